@@ -1,0 +1,533 @@
+// The generic MessagePack forms of C++ types, and the field tables by which
+// plain records are read and written by their key tags.
+//
+// A record declares its name and its fields, in writing order, in a static
+// member function:
+//
+//   struct Room {
+//     int id = 0;
+//     std::string name;
+//     std::vector<Event> events;
+//     std::shared_ptr<Sprite> background;   // nil when null
+//     static constexpr auto MsgpackFields() {
+//       using easymsgpack::Field;
+//       return easymsgpack::Record<Room>("Room", Field("id", &Room::id), Field("name", &Room::name),
+//                                        Field("events", &Room::events), Field("background", &Room::background));
+//     }
+//   };
+//
+// Writing gives a map of every field (zero and empty ones too) under its key,
+// in that order. Reading takes the keys in any order, skips keys that no
+// field carries, leaves the fields of missing keys as they are (zero in a new
+// record) and a record read from nil as it is. A failure names the record and
+// the key: "Room.events: index 2: Event.x: msgpack: expected an integer, ...".
+//
+// Forms by the C++ type of a member (the same rules serve ReadAny/WriteAny,
+// Marshal/Unmarshal and the Decoder's DecodeAny):
+//   bool; int64_t as int 64 (always nine bytes); other integers and enums
+//     without names in the shortest form. Reading takes any integer width and
+//     nil (as 0); a float, or a value the type cannot hold, fails.
+//   float, double as float 32, float 64; reading takes any number.
+//   std::string as a string; Bytes (value.h) as binary. Reading takes either
+//     and nil (as empty); texts are bytes, never checked as UTF-8.
+//   Enums with names (MsgpackEnumNames, below) as their names.
+//   Types with their own codec, `base::Result<> EncodeMsgpack(Writer&) const`
+//     and `base::Result<> DecodeMsgpack(Reader&)`: by those; nil reads as T{}.
+//   Types with the raw-bytes hook `base::Result<> UnmarshalMsgpack(std::string)`:
+//     handed a private copy of the complete undecoded bytes of the value (see
+//     Raw); nil reads as T{}.
+//   Records with MsgpackFields; Value (value.h) for any value.
+//   std::vector<T> as an array (nil reads as empty).
+//   std::map, std::unordered_map as a map (writing order is the container's).
+//   std::optional, std::unique_ptr, std::shared_ptr: nil for null.
+//
+// A field can take another form through a codec object with static Read and
+// Write, e.g. Field("seed", &R::seed, easymsgpack::kShortestInt) for an
+// int64_t that is written in the shortest form.
+//
+// Enums written by name declare their names beside them (found by ADL); the
+// first entry of a value gives its written name, every entry is read:
+//
+//   enum ValueType { ValueTypeConstant, ValueTypeVariable };
+//   constexpr auto MsgpackEnumNames(ValueType) {
+//     return easymsgpack::Names<ValueType>({{ValueTypeConstant, "constant"}, {ValueTypeVariable, "variable"},
+//                                           {ValueTypeConstant, ""}},
+//         "data: unexpected value type name: %s", "data: unexpected value type name: %d");
+//   }
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/value.h"
+#include "internal/easymsgpack/writer.h"
+
+namespace easymsgpack {
+
+// ---- declaring records ----
+
+// The form that a member's type gives (see above).
+struct TypeForm {};
+
+template <class Owner, class Member, class Codec = TypeForm>
+struct FieldSpec {
+  using CodecType = Codec;
+  std::string_view key;
+  Member Owner::*member;
+};
+
+template <class Owner, class Member>
+constexpr FieldSpec<Owner, Member> Field(std::string_view key, Member Owner::*member) {
+  return {key, member};
+}
+template <class Owner, class Member, class Codec>
+constexpr FieldSpec<Owner, Member, Codec> Field(std::string_view key, Member Owner::*member, Codec) {
+  return {key, member};
+}
+
+template <class R, class... Fields>
+struct RecordSpec {
+  std::string_view name;
+  std::tuple<Fields...> fields;
+};
+
+// R is the record; fields may be members of R or of its bases.
+template <class R, class... Fields>
+constexpr RecordSpec<R, Fields...> Record(std::string_view name, Fields... fields) {
+  return {name, std::tuple<Fields...>(fields...)};
+}
+
+// The shortest integer form for an integer member of any width.
+struct ShortestInt {
+  template <std::integral T>
+  static base::Result<> Read(Reader& reader, T& out) {
+    base::Result<T> value = reader.ReadInteger<T>();
+    if (!value) return base::Fail(value.error());
+    out = *value;
+    return {};
+  }
+  template <std::integral T>
+  static base::Result<> Write(Writer& writer, T value) {
+    if constexpr (std::is_signed_v<T>) {
+      writer.WriteInt(value);
+    } else {
+      writer.WriteUint(value);
+    }
+    return {};
+  }
+};
+inline constexpr ShortestInt kShortestInt{};
+
+// ---- enums by name ----
+
+template <class E>
+struct EnumName {
+  E value{};
+  std::string_view name;
+};
+
+template <class E, size_t N>
+struct EnumNames {
+  std::array<EnumName<E>, N> entries;
+  std::string_view unknown_name;   // error format with one %s: a text that names no value
+  std::string_view unknown_value;  // error format with one %d: a value without a name
+};
+
+template <class E, size_t N>
+constexpr EnumNames<E, N> Names(const EnumName<E> (&entries)[N], std::string_view unknown_name,
+                                std::string_view unknown_value) {
+  return {std::to_array(entries), unknown_name, unknown_value};
+}
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires(E e) { MsgpackEnumNames(e); };
+
+// The enum's own codec: its name as a string; reading takes a string (nil as
+// the empty text) and fails on a text that names no value.
+template <NamedEnum E>
+base::Result<> EncodeEnum(Writer& writer, E value) {
+  static constexpr auto kNames = MsgpackEnumNames(E{});
+  for (const EnumName<E>& entry : kNames.entries) {
+    if (entry.value == value) {
+      writer.WriteString(entry.name);
+      return {};
+    }
+  }
+  return base::Fail(base::Errorf(kNames.unknown_value, static_cast<int64_t>(value)));
+}
+template <NamedEnum E>
+base::Result<> DecodeEnum(Reader& reader, E& out) {
+  static constexpr auto kNames = MsgpackEnumNames(E{});
+  base::Result<std::string_view> text = reader.ReadString();
+  if (!text) return base::Fail(text.error());
+  for (const EnumName<E>& entry : kNames.entries) {
+    if (entry.name == *text) {
+      out = entry.value;
+      return {};
+    }
+  }
+  return base::Fail(base::Errorf(kNames.unknown_name, *text));
+}
+
+// ---- raw bytes ----
+
+// The undecoded bytes of one value, kept for later (empty for nil). Written
+// back as they are; empty writes nil.
+struct Raw {
+  std::string bytes;
+
+  base::Result<> UnmarshalMsgpack(std::string value) {
+    bytes = std::move(value);
+    return {};
+  }
+  base::Result<> EncodeMsgpack(Writer& writer) const {
+    if (bytes.empty()) {
+      writer.WriteNil();
+    } else {
+      writer.WriteRaw(bytes);
+    }
+    return {};
+  }
+  friend bool operator==(const Raw&, const Raw&) = default;
+};
+
+// ---- the generic reader and writer ----
+
+// Reads the next value into `out` by the form of T.
+template <class T>
+base::Result<> ReadAny(Reader& reader, T& out);
+// Writes `value` in the form of T.
+template <class T>
+base::Result<> WriteAny(Writer& writer, const T& value);
+
+// A value as a complete byte string.
+template <class T>
+base::Result<std::string> Marshal(const T& value) {
+  Writer writer;
+  if (base::Result<> written = WriteAny(writer, value); !written) return base::Fail(written.error());
+  return writer.Take();
+}
+// The first value of `bytes` into `out` (bytes after it are not looked at).
+template <class T>
+base::Result<> Unmarshal(std::string_view bytes, T& out) {
+  Reader reader(bytes);
+  return ReadAny(reader, out);
+}
+
+namespace detail {
+
+template <class T>
+concept HasOwnDecoder = requires(T& t, Reader& r) {
+  { t.DecodeMsgpack(r) } -> std::same_as<base::Result<>>;
+};
+template <class T>
+concept HasOwnEncoder = requires(const T& t, Writer& w) {
+  { t.EncodeMsgpack(w) } -> std::same_as<base::Result<>>;
+};
+template <class T>
+concept HasRawDecoder = requires(T& t, std::string bytes) {
+  { t.UnmarshalMsgpack(std::move(bytes)) } -> std::same_as<base::Result<>>;
+};
+template <class T>
+concept HasFields = requires { T::MsgpackFields(); };
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsMap : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+template <class K, class V, class H, class E, class A>
+struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsUniquePtr : std::false_type {};
+template <class T>
+struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+// The types that stand for a value or null.
+template <class T>
+concept Nullable = IsOptional<T>::value || IsUniquePtr<T>::value || IsSharedPtr<T>::value;
+
+template <class>
+inline constexpr bool kNoForm = false;
+
+inline std::string_view AsChars(const Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The value's own codec: a record's EncodeMsgpack/DecodeMsgpack, an enum's
+// names.
+template <class T>
+concept SelfCoded = HasOwnDecoder<T> || NamedEnum<T>;
+template <class T>
+base::Result<> DecodeSelf(Reader& reader, T& out) {
+  if constexpr (NamedEnum<T>) {
+    return DecodeEnum(reader, out);
+  } else {
+    return out.DecodeMsgpack(reader);
+  }
+}
+template <class T>
+base::Result<> EncodeSelf(Writer& writer, const T& value) {
+  if constexpr (NamedEnum<T>) {
+    return EncodeEnum(writer, value);
+  } else {
+    return value.EncodeMsgpack(writer);
+  }
+}
+
+template <class R, class F>
+base::Result<> ReadField(Reader& reader, R& record, const F& field) {
+  auto& member = record.*(field.member);
+  if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
+    return ReadAny(reader, member);
+  } else {
+    return F::CodecType::Read(reader, member);
+  }
+}
+
+template <class R, class F>
+base::Result<> WriteField(Writer& writer, const R& record, const F& field) {
+  const auto& member = record.*(field.member);
+  if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
+    return WriteAny(writer, member);
+  } else {
+    return F::CodecType::Write(writer, member);
+  }
+}
+
+// Reads the value of `key` into the field that carries it, or skips it.
+template <class R, class Fields, size_t... I>
+base::Result<> ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields,
+                         std::index_sequence<I...>) {
+  base::Result<> result;
+  const bool found =
+      ((std::get<I>(fields).key == key && (result = ReadField(reader, record, std::get<I>(fields)), true)) || ...);
+  if (!found) return reader.Skip();
+  return result;
+}
+
+template <class R>
+base::Result<> ReadRecord(Reader& reader, R& record) {
+  static constexpr auto kSpec = R::MsgpackFields();
+  using Indices = std::make_index_sequence<std::tuple_size_v<decltype(kSpec.fields)>>;
+  NestingLevel level(reader);
+  if (!level.ok()) return base::Fail("%s: %w", kSpec.name, level.error());
+  base::Result<int64_t> length = reader.ReadMapLen();
+  if (!length) return base::Fail("%s: %w", kSpec.name, length.error());
+  for (int64_t i = 0; i < *length; ++i) {
+    base::Result<std::string_view> key = reader.ReadString();
+    if (!key) return base::Fail("%s: key: %w", kSpec.name, key.error());
+    if (base::Result<> read = ReadByKey(reader, record, *key, kSpec.fields, Indices()); !read) {
+      return base::Fail("%s.%s: %w", kSpec.name, *key, read.error());
+    }
+  }
+  return {};
+}
+
+template <class R>
+base::Result<> WriteRecord(Writer& writer, const R& record) {
+  static constexpr auto kSpec = R::MsgpackFields();
+  writer.WriteMapHeader(std::tuple_size_v<decltype(kSpec.fields)>);
+  base::Result<> result;
+  auto write = [&](const auto& field) {
+    writer.WriteString(field.key);
+    result = WriteField(writer, record, field);
+    if (!result) result = base::Fail("%s.%s: %w", kSpec.name, field.key, result.error());
+    return result.has_value();
+  };
+  std::apply([&](const auto&... field) { (write(field) && ...); }, kSpec.fields);
+  return result;
+}
+
+// Runs `read` for each of the `length` elements, naming the index of a
+// failing one.
+template <class ReadElement>
+base::Result<> ReadElements(int64_t length, ReadElement read) {
+  for (int64_t i = 0; i < length; ++i) {
+    if (base::Result<> result = read(); !result) return base::Fail("index %d: %w", i, result.error());
+  }
+  return {};
+}
+
+}  // namespace detail
+
+template <class T>
+base::Result<> ReadAny(Reader& reader, T& out) {
+  if constexpr (std::is_same_v<T, Value>) {
+    return ReadValue(reader, out);
+  } else if constexpr (detail::SelfCoded<T>) {
+    if (reader.NextIsNil()) {
+      out = T{};
+      return reader.ReadNil();
+    }
+    NestingLevel level(reader);
+    if (!level.ok()) return base::Fail(level.error());
+    return detail::DecodeSelf(reader, out);
+  } else if constexpr (detail::HasRawDecoder<T>) {
+    if (reader.NextIsNil()) {
+      out = T{};
+      return reader.ReadNil();
+    }
+    base::Result<std::string_view> raw = reader.ReadRaw();
+    if (!raw) return base::Fail(raw.error());
+    return out.UnmarshalMsgpack(std::string(*raw));
+  } else if constexpr (detail::HasFields<T>) {
+    return detail::ReadRecord(reader, out);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    base::Result<bool> value = reader.ReadBool();
+    if (!value) return base::Fail(value.error());
+    out = *value;
+    return {};
+  } else if constexpr (std::is_integral_v<T>) {
+    base::Result<T> value = reader.ReadInteger<T>();
+    if (!value) return base::Fail(value.error());
+    out = *value;
+    return {};
+  } else if constexpr (std::is_enum_v<T>) {
+    std::underlying_type_t<T> number{};
+    if (base::Result<> read = ReadAny(reader, number); !read) return read;
+    out = static_cast<T>(number);
+    return {};
+  } else if constexpr (std::is_floating_point_v<T>) {
+    base::Result<double> value = reader.ReadFloat64();
+    if (!value) return base::Fail(value.error());
+    out = static_cast<T>(*value);
+    return {};
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    base::Result<std::string_view> text = reader.ReadString();
+    if (!text) return base::Fail(text.error());
+    out.assign(text->data(), text->size());
+    return {};
+  } else if constexpr (std::is_same_v<T, Bytes>) {
+    base::Result<std::string_view> bytes = reader.ReadString();
+    if (!bytes) return base::Fail(bytes.error());
+    out.assign(bytes->begin(), bytes->end());
+    return {};
+  } else if constexpr (detail::IsVector<T>::value) {
+    NestingLevel level(reader);
+    if (!level.ok()) return base::Fail(level.error());
+    base::Result<int64_t> length = reader.ReadArrayLen();
+    if (!length) return base::Fail(length.error());
+    out.clear();
+    if (*length <= 0) return {};
+    out.reserve(static_cast<size_t>(*length));
+    return detail::ReadElements(*length, [&]() -> base::Result<> {
+      if constexpr (std::is_same_v<typename T::value_type, bool>) {
+        bool element = false;
+        base::Result<> read = ReadAny(reader, element);
+        out.push_back(element);
+        return read;
+      } else {
+        return ReadAny(reader, out.emplace_back());
+      }
+    });
+  } else if constexpr (detail::IsMap<T>::value) {
+    NestingLevel level(reader);
+    if (!level.ok()) return base::Fail(level.error());
+    base::Result<int64_t> length = reader.ReadMapLen();
+    if (!length) return base::Fail(length.error());
+    out.clear();
+    if (*length <= 0) return {};
+    return detail::ReadElements(*length, [&]() -> base::Result<> {
+      typename T::key_type key{};
+      if (base::Result<> read = ReadAny(reader, key); !read) return read;
+      typename T::mapped_type value{};
+      if (base::Result<> read = ReadAny(reader, value); !read) return read;
+      out.insert_or_assign(std::move(key), std::move(value));
+      return {};
+    });
+  } else if constexpr (detail::Nullable<T>) {
+    if (reader.NextIsNil()) {
+      out.reset();
+      return reader.ReadNil();
+    }
+    using Element = std::remove_cvref_t<decltype(*out)>;
+    if constexpr (detail::IsOptional<T>::value) {
+      out.emplace();
+    } else if constexpr (detail::IsUniquePtr<T>::value) {
+      out = std::make_unique<Element>();
+    } else {
+      out = std::make_shared<Element>();
+    }
+    return ReadAny(reader, *out);
+  } else {
+    static_assert(detail::kNoForm<T>, "easymsgpack: this type has no MessagePack form");
+  }
+}
+
+template <class T>
+base::Result<> WriteAny(Writer& writer, const T& value) {
+  if constexpr (std::is_same_v<T, Value>) {
+    WriteValue(writer, value);
+  } else if constexpr (detail::HasOwnEncoder<T> || NamedEnum<T>) {
+    return detail::EncodeSelf(writer, value);
+  } else if constexpr (detail::HasFields<T>) {
+    return detail::WriteRecord(writer, value);
+  } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+    writer.WriteNil();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    writer.WriteBool(value);
+  } else if constexpr (std::is_same_v<T, int64_t>) {
+    writer.WriteInt64(value);
+  } else if constexpr (std::is_integral_v<T>) {
+    return ShortestInt::Write(writer, value);
+  } else if constexpr (std::is_enum_v<T>) {
+    return WriteAny(writer, static_cast<std::underlying_type_t<T>>(value));
+  } else if constexpr (std::is_same_v<T, float>) {
+    writer.WriteFloat32(value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    writer.WriteFloat64(value);
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    writer.WriteString(value);
+  } else if constexpr (std::is_same_v<T, Bytes>) {
+    writer.WriteBinary(detail::AsChars(value));
+  } else if constexpr (detail::IsVector<T>::value) {
+    writer.WriteArrayHeader(value.size());
+    int64_t index = 0;
+    for (const auto& element : value) {
+      if (base::Result<> written = WriteAny(writer, element); !written) {
+        return base::Fail("index %d: %w", index, written.error());
+      }
+      ++index;
+    }
+  } else if constexpr (detail::IsMap<T>::value) {
+    writer.WriteMapHeader(value.size());
+    for (const auto& [key, element] : value) {
+      if (base::Result<> written = WriteAny(writer, key); !written) return written;
+      if (base::Result<> written = WriteAny(writer, element); !written) return written;
+    }
+  } else if constexpr (detail::Nullable<T> || std::is_pointer_v<T>) {
+    if (!value) {
+      writer.WriteNil();
+      return {};
+    }
+    return WriteAny(writer, *value);
+  } else {
+    static_assert(detail::kNoForm<T>, "easymsgpack: this type has no MessagePack form");
+  }
+  return {};
+}
+
+}  // namespace easymsgpack

@@ -1,0 +1,277 @@
+#include "internal/easymsgpack/reader.h"
+
+#include <bit>
+#include <cstring>
+
+namespace easymsgpack {
+
+namespace {
+
+// Nil or one of the integer forms.
+bool IsIntegerCode(uint8_t code) {
+  return code <= 0x7f || code >= 0xe0 || code == 0xc0 || (code >= 0xcc && code <= 0xd3);
+}
+
+}  // namespace
+
+std::string_view CodeName(uint8_t code) {
+  if (code <= 0x7f) return "positive fixint";
+  if (code <= 0x8f) return "fixmap";
+  if (code <= 0x9f) return "fixarray";
+  if (code <= 0xbf) return "fixstr";
+  if (code >= 0xe0) return "negative fixint";
+  static constexpr std::string_view kNames[] = {
+      "nil",      "reserved 0xc1", "false",    "true",    "bin8",     "bin16",    "bin32",   "ext8",
+      "ext16",    "ext32",         "float32",  "float64", "uint8",    "uint16",   "uint32",  "uint64",
+      "int8",     "int16",         "int32",    "int64",   "fixext1",  "fixext2",  "fixext4", "fixext8",
+      "fixext16", "str8",          "str16",    "str32",   "array16",  "array32",  "map16",   "map32"};
+  return kNames[code - 0xc0];
+}
+
+base::Error Reader::Truncated() const {
+  return base::Errorf("msgpack: unexpected end of input at offset %d", pos_);
+}
+
+base::Error Reader::Mismatch(std::string_view expected, uint8_t code, size_t at) const {
+  return base::Errorf("msgpack: expected %s, found %s (0x%02x) at offset %d", expected, CodeName(code), code, at);
+}
+
+base::Error Reader::OutOfRange(Integer value, std::string_view type, size_t at) const {
+  if (value.negative) {
+    return base::Errorf("msgpack: %d at offset %d overflows %s", static_cast<int64_t>(value.bits), at, type);
+  }
+  return base::Errorf("msgpack: %d at offset %d overflows %s", value.bits, at, type);
+}
+
+base::Result<std::string_view> Reader::Take(size_t n) {
+  if (n > remaining()) return base::Fail(Truncated());
+  std::string_view bytes = input_.substr(pos_, n);
+  pos_ += n;
+  return bytes;
+}
+
+base::Result<uint64_t> Reader::ReadBigEndian(size_t n) {
+  if (n > remaining()) return base::Fail(Truncated());
+  uint64_t value = 0;
+  std::memcpy(&value, input_.data() + pos_, n);
+  if constexpr (std::endian::native == std::endian::little) value = std::byteswap(value);
+  pos_ += n;
+  return value >> (64 - 8 * n);
+}
+
+base::Result<> Reader::Enter() {
+  if (depth_ >= kMaxDepth) {
+    return base::Fail("msgpack: data nested deeper than %d levels at offset %d", kMaxDepth, pos_);
+  }
+  ++depth_;
+  return {};
+}
+
+base::Result<> Reader::ReadNil() {
+  base::Result<uint8_t> code = PeekCode();
+  if (!code) return base::Fail(code.error());
+  if (*code != 0xc0) return base::Fail(Mismatch("nil", *code, pos_));
+  ++pos_;
+  return {};
+}
+
+base::Result<bool> Reader::ReadBool() {
+  base::Result<uint8_t> code = PeekCode();
+  if (!code) return base::Fail(code.error());
+  switch (*code) {
+    case 0xc0:
+    case 0xc2:
+      ++pos_;
+      return false;
+    case 0xc3:
+      ++pos_;
+      return true;
+    default:
+      return base::Fail(Mismatch("a boolean", *code, pos_));
+  }
+}
+
+base::Result<Reader::Integer> Reader::ReadIntegerPartsSlow() {
+  base::Result<uint8_t> peeked = PeekCode();
+  if (!peeked) return base::Fail(peeked.error());
+  const uint8_t code = *peeked;
+  const size_t at = pos_;
+  if (code <= 0x7f) {
+    ++pos_;
+    return Integer{code, false};
+  }
+  if (code >= 0xe0) {
+    ++pos_;
+    return Integer{static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(code))), true};
+  }
+  if (code == 0xc0) {
+    ++pos_;
+    return Integer{};
+  }
+  size_t size = 0;
+  bool is_signed = false;
+  switch (code) {
+    case 0xcc: size = 1; break;
+    case 0xcd: size = 2; break;
+    case 0xce: size = 4; break;
+    case 0xcf: size = 8; break;
+    case 0xd0: size = 1; is_signed = true; break;
+    case 0xd1: size = 2; is_signed = true; break;
+    case 0xd2: size = 4; is_signed = true; break;
+    case 0xd3: size = 8; is_signed = true; break;
+    default: return base::Fail(Mismatch("an integer", code, at));
+  }
+  ++pos_;
+  base::Result<uint64_t> bits = ReadBigEndian(size);
+  if (!bits) return base::Fail(bits.error());
+  if (!is_signed) return Integer{*bits, false};
+  // Sign-extend the payload to 64 bits.
+  const int shift = static_cast<int>(64 - 8 * size);
+  const int64_t value = static_cast<int64_t>(*bits << shift) >> shift;
+  return Integer{static_cast<uint64_t>(value), value < 0};
+}
+
+base::Result<double> Reader::ReadFloat64() {
+  base::Result<uint8_t> code = PeekCode();
+  if (!code) return base::Fail(code.error());
+  if (*code == 0xca || *code == 0xcb) {
+    ++pos_;
+    const bool single = *code == 0xca;
+    base::Result<uint64_t> bits = ReadBigEndian(single ? 4 : 8);
+    if (!bits) return base::Fail(bits.error());
+    if (single) return static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(*bits)));
+    return std::bit_cast<double>(*bits);
+  }
+  if (!IsIntegerCode(*code)) return base::Fail(Mismatch("a number", *code, pos_));
+  base::Result<Integer> value = ReadIntegerParts();
+  if (!value) return base::Fail(value.error());
+  if (value->negative) return static_cast<double>(static_cast<int64_t>(value->bits));
+  return static_cast<double>(value->bits);
+}
+
+base::Result<std::string_view> Reader::ReadStringSlow() {
+  base::Result<uint8_t> peeked = PeekCode();
+  if (!peeked) return base::Fail(peeked.error());
+  const uint8_t code = *peeked;
+  const size_t at = pos_;
+  size_t length_size = 0;
+  if (code >= 0xa0 && code <= 0xbf) {
+    ++pos_;
+    return Take(code & 0x1f);
+  }
+  switch (code) {
+    case 0xc0:
+      ++pos_;
+      return std::string_view();
+    case 0xd9:
+    case 0xc4: length_size = 1; break;
+    case 0xda:
+    case 0xc5: length_size = 2; break;
+    case 0xdb:
+    case 0xc6: length_size = 4; break;
+    default: return base::Fail(Mismatch("a string", code, at));
+  }
+  ++pos_;
+  base::Result<uint64_t> length = ReadBigEndian(length_size);
+  if (!length) return base::Fail(length.error());
+  return Take(static_cast<size_t>(*length));
+}
+
+base::Result<int64_t> Reader::ReadContainerLen(uint8_t fix_base, uint8_t code16, bool map) {
+  base::Result<uint8_t> peeked = PeekCode();
+  if (!peeked) return base::Fail(peeked.error());
+  const uint8_t code = *peeked;
+  const size_t at = pos_;
+  uint64_t length = 0;
+  if ((code & 0xf0) == fix_base) {
+    ++pos_;
+    length = code & 0x0f;
+  } else if (code == 0xc0) {
+    ++pos_;
+    return -1;
+  } else if (code == code16 || code == code16 + 1) {
+    ++pos_;
+    base::Result<uint64_t> bits = ReadBigEndian(code == code16 ? 2 : 4);
+    if (!bits) return base::Fail(bits.error());
+    length = *bits;
+  } else {
+    return base::Fail(Mismatch(map ? "a map" : "an array", code, at));
+  }
+  // Every element takes at least one byte: a longer count cannot be real.
+  const uint64_t least_bytes = map ? length * 2 : length;
+  if (least_bytes > remaining()) {
+    return base::Fail("msgpack: %s of %d elements at offset %d exceeds the %d bytes left", map ? "map" : "array",
+                      length, at, remaining());
+  }
+  return static_cast<int64_t>(length);
+}
+
+base::Result<> Reader::Skip() {
+  uint64_t pending = 1;
+  while (pending > 0) {
+    // Each pending value takes at least one byte.
+    if (pending > remaining()) return base::Fail(Truncated());
+    --pending;
+    const uint8_t code = ByteAt(pos_);
+    const size_t at = pos_;
+    ++pos_;
+    if (code <= 0x7f || code >= 0xe0) continue;
+    if (code <= 0x8f) {
+      pending += 2 * static_cast<uint64_t>(code & 0x0f);
+      continue;
+    }
+    if (code <= 0x9f) {
+      pending += code & 0x0f;
+      continue;
+    }
+    if (code <= 0xbf) {
+      if (!Take(code & 0x1f)) return base::Fail(Truncated());
+      continue;
+    }
+    size_t payload = 0;      // fixed payload bytes
+    size_t length_size = 0;  // size of a length field before a variable payload
+    size_t extra = 0;        // the type byte of an extension
+    switch (code) {
+      case 0xc0: case 0xc2: case 0xc3: break;
+      case 0xc1: return base::Fail(Mismatch("a value", code, at));
+      case 0xc4: case 0xd9: length_size = 1; break;
+      case 0xc5: case 0xda: length_size = 2; break;
+      case 0xc6: case 0xdb: length_size = 4; break;
+      case 0xc7: length_size = 1; extra = 1; break;
+      case 0xc8: length_size = 2; extra = 1; break;
+      case 0xc9: length_size = 4; extra = 1; break;
+      case 0xca: payload = 4; break;
+      case 0xcb: payload = 8; break;
+      case 0xcc: case 0xd0: payload = 1; break;
+      case 0xcd: case 0xd1: payload = 2; break;
+      case 0xce: case 0xd2: payload = 4; break;
+      case 0xcf: case 0xd3: payload = 8; break;
+      case 0xd4: payload = 2; break;
+      case 0xd5: payload = 3; break;
+      case 0xd6: payload = 5; break;
+      case 0xd7: payload = 9; break;
+      case 0xd8: payload = 17; break;
+      case 0xdc: case 0xdd: case 0xde: case 0xdf: {
+        base::Result<uint64_t> count = ReadBigEndian(code == 0xdc || code == 0xde ? 2 : 4);
+        if (!count) return base::Fail(count.error());
+        pending += code >= 0xde ? 2 * *count : *count;
+        continue;
+      }
+    }
+    if (length_size > 0) {
+      base::Result<uint64_t> length = ReadBigEndian(length_size);
+      if (!length) return base::Fail(length.error());
+      payload = static_cast<size_t>(*length) + extra;
+    }
+    if (!Take(payload)) return base::Fail(Truncated());
+  }
+  return {};
+}
+
+base::Result<std::string_view> Reader::ReadRaw() {
+  const size_t start = pos_;
+  if (base::Result<> skipped = Skip(); !skipped) return base::Fail(skipped.error());
+  return input_.substr(start, pos_ - start);
+}
+
+}  // namespace easymsgpack

@@ -1,0 +1,186 @@
+// Reader: the MessagePack wire format read from a byte buffer, checked at
+// every step. Input is outside data: no read goes past the end, a container
+// length is checked against the bytes that remain before anyone allocates
+// for it, nesting is limited (Enter/Leave) and texts are handed out as views
+// into the input without copying or assuming UTF-8.
+//
+// Records with their own codec read themselves from a Reader:
+//   base::Result<> UUID::DecodeMsgpack(easymsgpack::Reader& reader);
+// usually through a Decoder (decoder.h) built on it.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "veskel/internal/base/error.h"
+
+namespace easymsgpack {
+
+namespace base = veskel::base;
+
+class Reader {
+ public:
+  // The deepest nesting of containers and self-reading records that the
+  // recursive readers accept.
+  static constexpr int kMaxDepth = 512;
+
+  explicit Reader(std::string_view input) : input_(input) {}
+
+  std::string_view input() const { return input_; }
+  size_t offset() const { return pos_; }
+  size_t remaining() const { return input_.size() - pos_; }
+
+  // The code byte of the next value, without consuming it.
+  base::Result<uint8_t> PeekCode() const {
+    if (pos_ < input_.size()) return ByteAt(pos_);
+    return base::Fail(Truncated());
+  }
+  // True when the next value is nil (false at the end of the input).
+  bool NextIsNil() const { return pos_ < input_.size() && static_cast<uint8_t>(input_[pos_]) == 0xc0; }
+
+  base::Result<> ReadNil();
+  // A boolean; nil reads as false.
+  base::Result<bool> ReadBool();
+  // Any integer form as a 64-bit signed value (a uint 64 above the int64
+  // range wraps); nil reads as 0.
+  base::Result<int64_t> ReadInt64() {
+    if (NextIsFixint()) return ByteAt(pos_++);
+    base::Result<Integer> value = ReadIntegerParts();
+    if (!value) return base::Fail(value.error());
+    return static_cast<int64_t>(value->bits);
+  }
+  // Any integer form that fits T; nil reads as 0; a value outside T fails.
+  template <std::integral T>
+  base::Result<T> ReadInteger();
+  // A float 32 or 64, or any integer converted; nil reads as 0.
+  base::Result<double> ReadFloat64();
+  // The bytes of a string or binary value, as a view into the input; nil
+  // reads as the empty text.
+  base::Result<std::string_view> ReadString() {
+    // Fast path: a fixstr that the input holds whole.
+    if (pos_ < input_.size() && (ByteAt(pos_) & 0xe0) == 0xa0) {
+      const size_t length = ByteAt(pos_) & 0x1f;
+      if (length < remaining()) {
+        const std::string_view text = input_.substr(pos_ + 1, length);
+        pos_ += 1 + length;
+        return text;
+      }
+    }
+    return ReadStringSlow();
+  }
+  // A map header: the number of key/value pairs, -1 for nil.
+  base::Result<int64_t> ReadMapLen() {
+    if (pos_ < input_.size() && (ByteAt(pos_) & 0xf0) == 0x80 && 2 * (ByteAt(pos_) & 0x0f) < remaining()) {
+      return ByteAt(pos_++) & 0x0f;
+    }
+    return ReadContainerLen(0x80, 0xde, true);
+  }
+  // An array header: the number of elements, -1 for nil.
+  base::Result<int64_t> ReadArrayLen() {
+    if (pos_ < input_.size() && (ByteAt(pos_) & 0xf0) == 0x90 && (ByteAt(pos_) & 0x0f) < remaining()) {
+      return ByteAt(pos_++) & 0x0f;
+    }
+    return ReadContainerLen(0x90, 0xdc, false);
+  }
+  // Passes over the next value whole, however deeply nested (iteratively,
+  // so depth costs no stack).
+  base::Result<> Skip();
+  // The complete bytes of the next value, as a view into the input.
+  base::Result<std::string_view> ReadRaw();
+
+  // One level deeper into nested data; fails beyond kMaxDepth. Every
+  // successful Enter is paired with a Leave.
+  base::Result<> Enter();
+  void Leave() { --depth_; }
+
+  // A value's integer payload: `bits` is the value itself when it is not
+  // negative, its two's complement when `negative`.
+  struct Integer {
+    uint64_t bits = 0;
+    bool negative = false;
+  };
+  base::Result<Integer> ReadIntegerParts() {
+    if (NextIsFixint()) return Integer{ByteAt(pos_++), false};
+    return ReadIntegerPartsSlow();
+  }
+
+  // Consumes n bytes.
+  base::Result<std::string_view> Take(size_t n);
+  // A failure naming what was expected, the code found and the offset of
+  // the value that starts at `at`.
+  base::Error Mismatch(std::string_view expected, uint8_t code, size_t at) const;
+
+ private:
+  base::Error Truncated() const;
+  base::Error OutOfRange(Integer value, std::string_view type, size_t at) const;
+  uint8_t ByteAt(size_t pos) const { return static_cast<uint8_t>(input_[pos]); }
+  bool NextIsFixint() const { return pos_ < input_.size() && ByteAt(pos_) <= 0x7f; }
+  base::Result<Integer> ReadIntegerPartsSlow();
+  base::Result<std::string_view> ReadStringSlow();
+  // Consumes n (1 to 8) bytes as a big-endian number.
+  base::Result<uint64_t> ReadBigEndian(size_t n);
+  base::Result<int64_t> ReadContainerLen(uint8_t fix_base, uint8_t code16, bool map);
+
+  std::string_view input_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+// One level of nesting held for as long as it lives: Enter when made,
+// Leave when destroyed (only if the Enter succeeded).
+class NestingLevel {
+ public:
+  explicit NestingLevel(Reader& reader) : reader_(reader), entered_(reader.Enter()) {}
+  ~NestingLevel() {
+    if (entered_) reader_.Leave();
+  }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+  bool ok() const { return entered_.has_value(); }
+  const base::Error& error() const { return entered_.error(); }
+
+ private:
+  Reader& reader_;
+  base::Result<> entered_;
+};
+
+// The name of a code byte's form ("fixstr", "uint16", "float64", ...).
+std::string_view CodeName(uint8_t code);
+
+template <std::integral T>
+constexpr std::string_view IntegerTypeName() {
+  constexpr bool kSigned = std::is_signed_v<T>;
+  switch (sizeof(T)) {
+    case 1: return kSigned ? "int8" : "uint8";
+    case 2: return kSigned ? "int16" : "uint16";
+    case 4: return kSigned ? "int32" : "uint32";
+    default: return kSigned ? "int64" : "uint64";
+  }
+}
+
+template <std::integral T>
+base::Result<T> Reader::ReadInteger() {
+  if constexpr (std::same_as<T, int64_t>) {
+    return ReadInt64();
+  } else {
+    const size_t at = pos_;
+    base::Result<Integer> value = ReadIntegerParts();
+    if (!value) return base::Fail(value.error());
+    using Limits = std::numeric_limits<T>;
+    if (value->negative) {
+      const auto signed_value = static_cast<int64_t>(value->bits);
+      if constexpr (std::is_signed_v<T>) {
+        if (signed_value >= Limits::min()) return static_cast<T>(signed_value);
+      }
+    } else if (value->bits <= static_cast<uint64_t>(Limits::max())) {
+      return static_cast<T>(value->bits);
+    }
+    return base::Fail(OutOfRange(*value, IntegerTypeName<T>(), at));
+  }
+}
+
+}  // namespace easymsgpack

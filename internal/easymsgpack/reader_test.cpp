@@ -1,0 +1,149 @@
+#include "internal/easymsgpack/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/hex_test_util.h"
+#include "internal/easymsgpack/value.h"
+
+namespace easymsgpack {
+namespace {
+
+using testutil::FromHex;
+
+std::string ErrorOf(const base::Result<>& result) { return result ? "ok" : result.error().Message(); }
+
+// Nested arrays: depth times 0x91, then nil.
+std::string NestedArrays(int depth) { return std::string(static_cast<size_t>(depth), '\x91') + '\xc0'; }
+
+TEST(ReaderTest, EveryTruncationFailsCleanly) {
+  // {"s": str8 "hello", "b": bin16 "xy", "n": [uint64, float32, int16], "e": fixext4}
+  const std::string full = FromHex(
+      "84 a1 73 d9 05 68 65 6c 6c 6f a1 62 c5 00 02 78 79 a1 6e 93 cf 00 00 00 00 00 00 00 01 ca 3f 80 00 00 "
+      "d1 ff 00 a1 65 d6 01 00 00 00 00");
+  Reader whole(full);
+  ASSERT_TRUE(whole.Skip());
+  EXPECT_EQ(whole.remaining(), 0u);
+  for (size_t n = 0; n < full.size(); ++n) {
+    const std::string_view prefix = std::string_view(full).substr(0, n);
+    Reader skip(prefix);
+    EXPECT_FALSE(skip.Skip()) << "skip, " << n << " bytes";
+    Reader raw(prefix);
+    EXPECT_FALSE(raw.ReadRaw()) << "raw, " << n << " bytes";
+    Value value;
+    Reader dynamic(prefix);
+    EXPECT_FALSE(ReadValue(dynamic, value)) << "value, " << n << " bytes";
+  }
+}
+
+TEST(ReaderTest, ContainerLengthsBeyondTheInputFailBeforeAllocating) {
+  struct Case {
+    const char* hex;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"dd ff ff ff ff 00", "msgpack: array of 4294967295 elements at offset 0 exceeds the 1 bytes left"},
+      {"df 7f ff ff ff 00 00", "msgpack: map of 2147483647 elements at offset 0 exceeds the 2 bytes left"},
+      {"91 dc 00 03 01 02", "msgpack: array of 3 elements at offset 1 exceeds the 2 bytes left"},
+      {"db ff ff ff ff 61", "msgpack: unexpected end of input at offset 5"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = FromHex(c.hex);
+    Value value;
+    Reader dynamic(bytes);
+    EXPECT_EQ(ErrorOf(ReadValue(dynamic, value)), c.message) << c.hex;
+    std::vector<std::vector<Value>> typed;
+    EXPECT_FALSE(Unmarshal(bytes, typed)) << c.hex;
+    Reader skip(bytes);
+    EXPECT_FALSE(skip.Skip()) << c.hex;
+  }
+}
+
+TEST(ReaderTest, NestingIsLimited) {
+  const std::string ok = NestedArrays(Reader::kMaxDepth);
+  const std::string too_deep = NestedArrays(Reader::kMaxDepth + 1);
+  Value value;
+  Reader shallow(ok);
+  EXPECT_EQ(ErrorOf(ReadValue(shallow, value)), "ok");
+  Reader deep(too_deep);
+  EXPECT_EQ(ErrorOf(ReadValue(deep, value)), "msgpack: data nested deeper than 512 levels at offset 512");
+  // Typed recursive destinations are limited the same way.
+  struct Node {
+    std::vector<Node> children;
+    static constexpr auto MsgpackFields() { return Record<Node>("Node", Field("c", &Node::children)); }
+  };
+  std::string nested_records;
+  for (int i = 0; i < 2 * Reader::kMaxDepth; ++i) nested_records += FromHex("81 a1 63 91");
+  nested_records += FromHex("80");
+  Node root;
+  EXPECT_FALSE(Unmarshal(nested_records, root));
+  // Skip works without recursion: any depth that the input holds.
+  const std::string very_deep = NestedArrays(100000);
+  Reader skip(very_deep);
+  EXPECT_EQ(ErrorOf(skip.Skip()), "ok");
+  EXPECT_EQ(skip.remaining(), 0u);
+}
+
+TEST(ReaderTest, CodesWithoutAValueFailCleanly) {
+  struct Case {
+    const char* hex;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"c1", "msgpack: expected a value, found reserved 0xc1 (0xc1) at offset 0"},
+      {"d4 01 00", "msgpack: unsupported extension (fixext1) at offset 0"},
+      {"c7 01 05 00", "msgpack: unsupported extension (ext8) at offset 0"},
+      {"81 01 02", "msgpack: expected a text map key, found positive fixint (0x01) at offset 1"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = FromHex(c.hex);
+    Value value;
+    Reader reader(bytes);
+    EXPECT_EQ(ErrorOf(ReadValue(reader, value)), c.message) << c.hex;
+  }
+  // Skip passes over extensions (an unknown key's value may be one) but not
+  // over the reserved code.
+  const std::string ext = FromHex("c8 00 02 07 00 00");
+  Reader skip_ext(ext);
+  EXPECT_EQ(ErrorOf(skip_ext.Skip()), "ok");
+  const std::string reserved = FromHex("c1");
+  Reader skip_reserved(reserved);
+  EXPECT_FALSE(skip_reserved.Skip());
+}
+
+TEST(ReaderTest, TextsAreBytesNotUtf8) {
+  const std::string bytes = FromHex("a3 ff fe 00");
+  Reader reader(bytes);
+  base::Result<std::string_view> text = reader.ReadString();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, std::string_view("\xff\xfe\x00", 3));
+  // The view points into the input: no copy.
+  EXPECT_EQ(text->data(), bytes.data() + 1);
+}
+
+TEST(ReaderTest, RawIsTheWholeValue) {
+  const std::string bytes = FromHex("92 81 a1 61 01 c0 2a");
+  Reader reader(bytes);
+  base::Result<std::string_view> raw = reader.ReadRaw();
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(*raw, std::string_view(bytes).substr(0, 6));
+  EXPECT_EQ(reader.remaining(), 1u);
+}
+
+TEST(ReaderTest, MismatchesNameWhatWasFound) {
+  const std::string bytes = FromHex("cb 3f f0 00 00 00 00 00 00");
+  Reader as_int(bytes);
+  base::Result<int64_t> number = as_int.ReadInt64();
+  ASSERT_FALSE(number);
+  EXPECT_EQ(number.error().Message(), "msgpack: expected an integer, found float64 (0xcb) at offset 0");
+  const std::string minus_one = FromHex("ff");
+  Reader as_uint(minus_one);
+  base::Result<uint8_t> small = as_uint.ReadInteger<uint8_t>();
+  ASSERT_FALSE(small);
+  EXPECT_EQ(small.error().Message(), "msgpack: -1 at offset 0 overflows uint8");
+}
+
+}  // namespace
+}  // namespace easymsgpack

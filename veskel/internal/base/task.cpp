@@ -1,0 +1,106 @@
+#include "veskel/internal/base/task.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace veskel::base {
+namespace {
+
+// The default end of a background fault: nothing else can be trusted, so
+// the report goes straight to stderr and the process ends without running
+// exit handlers while other threads may still use what they would destroy.
+void WriteFaultAndExit(const FaultReport& report) {
+  std::fprintf(stderr, "%s\n%s", report.message.c_str(), report.stack.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+std::mutex handler_mutex;
+FaultHandler& Handler() {
+  static FaultHandler handler = WriteFaultAndExit;
+  return handler;
+}
+
+void HandleBackgroundFault(std::exception_ptr fault) {
+  FaultHandler handler;
+  {
+    std::lock_guard lock(handler_mutex);
+    handler = Handler();
+  }
+  handler(DescribeFault(fault));
+}
+
+}  // namespace
+
+void Go(std::function<void()> task) {
+  std::thread([task = std::move(task)] {
+    try {
+      task();
+    } catch (...) {
+      HandleBackgroundFault(std::current_exception());
+    }
+  }).detach();
+}
+
+FaultHandler SetBackgroundFaultHandler(FaultHandler handler) {
+  std::lock_guard lock(handler_mutex);
+  if (!handler) handler = WriteFaultAndExit;
+  return std::exchange(Handler(), std::move(handler));
+}
+
+void TaskQueue::Post(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(task));
+}
+
+void TaskQueue::RunPending() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(tasks_);
+  }
+  while (!batch.empty()) {
+    std::function<void()> task = std::move(batch.front());
+    batch.pop_front();
+    try {
+      task();
+    } catch (...) {
+      // The rest of the batch goes back in front of what was posted since.
+      std::lock_guard lock(mutex_);
+      tasks_.insert(tasks_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+      throw;
+    }
+  }
+}
+
+bool TaskQueue::empty() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.empty();
+}
+
+void Gate::Lock() {
+  std::unique_lock lock(mutex_);
+  opened_.wait(lock, [this] { return !locked_; });
+  locked_ = true;
+}
+
+bool Gate::TryLock() {
+  std::lock_guard lock(mutex_);
+  if (locked_) return false;
+  locked_ = true;
+  return true;
+}
+
+void Gate::Unlock() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!locked_) Fatal("base: unlock of an open gate");
+    locked_ = false;
+  }
+  opened_.notify_one();
+}
+
+}  // namespace veskel::base

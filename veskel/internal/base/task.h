@@ -1,0 +1,65 @@
+// Background tasks, the posted-task queue and the gate.
+//
+// Go(fn) runs fn on a thread of its own and returns at once. A fault that
+// escapes a background task is a broken invariant of the whole program: it
+// goes to the fault handler (SetBackgroundFaultHandler), which by default
+// writes the message and stack to standard error and ends the process with
+// status 1.
+//
+// TaskQueue holds functions posted from any thread until the owning thread
+// runs them (the game shell drains it at the start of every update).
+//
+// Gate is a lock that may be released on another thread than the one that
+// took it (a binary semaphore), such as the frame lock.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "veskel/internal/base/fatal.h"
+
+namespace veskel::base {
+
+void Go(std::function<void()> task);
+
+using FaultHandler = std::function<void(const FaultReport&)>;
+// Replaces the handler of faults escaping background tasks; returns the old.
+FaultHandler SetBackgroundFaultHandler(FaultHandler handler);
+
+class TaskQueue {
+ public:
+  void Post(std::function<void()> task);
+  // Runs every task posted before this call, in posting order; tasks that
+  // they post run at the next call. When a task throws, the tasks after it
+  // stay queued for the next call and the exception goes on to the caller.
+  void RunPending();
+  bool empty() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+class Gate {
+ public:
+  explicit Gate(bool open = true) : locked_(!open) {}
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+
+  // Waits until the gate is open and closes it.
+  void Lock();
+  // Closes the gate if it is open; never waits.
+  bool TryLock();
+  // Opens the gate; may be called from any thread. Opening an open gate is
+  // fatal.
+  void Unlock();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool locked_;
+};
+
+}  // namespace veskel::base

@@ -1,0 +1,167 @@
+#include "veskel/internal/base/task.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "veskel/internal/base/chan.h"
+
+namespace veskel::base {
+namespace {
+
+TEST(GoTest, RunsTheTaskOnAnotherThread) {
+  auto ids = std::make_shared<Chan<std::thread::id>>(1);
+  Go([ids] { ids->Send(std::this_thread::get_id()); });
+  const std::optional<std::thread::id> id = ids->Recv();
+  ASSERT_TRUE(id.has_value());
+  EXPECT_NE(*id, std::this_thread::get_id());
+}
+
+// Routes background faults into a channel for the length of a test.
+class BackgroundFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = SetBackgroundFaultHandler([reports = reports_](const FaultReport& report) { reports->Send(report); });
+  }
+  void TearDown() override { SetBackgroundFaultHandler(previous_); }
+
+  std::shared_ptr<Chan<FaultReport>> reports_ = std::make_shared<Chan<FaultReport>>(1);
+  FaultHandler previous_;
+};
+
+TEST_F(BackgroundFaultTest, EscapingPanicReachesTheHandler) {
+  Go([] { Fatal("game: loading already started"); });
+  const std::optional<FaultReport> report = reports_->Recv();
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->message, "game: loading already started");
+  EXPECT_FALSE(report->stack.empty());
+}
+
+TEST_F(BackgroundFaultTest, EscapingStandardExceptionReachesTheHandler) {
+  Go([] { throw std::runtime_error("io: gone"); });
+  const std::optional<FaultReport> report = reports_->Recv();
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->message, "io: gone");
+}
+
+TEST(GoDeathTest, DefaultHandlerReportsAndEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Go([] { Fatal("game: loading already started"); });
+        Chan<int> never;
+        never.Recv();
+      },
+      ::testing::ExitedWithCode(1), "game: loading already started");
+}
+
+TEST(TaskQueueTest, RunsInPostingOrderAndDefersTasksPostedMeanwhile) {
+  TaskQueue queue;
+  std::vector<int> ran;
+  EXPECT_TRUE(queue.empty());
+  queue.Post([&] {
+    ran.push_back(1);
+    queue.Post([&] { ran.push_back(4); });
+  });
+  queue.Post([&] { ran.push_back(2); });
+  queue.Post([&] { ran.push_back(3); });
+  EXPECT_FALSE(queue.empty());
+
+  queue.RunPending();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(queue.empty());
+  queue.RunPending();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_TRUE(queue.empty());
+}
+
+TEST(TaskQueueTest, TasksAfterAThrowingOneStayQueued) {
+  TaskQueue queue;
+  std::vector<int> ran;
+  queue.Post([&] { ran.push_back(1); });
+  queue.Post([] { Fatal("ui: broken"); });
+  queue.Post([&] { ran.push_back(3); });
+  EXPECT_THROW(queue.RunPending(), Panic);
+  EXPECT_EQ(ran, (std::vector<int>{1}));
+  queue.Post([&] { ran.push_back(4); });
+  queue.RunPending();
+  EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
+}
+
+TEST(TaskQueueTest, PostingFromManyThreadsKeepsEachThreadsOrder) {
+  TaskQueue queue;
+  constexpr int kThreads = 4;
+  constexpr int kTasks = 500;
+  std::vector<std::vector<int>> ran(kThreads);
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kThreads; ++t) {
+    posters.emplace_back([&, t] {
+      for (int i = 0; i < kTasks; ++i) queue.Post([&, t, i] { ran[static_cast<std::size_t>(t)].push_back(i); });
+    });
+  }
+  for (auto& poster : posters) poster.join();
+  queue.RunPending();
+  for (const auto& per_thread : ran) {
+    ASSERT_EQ(per_thread.size(), static_cast<std::size_t>(kTasks));
+    for (int i = 0; i < kTasks; ++i) EXPECT_EQ(per_thread[static_cast<std::size_t>(i)], i);
+  }
+}
+
+TEST(GateTest, UnlocksFromAnotherThread) {
+  Gate gate;
+  gate.Lock();
+  EXPECT_FALSE(gate.TryLock());
+  std::thread other([&] { gate.Unlock(); });
+  other.join();
+  EXPECT_TRUE(gate.TryLock());
+  gate.Unlock();
+}
+
+TEST(GateTest, LockWaitsForTheUnlock) {
+  Gate gate(false);  // starts closed
+  EXPECT_FALSE(gate.TryLock());
+  bool passed = false;
+  std::thread waiter([&] {
+    gate.Lock();
+    passed = true;
+    gate.Unlock();
+  });
+  gate.Unlock();
+  waiter.join();
+  EXPECT_TRUE(passed);
+}
+
+TEST(GateTest, ExcludesOtherHolders) {
+  Gate gate;
+  int counter = 0;  // guarded by the gate alone
+  constexpr int kRounds = 10000;
+  auto work = [&] {
+    for (int i = 0; i < kRounds; ++i) {
+      gate.Lock();
+      ++counter;
+      gate.Unlock();
+    }
+  };
+  std::thread a(work);
+  std::thread b(work);
+  a.join();
+  b.join();
+  EXPECT_EQ(counter, 2 * kRounds);
+}
+
+TEST(GateTest, UnlockingAnOpenGateIsFatal) {
+  Gate gate;
+  try {
+    gate.Unlock();
+    FAIL() << "no panic";
+  } catch (const Panic& panic) {
+    EXPECT_EQ(panic.message(), "base: unlock of an open gate");
+  }
+}
+
+}  // namespace
+}  // namespace veskel::base

@@ -1,0 +1,170 @@
+#include "veskel/internal/base/fatal.h"
+#include "veskel/internal/graphicscommand/commands.h"
+#include "veskel/internal/graphicscommand/rendering_thread.h"
+
+namespace veskel::graphicscommand {
+
+using graphicsdriver::IndicesNum;
+using graphicsdriver::MaxVertexFloatsPerBatch;
+using graphicsdriver::VertexFloatNum;
+
+void CommandQueue::Enqueue(std::unique_ptr<Command> command) { commands_.push_back(std::move(command)); }
+
+void CommandQueue::EnqueueDrawTrianglesCommand(
+    Image* dst, const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs, graphicsdriver::SourceOffsets offsets,
+    std::span<const float> vertices, std::span<const uint16_t> indices, const affine::ColorMPtr& clr,
+    graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter, graphicsdriver::Address address,
+    const graphicsdriver::Region& dstRegion, graphicsdriver::Region srcRegion, Shader* shader,
+    graphicsdriver::Uniforms uniforms, bool evenOdd) {
+  if (indices.size() > static_cast<size_t>(IndicesNum)) {
+    base::Fatalf(
+        "graphicscommand: len(indices) must be <= graphics.IndicesNum but not at EnqueueDrawTrianglesCommand: "
+        "len(indices): %d, graphics.IndicesNum: %d",
+        static_cast<int>(indices.size()), IndicesNum);
+  }
+
+  // A draw that does not fit the batch starts a new one and never merges.
+  bool split = false;
+  if (tmpNumVertexFloats_ + vertices.size() > static_cast<size_t>(MaxVertexFloatsPerBatch) ||
+      tmpNumIndices_ + indices.size() > static_cast<size_t>(IndicesNum)) {
+    tmpNumVertexFloats_ = 0;
+    tmpNumIndices_ = 0;
+    split = true;
+  }
+
+  const size_t firstVertex = vertices_.size();
+  vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  // Rebased to the vertices already in the batch, in 16-bit arithmetic.
+  const auto base = static_cast<uint16_t>(tmpNumVertexFloats_ / VertexFloatNum);
+  const size_t firstIndex = indices_.size();
+  indices_.resize(firstIndex + indices.size());
+  for (size_t i = 0; i < indices.size(); i++) indices_[firstIndex + i] = static_cast<uint16_t>(indices[i] + base);
+  tmpNumVertexFloats_ += vertices.size();
+  tmpNumIndices_ += indices.size();
+
+  // The offsets and the source region in texture coordinates of source 0;
+  // the vertices are already converted by the atlas.
+  if (srcs[0]) {
+    const auto [w, h] = srcs[0]->InternalSize();
+    const auto fw = static_cast<float>(w);
+    const auto fh = static_cast<float>(h);
+    for (auto& offset : offsets) {
+      offset[0] /= fw;
+      offset[1] /= fh;
+    }
+    srcRegion.X /= fw;
+    srcRegion.Y /= fh;
+    srcRegion.Width /= fw;
+    srcRegion.Height /= fh;
+  }
+
+  if (!split && !commands_.empty()) {
+    DrawTrianglesCommand* last = commands_.back()->AsDrawTriangles();
+    if (last && last->CanMergeWithDrawTrianglesCommand(vertices_, dst, srcs, offsets, vertices, *clr, mode, filter,
+                                                       address, dstRegion, srcRegion, shader, uniforms, evenOdd)) {
+      last->numVertices += vertices.size();
+      last->nindices += static_cast<int>(indices.size());
+      return;
+    }
+  }
+
+  std::unique_ptr<DrawTrianglesCommand> c = newDrawTrianglesCommand();
+  c->dst = dst->shared_from_this();
+  for (size_t i = 0; i < srcs.size(); i++) c->srcs[i] = srcs[i] ? srcs[i]->shared_from_this() : nullptr;
+  c->offsets = offsets;
+  c->firstVertex = firstVertex;
+  c->numVertices = vertices.size();
+  c->nindices = static_cast<int>(indices.size());
+  c->color = clr;
+  c->mode = mode;
+  c->filter = filter;
+  c->address = address;
+  c->dstRegion = dstRegion;
+  c->srcRegion = srcRegion;
+  c->shader = shader ? shader->shared_from_this() : nullptr;
+  // Assigned in place, so a pooled record's lists keep their capacity.
+  c->uniforms.resize(uniforms.size());
+  for (size_t i = 0; i < uniforms.size(); i++) c->uniforms[i].assign(uniforms[i].begin(), uniforms[i].end());
+  c->evenOdd = evenOdd;
+  commands_.push_back(std::move(c));
+}
+
+std::unique_ptr<DrawTrianglesCommand> CommandQueue::newDrawTrianglesCommand() {
+  if (drawTrianglesCommandPool_.empty()) return std::make_unique<DrawTrianglesCommand>();
+  std::unique_ptr<DrawTrianglesCommand> c = std::move(drawTrianglesCommandPool_.back());
+  drawTrianglesCommandPool_.pop_back();
+  return c;
+}
+
+base::Result<> CommandQueue::Flush(graphicsdriver::Graphics& graphics) {
+  return RunOnRenderingThread([&] { return flush(graphics); });
+}
+
+base::Result<> CommandQueue::flush(graphicsdriver::Graphics& graphics) {
+  if (commands_.empty()) return {};
+  if (base::Result<> result = graphics.Begin(); !result) return result;
+
+  bool present = false;
+  size_t vertexStart = 0;
+  size_t indexStart = 0;
+  for (size_t first = 0; first < commands_.size();) {
+    // Collect one batch.
+    size_t numVertices = 0;
+    size_t numIndices = 0;
+    size_t end = first;
+    for (; end < commands_.size(); end++) {
+      const DrawTrianglesCommand* draw = commands_[end]->AsDrawTriangles();
+      if (!draw) continue;
+      if (draw->nindices > IndicesNum) {
+        base::Fatalf(
+            "graphicscommand: dtc.NumIndices() must be <= graphics.IndicesNum but not at Flush: "
+            "dtc.NumIndices(): %d, graphics.IndicesNum: %d",
+            draw->nindices, IndicesNum);
+      }
+      if (end > first && (numVertices + draw->numVertices > static_cast<size_t>(MaxVertexFloatsPerBatch) ||
+                          numIndices + draw->nindices > static_cast<size_t>(IndicesNum))) {
+        break;
+      }
+      numVertices += draw->numVertices;
+      numIndices += draw->nindices;
+      if (draw->dst->IsScreen()) present = true;
+    }
+
+    if (numIndices > 0) {
+      const std::span<const float> vertices(vertices_.data() + vertexStart, numVertices);
+      const std::span<const uint16_t> indices(indices_.data() + indexStart, numIndices);
+      if (base::Result<> result = graphics.SetVertices(vertices, indices); !result) return result;
+    }
+
+    int indexOffset = 0;
+    for (size_t i = first; i < end; i++) {
+      if (base::Result<> result = commands_[i]->Exec(graphics, indexOffset); !result) return result;
+      if (const DrawTrianglesCommand* draw = commands_[i]->AsDrawTriangles()) indexOffset += draw->nindices;
+    }
+    vertexStart += numVertices;
+    indexStart += numIndices;
+    first = end;
+  }
+
+  if (base::Result<> result = graphics.End(present); !result) return result;
+
+  for (std::unique_ptr<Command>& command : commands_) {
+    DrawTrianglesCommand* draw = command->AsDrawTriangles();
+    if (!draw || drawTrianglesCommandPool_.size() >= kMaxPooledDrawCommands) continue;
+    draw->Release();
+    drawTrianglesCommandPool_.emplace_back(static_cast<DrawTrianglesCommand*>(command.release()));
+  }
+  commands_.clear();
+  vertices_.clear();
+  indices_.clear();
+  tmpNumVertexFloats_ = 0;
+  tmpNumIndices_ = 0;
+  return {};
+}
+
+CommandQueue& TheCommandQueue() {
+  static CommandQueue queue;
+  return queue;
+}
+
+}  // namespace veskel::graphicscommand

@@ -1,0 +1,183 @@
+// The commands of the queue and the queue itself (internal to the package).
+//
+// A command executes once, in queue order, on the rendering thread:
+// Exec(graphics, indexOffset), where indexOffset is the number of indices
+// of the draws before it in its batch. String describes it on one line for
+// debugging.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "veskel/internal/graphicscommand/graphicscommand.h"
+
+namespace veskel::graphicscommand {
+
+class DrawTrianglesCommand;
+
+class Command {
+ public:
+  virtual ~Command() = default;
+  virtual base::Result<> Exec(graphicsdriver::Graphics& graphics, int indexOffset) = 0;
+  virtual std::string String() const = 0;
+  virtual DrawTrianglesCommand* AsDrawTriangles() { return nullptr; }
+};
+
+// One DrawTriangles on the driver; consecutive draws with equal state are
+// merged into one such command.
+class DrawTrianglesCommand final : public Command {
+ public:
+  base::Result<> Exec(graphicsdriver::Graphics& graphics, int indexOffset) override;
+  std::string String() const override;
+  DrawTrianglesCommand* AsDrawTriangles() override { return this; }
+
+  // Whether a new draw may be appended to this one. `vertices` are the
+  // queue's vertex floats (this command's stretch starts at firstVertex),
+  // `drawVertices` the new draw's.
+  bool CanMergeWithDrawTrianglesCommand(std::span<const float> vertices, const Image* dst,
+                                        const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs,
+                                        const graphicsdriver::SourceOffsets& offsets,
+                                        std::span<const float> drawVertices, const affine::ColorM& clr,
+                                        graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter,
+                                        graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
+                                        const graphicsdriver::Region& srcRegion, const Shader* shader,
+                                        graphicsdriver::Uniforms uniforms, bool evenOdd) const;
+
+  // Drops the references to images, shaders and the matrix before the record
+  // waits in the pool.
+  void Release();
+
+  std::shared_ptr<Image> dst;
+  std::array<std::shared_ptr<Image>, graphicsdriver::ShaderImageNum> srcs;
+  graphicsdriver::SourceOffsets offsets{};
+  // The command's stretch of the queue's vertex floats.
+  size_t firstVertex = 0;
+  size_t numVertices = 0;
+  int nindices = 0;
+  affine::ColorMPtr color;
+  graphicsdriver::CompositeMode mode = graphicsdriver::CompositeModeSourceOver;
+  graphicsdriver::Filter filter = graphicsdriver::FilterNearest;
+  graphicsdriver::Address address = graphicsdriver::AddressUnsafe;
+  graphicsdriver::Region dstRegion;
+  graphicsdriver::Region srcRegion;
+  std::shared_ptr<Shader> shader;
+  std::vector<std::vector<float>> uniforms;
+  bool evenOdd = false;
+};
+
+// Uploads the rectangles; masked ones are first completed with the
+// destination's current pixels, so the driver never sees a mask.
+class ReplacePixelsCommand final : public Command {
+ public:
+  ReplacePixelsCommand(std::shared_ptr<Image> dst, std::vector<graphicsdriver::ReplacePixelsArgs> args)
+      : dst_(std::move(dst)), args_(std::move(args)) {}
+  base::Result<> Exec(graphicsdriver::Graphics& graphics, int indexOffset) override;
+  std::string String() const override;
+
+ private:
+  std::shared_ptr<Image> dst_;
+  std::vector<graphicsdriver::ReplacePixelsArgs> args_;
+};
+
+class PixelsCommand final : public Command {
+ public:
+  PixelsCommand(std::span<uint8_t> result, std::shared_ptr<Image> img) : result_(result), img_(std::move(img)) {}
+  base::Result<> Exec(graphicsdriver::Graphics& graphics, int indexOffset) override;
+  std::string String() const override;
+
+ private:
+  std::span<uint8_t> result_;
+  std::shared_ptr<Image> img_;
+};
+
+class DisposeImageCommand final : public Command {
+ public:
+  explicit DisposeImageCommand(std::shared_ptr<Image> target) : target_(std::move(target)) {}
+  base::Result<> Exec(graphicsdriver::Graphics& graphics, int indexOffset) override;
+  std::string String() const override;
+
+ private:
+  std::shared_ptr<Image> target_;
+};
+
+class DisposeShaderCommand final : public Command {
+ public:
+  explicit DisposeShaderCommand(std::shared_ptr<Shader> target) : target_(std::move(target)) {}
+  base::Result<> Exec(graphicsdriver::Graphics& graphics, int indexOffset) override;
+  std::string String() const override;
+
+ private:
+  std::shared_ptr<Shader> target_;
+};
+
+// Makes the driver image of `result`: an offscreen texture, or with
+// `screen` the window's framebuffer.
+class NewImageCommand final : public Command {
+ public:
+  NewImageCommand(std::shared_ptr<Image> result, int width, int height, bool screen)
+      : result_(std::move(result)), width_(width), height_(height), screen_(screen) {}
+  base::Result<> Exec(graphicsdriver::Graphics& graphics, int indexOffset) override;
+  std::string String() const override;
+
+ private:
+  std::shared_ptr<Image> result_;
+  int width_;
+  int height_;
+  bool screen_;
+};
+
+class NewShaderCommand final : public Command {
+ public:
+  NewShaderCommand(std::shared_ptr<Shader> result, std::shared_ptr<const shaderir::Program> ir)
+      : result_(std::move(result)), ir_(std::move(ir)) {}
+  base::Result<> Exec(graphicsdriver::Graphics& graphics, int indexOffset) override;
+  std::string String() const override;
+
+ private:
+  std::shared_ptr<Shader> result_;
+  std::shared_ptr<const shaderir::Program> ir_;
+};
+
+// The one queue of the process (theCommandQueue).
+class CommandQueue {
+ public:
+  void Enqueue(std::unique_ptr<Command> command);
+
+  // Adds a draw (arguments as for Image::DrawTriangles), merging it into the
+  // last command when every state matches.
+  void EnqueueDrawTrianglesCommand(Image* dst, const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs,
+                                   graphicsdriver::SourceOffsets offsets, std::span<const float> vertices,
+                                   std::span<const uint16_t> indices, const affine::ColorMPtr& clr,
+                                   graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter,
+                                   graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
+                                   graphicsdriver::Region srcRegion, Shader* shader,
+                                   graphicsdriver::Uniforms uniforms, bool evenOdd);
+
+  // Runs the queue on the rendering thread and returns its error.
+  base::Result<> Flush(graphicsdriver::Graphics& graphics);
+
+ private:
+  // Spare draw records kept for reuse.
+  static constexpr size_t kMaxPooledDrawCommands = 1024;
+
+  base::Result<> flush(graphicsdriver::Graphics& graphics);
+  std::unique_ptr<DrawTrianglesCommand> newDrawTrianglesCommand();
+
+  std::vector<std::unique_ptr<Command>> commands_;
+  // Vertex floats and indices of every queued draw, back to back; the
+  // indices already rebased to their batch. Their capacity is kept.
+  std::vector<float> vertices_;
+  std::vector<uint16_t> indices_;
+  // Vertex floats and indices of the batch being filled.
+  size_t tmpNumVertexFloats_ = 0;
+  size_t tmpNumIndices_ = 0;
+  std::vector<std::unique_ptr<DrawTrianglesCommand>> drawTrianglesCommandPool_;
+};
+
+CommandQueue& TheCommandQueue();
+
+}  // namespace veskel::graphicscommand

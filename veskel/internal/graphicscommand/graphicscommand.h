@@ -1,0 +1,149 @@
+// The graphics command queue: the lowest engine layer above the driver.
+//
+// Every GPU-side operation of the image stack (make or dispose an image or a
+// shader, upload pixels, draw triangles, read pixels) is recorded as a
+// command and executed in order, in batches, on the rendering thread when
+// the queue is flushed: at every frame's end and whenever pixels are read
+// back. Consecutive draws with equal state merge into one driver draw call.
+// Pixel uploads wait with their image until it is next drawn from, drawn
+// into or read, and then go as one command.
+//
+//   auto dst = graphicscommand::NewImage(64, 64);
+//   dst->DrawTriangles(srcs, offsets, vertices, indices, affine::Identity(), ...);
+//   if (auto err = graphicscommand::FlushCommands(driver); !err) return err;
+//
+// The queue, images and shaders have no lock: callers use them from one
+// thread at a time (the atlas holds its lock around them).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "veskel/internal/affine/colorm.h"
+#include "veskel/internal/base/error.h"
+#include "veskel/internal/graphicsdriver/graphicsdriver.h"
+
+namespace veskel::thread {
+class Thread;
+}
+
+namespace veskel::graphicscommand {
+
+class Shader;
+
+// The GPU-side image. It exists for its owner at once; its driver image is
+// made by the flush that runs its new-image command. Commands hold the
+// record, so creating, drawing and disposing in one frame is fine.
+class Image : public std::enable_shared_from_this<Image> {
+ public:
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool IsScreen() const { return screen_; }
+  // The package-wide number of this image, for descriptions and dumps.
+  int ID() const { return id_; }
+  // The driver image; null before the new-image command ran, after it
+  // failed, and after the image was disposed.
+  graphicsdriver::Image* DriverImage() const { return image_; }
+
+  // The texture's size: the exact size for the screen, otherwise each side
+  // rounded by InternalImageSize (computed once).
+  std::pair<int, int> InternalSize();
+
+  // Draws into this image. Without a shader only source 0 is used and must
+  // be present. The vertices (source positions in pixels of source 0's
+  // texture divided by its size), indices and uniforms are copied. More than
+  // IndicesNum indices is fatal, as is the screen image as a source.
+  void DrawTriangles(const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs,
+                     const graphicsdriver::SourceOffsets& offsets, std::span<const float> vertices,
+                     std::span<const uint16_t> indices, const affine::ColorMPtr& clr,
+                     graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter,
+                     graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
+                     const graphicsdriver::Region& srcRegion, Shader* shader, graphicsdriver::Uniforms uniforms,
+                     bool evenOdd);
+
+  // Buffers one rectangle upload (mask: see ReplacePixelsArgs). The bytes
+  // are referenced: they stay unchanged until the upload has run.
+  void ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8_t> mask, int x, int y, int width,
+                     int height);
+
+  // Flushes the queue and reads the image's width * height RGBA pixels into
+  // `buf`, which holds at least that many bytes.
+  base::Result<> ReadPixels(graphicsdriver::Graphics& graphics, std::span<uint8_t> buf);
+
+  // Whether the driver lost the texture's contents; fatal for the screen.
+  bool IsInvalidated() const;
+
+  // Queues the driver image's disposal; buffered uploads are dropped.
+  void Dispose();
+
+ private:
+  friend std::shared_ptr<Image> NewImage(int width, int height);
+  friend std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height);
+  friend class NewImageCommand;
+  friend class DisposeImageCommand;
+
+  Image(int width, int height, bool screen);
+  // Queues the buffered uploads as one replace-pixels command.
+  void resolveBufferedReplacePixels();
+
+  graphicsdriver::Image* image_ = nullptr;
+  int width_;
+  int height_;
+  int internalWidth_ = 0;
+  int internalHeight_ = 0;
+  bool screen_;
+  int id_;
+  std::vector<graphicsdriver::ReplacePixelsArgs> bufferedRP_;
+};
+
+// The GPU-side custom shader; its driver shader is made at the next flush.
+class Shader : public std::enable_shared_from_this<Shader> {
+ public:
+  Shader(const Shader&) = delete;
+  Shader& operator=(const Shader&) = delete;
+
+  // Null before the new-shader command ran, after it failed, and after the
+  // shader was disposed.
+  graphicsdriver::Shader* DriverShader() const { return shader_; }
+
+  // Queues the driver shader's disposal.
+  void Dispose();
+
+ private:
+  friend std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> ir);
+  friend class NewShaderCommand;
+  friend class DisposeShaderCommand;
+
+  Shader() = default;
+
+  graphicsdriver::Shader* shader_ = nullptr;
+};
+
+// A new image of that size; its driver image is made at the next flush.
+std::shared_ptr<Image> NewImage(int width, int height);
+// The window's framebuffer as an image of exactly that size.
+std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height);
+// A shader for the compiled program, made at the next flush.
+std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> ir);
+
+// Runs every queued command on the driver, on the rendering thread. A
+// driver error ends the flush at once and the commands stay queued.
+base::Result<> FlushCommands(graphicsdriver::Graphics& graphics);
+// The driver's largest texture side, asked on the rendering thread.
+int MaxImageSize(graphicsdriver::Graphics& graphics);
+// The driver's Initialize, on the rendering thread; once, before any image.
+base::Result<> InitializeGraphicsDriverState(graphicsdriver::Graphics& graphics);
+// The driver's optional Reset, on the rendering thread.
+base::Result<> ResetGraphicsDriverState(graphicsdriver::Graphics& graphics);
+
+// The thread that runs every driver call (the window layer's main-thread
+// call queue). Without one, driver calls run on the calling thread.
+void SetRenderingThread(std::shared_ptr<thread::Thread> thread);
+
+}  // namespace veskel::graphicscommand

@@ -1,0 +1,633 @@
+#include "veskel/internal/graphicscommand/graphicscommand.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "veskel/internal/base/fatal.h"
+#include "veskel/internal/graphicscommand/recording_graphics.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
+#include "veskel/internal/shaderir/program.h"
+#include "veskel/internal/thread/thread.h"
+
+namespace veskel::graphicscommand {
+namespace {
+
+using graphicsdriver::Region;
+using Strings = std::vector<std::string>;
+
+// The four vertices of the destination box (x0, y0)-(x1, y1).
+std::vector<float> Quad(float x0, float y0, float x1, float y1) {
+  return {x0, y0, 0, 0, 1, 1, 1, 1, x1, y0, 1, 0, 1, 1, 1, 1, x0, y1, 0, 1, 1, 1, 1, 1, x1, y1, 1, 1, 1, 1, 1, 1};
+}
+
+std::vector<uint16_t> QuadIndices() {
+  return {graphicsdriver::QuadIndices.begin(), graphicsdriver::QuadIndices.end()};
+}
+
+// Every argument of one draw; Base() gives a plain textured quad.
+struct Draw {
+  Image* dst = nullptr;
+  std::array<Image*, graphicsdriver::ShaderImageNum> srcs{};
+  graphicsdriver::SourceOffsets offsets{};
+  std::vector<float> vertices = Quad(0, 0, 8, 8);
+  std::vector<uint16_t> indices = QuadIndices();
+  affine::ColorMPtr color = affine::Identity();
+  graphicsdriver::CompositeMode mode = graphicsdriver::CompositeModeSourceOver;
+  graphicsdriver::Filter filter = graphicsdriver::FilterNearest;
+  graphicsdriver::Address address = graphicsdriver::AddressUnsafe;
+  Region dstRegion{0, 0, 64, 64};
+  Region srcRegion{0, 0, 16, 16};
+  Shader* shader = nullptr;
+  std::vector<std::vector<float>> uniforms;
+  bool evenOdd = false;
+
+  void Run() const {
+    dst->DrawTriangles(srcs, offsets, vertices, indices, color, mode, filter, address, dstRegion, srcRegion, shader,
+                       uniforms, evenOdd);
+  }
+};
+
+std::string PanicMessage(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const base::Panic& panic) {
+    return panic.message();
+  }
+  return "(no panic)";
+}
+
+class CommandQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dst_ = NewImage(64, 64);
+    src_ = NewImage(16, 16);
+    src2_ = NewImage(16, 16);
+    Flush();
+  }
+
+  // Leaves the queue empty for the next test.
+  void TearDown() override { EXPECT_TRUE(FlushCommands(driver_)); }
+
+  // Flushes and forgets what the driver recorded so far.
+  void Flush() {
+    ASSERT_TRUE(FlushCommands(driver_));
+    driver_.ClearCalls();
+  }
+
+  Draw Base() const {
+    Draw d;
+    d.dst = dst_.get();
+    d.srcs[0] = src_.get();
+    return d;
+  }
+
+  graphicsdriver::ImageID IDOf(const std::shared_ptr<Image>& image) const { return image->DriverImage()->ID(); }
+
+  RecordingGraphics driver_;
+  std::shared_ptr<Image> dst_;
+  std::shared_ptr<Image> src_;
+  std::shared_ptr<Image> src2_;
+};
+
+TEST_F(CommandQueueTest, EqualQuadsBecomeOneCommand) {
+  Draw d = Base();
+  d.Run();
+  d.vertices = Quad(8, 0, 16, 8);
+  d.Run();
+  ASSERT_TRUE(FlushCommands(driver_));
+
+  EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "SetVertices", "DrawTriangles", "End"}));
+  ASSERT_EQ(driver_.Draws().size(), 1u);
+  EXPECT_EQ(driver_.Draws()[0].indexLen, 12);
+  EXPECT_EQ(driver_.Draws()[0].indexOffset, 0);
+  EXPECT_EQ(driver_.Draws()[0].dst, IDOf(dst_));
+  EXPECT_EQ(driver_.Draws()[0].srcs, (graphicsdriver::ImageIDs{IDOf(src_), 0, 0, 0}));
+  ASSERT_EQ(driver_.VertexUploads().size(), 1u);
+  EXPECT_EQ(driver_.VertexUploads()[0].indices, (std::vector<uint16_t>{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}));
+  std::vector<float> vertices = Quad(0, 0, 8, 8);
+  const std::vector<float> second = Quad(8, 0, 16, 8);
+  vertices.insert(vertices.end(), second.begin(), second.end());
+  EXPECT_EQ(driver_.VertexUploads()[0].vertices, vertices);
+  EXPECT_EQ(driver_.Presents(), std::vector<bool>{false});
+}
+
+TEST_F(CommandQueueTest, EqualMatricesMadeApartMerge) {
+  Draw d = Base();
+  d.color = affine::Identity()->Scale(1, 0.5f, 1, 1);
+  d.Run();
+  d.color = affine::Identity()->Scale(1, 0.5f, 1, 1);
+  d.Run();
+  ASSERT_TRUE(FlushCommands(driver_));
+  ASSERT_EQ(driver_.Draws().size(), 1u);
+  EXPECT_FALSE(driver_.Draws()[0].colorIsIdentity);
+  EXPECT_EQ(driver_.Draws()[0].colorBody[5], 0.5f);
+}
+
+TEST_F(CommandQueueTest, DifferentStateStartsANewCommand) {
+  auto other = NewImage(64, 64);
+  const struct {
+    std::string name;
+    std::function<void(Draw&)> change;
+    bool both = false;  // changed in both draws
+  } cases[] = {
+      {"source", [&](Draw& d) { d.srcs[0] = src2_.get(); }},
+      {"destination", [&](Draw& d) { d.dst = other.get(); }},
+      {"destination region", [](Draw& d) { d.dstRegion.Width = 32; }},
+      {"source region", [](Draw& d) { d.srcRegion.Y = 1; }},
+      {"colour matrix", [](Draw& d) { d.color = affine::Identity()->Translate(0.25f, 0, 0, 0); }},
+      {"mode", [](Draw& d) { d.mode = graphicsdriver::CompositeModeCopy; }},
+      {"filter", [](Draw& d) { d.filter = graphicsdriver::FilterLinear; }},
+      {"address", [](Draw& d) { d.address = graphicsdriver::AddressRepeat; }},
+      {"even-odd on", [](Draw& d) { d.evenOdd = true; }},
+      // A NaN never equals, not even itself.
+      {"NaN region", [](Draw& d) { d.dstRegion.X = std::numeric_limits<float>::quiet_NaN(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Flush();
+    Draw d = Base();
+    if (c.both) c.change(d);
+    d.Run();
+    d.vertices = Quad(30, 30, 40, 40);
+    c.change(d);
+    d.Run();
+    ASSERT_TRUE(FlushCommands(driver_));
+
+    ASSERT_EQ(driver_.Draws().size(), 2u);
+    EXPECT_EQ(driver_.Draws()[0].indexLen, 6);
+    EXPECT_EQ(driver_.Draws()[1].indexLen, 6);
+    EXPECT_EQ(driver_.Draws()[1].indexOffset, 6);
+    // Still one batch: the second draw's indices follow the first's vertices.
+    ASSERT_EQ(driver_.VertexUploads().size(), 1u);
+    EXPECT_EQ(driver_.VertexUploads()[0].indices, (std::vector<uint16_t>{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}));
+  }
+}
+
+TEST_F(CommandQueueTest, EvenOddDrawsMergeOnlyWhenApart) {
+  const struct {
+    std::vector<float> second;
+    bool merges;
+  } cases[] = {
+      {Quad(11, 0, 20, 10), true},     // 11 < 10 + 1 is false
+      {Quad(10.5f, 0, 20, 10), false},
+      {Quad(0, 11, 10, 20), true},
+      {Quad(0, 10.5f, 10, 20), false},
+      {Quad(-12, 0, -1, 10), true},
+      {Quad(-12, 0, -0.5f, 10), false},
+      {Quad(2, 2, 5, 5), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.second));
+    Flush();
+    Draw d = Base();
+    d.evenOdd = true;
+    d.vertices = Quad(0, 0, 10, 10);
+    d.Run();
+    d.vertices = c.second;
+    d.Run();
+    ASSERT_TRUE(FlushCommands(driver_));
+    EXPECT_EQ(driver_.Draws().size(), c.merges ? 1u : 2u);
+  }
+}
+
+TEST_F(CommandQueueTest, EvenOddNeverMergesWithPlainFilling) {
+  for (bool firstEvenOdd : {true, false}) {
+    Flush();
+    Draw d = Base();
+    d.evenOdd = firstEvenOdd;
+    d.vertices = Quad(0, 0, 10, 10);
+    d.Run();
+    d.evenOdd = !firstEvenOdd;
+    d.vertices = Quad(50, 50, 60, 60);
+    d.Run();
+    ASSERT_TRUE(FlushCommands(driver_));
+    ASSERT_EQ(driver_.Draws().size(), 2u);
+    EXPECT_EQ(driver_.Draws()[0].evenOdd, firstEvenOdd);
+    EXPECT_EQ(driver_.Draws()[1].evenOdd, !firstEvenOdd);
+  }
+}
+
+// A first draw of `floats` vertex floats and `indices` indices, then a quad
+// with the same state.
+struct BatchCase {
+  std::string name;
+  size_t floats;
+  size_t indices;
+  bool split;
+};
+
+TEST_F(CommandQueueTest, DrawBeyondTheBatchLimitsStartsANewBatch) {
+  const BatchCase cases[] = {
+      {"vertex floats exceeded", 524280, 6, true},
+      {"vertex floats exactly full", 524280 - 32, 6, false},
+      {"indices exceeded", 64, 65532, true},
+      {"indices exactly full", 64, 65529, false},
+  };
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Flush();
+    Draw d = Base();
+    d.vertices.assign(c.floats, 0.0f);
+    d.indices.assign(c.indices, 0);
+    d.Run();
+    d.vertices = Quad(0, 0, 8, 8);
+    d.indices = QuadIndices();
+    d.Run();
+    ASSERT_TRUE(FlushCommands(driver_));
+
+    const std::vector<SetVerticesCall>& uploads = driver_.VertexUploads();
+    if (c.split) {
+      EXPECT_EQ(driver_.Calls(),
+                (Strings{"Begin", "SetVertices", "DrawTriangles", "SetVertices", "DrawTriangles", "End"}));
+      ASSERT_EQ(uploads.size(), 2u);
+      EXPECT_EQ(uploads[0].vertices.size(), c.floats);
+      EXPECT_EQ(uploads[0].indices.size(), c.indices);
+      EXPECT_EQ(uploads[1].vertices, Quad(0, 0, 8, 8));
+      EXPECT_EQ(uploads[1].indices, QuadIndices());  // rebased from 0
+      ASSERT_EQ(driver_.Draws().size(), 2u);
+      EXPECT_EQ(driver_.Draws()[1].indexOffset, 0);
+      EXPECT_EQ(driver_.Draws()[1].indexLen, 6);
+    } else {
+      EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "SetVertices", "DrawTriangles", "End"}));
+      ASSERT_EQ(uploads.size(), 1u);
+      const auto base = static_cast<uint16_t>(c.floats / 8);
+      EXPECT_EQ(std::vector<uint16_t>(uploads[0].indices.end() - 6, uploads[0].indices.end()),
+                (std::vector<uint16_t>{base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 1),
+                                       uint16_t(base + 2), uint16_t(base + 3)}));
+      ASSERT_EQ(driver_.Draws().size(), 1u);
+      EXPECT_EQ(driver_.Draws()[0].indexLen, static_cast<int>(c.indices + 6));
+    }
+  }
+}
+
+TEST_F(CommandQueueTest, TooManyIndicesIsFatal) {
+  Draw d = Base();
+  d.indices.assign(65536, 0);
+  EXPECT_EQ(PanicMessage([&] { d.Run(); }),
+            "graphicscommand: len(indices) must be <= graphics.IndicesNum but not at EnqueueDrawTrianglesCommand: "
+            "len(indices): 65536, graphics.IndicesNum: 65535");
+  d.indices.assign(65535, 0);
+  d.Run();
+  ASSERT_TRUE(FlushCommands(driver_));
+  ASSERT_EQ(driver_.Draws().size(), 1u);
+  EXPECT_EQ(driver_.Draws()[0].indexLen, 65535);
+}
+
+TEST_F(CommandQueueTest, SourceRegionAndOffsetsInTextureCoordinates) {
+  auto small = NewImage(17, 5);
+  EXPECT_EQ(small->InternalSize(), (std::pair<int, int>{32, 16}));
+  auto screen = NewScreenFramebufferImage(100, 50);
+  EXPECT_EQ(screen->InternalSize(), (std::pair<int, int>{100, 50}));
+
+  Draw d = Base();
+  d.srcs[0] = small.get();
+  d.srcRegion = {1, 1, 15, 3};
+  d.offsets = {{{16, 8}, {-8, 4}, {0, 0}}};
+  d.vertices = Quad(0, 0, 0.5f, 0.25f);
+  d.Run();
+  ASSERT_TRUE(FlushCommands(driver_));
+  ASSERT_EQ(driver_.Draws().size(), 1u);
+  const Region& r = driver_.Draws()[0].srcRegion;
+  EXPECT_EQ(r.X, 1.0f / 32);
+  EXPECT_EQ(r.Y, 1.0f / 16);
+  EXPECT_EQ(r.Width, 15.0f / 32);
+  EXPECT_EQ(r.Height, 3.0f / 16);
+  EXPECT_EQ(driver_.Draws()[0].offsets, (graphicsdriver::SourceOffsets{{{0.5f, 0.5f}, {-0.25f, 0.25f}, {0, 0}}}));
+  // Vertices pass unchanged.
+  EXPECT_EQ(driver_.VertexUploads()[0].vertices, Quad(0, 0, 0.5f, 0.25f));
+  // The driver was asked for the image's own size.
+  EXPECT_EQ(driver_.ImageByID(IDOf(small))->width(), 17);
+}
+
+TEST_F(CommandQueueTest, NonPositiveSizeIsFatal) {
+  auto empty = NewImage(0, 5);
+  EXPECT_EQ(PanicMessage([&] { empty->InternalSize(); }), "graphics: x must be positive");
+}
+
+TEST_F(CommandQueueTest, UploadAndReadWithoutDraws) {
+  const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+  src_->ReplacePixels(pixels, {}, 3, 2, 2, 1);
+  std::vector<uint8_t> out(16 * 16 * 4);
+  ASSERT_TRUE(src_->ReadPixels(driver_, out));
+
+  EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "ReplacePixels", "ReadPixels", "End"}));
+  EXPECT_EQ(driver_.Presents(), std::vector<bool>{false});
+  const size_t at = (2 * 16 + 3) * 4;
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + at, out.begin() + at + 8), pixels);
+}
+
+TEST_F(CommandQueueTest, MaskedUploadKeepsUnmaskedPixels) {
+  auto image = NewImage(2, 1);
+  const std::vector<uint8_t> red = {255, 0, 0, 255, 9, 9, 9, 9};
+  image->ReplacePixels(red, {}, 0, 0, 2, 1);
+  ASSERT_TRUE(FlushCommands(driver_));  // a frame end does not upload
+  EXPECT_TRUE(driver_.PixelUploads().empty());
+  driver_.ClearCalls();
+
+  const std::vector<uint8_t> given = {0, 0, 255, 255, 0, 255, 0, 255};
+  const std::vector<uint8_t> mask = {0b10};  // bit 0 clear: keep (0, 0)
+  image->ReplacePixels(given, mask, 0, 0, 2, 1);
+  std::vector<uint8_t> out(8);
+  ASSERT_TRUE(image->ReadPixels(driver_, out));
+
+  EXPECT_EQ(out, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+  // The run before the masked rectangle, the read of the image, the rest.
+  EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "ReplacePixels", "ReadPixels", "ReplacePixels", "ReadPixels", "End"}));
+  ASSERT_EQ(driver_.PixelUploads().size(), 2u);
+  for (const ReplacePixelsCall& call : driver_.PixelUploads()) {
+    for (const ReplacedRect& rect : call.rects) EXPECT_FALSE(rect.masked);
+  }
+  EXPECT_EQ(driver_.PixelUploads()[1].rects[0].pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+  // The caller's bytes are not written.
+  EXPECT_EQ(given, (std::vector<uint8_t>{0, 0, 255, 255, 0, 255, 0, 255}));
+}
+
+TEST_F(CommandQueueTest, MaskedRectanglesInARun) {
+  auto image = NewImage(4, 1);
+  const std::vector<uint8_t> base = {10, 10, 10, 10, 20, 20, 20, 20, 30, 30, 30, 30, 40, 40, 40, 40};
+  const std::vector<uint8_t> one = {1, 1, 1, 1};
+  const std::vector<uint8_t> pair = {2, 2, 2, 2, 3, 3, 3, 3};
+  const std::vector<uint8_t> keepSecond = {0b01};  // write column 0, keep column 1
+  image->ReplacePixels(base, {}, 0, 0, 4, 1);
+  image->ReplacePixels(one, {}, 0, 0, 1, 1);
+  image->ReplacePixels(pair, keepSecond, 2, 0, 2, 1);
+  image->ReplacePixels(one, {}, 1, 0, 1, 1);
+  std::vector<uint8_t> out(16);
+  ASSERT_TRUE(image->ReadPixels(driver_, out));
+  EXPECT_EQ(out, (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 40, 40, 40, 40}));
+  ASSERT_EQ(driver_.PixelUploads().size(), 2u);
+  EXPECT_EQ(driver_.PixelUploads()[0].rects.size(), 2u);
+  EXPECT_EQ(driver_.PixelUploads()[1].rects.size(), 2u);
+}
+
+TEST_F(CommandQueueTest, UploadsWaitUntilTheImageIsUsed) {
+  const std::vector<uint8_t> pixel = {1, 2, 3, 4};
+  src_->ReplacePixels(pixel, {}, 0, 0, 1, 1);
+  dst_->ReplacePixels(pixel, {}, 1, 1, 1, 1);
+  Flush();
+  EXPECT_TRUE(driver_.PixelUploads().empty());
+
+  Base().Run();
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_EQ(driver_.Calls(),
+            (Strings{"Begin", "SetVertices", "ReplacePixels", "ReplacePixels", "DrawTriangles", "End"}));
+  ASSERT_EQ(driver_.PixelUploads().size(), 2u);
+  EXPECT_EQ(driver_.PixelUploads()[0].image, IDOf(src_));
+  EXPECT_EQ(driver_.PixelUploads()[1].image, IDOf(dst_));
+}
+
+TEST_F(CommandQueueTest, DrawsOntoTheScreenPresent) {
+  auto screen = NewScreenFramebufferImage(64, 48);
+  Flush();
+  Draw d = Base();
+  d.dst = screen.get();
+  d.Run();
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_EQ(driver_.Presents(), std::vector<bool>{true});
+  EXPECT_TRUE(driver_.ImageByID(IDOf(screen))->screen());
+}
+
+TEST_F(CommandQueueTest, ScreenMisuseIsFatal) {
+  auto screen = NewScreenFramebufferImage(64, 48);
+  Draw d = Base();
+  d.srcs[0] = screen.get();
+  EXPECT_EQ(PanicMessage([&] { d.Run(); }), "graphicscommand: the screen image cannot be the rendering source");
+  EXPECT_EQ(PanicMessage([&] { screen->IsInvalidated(); }),
+            "graphicscommand: IsInvalidated cannot be called on the screen image");
+}
+
+TEST_F(CommandQueueTest, IsInvalidatedAsksTheDriverImage) {
+  auto image = NewImage(8, 8);
+  EXPECT_FALSE(image->IsInvalidated());  // no driver image yet
+  Flush();
+  EXPECT_FALSE(image->IsInvalidated());
+  driver_.ImageByID(IDOf(image))->set_invalidated(true);
+  EXPECT_TRUE(image->IsInvalidated());
+}
+
+TEST_F(CommandQueueTest, DisposeReleasesTheDriverImageAndDropsUploads) {
+  auto image = NewImage(8, 8);
+  Flush();
+  RecordingImage* driverImage = driver_.ImageByID(IDOf(image));
+  const std::vector<uint8_t> pixel = {1, 2, 3, 4};
+  image->ReplacePixels(pixel, {}, 0, 0, 1, 1);
+  image->Dispose();
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "DisposeImage", "End"}));
+  EXPECT_TRUE(driverImage->disposed());
+  EXPECT_EQ(image->DriverImage(), nullptr);
+}
+
+TEST_F(CommandQueueTest, CreateDrawAndDisposeInOneFlush) {
+  auto image = NewImage(8, 8);
+  Draw d = Base();
+  d.dst = image.get();
+  d.Run();
+  image->Dispose();
+  image.reset();  // the queued commands keep the record
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "SetVertices", "NewImage", "DrawTriangles", "DisposeImage", "End"}));
+}
+
+TEST_F(CommandQueueTest, FlushedDrawsDoNotKeepImagesAlive) {
+  auto image = NewImage(8, 8);
+  const std::weak_ptr<Image> watch = image;
+  Draw d = Base();
+  d.srcs[0] = image.get();
+  d.Run();
+  image.reset();
+  EXPECT_FALSE(watch.expired());
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(CommandQueueTest, DriverErrorsKeepTheCommands) {
+  for (const std::string failing : {"Begin", "SetVertices", "DrawTriangles", "End"}) {
+    SCOPED_TRACE(failing);
+    Flush();
+    Base().Run();
+    driver_.FailNext(failing);
+    const base::Result<> result = FlushCommands(driver_);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().Is(driver_.Failure()));
+    EXPECT_EQ(driver_.Calls().back(), failing);  // the flush ends at once
+    driver_.ClearCalls();
+
+    ASSERT_TRUE(FlushCommands(driver_));
+    EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "SetVertices", "DrawTriangles", "End"}));
+    ASSERT_EQ(driver_.Draws().size(), 1u);
+    EXPECT_EQ(driver_.Draws()[0].indexLen, 6);
+  }
+}
+
+TEST_F(CommandQueueTest, FailedCreationLeavesNoDriverImage) {
+  auto image = NewImage(8, 8);
+  driver_.FailNext("NewImage");
+  const base::Result<> result = FlushCommands(driver_);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().Message(), "recording: injected failure");
+  EXPECT_EQ(image->DriverImage(), nullptr);
+  Flush();
+  EXPECT_NE(image->DriverImage(), nullptr);
+}
+
+class CustomShaderTest : public CommandQueueTest {
+ protected:
+  void SetUp() override {
+    CommandQueueTest::SetUp();
+    program_ = std::make_shared<shaderir::Program>();
+    shader_ = NewShader(program_);
+    other_ = NewShader(program_);
+    Flush();
+  }
+
+  Draw ShaderDraw() const {
+    Draw d = Base();
+    d.srcs[1] = src2_.get();
+    d.shader = shader_.get();
+    d.offsets = {{{16, 0}, {0, 0}, {0, 0}}};
+    d.uniforms = {{1, 2}, {3}};
+    return d;
+  }
+
+  std::shared_ptr<shaderir::Program> program_;
+  std::shared_ptr<Shader> shader_;
+  std::shared_ptr<Shader> other_;
+};
+
+TEST_F(CustomShaderTest, ShaderDrawsPassEverySource) {
+  Draw d = ShaderDraw();
+  d.Run();
+  Draw plain = Base();
+  plain.srcs[1] = src2_.get();  // ignored without a shader
+  plain.vertices = Quad(50, 50, 60, 60);
+  plain.Run();
+  ASSERT_TRUE(FlushCommands(driver_));
+  ASSERT_EQ(driver_.Draws().size(), 2u);
+  const DrawTrianglesCall& custom = driver_.Draws()[0];
+  EXPECT_EQ(custom.shader, shader_->DriverShader()->ID());
+  EXPECT_EQ(custom.srcs, (graphicsdriver::ImageIDs{IDOf(src_), IDOf(src2_), 0, 0}));
+  EXPECT_EQ(custom.uniforms, (std::vector<std::vector<float>>{{1, 2}, {3}}));
+  EXPECT_EQ(driver_.ShaderByID(custom.shader)->program(), program_);
+  EXPECT_EQ(driver_.Draws()[1].shader, graphicsdriver::InvalidShaderID);
+  EXPECT_EQ(driver_.Draws()[1].srcs, (graphicsdriver::ImageIDs{IDOf(src_), 0, 0, 0}));
+}
+
+TEST_F(CustomShaderTest, MergeComparesShaderUniformsAndOffsets) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    std::string name;
+    std::function<void(Draw&)> change;
+    bool merges;
+    bool both = false;  // changed in both draws
+  } cases[] = {
+      {"same", [](Draw&) {}, true},
+      {"offset of source 1", [](Draw& d) { d.offsets[0][0] = 8; }, false},
+      {"offset of source 3", [](Draw& d) { d.offsets[2][1] = 4; }, false},
+      {"uniform value", [](Draw& d) { d.uniforms[1][0] = 4; }, false},
+      {"uniform length", [](Draw& d) { d.uniforms[0].push_back(0); }, false},
+      {"uniform count", [](Draw& d) { d.uniforms.pop_back(); }, false},
+      {"NaN uniform", [nan](Draw& d) { d.uniforms[0][0] = nan; }, false, true},
+      {"other shader", [this](Draw& d) { d.shader = other_.get(); }, false},
+      {"no shader", [](Draw& d) { d.shader = nullptr; }, false},
+      {"source 1", [](Draw& d) { d.srcs[1] = nullptr; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Flush();
+    Draw d = ShaderDraw();
+    if (c.both) c.change(d);
+    d.Run();
+    d.vertices = Quad(20, 20, 30, 30);
+    c.change(d);
+    d.Run();
+    ASSERT_TRUE(FlushCommands(driver_));
+    EXPECT_EQ(driver_.Draws().size(), c.merges ? 1u : 2u);
+  }
+}
+
+TEST_F(CustomShaderTest, DisposeReleasesTheDriverShader) {
+  RecordingShader* driverShader = driver_.ShaderByID(shader_->DriverShader()->ID());
+  shader_->Dispose();
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "DisposeShader", "End"}));
+  EXPECT_TRUE(driverShader->disposed());
+  EXPECT_EQ(shader_->DriverShader(), nullptr);
+}
+
+// Runs every call on the test's thread and counts them.
+class CountingThread final : public thread::Thread {
+ public:
+  void Call(std::function<void()> f) override {
+    calls++;
+    f();
+  }
+  void Loop() override {}
+  void Stop() override {}
+  int calls = 0;
+};
+
+class ResettableGraphics final : public RecordingGraphics, public graphicsdriver::Resetter {
+ public:
+  base::Result<> Reset() override {
+    resets++;
+    return base::Fail(graphicsdriver::GraphicsNotReady());
+  }
+  int resets = 0;
+};
+
+TEST_F(CommandQueueTest, DriverStateCallsGoThroughTheRenderingThread) {
+  auto thread = std::make_shared<CountingThread>();
+  SetRenderingThread(thread);
+  ResettableGraphics resettable;
+  driver_.set_max_image_size(8192);
+
+  EXPECT_EQ(MaxImageSize(driver_), 8192);
+  EXPECT_TRUE(InitializeGraphicsDriverState(driver_));
+  EXPECT_TRUE(ResetGraphicsDriverState(driver_));  // no Reset: nothing to do
+  const base::Result<> reset = ResetGraphicsDriverState(resettable);
+  EXPECT_TRUE(!reset && reset.error().Is(graphicsdriver::GraphicsNotReady()));
+  EXPECT_EQ(resettable.resets, 1);
+  EXPECT_TRUE(FlushCommands(driver_));
+  EXPECT_EQ(thread->calls, 4);
+  EXPECT_EQ(driver_.Calls(), (Strings{"MaxImageSize", "Initialize"}));
+  SetRenderingThread(nullptr);
+}
+
+// Notes the thread of every Begin.
+class ThreadNotingGraphics final : public RecordingGraphics {
+ public:
+  base::Result<> Begin() override {
+    beginThread = std::this_thread::get_id();
+    return RecordingGraphics::Begin();
+  }
+  std::thread::id beginThread;
+};
+
+TEST_F(CommandQueueTest, FlushRunsOnTheRenderingThread) {
+  ThreadNotingGraphics driver;
+  auto queue = thread::NewOSThread();
+  std::thread::id served;
+  std::thread main([&] {
+    served = std::this_thread::get_id();
+    queue->Loop();
+  });
+  SetRenderingThread(queue);
+  auto image = NewImage(4, 4);
+  const base::Result<> result = FlushCommands(driver);
+  SetRenderingThread(nullptr);
+  queue->Stop();
+  main.join();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(driver.beginThread, served);
+  EXPECT_NE(driver.beginThread, std::this_thread::get_id());
+}
+
+}  // namespace
+}  // namespace veskel::graphicscommand

@@ -1,0 +1,130 @@
+#include <atomic>
+#include <mutex>
+
+#include "veskel/internal/base/fatal.h"
+#include "veskel/internal/graphicscommand/commands.h"
+#include "veskel/internal/graphicscommand/graphicscommand.h"
+#include "veskel/internal/graphicscommand/rendering_thread.h"
+
+namespace veskel::graphicscommand {
+namespace {
+
+// Numbers of images, from 1 up.
+std::atomic<int> nextID{1};
+
+std::mutex threadMutex;
+std::shared_ptr<thread::Thread> theThread;
+
+void CheckSource(const Image& src) {
+  if (src.IsScreen()) base::Fatal("graphicscommand: the screen image cannot be the rendering source");
+}
+
+}  // namespace
+
+Image::Image(int width, int height, bool screen)
+    : width_(width), height_(height), screen_(screen), id_(nextID.fetch_add(1)) {}
+
+std::pair<int, int> Image::InternalSize() {
+  if (screen_) return {width_, height_};
+  if (internalWidth_ == 0) internalWidth_ = graphicsdriver::InternalImageSize(width_);
+  if (internalHeight_ == 0) internalHeight_ = graphicsdriver::InternalImageSize(height_);
+  return {internalWidth_, internalHeight_};
+}
+
+void Image::DrawTriangles(const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs,
+                          const graphicsdriver::SourceOffsets& offsets, std::span<const float> vertices,
+                          std::span<const uint16_t> indices, const affine::ColorMPtr& clr,
+                          graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter,
+                          graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
+                          const graphicsdriver::Region& srcRegion, Shader* shader, graphicsdriver::Uniforms uniforms,
+                          bool evenOdd) {
+  if (shader) {
+    for (Image* src : srcs) {
+      if (!src) continue;
+      CheckSource(*src);
+      src->resolveBufferedReplacePixels();
+    }
+  } else {
+    if (!srcs[0]) base::Fatal("graphicscommand: a draw without a shader needs source 0");
+    CheckSource(*srcs[0]);
+    srcs[0]->resolveBufferedReplacePixels();
+  }
+  resolveBufferedReplacePixels();
+  TheCommandQueue().EnqueueDrawTrianglesCommand(this, srcs, offsets, vertices, indices, clr, mode, filter, address,
+                                                dstRegion, srcRegion, shader, uniforms, evenOdd);
+}
+
+void Image::ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8_t> mask, int x, int y, int width,
+                          int height) {
+  bufferedRP_.push_back({.Pixels = pixels, .Mask = mask, .X = x, .Y = y, .Width = width, .Height = height});
+}
+
+base::Result<> Image::ReadPixels(graphicsdriver::Graphics& graphics, std::span<uint8_t> buf) {
+  resolveBufferedReplacePixels();
+  TheCommandQueue().Enqueue(std::make_unique<PixelsCommand>(buf, shared_from_this()));
+  return FlushCommands(graphics);
+}
+
+bool Image::IsInvalidated() const {
+  if (screen_) base::Fatal("graphicscommand: IsInvalidated cannot be called on the screen image");
+  return image_ && image_->IsInvalidated();
+}
+
+void Image::Dispose() {
+  bufferedRP_.clear();
+  TheCommandQueue().Enqueue(std::make_unique<DisposeImageCommand>(shared_from_this()));
+}
+
+void Image::resolveBufferedReplacePixels() {
+  if (bufferedRP_.empty()) return;
+  TheCommandQueue().Enqueue(std::make_unique<ReplacePixelsCommand>(shared_from_this(), std::move(bufferedRP_)));
+  bufferedRP_.clear();
+}
+
+void Shader::Dispose() { TheCommandQueue().Enqueue(std::make_unique<DisposeShaderCommand>(shared_from_this())); }
+
+std::shared_ptr<Image> NewImage(int width, int height) {
+  std::shared_ptr<Image> image(new Image(width, height, false));
+  TheCommandQueue().Enqueue(std::make_unique<NewImageCommand>(image, width, height, false));
+  return image;
+}
+
+std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height) {
+  std::shared_ptr<Image> image(new Image(width, height, true));
+  TheCommandQueue().Enqueue(std::make_unique<NewImageCommand>(image, width, height, true));
+  return image;
+}
+
+std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> ir) {
+  std::shared_ptr<Shader> shader(new Shader());
+  TheCommandQueue().Enqueue(std::make_unique<NewShaderCommand>(shader, std::move(ir)));
+  return shader;
+}
+
+base::Result<> FlushCommands(graphicsdriver::Graphics& graphics) { return TheCommandQueue().Flush(graphics); }
+
+int MaxImageSize(graphicsdriver::Graphics& graphics) {
+  return RunOnRenderingThread([&] { return graphics.MaxImageSize(); });
+}
+
+base::Result<> InitializeGraphicsDriverState(graphicsdriver::Graphics& graphics) {
+  return RunOnRenderingThread([&] { return graphics.Initialize(); });
+}
+
+base::Result<> ResetGraphicsDriverState(graphicsdriver::Graphics& graphics) {
+  auto* resetter = dynamic_cast<graphicsdriver::Resetter*>(&graphics);
+  if (!resetter) return {};
+  return RunOnRenderingThread([&] { return resetter->Reset(); });
+}
+
+void SetRenderingThread(std::shared_ptr<thread::Thread> thread) {
+  std::lock_guard lock(threadMutex);
+  theThread = std::move(thread);
+}
+
+std::shared_ptr<thread::Thread> RenderingThread() {
+  std::lock_guard lock(threadMutex);
+  return theThread;
+}
+
+}  // namespace veskel::graphicscommand

@@ -1,0 +1,106 @@
+// Quads queued and flushed per second: 10,000 sprites a frame from one
+// source (every draw merges) and from four alternating sources (none
+// merges). Also counts heap allocations per quad once warmed up.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "veskel/internal/graphicscommand/graphicscommand.h"
+#include "veskel/internal/graphicscommand/recording_graphics.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// The replacements pair malloc with free; the compiler cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace veskel::graphicscommand {
+namespace {
+
+// A driver that only counts; recording would dominate the measurement.
+class CountingGraphics final : public RecordingGraphics {
+ public:
+  base::Result<> DrawTriangles(graphicsdriver::ImageID, const graphicsdriver::ImageIDs&,
+                               const graphicsdriver::SourceOffsets&, graphicsdriver::ShaderID, int indexLen, int,
+                               graphicsdriver::CompositeMode, const graphicsdriver::ColorM&, graphicsdriver::Filter,
+                               graphicsdriver::Address, const graphicsdriver::Region&, const graphicsdriver::Region&,
+                               graphicsdriver::Uniforms, bool) override {
+    draws++;
+    indices += indexLen;
+    return {};
+  }
+  base::Result<> SetVertices(std::span<const float> vertices, std::span<const uint16_t>) override {
+    floats += static_cast<long>(vertices.size());
+    return {};
+  }
+  base::Result<> Begin() override { return {}; }
+  base::Result<> End(bool) override { return {}; }
+  long draws = 0;
+  long indices = 0;
+  long floats = 0;
+};
+
+constexpr int kSprites = 10000;
+
+void QueueAndFlush(benchmark::State& state, int sources) {
+  CountingGraphics driver;
+  auto dst = NewImage(1024, 1024);
+  std::vector<std::shared_ptr<Image>> srcs;
+  for (int i = 0; i < sources; i++) srcs.push_back(NewImage(256, 256));
+  if (!FlushCommands(driver)) state.SkipWithError("flush failed");
+  const graphicsdriver::Region dstRegion{0, 0, 1024, 1024};
+  const graphicsdriver::Region srcRegion{0, 0, 32, 32};
+  const affine::ColorMPtr& identity = affine::Identity();
+
+  auto frame = [&] {
+    for (int i = 0; i < kSprites; i++) {
+      const float x = static_cast<float>(i % 100) * 10;
+      const float y = static_cast<float>(i / 100) * 10;
+      const std::span<float> v =
+          graphicsdriver::QuadVertices(0, 0, 32.0f / 256, 32.0f / 256, 1, 0, 0, 1, x, y, 1, 1, 1, 1);
+      dst->DrawTriangles({srcs[i % sources].get(), nullptr, nullptr, nullptr}, {}, v, graphicsdriver::QuadIndices,
+                         identity, graphicsdriver::CompositeModeSourceOver, graphicsdriver::FilterNearest,
+                         graphicsdriver::AddressUnsafe, dstRegion, srcRegion, nullptr, {}, false);
+    }
+    return graphicsdriver::LockAndResetVertices([&] { return FlushCommands(driver); });
+  };
+
+  // Warm up: the queue's lists, the vertex pool and the record pool grow.
+  for (int i = 0; i < 3; i++) frame();
+  driver.draws = 0;
+  const long before = allocations.load();
+  long frames = 0;
+  for (auto _ : state) {
+    if (!frame()) state.SkipWithError("flush failed");
+    frames++;
+  }
+  const long allocated = allocations.load() - before;
+  state.SetItemsProcessed(state.iterations() * kSprites);
+  state.counters["allocs_per_quad"] = static_cast<double>(allocated) / (static_cast<double>(frames) * kSprites);
+  state.counters["draw_calls_per_frame"] = static_cast<double>(driver.draws) / static_cast<double>(frames);
+}
+
+void BM_OneSource(benchmark::State& state) { QueueAndFlush(state, 1); }
+void BM_FourAlternatingSources(benchmark::State& state) { QueueAndFlush(state, 4); }
+
+BENCHMARK(BM_OneSource)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FourAlternatingSources)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace veskel::graphicscommand
+
+BENCHMARK_MAIN();

@@ -1,0 +1,52 @@
+// Test support for code that draws with OpenGL: a GoogleTest fixture that
+// opens a hidden GLFW window with an OpenGL 2.1 (or newer, compatibility)
+// context current on the test's thread, resolves entry points by name and
+// reads pixels back.
+#pragma once
+
+#define GLFW_INCLUDE_GLEXT
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace veskel::graphicsdriver::opengl {
+
+// One pixel as glReadPixels gives it with GL_RGBA and GL_UNSIGNED_BYTE.
+struct RGBA {
+  std::uint8_t r, g, b, a;
+  bool operator==(const RGBA&) const = default;
+};
+
+inline void PrintTo(const RGBA& c, std::ostream* os) {
+  *os << "(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << "," << int{c.a} << ")";
+}
+
+class GLFixture : public ::testing::Test {
+ protected:
+  // The size of the window's framebuffer.
+  static constexpr int kWidth = 64;
+  static constexpr int kHeight = 48;
+
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Resolves an entry point by name, as the driver does for everything past
+  // OpenGL 1.1. Returns null (and fails the test) when it is missing.
+  template <typename F>
+  F Proc(const char* name) {
+    GLFWglproc p = glfwGetProcAddress(name);
+    EXPECT_NE(p, nullptr) << "missing OpenGL entry point " << name;
+    return reinterpret_cast<F>(p);
+  }
+
+  // The pixels of a rectangle of the read framebuffer, bottom row first.
+  std::vector<RGBA> ReadPixels(int x, int y, int width, int height);
+
+  GLFWwindow* window_ = nullptr;
+};
+
+}  // namespace veskel::graphicsdriver::opengl

@@ -1,0 +1,89 @@
+#include "veskel/internal/graphicsdriver/vertices.h"
+
+#include <algorithm>
+
+#include "veskel/internal/graphicsdriver/graphicsdriver.h"
+
+namespace veskel::graphicsdriver {
+namespace {
+
+constexpr size_t kMinBlockLength = 1024;
+
+// 1024, doubled while less than `n`.
+size_t BlockLengthFor(size_t n) {
+  size_t length = kMinBlockLength;
+  while (length < n) length *= 2;
+  return length;
+}
+
+}  // namespace
+
+std::span<float> VerticesBackend::Slice(int n) {
+  std::lock_guard lock(m_);
+  const size_t need = static_cast<size_t>(n) * VertexFloatNum;
+  if (length_ < pos_ + need) {
+    // A fresh block; the old one keeps the floats already handed out.
+    const size_t length = std::max(BlockLengthFor(need), 2 * length_);
+    if (backend_) retired_.push_back(std::move(backend_));
+    backend_ = std::make_unique<float[]>(length);
+    length_ = length;
+    pos_ = 0;
+  }
+  std::span<float> floats(backend_.get() + pos_, need);
+  pos_ += need;
+  return floats;
+}
+
+base::Result<> VerticesBackend::LockAndReset(const std::function<base::Result<>()>& f) {
+  std::lock_guard lock(m_);
+  if (base::Result<> result = f(); !result) return result;
+
+  if (length_ > BlockLengthFor(pos_)) {
+    notFullyUsedTime_ = std::min(notFullyUsedTime_ + 1, kMaxNotFullyUsedTime);
+  } else {
+    notFullyUsedTime_ = 0;
+  }
+  if (notFullyUsedTime_ == kMaxNotFullyUsedTime && length_ > 0) {
+    backend_.reset();
+    length_ = 0;
+    notFullyUsedTime_ = 0;
+  }
+  retired_.clear();
+  pos_ = 0;
+  return {};
+}
+
+size_t VerticesBackend::BlockLength() const {
+  std::lock_guard lock(m_);
+  return length_;
+}
+
+VerticesBackend& TheVerticesBackend() {
+  static VerticesBackend backend;
+  return backend;
+}
+
+base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f) {
+  return TheVerticesBackend().LockAndReset(f);
+}
+
+std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float a, float b, float c, float d, float tx,
+                              float ty, float cr, float cg, float cb, float ca) {
+  const float w = sx1 - sx0;
+  const float h = sy1 - sy0;
+  const float ax = a * w;
+  const float by = b * h;
+  const float cx = c * w;
+  const float dy = d * h;
+  const std::span<float> v = TheVerticesBackend().Slice(4);
+  const float quad[32] = {
+      tx,           ty,           sx0, sy0, cr, cg, cb, ca,
+      ax + tx,      cx + ty,      sx1, sy0, cr, cg, cb, ca,
+      by + tx,      dy + ty,      sx0, sy1, cr, cg, cb, ca,
+      ax + by + tx, cx + dy + ty, sx1, sy1, cr, cg, cb, ca,
+  };
+  std::copy(std::begin(quad), std::end(quad), v.begin());
+  return v;
+}
+
+}  // namespace veskel::graphicsdriver

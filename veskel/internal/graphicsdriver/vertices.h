@@ -1,0 +1,77 @@
+// The shared per-frame vertex pool, the quad builder and the quad indices.
+//
+// Every quad drawn during a frame takes its 32 floats from one pool instead
+// of allocating: floats handed out stay valid and untouched until the next
+// successful frame end resets the pool. The pool's block is kept from frame
+// to frame and freed only after 60 frame ends of under-use, so a steady
+// scene allocates nothing for vertices.
+//
+//   std::span<float> v = graphicsdriver::QuadVertices(0, 0, w, h, 1, 0, 0, 1, x, y, 1, 1, 1, 1);
+//   image.DrawTriangles(..., v, graphicsdriver::QuadIndices, ...);
+//   ...
+//   graphicsdriver::LockAndResetVertices([&] { return EndFrame(); });
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "veskel/internal/base/error.h"
+
+namespace veskel::graphicsdriver {
+
+// The two triangles of a quad from QuadVertices: vertices 0, 1, 2 and 1, 2, 3.
+inline constexpr std::array<uint16_t, 6> QuadIndices = {0, 1, 2, 1, 2, 3};
+
+class VerticesBackend {
+ public:
+  VerticesBackend() = default;
+  VerticesBackend(const VerticesBackend&) = delete;
+  VerticesBackend& operator=(const VerticesBackend&) = delete;
+
+  // `n` vertices (n * VertexFloatNum floats), valid until the next reset.
+  std::span<float> Slice(int n);
+
+  // Runs the frame end `f` under the pool's lock, so no thread takes
+  // vertices meanwhile, and resets the pool when it succeeded. A failing `f`
+  // leaves the pool as it is and its error is returned unchanged.
+  base::Result<> LockAndReset(const std::function<base::Result<>()>& f);
+
+  // Floats in the current block (0 when it has been freed).
+  size_t BlockLength() const;
+
+ private:
+  // Frame ends of under-use after which the block is freed.
+  static constexpr int kMaxNotFullyUsedTime = 60;
+
+  mutable std::mutex m_;
+  std::unique_ptr<float[]> backend_;
+  size_t length_ = 0;
+  // Floats of the block already handed out.
+  size_t pos_ = 0;
+  // Consecutive frame ends at which the block was larger than needed.
+  int notFullyUsedTime_ = 0;
+  // Blocks replaced during this frame: their floats were handed out and stay
+  // alive until the reset.
+  std::vector<std::unique_ptr<float[]>> retired_;
+};
+
+// The process's pool.
+VerticesBackend& TheVerticesBackend();
+
+// LockAndReset of the process's pool.
+base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f);
+
+// The 4 vertices (32 floats, from the process's pool) of the source
+// rectangle (sx0, sy0)-(sx1, sy1) drawn through x' = a*x + b*y + tx,
+// y' = c*x + d*y + ty of its local coordinates, with colour scale
+// (cr, cg, cb, ca) on every vertex. Pair them with QuadIndices.
+std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float a, float b, float c, float d, float tx,
+                              float ty, float cr, float cg, float cb, float ca);
+
+}  // namespace veskel::graphicsdriver

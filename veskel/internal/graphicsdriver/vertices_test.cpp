@@ -1,0 +1,118 @@
+#include "veskel/internal/graphicsdriver/vertices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "veskel/internal/graphicsdriver/graphicsdriver.h"
+
+namespace veskel::graphicsdriver {
+namespace {
+
+base::Result<> Succeed() { return {}; }
+
+std::vector<float> Floats(std::span<const float> v) { return {v.begin(), v.end()}; }
+
+TEST(QuadVerticesTest, IdentityMatrix) {
+  const std::span<float> v = QuadVertices(0, 0, 4, 3, 1, 0, 0, 1, 10, 20, 0.25f, 0.5f, 0.75f, 1);
+  const std::vector<float> expected = {
+      10, 20, 0, 0, 0.25f, 0.5f, 0.75f, 1,
+      14, 20, 4, 0, 0.25f, 0.5f, 0.75f, 1,
+      10, 23, 0, 3, 0.25f, 0.5f, 0.75f, 1,
+      14, 23, 4, 3, 0.25f, 0.5f, 0.75f, 1,
+  };
+  EXPECT_EQ(Floats(v), expected);
+}
+
+TEST(QuadVerticesTest, ShearedMatrixUsesLocalCoordinates) {
+  // Source (2, 1)-(6, 4): w = 4, h = 3; a = 2, b = 0.5, c = -1, d = 3.
+  const std::span<float> v = QuadVertices(2, 1, 6, 4, 2, 0.5f, -1, 3, 100, 200, 1, 1, 1, 1);
+  const std::vector<float> expected = {
+      100,             200,            2, 1, 1, 1, 1, 1,
+      100 + 8,         200 - 4,        6, 1, 1, 1, 1, 1,
+      100 + 1.5f,      200 + 9,        2, 4, 1, 1, 1, 1,
+      100 + 8 + 1.5f,  200 - 4 + 9,    6, 4, 1, 1, 1, 1,
+  };
+  EXPECT_EQ(Floats(v), expected);
+}
+
+TEST(VerticesBackendTest, FirstBlockSizes) {
+  {
+    VerticesBackend pool;
+    EXPECT_EQ(pool.Slice(4).size(), 32u);
+    EXPECT_EQ(pool.BlockLength(), 1024u);
+  }
+  {
+    VerticesBackend pool;
+    EXPECT_EQ(pool.Slice(200).size(), 1600u);
+    EXPECT_EQ(pool.BlockLength(), 2048u);
+  }
+}
+
+TEST(VerticesBackendTest, GrowingKeepsEarlierFloats) {
+  VerticesBackend pool;
+  const std::span<float> early = pool.Slice(125);  // 1000 of 1024 floats
+  std::fill(early.begin(), early.end(), 7.0f);
+  const std::span<float> fresh = pool.Slice(4);
+  EXPECT_EQ(pool.BlockLength(), 2048u);
+  // A new block from its start: the next slice follows right behind.
+  EXPECT_EQ(pool.Slice(1).data(), fresh.data() + 32);
+  EXPECT_TRUE(std::all_of(fresh.begin(), fresh.end(), [](float f) { return f == 0; }));
+  std::fill(fresh.begin(), fresh.end(), 9.0f);
+  EXPECT_TRUE(std::all_of(early.begin(), early.end(), [](float f) { return f == 7.0f; }));
+}
+
+TEST(VerticesBackendTest, ResetHandsOutTheBlockAgain) {
+  VerticesBackend pool;
+  const float* first = pool.Slice(4).data();
+  pool.Slice(4);
+  ASSERT_TRUE(pool.LockAndReset(Succeed));
+  EXPECT_EQ(pool.Slice(4).data(), first);
+}
+
+TEST(VerticesBackendTest, FailingFrameEndLeavesThePool) {
+  VerticesBackend pool;
+  const float* first = pool.Slice(4).data();
+  const base::Error failure = base::Error::New("atlas: flush failed");
+  const base::Result<> result = pool.LockAndReset([&]() -> base::Result<> { return base::Fail(failure); });
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().Is(failure));
+  EXPECT_EQ(result.error().Message(), "atlas: flush failed");
+  // Not reset: the floats handed out stay in use.
+  EXPECT_EQ(pool.Slice(4).data(), first + 32);
+}
+
+// Frames of `floats` floats each, every one ended successfully.
+void RunFrames(VerticesBackend& pool, int frames, int floats) {
+  for (int i = 0; i < frames; i++) {
+    pool.Slice(floats / VertexFloatNum);
+    ASSERT_TRUE(pool.LockAndReset(Succeed));
+  }
+}
+
+TEST(VerticesBackendTest, UnderUsedBlockIsFreedAfterSixtyFrames) {
+  VerticesBackend pool;
+  RunFrames(pool, 1, 4096);
+  ASSERT_EQ(pool.BlockLength(), 4096u);
+  RunFrames(pool, 59, 1024);
+  EXPECT_EQ(pool.BlockLength(), 4096u);
+  RunFrames(pool, 1, 1024);  // the 60th frame end of under-use
+  EXPECT_EQ(pool.BlockLength(), 0u);
+  EXPECT_EQ(pool.Slice(1).size(), 8u);
+  EXPECT_EQ(pool.BlockLength(), 1024u);
+}
+
+TEST(VerticesBackendTest, FullerFrameRestartsTheCount) {
+  VerticesBackend pool;
+  RunFrames(pool, 1, 4096);
+  RunFrames(pool, 30, 1024);
+  RunFrames(pool, 1, 2056);  // needs 4096 again
+  RunFrames(pool, 59, 1024);
+  EXPECT_EQ(pool.BlockLength(), 4096u);
+  RunFrames(pool, 1, 1024);
+  EXPECT_EQ(pool.BlockLength(), 0u);
+}
+
+}  // namespace
+}  // namespace veskel::graphicsdriver

@@ -1,0 +1,17 @@
+#include "veskel/internal/hooks/fatal_error.h"
+
+#include <utility>
+
+namespace veskel::hooks {
+
+void FatalError::setError(base::Error err) {
+  std::lock_guard lock(errM_);
+  if (!err_) err_ = std::move(err);
+}
+
+std::optional<base::Error> FatalError::error() const {
+  std::lock_guard lock(errM_);
+  return err_;
+}
+
+}  // namespace veskel::hooks

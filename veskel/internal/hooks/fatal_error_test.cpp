@@ -1,0 +1,56 @@
+#include "veskel/internal/hooks/fatal_error.h"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace veskel::hooks {
+namespace {
+
+TEST(FatalError, NoneUntilStored) {
+  FatalError stored;
+  EXPECT_FALSE(stored.error().has_value());
+}
+
+TEST(FatalError, TheFirstErrorWins) {
+  FatalError stored;
+  const base::Error first = base::Error::New("graphics: read-back failed");
+  const base::Error second = base::Error::New("graphics: read-back failed");
+  stored.setError(first);
+  stored.setError(second);
+  stored.setError(base::Error::New("later"));
+  ASSERT_TRUE(stored.error().has_value());
+  EXPECT_TRUE(stored.error()->Is(first));
+  EXPECT_FALSE(stored.error()->Is(second));
+}
+
+TEST(FatalError, TheFirstErrorWinsUnderRaces) {
+  constexpr int kThreads = 8;
+  FatalError stored;
+  std::vector<base::Error> errors;
+  for (int i = 0; i < kThreads; ++i) errors.push_back(base::Error::New("error " + std::to_string(i)));
+  std::vector<std::optional<base::Error>> seen(kThreads);
+  std::latch start(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        stored.setError(errors[i]);
+        seen[i] = stored.error();
+      });
+    }
+  }
+  // Every thread saw the same error once it had stored its own.
+  ASSERT_TRUE(stored.error().has_value());
+  for (int i = 0; i < kThreads; ++i) {
+    ASSERT_TRUE(seen[i].has_value());
+    EXPECT_TRUE(seen[i]->Is(*stored.error())) << i;
+  }
+}
+
+}  // namespace
+}  // namespace veskel::hooks
