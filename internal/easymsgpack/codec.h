@@ -54,6 +54,15 @@
 //                                           {ValueTypeConstant, ""}},
 //         "data: unexpected value type name: %s", "data: unexpected value type name: %d");
 //   }
+//
+// EncodeEnum/DecodeEnum are such an enum's own codec (what the Encoder's
+// EncodeInterface and the Decoder's DecodeInterface use): DecodeEnum reads
+// nil as the empty text, which fails unless "" is one of the names, while
+// the generic reader gives nil the zero value, as for every own codec.
+//
+// Nesting is limited (Reader::kMaxDepth) for records, lists, dictionaries,
+// own codecs and dynamic values; compile-time checks refuse a record with
+// two fields of one key or a field of an unrelated type.
 #pragma once
 
 #include <array>
@@ -83,6 +92,7 @@ struct TypeForm {};
 
 template <class Owner, class Member, class Codec = TypeForm>
 struct FieldSpec {
+  using OwnerType = Owner;
   using CodecType = Codec;
   std::string_view key;
   Member Owner::*member;
@@ -106,6 +116,7 @@ struct RecordSpec {
 // R is the record; fields may be members of R or of its bases.
 template <class R, class... Fields>
 constexpr RecordSpec<R, Fields...> Record(std::string_view name, Fields... fields) {
+  static_assert((std::is_base_of_v<typename Fields::OwnerType, R> && ...), "a field of another record");
   return {name, std::tuple<Fields...>(fields...)};
 }
 
@@ -328,10 +339,23 @@ base::Result<> ReadByKey(Reader& reader, R& record, std::string_view key, const 
   return result;
 }
 
+// True when no two fields share a key.
+template <class Fields, size_t... I>
+constexpr bool UniqueKeys(const Fields& fields, std::index_sequence<I...>) {
+  const std::string_view keys[] = {std::string_view(), std::get<I>(fields).key...};
+  for (size_t i = 1; i < std::size(keys); ++i) {
+    for (size_t j = i + 1; j < std::size(keys); ++j) {
+      if (keys[i] == keys[j]) return false;
+    }
+  }
+  return true;
+}
+
 template <class R>
 base::Result<> ReadRecord(Reader& reader, R& record) {
   static constexpr auto kSpec = R::MsgpackFields();
   using Indices = std::make_index_sequence<std::tuple_size_v<decltype(kSpec.fields)>>;
+  static_assert(UniqueKeys(kSpec.fields, Indices()), "two fields of the record share a key");
   NestingLevel level(reader);
   if (!level.ok()) return base::Fail("%s: %w", kSpec.name, level.error());
   base::Result<int64_t> length = reader.ReadMapLen();

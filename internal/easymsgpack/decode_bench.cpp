@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "internal/easymsgpack/codec.h"
@@ -14,6 +15,104 @@
 
 #if defined(EASYMSGPACK_BENCH_MSGPACK_CXX)
 #include <msgpack.hpp>
+
+// msgpack-cxx conversions into the same records, so that both libraries
+// deliver the same result: records by their field tables, enums by name
+// or number, Command by its keys, Value from msgpack-cxx's object tree.
+namespace msgpack {
+MSGPACK_API_VERSION_NAMESPACE(MSGPACK_DEFAULT_API_NS) {
+  namespace adaptor {
+
+  template <class T>
+    requires easymsgpack::detail::HasFields<T>
+  struct convert<T, void> {
+    const msgpack::object& operator()(const msgpack::object& o, T& record) const {
+      if (o.type != msgpack::type::MAP) throw msgpack::type_error();
+      static constexpr auto kSpec = T::MsgpackFields();
+      for (const msgpack::object_kv& kv : std::span(o.via.map.ptr, o.via.map.size)) {
+        const std::string_view key(kv.key.via.str.ptr, kv.key.via.str.size);
+        std::apply([&](const auto&... field) { ((field.key == key && (kv.val.convert(record.*(field.member)), true)) || ...); },
+                   kSpec.fields);
+      }
+      return o;
+    }
+  };
+
+  template <class E>
+    requires std::is_enum_v<E>
+  struct convert<E, void> {
+    const msgpack::object& operator()(const msgpack::object& o, E& value) const {
+      if constexpr (easymsgpack::NamedEnum<E>) {
+        const std::string_view name = o.type == msgpack::type::NIL ? "" : std::string_view(o.via.str.ptr, o.via.str.size);
+        for (const auto& entry : MsgpackEnumNames(E{}).entries) {
+          if (entry.name == name) {
+            value = entry.value;
+            return o;
+          }
+        }
+        throw msgpack::type_error();
+      } else {
+        value = static_cast<E>(o.as<std::underlying_type_t<E>>());
+        return o;
+      }
+    }
+  };
+
+  template <>
+  struct convert<easymsgpack::Value, void> {
+    const msgpack::object& operator()(const msgpack::object& o, easymsgpack::Value& value) const {
+      using easymsgpack::Value;
+      switch (o.type) {
+        case msgpack::type::NIL: value = Value(); break;
+        case msgpack::type::BOOLEAN: value = o.via.boolean; break;
+        case msgpack::type::POSITIVE_INTEGER: value = o.via.u64; break;
+        case msgpack::type::NEGATIVE_INTEGER: value = o.via.i64; break;
+        case msgpack::type::FLOAT32: value = static_cast<float>(o.via.f64); break;
+        case msgpack::type::FLOAT64: value = o.via.f64; break;
+        case msgpack::type::STR: value = std::string(o.via.str.ptr, o.via.str.size); break;
+        case msgpack::type::BIN: value = easymsgpack::Bytes(o.via.bin.ptr, o.via.bin.ptr + o.via.bin.size); break;
+        case msgpack::type::ARRAY: {
+          Value::Array& array = value.data().emplace<Value::Array>(o.via.array.size);
+          for (uint32_t i = 0; i < o.via.array.size; ++i) o.via.array.ptr[i].convert(array[i]);
+          break;
+        }
+        case msgpack::type::MAP: {
+          Value::Map& map = value.data().emplace<Value::Map>();
+          map.reserve(o.via.map.size);
+          for (const msgpack::object_kv& kv : std::span(o.via.map.ptr, o.via.map.size)) {
+            kv.val.convert(map.emplace_back(kv.key.as<std::string>(), Value()).second);
+          }
+          break;
+        }
+        default: throw msgpack::type_error();
+      }
+      return o;
+    }
+  };
+
+  template <>
+  struct convert<easymsgpack::fixture::Command, void> {
+    const msgpack::object& operator()(const msgpack::object& o, easymsgpack::fixture::Command& command) const {
+      if (o.type != msgpack::type::MAP) throw msgpack::type_error();
+      for (const msgpack::object_kv& kv : std::span(o.via.map.ptr, o.via.map.size)) {
+        const std::string_view key(kv.key.via.str.ptr, kv.key.via.str.size);
+        if (key == "name") {
+          kv.val.convert(command.name);
+        } else if (key == "args") {
+          kv.val.convert(command.args);
+        } else if (key == "branches") {
+          kv.val.convert(command.branches);
+        } else if (key != "isFolded") {
+          throw msgpack::type_error();
+        }
+      }
+      return o;
+    }
+  };
+
+  }  // namespace adaptor
+}  // MSGPACK_API_VERSION_NAMESPACE
+}  // namespace msgpack
 #endif
 
 namespace easymsgpack {
@@ -29,7 +128,7 @@ constexpr int kMaps = 40;
 constexpr int kRoomsPerMap = 10;
 constexpr int kWidth = 40;
 constexpr int kHeight = 30;
-constexpr int kEventsPerRoom = 25;
+constexpr int kEventsPerRoom = 18;
 constexpr int kPagesPerEvent = 2;
 constexpr int kCommandsPerPage = 4;
 
@@ -172,6 +271,30 @@ void BM_MsgpackCxxUnpack(benchmark::State& state) {
   Report(state);
 }
 BENCHMARK(BM_MsgpackCxxUnpack)->Unit(benchmark::kMillisecond);
+
+// Unpacking and converting into the same records as BM_GenericRecords.
+void BM_MsgpackCxxRecords(benchmark::State& state) {
+  for (auto _ : state) {
+    msgpack::object_handle handle = msgpack::unpack(Document().data(), Document().size());
+    Project project;
+    handle.get().convert(project);
+    benchmark::DoNotOptimize(project);
+  }
+  Report(state);
+}
+BENCHMARK(BM_MsgpackCxxRecords)->Unit(benchmark::kMillisecond);
+
+// Unpacking and converting into the same dynamic tree as BM_DynamicTree.
+void BM_MsgpackCxxDynamicTree(benchmark::State& state) {
+  for (auto _ : state) {
+    msgpack::object_handle handle = msgpack::unpack(Document().data(), Document().size());
+    Value value;
+    handle.get().convert(value);
+    benchmark::DoNotOptimize(value);
+  }
+  Report(state);
+}
+BENCHMARK(BM_MsgpackCxxDynamicTree)->Unit(benchmark::kMillisecond);
 
 // The same with texts and byte strings referring into the input.
 void BM_MsgpackCxxUnpackReferenced(benchmark::State& state) {

@@ -7,6 +7,14 @@ namespace easymsgpack {
 
 namespace {
 
+template <class T>
+uint64_t LoadBigEndian(const char* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof(T));
+  if constexpr (std::endian::native == std::endian::little) value = std::byteswap(value);
+  return value;
+}
+
 // Nil or one of the integer forms.
 bool IsIntegerCode(uint8_t code) {
   return code <= 0x7f || code >= 0xe0 || code == 0xc0 || (code >= 0xcc && code <= 0xd3);
@@ -52,11 +60,14 @@ base::Result<std::string_view> Reader::Take(size_t n) {
 
 base::Result<uint64_t> Reader::ReadBigEndian(size_t n) {
   if (n > remaining()) return base::Fail(Truncated());
-  uint64_t value = 0;
-  std::memcpy(&value, input_.data() + pos_, n);
-  if constexpr (std::endian::native == std::endian::little) value = std::byteswap(value);
+  const char* bytes = input_.data() + pos_;
   pos_ += n;
-  return value >> (64 - 8 * n);
+  switch (n) {
+    case 1: return ByteAt(pos_ - 1);
+    case 2: return LoadBigEndian<uint16_t>(bytes);
+    case 4: return LoadBigEndian<uint32_t>(bytes);
+    default: return LoadBigEndian<uint64_t>(bytes);
+  }
 }
 
 base::Result<> Reader::Enter() {
@@ -92,42 +103,33 @@ base::Result<bool> Reader::ReadBool() {
 }
 
 base::Result<Reader::Integer> Reader::ReadIntegerPartsSlow() {
-  base::Result<uint8_t> peeked = PeekCode();
-  if (!peeked) return base::Fail(peeked.error());
-  const uint8_t code = *peeked;
-  const size_t at = pos_;
-  if (code <= 0x7f) {
+  if (pos_ >= input_.size()) return base::Fail(Truncated());
+  const uint8_t code = ByteAt(pos_);
+  if (code <= 0x7f || code == 0xc0) {
     ++pos_;
-    return Integer{code, false};
+    return Integer{code == 0xc0 ? 0u : code, false};
   }
   if (code >= 0xe0) {
     ++pos_;
-    return Integer{static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(code))), true};
+    return Integer{static_cast<uint64_t>(int64_t{static_cast<int8_t>(code)}), true};
   }
-  if (code == 0xc0) {
-    ++pos_;
-    return Integer{};
+  if (code < 0xcc || code > 0xd3) return base::Fail(Mismatch("an integer", code, pos_));
+  // 0xcc to 0xcf: uint 8 to 64; 0xd0 to 0xd3: int 8 to 64.
+  const size_t size = size_t{1} << ((code - 0xcc) & 3);
+  if (size >= remaining()) return base::Fail(Truncated());
+  const char* payload = input_.data() + pos_ + 1;
+  pos_ += 1 + size;
+  uint64_t bits = 0;
+  switch (size) {
+    case 1: bits = static_cast<uint8_t>(payload[0]); break;
+    case 2: bits = LoadBigEndian<uint16_t>(payload); break;
+    case 4: bits = LoadBigEndian<uint32_t>(payload); break;
+    default: bits = LoadBigEndian<uint64_t>(payload); break;
   }
-  size_t size = 0;
-  bool is_signed = false;
-  switch (code) {
-    case 0xcc: size = 1; break;
-    case 0xcd: size = 2; break;
-    case 0xce: size = 4; break;
-    case 0xcf: size = 8; break;
-    case 0xd0: size = 1; is_signed = true; break;
-    case 0xd1: size = 2; is_signed = true; break;
-    case 0xd2: size = 4; is_signed = true; break;
-    case 0xd3: size = 8; is_signed = true; break;
-    default: return base::Fail(Mismatch("an integer", code, at));
-  }
-  ++pos_;
-  base::Result<uint64_t> bits = ReadBigEndian(size);
-  if (!bits) return base::Fail(bits.error());
-  if (!is_signed) return Integer{*bits, false};
+  if (code < 0xd0) return Integer{bits, false};
   // Sign-extend the payload to 64 bits.
   const int shift = static_cast<int>(64 - 8 * size);
-  const int64_t value = static_cast<int64_t>(*bits << shift) >> shift;
+  const int64_t value = static_cast<int64_t>(bits << shift) >> shift;
   return Integer{static_cast<uint64_t>(value), value < 0};
 }
 

@@ -29,7 +29,6 @@ class Reader {
 
   explicit Reader(std::string_view input) : input_(input) {}
 
-  std::string_view input() const { return input_; }
   size_t offset() const { return pos_; }
   size_t remaining() const { return input_.size() - pos_; }
 
@@ -120,7 +119,7 @@ class Reader {
   bool NextIsFixint() const { return pos_ < input_.size() && ByteAt(pos_) <= 0x7f; }
   base::Result<Integer> ReadIntegerPartsSlow();
   base::Result<std::string_view> ReadStringSlow();
-  // Consumes n (1 to 8) bytes as a big-endian number.
+  // Consumes n (1, 2, 4 or 8) bytes as a big-endian number.
   base::Result<uint64_t> ReadBigEndian(size_t n);
   base::Result<int64_t> ReadContainerLen(uint8_t fix_base, uint8_t code16, bool map);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 
 #include "internal/easymsgpack/reader.h"
@@ -31,7 +32,9 @@ base::Result<> ReadMap(Reader& reader, Value& out) {
     if (!IsTextCode(*code)) return base::Fail(reader.Mismatch("a text map key", *code, at));
     base::Result<std::string_view> key = reader.ReadString();
     if (!key) return base::Fail(key.error());
-    Value& value = map.emplace_back(std::string(*key), Value()).second;
+    Value& value = map.emplace_back(std::piecewise_construct, std::forward_as_tuple(key->data(), key->size()),
+                                    std::forward_as_tuple())
+                       .second;
     if (base::Result<> read = ReadValue(reader, value); !read) return read;
   }
   return {};

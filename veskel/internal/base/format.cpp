@@ -4,8 +4,6 @@
 #include "veskel/internal/base/format.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -16,258 +14,27 @@
 #endif
 
 #include "veskel/internal/base/error.h"
-#include "veskel/internal/base/printable.h"
+#include "veskel/internal/base/format_internal.h"
 
 namespace veskel::base {
 namespace {
 
-constexpr char32_t kRuneError = 0xFFFD;
-constexpr char32_t kMaxRune = 0x10FFFF;
+using format_detail::AppendRune;
+using format_detail::CanBackquote;
+using format_detail::DecodeRune;
+using format_detail::FormatFloat;
+using format_detail::IsPrintable;
+using format_detail::kMaxRune;
+using format_detail::kRuneError;
+using format_detail::QuoteRune;
+using format_detail::QuoteWith;
+using format_detail::RuneCount;
+
 constexpr std::string_view kLowerDigits = "0123456789abcdefx";
 constexpr std::string_view kUpperDigits = "0123456789ABCDEFX";
 constexpr int kMaxWidth = 1'000'000;
 
-// ---- UTF-8 ----
-
-// The rune at the start of `s` and its length in bytes; an invalid
-// encoding is kRuneError of length 1, like Go's utf8.DecodeRuneInString.
-char32_t DecodeRune(std::string_view s, std::size_t* width) {
-  const auto c0 = static_cast<unsigned char>(s[0]);
-  *width = 1;
-  if (c0 < 0x80) return c0;
-  std::size_t n = 0;
-  char32_t rune = 0;
-  char32_t min = 0;
-  if ((c0 & 0xE0) == 0xC0) {
-    n = 2, rune = c0 & 0x1F, min = 0x80;
-  } else if ((c0 & 0xF0) == 0xE0) {
-    n = 3, rune = c0 & 0x0F, min = 0x800;
-  } else if ((c0 & 0xF8) == 0xF0) {
-    n = 4, rune = c0 & 0x07, min = 0x10000;
-  } else {
-    return kRuneError;
-  }
-  if (s.size() < n) return kRuneError;
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if ((c & 0xC0) != 0x80) return kRuneError;
-    rune = (rune << 6) | (c & 0x3F);
-  }
-  if (rune < min || rune > kMaxRune || (rune >= 0xD800 && rune <= 0xDFFF)) return kRuneError;
-  *width = n;
-  return rune;
-}
-
-bool ValidRune(char32_t r) { return r <= kMaxRune && !(r >= 0xD800 && r <= 0xDFFF); }
-
-void AppendRune(std::string& out, char32_t r) {
-  if (!ValidRune(r)) r = kRuneError;
-  if (r < 0x80) {
-    out += static_cast<char>(r);
-  } else if (r < 0x800) {
-    out += static_cast<char>(0xC0 | (r >> 6));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  } else if (r < 0x10000) {
-    out += static_cast<char>(0xE0 | (r >> 12));
-    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (r >> 18));
-    out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  }
-}
-
-int RuneCount(std::string_view s) {
-  int count = 0;
-  for (std::size_t i = 0, width = 0; i < s.size(); i += width, ++count) DecodeRune(s.substr(i), &width);
-  return count;
-}
-
-// ---- quoting (Go's strconv.Quote family) ----
-
-void AppendHex(std::string& out, uint32_t value, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kLowerDigits[(value >> shift) & 0xF];
-}
-
-void AppendEscapedRune(std::string& out, char32_t r, char quote, bool ascii_only) {
-  if (r == static_cast<char32_t>(quote) || r == '\\') {
-    out += '\\';
-    out += static_cast<char>(r);
-    return;
-  }
-  if (ascii_only ? (r < 0x80 && IsPrintable(r)) : IsPrintable(r)) {
-    AppendRune(out, r);
-    return;
-  }
-  switch (r) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\v': out += "\\v"; return;
-    default: break;
-  }
-  if (r < ' ' || r == 0x7F) {
-    out += "\\x";
-    AppendHex(out, r, 2);
-    return;
-  }
-  if (!ValidRune(r)) r = kRuneError;
-  if (r < 0x10000) {
-    out += "\\u";
-    AppendHex(out, r, 4);
-  } else {
-    out += "\\U";
-    AppendHex(out, r, 8);
-  }
-}
-
-std::string QuoteWith(std::string_view text, char quote, bool ascii_only) {
-  std::string out(1, quote);
-  for (std::size_t i = 0, width = 0; i < text.size(); i += width) {
-    const char32_t r = DecodeRune(text.substr(i), &width);
-    if (width == 1 && r == kRuneError) {
-      out += "\\x";
-      AppendHex(out, static_cast<unsigned char>(text[i]), 2);
-      continue;
-    }
-    AppendEscapedRune(out, r, quote, ascii_only);
-  }
-  out += quote;
-  return out;
-}
-
-std::string QuoteRune(char32_t r, bool ascii_only) {
-  if (!ValidRune(r)) r = kRuneError;
-  std::string out = "'";
-  AppendEscapedRune(out, r, '\'', ascii_only);
-  return out + "'";
-}
-
-// Go's strconv.CanBackquote: one line of valid UTF-8 without control
-// characters other than tab, without a backquote and without U+FEFF.
-bool CanBackquote(std::string_view s) {
-  for (std::size_t i = 0, width = 0; i < s.size(); i += width) {
-    const char32_t r = DecodeRune(s.substr(i), &width);
-    if (width == 1 && r == kRuneError) return false;
-    if (r == 0xFEFF || r == '`' || r == 0x7F || (r < ' ' && r != '\t')) return false;
-  }
-  return true;
-}
-
-// ---- floats (Go's strconv.FormatFloat) ----
-
-// The decimal digits of a float: value = 0.d × 10^dp, no trailing zeros
-// (zero has no digits).
-struct Digits {
-  std::string d;
-  int dp = 0;
-  bool negative = false;
-};
-
-Digits ParseScientific(std::string_view text) {
-  Digits digits;
-  std::size_t i = 0;
-  if (text[i] == '-') {
-    digits.negative = true;
-    ++i;
-  }
-  for (; i < text.size() && text[i] != 'e'; ++i) {
-    if (text[i] != '.') digits.d += text[i];
-  }
-  int exponent = 0;
-  std::from_chars(text.data() + i + 1 + (text[i + 1] == '+'), text.data() + text.size(), exponent);
-  while (!digits.d.empty() && digits.d.back() == '0') digits.d.pop_back();
-  digits.dp = digits.d.empty() ? 0 : exponent + 1;
-  return digits;
-}
-
-// Shortest digits that read back as the same float32 or float64.
-Digits ShortestDigits(double v, int bits) {
-  char buf[64];
-  const auto result = bits == 32 ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v), std::chars_format::scientific)
-                                 : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  return ParseScientific(std::string_view(buf, result.ptr));
-}
-
-// `count` significant digits, correctly rounded.
-Digits RoundedDigits(double v, int count) {
-  std::string buf(static_cast<std::size_t>(count) + 32, '\0');
-  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, count - 1);
-  return ParseScientific(std::string_view(buf.data(), result.ptr));
-}
-
-std::string FormatE(const Digits& digits, int prec, char e) {
-  std::string out = digits.negative ? "-" : "";
-  const int nd = static_cast<int>(digits.d.size());
-  out += nd == 0 ? '0' : digits.d[0];
-  if (prec > 0) {
-    out += '.';
-    for (int i = 1; i <= prec; ++i) out += i < nd ? digits.d[i] : '0';
-  }
-  out += e;
-  int exponent = nd == 0 ? 0 : digits.dp - 1;
-  out += exponent < 0 ? '-' : '+';
-  exponent = std::abs(exponent);
-  if (exponent < 10) out += '0';
-  out += std::to_string(exponent);
-  return out;
-}
-
-std::string FormatF(const Digits& digits, int prec) {
-  std::string out = digits.negative ? "-" : "";
-  const int nd = static_cast<int>(digits.d.size());
-  if (digits.dp > 0) {
-    for (int i = 0; i < digits.dp; ++i) out += i < nd ? digits.d[i] : '0';
-  } else {
-    out += '0';
-  }
-  if (prec > 0) {
-    out += '.';
-    for (int i = 1; i <= prec; ++i) {
-      const int j = digits.dp + i - 1;
-      out += (j >= 0 && j < nd) ? digits.d[j] : '0';
-    }
-  }
-  return out;
-}
-
-// %g: exponent form when the exponent is below -4 or at least the
-// precision; the shortest form decides with a precision of 6.
-std::string FormatG(double v, int prec, int bits, char e) {
-  const bool shortest = prec < 0;
-  if (prec == 0) prec = 1;
-  const Digits digits = shortest ? ShortestDigits(v, bits) : RoundedDigits(v, prec);
-  const int nd = static_cast<int>(digits.d.size());
-  if (shortest) prec = nd;
-  int eprec = prec;
-  if (eprec > nd && nd >= digits.dp) eprec = nd;
-  if (shortest) eprec = 6;
-  const int exponent = digits.dp - 1;
-  if (exponent < -4 || exponent >= eprec) return FormatE(digits, std::min(prec, nd) - 1, e);
-  if (prec > digits.dp) prec = nd;
-  return FormatF(digits, std::max(prec - digits.dp, 0));
-}
-
-// Go's strconv.FormatFloat for the formats e E f g G.
-std::string FormatFloat(double v, char format, int prec, int bits) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
-  if (format == 'g' || format == 'G') return FormatG(v, prec, bits, format == 'g' ? 'e' : 'E');
-  std::string buf(static_cast<std::size_t>(prec) + 340, '\0');
-  const auto fmt = format == 'f' ? std::chars_format::fixed : std::chars_format::scientific;
-  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), v, fmt, prec);
-  buf.resize(static_cast<std::size_t>(result.ptr - buf.data()));
-  if (format == 'E') std::replace(buf.begin(), buf.end(), 'e', 'E');
-  return buf;
-}
-
-// ---- the printer (Go's fmt.pp and fmt.fmt) ----
-
+// The flags, width and precision of one verb (Go's fmt.fmtFlags).
 struct Flags {
   bool minus = false;
   bool plus = false;
@@ -300,6 +67,7 @@ bool ParseNumber(std::string_view format, std::size_t* i, int* number) {
   return found;
 }
 
+// The state of one Sprintf: Go's fmt.pp with its fmt.fmt.
 class Printer {
  public:
   explicit Printer(std::span<const FormatArg> args) : args_(args) {}

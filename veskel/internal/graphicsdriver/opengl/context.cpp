@@ -37,7 +37,7 @@ UniformLocation LocationCache::GetUniformLocation(const Functions& gl, ProgramNa
 
 base::Result<> Context::reset() {
   if (!init_) {
-    if (base::Result<> loaded = LoadFunctions(gl_, glfwGetProcAddress); !loaded) {
+    if (base::Result<> loaded = LoadFunctions(gl_, resolve_); !loaded) {
       return base::Fail("opengl: initializing error %v", loaded.error());
     }
     init_ = true;
@@ -209,7 +209,9 @@ base::Result<ShaderNative> Context::newShader(GLenum kind, const std::string& so
   GLint compiled = GL_FALSE;
   gl_.GetShaderiv(s, GL_COMPILE_STATUS, &compiled);
   if (compiled == GL_FALSE) {
-    return base::Fail("opengl: shader compile failed: %s", infoLog(s, gl_.GetShaderiv, gl_.GetShaderInfoLog));
+    std::string log = infoLog(s, gl_.GetShaderiv, gl_.GetShaderInfoLog);
+    gl_.DeleteShader(s);
+    return base::Fail("opengl: shader compile failed: %s", log);
   }
   return s;
 }
@@ -228,7 +230,9 @@ base::Result<ProgramNative> Context::newProgram(std::span<const ShaderNative> sh
   GLint linked = GL_FALSE;
   gl_.GetProgramiv(p, GL_LINK_STATUS, &linked);
   if (linked == GL_FALSE) {
-    return base::Fail("opengl: program error: %s", infoLog(p, gl_.GetProgramiv, gl_.GetProgramInfoLog));
+    std::string log = infoLog(p, gl_.GetProgramiv, gl_.GetProgramInfoLog);
+    gl_.DeleteProgram(p);
+    return base::Fail("opengl: program error: %s", log);
   }
   return p;
 }

@@ -65,7 +65,8 @@ class LocationCache {
 
 class Context {
  public:
-  Context() = default;
+  // `resolve` looks the entry points up at the first reset.
+  explicit Context(ProcResolver resolve = glfwGetProcAddress) : resolve_(resolve) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
@@ -134,6 +135,7 @@ class Context {
   const Functions& gl() const { return gl_; }
 
  private:
+  ProcResolver resolve_;
   Functions gl_;
   std::unique_ptr<LocationCache> locationCache_ = std::make_unique<LocationCache>();
   FramebufferNative screenFramebuffer_ = 0;

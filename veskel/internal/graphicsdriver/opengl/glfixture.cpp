@@ -14,10 +14,9 @@ void recordError(int code, const char* description) {
 
 }  // namespace
 
-void GLFixture::TearDownTestSuite() {
-  glfwTerminate();
-}
-
+// GLFW stays initialised for the life of the test program: under Wine,
+// glfwTerminate unloads xinput1_4.dll while a thread of that library still
+// runs, which crashes the process as it exits.
 void GLFixture::SetUp() {
   glfwSetErrorCallback(recordError);
   ASSERT_EQ(glfwInit(), GLFW_TRUE) << "glfwInit: " << lastError;

@@ -30,7 +30,6 @@ class GLFixture : public ::testing::Test {
   static constexpr int kWidth = 64;
   static constexpr int kHeight = 48;
 
-  static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 

@@ -1,0 +1,54 @@
+// Command: one step of an event page, a common event, an item's script or a
+// move route, as the project and saved games hold it:
+//   {"name": <wire name>, "args": <map or nil>, "branches": [[command...]...],
+//    "isFolded": bool}
+// Args holds the record that Name selects (command_args.h), null for the
+// fourteen commands without one. Commands are never changed once built and
+// are shared read-only by every interpreter that runs them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "internal/data/command_args.h"
+#include "internal/data/command_name.h"
+
+namespace data {
+
+struct Command;
+// A command list; an element may be null.
+using CommandList = std::vector<std::shared_ptr<Command>>;
+
+struct Command {
+  CommandName Name = CommandNameNop;
+  std::shared_ptr<const CommandArgs> Args;
+  // Nested command lists (the branches of if, one per choice, ...); a null
+  // branch reads and writes as an empty one.
+  std::vector<CommandList> Branches;
+  // An editor flag; always false on a command read.
+  bool IsFolded = false;
+
+  // The four keys in the order above; a null command of a branch as nil.
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  // Keys in any order; "args" is read as a dynamic value and then, written
+  // back, read into the record of the name. Every successful read counts
+  // towards the yield after every eighth command.
+  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+
+  // By content: nested commands and argument records are compared field by
+  // field.
+  friend bool operator==(const Command& a, const Command& b);
+};
+
+// Element by element by content; null equals only null.
+bool SameCommands(const CommandList& a, const CommandList& b);
+
+// Reading a command yields the processor to other runnable threads after
+// every eighth command read in the process (a project holds many thousands;
+// the loader's thread must not hold the processor alone).
+using CommandReadYield = void (*)();
+// Replaces the yield (std::this_thread::yield by default); returns the
+// previous one. Tests count yields with it.
+CommandReadYield SetCommandReadYield(CommandReadYield yield);
+
+}  // namespace data

@@ -1,0 +1,43 @@
+#include "internal/data/command_args.h"
+
+#include "internal/data/command_name.h"
+#include "veskel/internal/base/fatal.h"
+
+namespace data {
+
+void CommandArgsTable::Add(CommandName name, CommandArgsDecoder decoder) {
+  const int index = static_cast<int>(name);
+  if (index < 0 || index >= kCommandNameLimit || CommandNameText(name).empty() || CommandHasNoArgs(name)) {
+    veskel::base::Fatalf("data: no argument record can be registered for command %d", index);
+  }
+  if (decoders_[index] != nullptr) {
+    veskel::base::Fatalf("data: argument record registered twice for command: %s", CommandNameText(name));
+  }
+  decoders_[index] = decoder;
+}
+
+CommandArgsDecoder CommandArgsTable::Find(CommandName name) const {
+  const int index = static_cast<int>(name);
+  if (index < 0 || index >= kCommandNameLimit) return nullptr;
+  return decoders_[index];
+}
+
+const CommandArgsTable& CommandArgsRegistry() {
+  static const CommandArgsTable table = [] {
+    CommandArgsTable filled;
+    RegisterFlowArgs(filled);
+    RegisterMessageArgs(filled);
+    RegisterSwitchArgs(filled);
+    RegisterPlatformArgs(filled);
+    RegisterItemArgs(filled);
+    RegisterListArgs(filled);
+    RegisterPictureArgs(filled);
+    RegisterSoundArgs(filled);
+    RegisterMapArgs(filled);
+    RegisterTweenArgs(filled);
+    return filled;
+  }();
+  return table;
+}
+
+}  // namespace data

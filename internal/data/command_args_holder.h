@@ -1,0 +1,70 @@
+// The holder behind CommandArgs and the helpers that the record families
+// and code that builds commands use: MakeCommandArgs wraps a record,
+// AddCommandArgs registers a record type under a command name.
+#pragma once
+
+#include <concepts>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "internal/data/command_args.h"
+#include "internal/easymsgpack/codec.h"
+
+namespace data {
+
+template <class T>
+concept NormalizedArgs = requires(T& record) {
+  { record.Normalize() } -> std::same_as<veskel::base::Result<>>;
+};
+
+template <class T>
+  requires std::equality_comparable<T>
+class CommandArgsOf final : public CommandArgs {
+ public:
+  explicit CommandArgsOf(T record) : record_(std::move(record)) {}
+
+  const T& record() const { return record_; }
+
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const override {
+    return easymsgpack::WriteAny(writer, record_);
+  }
+  bool Equals(const CommandArgs& other) const override {
+    const T* record = other.As<T>();
+    return record != nullptr && *record == record_;
+  }
+
+ protected:
+  const void* Tag() const override { return &detail::kCommandArgsTag<T>; }
+  const void* Record() const override { return &record_; }
+
+ private:
+  T record_;
+};
+
+template <class T>
+std::shared_ptr<const CommandArgs> MakeCommandArgs(T record) {
+  return std::make_shared<const CommandArgsOf<T>>(std::move(record));
+}
+
+// Reads a T from the bytes of an "args" value, then normalises it.
+template <class T>
+veskel::base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes) {
+  T record{};
+  if (veskel::base::Result<> read = easymsgpack::Unmarshal(bytes, record); !read) {
+    return veskel::base::Fail(read.error());
+  }
+  if constexpr (NormalizedArgs<T>) {
+    if (veskel::base::Result<> normalized = record.Normalize(); !normalized) {
+      return veskel::base::Fail(normalized.error());
+    }
+  }
+  return MakeCommandArgs(std::move(record));
+}
+
+template <class T>
+void AddCommandArgs(CommandArgsTable& table, CommandName name) {
+  table.Add(name, &DecodeCommandArgs<T>);
+}
+
+}  // namespace data

@@ -1,0 +1,196 @@
+#include "internal/data/condition.h"
+
+#include <string_view>
+
+#include "internal/data/value_text.h"
+#include "internal/easymsgpack/decoder.h"
+#include "internal/easymsgpack/encoder.h"
+
+namespace data {
+
+namespace base = veskel::base;
+
+namespace {
+
+// The name that the reader's errors give each type.
+std::string_view TypeLabel(ConditionType type) {
+  switch (type) {
+    case ConditionTypeSwitch: return "Switch";
+    case ConditionTypeSelfSwitch: return "SelfSwitch";
+    case ConditionTypeVariable: return "Variable";
+    case ConditionTypeArgVariable: return "Arg Variable";
+    case ConditionTypeLocalVariable: return "Local Variable";
+    case ConditionTypeSystemVariable: return "SystemVariable";
+    case ConditionTypeCommonEvent: return "CommonEvent";
+    case ConditionTypeItem: return "Item";
+    case ConditionTypeTouchState: return "TouchState";
+    case ConditionTypeKeyState: return "KeyState";
+    case ConditionTypeSpecial: return "Special";
+  }
+  return "";
+}
+
+base::Result<ConditionID> TypedID(ConditionType type, const easymsgpack::Value& id) {
+  switch (type) {
+    case ConditionTypeSwitch:
+    case ConditionTypeSelfSwitch:
+    case ConditionTypeVariable:
+    case ConditionTypeArgVariable:
+    case ConditionTypeLocalVariable:
+    case ConditionTypeCommonEvent:
+    case ConditionTypeItem: {
+      const auto [number, ok] = easymsgpack::InterfaceToInt(id);
+      if (!ok) {
+        return base::Fail("data: Condition.DecodeMsgpack: %s ID must be an integer; got %v", TypeLabel(type),
+                          ValueText(id));
+      }
+      return ConditionID(number);
+    }
+    case ConditionTypeSystemVariable: {
+      base::Result<std::string> bytes = easymsgpack::Marshal(id);
+      if (!bytes) return base::Fail(bytes.error());
+      // The enum's own reader: nil is the empty name, which names nothing.
+      easymsgpack::Reader reader(*bytes);
+      SystemVariableType variable{};
+      if (base::Result<> read = easymsgpack::DecodeEnum(reader, variable); !read) return base::Fail(read.error());
+      return ConditionID(variable);
+    }
+    case ConditionTypeTouchState: {
+      const std::string* state = id.Get<std::string>();
+      if (state == nullptr) {
+        return base::Fail("data: Condition.DecodeMsgpack: TouchState ID must be a string; got %v", ValueText(id));
+      }
+      return ConditionID(*state);
+    }
+    case ConditionTypeKeyState: {
+      base::Result<std::string> bytes = easymsgpack::Marshal(id);
+      if (!bytes) return base::Fail(bytes.error());
+      ConditionKeyStateValue key;
+      if (base::Result<> read = easymsgpack::Unmarshal(*bytes, key); !read) return base::Fail(read.error());
+      return ConditionID(key);
+    }
+    case ConditionTypeSpecial:
+      return ConditionID(id);
+  }
+  return base::Fail("data: Condition.DecodeMsgpack: invalid Type: %d", static_cast<int>(type));
+}
+
+base::Result<ConditionValue> TypedValue(ConditionType type, const easymsgpack::Value& value) {
+  switch (type) {
+    case ConditionTypeVariable:
+    case ConditionTypeArgVariable:
+    case ConditionTypeLocalVariable:
+    case ConditionTypeSystemVariable:
+    case ConditionTypeCommonEvent: {
+      const auto [number, ok] = easymsgpack::InterfaceToInt(value);
+      if (!ok) {
+        return base::Fail("data: Condition.DecodeMsgpack: %s value must be an integer; got %v", TypeLabel(type),
+                          ValueText(value));
+      }
+      return ConditionValue(number);
+    }
+    case ConditionTypeSwitch:
+    case ConditionTypeSelfSwitch:
+    case ConditionTypeTouchState:
+    case ConditionTypeKeyState: {
+      const bool* flag = value.Get<bool>();
+      if (flag == nullptr) {
+        return base::Fail("data: Condition.DecodeMsgpack: %s value must be a boolean; got %v", TypeLabel(type),
+                          ValueText(value));
+      }
+      return ConditionValue(*flag);
+    }
+    case ConditionTypeItem:
+    case ConditionTypeSpecial: {
+      const std::string* text = value.Get<std::string>();
+      if (text == nullptr) {
+        return base::Fail("data: Condition.DecodeMsgpack: %s value must be a string; got %v", TypeLabel(type),
+                          ValueText(value));
+      }
+      return ConditionValue(*text);
+    }
+  }
+  return base::Fail("data: Condition.DecodeMsgpack: invalid Type: %d", static_cast<int>(type));
+}
+
+}  // namespace
+
+base::Result<> Condition::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
+  enc.BeginMap();
+  enc.EncodeString("type");
+  enc.EncodeInterface(&Type);
+  enc.EncodeString("id");
+  std::visit(
+      [&enc](const auto& id) {
+        using T = std::decay_t<decltype(id)>;
+        if constexpr (std::is_same_v<T, int64_t>) {
+          enc.EncodeInt(id);
+        } else if constexpr (std::is_same_v<T, SystemVariableType>) {
+          enc.EncodeInterface(&id);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          enc.EncodeString(id);
+        } else {
+          enc.EncodeAny(id);
+        }
+      },
+      ID);
+  enc.EncodeString("comp");
+  enc.EncodeInterface(&Comp);
+  enc.EncodeString("valueType");
+  enc.EncodeInterface(&ValueType);
+  enc.EncodeString("value");
+  std::visit(
+      [&enc](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          enc.EncodeBool(value);
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          enc.EncodeInt(value);
+        } else {
+          enc.EncodeString(value);
+        }
+      },
+      Value);
+  enc.EndMap();
+  return enc.Flush();
+}
+
+base::Result<> Condition::DecodeMsgpack(easymsgpack::Reader& reader) {
+  *this = Condition{};
+  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
+  easymsgpack::Value id;
+  easymsgpack::Value value;
+  const int n = dec.DecodeMapLen();
+  for (int i = 0; i < n; ++i) {
+    const std::string_view key = dec.DecodeStringView();
+    if (key == "type") {
+      dec.DecodeInterface(&Type);
+    } else if (key == "id") {
+      dec.DecodeAny(&id);
+    } else if (key == "comp") {
+      dec.DecodeInterface(&Comp);
+    } else if (key == "valueType") {
+      dec.DecodeInterface(&ValueType);
+    } else if (key == "value") {
+      dec.DecodeAny(&value);
+    } else if (key == "args") {
+      dec.DecodeAny(&Args);
+    } else if (dec.Error()) {
+      break;
+    } else {
+      return base::Fail("data: Condition.DecodeMsgpack: invalid argument: %s", key);
+    }
+  }
+  if (dec.Error()) return base::Fail("data: Condition.DecodeMsgpack failed: %w", *dec.Error());
+
+  base::Result<ConditionID> typed_id = TypedID(Type, id);
+  if (!typed_id) return base::Fail(typed_id.error());
+  ID = *std::move(typed_id);
+  base::Result<ConditionValue> typed_value = TypedValue(Type, value);
+  if (!typed_value) return base::Fail(typed_value.error());
+  Value = *std::move(typed_value);
+  return {};
+}
+
+}  // namespace data

@@ -1,0 +1,175 @@
+// Argument records of flow control and calls: memo, if, wait_if, loop,
+// group, label, goto, call_event, call_common_event, return, wait. All are
+// read and written generically by their fields.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "internal/data/call_event_arg.h"
+#include "internal/data/condition.h"
+#include "internal/data/value_types.h"
+#include "internal/easymsgpack/codec.h"
+
+namespace data {
+
+struct CommandArgsMemo {
+  std::string Content;  // the note; written to the log (escapes expanded) when Log is set
+  bool Log = false;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsMemo>("CommandArgsMemo", Field("content", &CommandArgsMemo::Content),
+                                                Field("log", &CommandArgsMemo::Log));
+  }
+  friend bool operator==(const CommandArgsMemo&, const CommandArgsMemo&) = default;
+};
+
+struct CommandArgsIf {
+  std::vector<Condition> Conditions;
+  std::string MatchType;  // CompMatchType: "and" (all hold) or "or" (one holds)
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsIf>("CommandArgsIf", Field("conditions", &CommandArgsIf::Conditions),
+                                              Field("matchType", &CommandArgsIf::MatchType));
+  }
+  friend bool operator==(const CommandArgsIf&, const CommandArgsIf&) = default;
+};
+
+// Waits until the conditions hold.
+struct CommandArgsWaitIf {
+  std::vector<Condition> Conditions;
+  std::string MatchType;  // "and" or "or"
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsWaitIf>("CommandArgsWaitIf",
+                                                  Field("conditions", &CommandArgsWaitIf::Conditions),
+                                                  Field("matchType", &CommandArgsWaitIf::MatchType));
+  }
+  friend bool operator==(const CommandArgsWaitIf&, const CommandArgsWaitIf&) = default;
+};
+
+struct CommandArgsLoop {
+  std::string Type;  // LoopType: "range", "table", "infinite", "condition" or "list"
+  std::string Name;  // the data table walked by a "table" loop
+  data::ValueType StartValueType = ValueTypeConstant;
+  int Start = 0;  // first value of a "range" loop
+  data::ValueType EndValueType = ValueTypeConstant;
+  int End = 0;  // last value of a "range" loop
+  bool EndIncluded = false;
+  data::ValueType ListIDValueType = ValueTypeConstant;
+  int ListID = 0;                     // the list of a "list" loop
+  std::vector<Condition> Conditions;  // the test of a "condition" loop
+  std::string MatchType;
+  std::string CurrentValueType;  // ReturnVariableType: where each round's value goes
+  int Current = 0;
+  int Delta = 0;  // step of a "range" loop
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsLoop>(
+        "CommandArgsLoop", Field("type", &CommandArgsLoop::Type), Field("name", &CommandArgsLoop::Name),
+        Field("startValueType", &CommandArgsLoop::StartValueType), Field("start", &CommandArgsLoop::Start),
+        Field("endValueType", &CommandArgsLoop::EndValueType), Field("end", &CommandArgsLoop::End),
+        Field("endIncluded", &CommandArgsLoop::EndIncluded),
+        Field("listIdValueType", &CommandArgsLoop::ListIDValueType), Field("listId", &CommandArgsLoop::ListID),
+        Field("conditions", &CommandArgsLoop::Conditions), Field("matchType", &CommandArgsLoop::MatchType),
+        Field("currentValueType", &CommandArgsLoop::CurrentValueType), Field("current", &CommandArgsLoop::Current),
+        Field("delta", &CommandArgsLoop::Delta));
+  }
+  friend bool operator==(const CommandArgsLoop&, const CommandArgsLoop&) = default;
+};
+
+struct CommandArgsGroup {
+  std::string Name;  // the group's label in the editor
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsGroup>("CommandArgsGroup", Field("name", &CommandArgsGroup::Name));
+  }
+  friend bool operator==(const CommandArgsGroup&, const CommandArgsGroup&) = default;
+};
+
+struct CommandArgsLabel {
+  std::string Name;  // the jump target
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsLabel>("CommandArgsLabel", Field("name", &CommandArgsLabel::Name));
+  }
+  friend bool operator==(const CommandArgsLabel&, const CommandArgsLabel&) = default;
+};
+
+struct CommandArgsGoto {
+  std::string Label;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsGoto>("CommandArgsGoto", Field("label", &CommandArgsGoto::Label));
+  }
+  friend bool operator==(const CommandArgsGoto&, const CommandArgsGoto&) = default;
+};
+
+struct CommandArgsCallEvent {
+  int EventID = 0;
+  int PageIndex = 0;
+  data::ValueType EventIDValueType = ValueTypeConstant;
+  data::ValueType PageIndexValueType = ValueTypeConstant;
+  std::vector<CallEventArg> Args;
+  std::vector<ReturnVariable> Returns;  // where the returned values go, in order
+  std::string CallType;                 // CallType: "blocking_main" (the caller waits) or "nonblocking_new"
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsCallEvent>(
+        "CommandArgsCallEvent", Field("eventId", &CommandArgsCallEvent::EventID),
+        Field("pageIndex", &CommandArgsCallEvent::PageIndex),
+        Field("eventIdValueType", &CommandArgsCallEvent::EventIDValueType),
+        Field("pageIndexValueType", &CommandArgsCallEvent::PageIndexValueType),
+        Field("args", &CommandArgsCallEvent::Args), Field("returns", &CommandArgsCallEvent::Returns),
+        Field("callType", &CommandArgsCallEvent::CallType));
+  }
+  friend bool operator==(const CommandArgsCallEvent&, const CommandArgsCallEvent&) = default;
+};
+
+struct CommandArgsCallCommonEvent {
+  int EventID = 0;
+  std::vector<CallEventArg> Args;
+  std::vector<ReturnVariable> Returns;
+  std::string CallType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsCallCommonEvent>(
+        "CommandArgsCallCommonEvent", Field("eventId", &CommandArgsCallCommonEvent::EventID),
+        Field("args", &CommandArgsCallCommonEvent::Args), Field("returns", &CommandArgsCallCommonEvent::Returns),
+        Field("callType", &CommandArgsCallCommonEvent::CallType));
+  }
+  friend bool operator==(const CommandArgsCallCommonEvent&, const CommandArgsCallCommonEvent&) = default;
+};
+
+struct CommandArgsReturn {
+  std::vector<ReturnValue> Values;  // handed back to the caller's Returns, in order
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsReturn>("CommandArgsReturn", Field("values", &CommandArgsReturn::Values));
+  }
+  friend bool operator==(const CommandArgsReturn&, const CommandArgsReturn&) = default;
+};
+
+struct CommandArgsWait {
+  int Time = 0;  // frames
+  data::ValueType TimeValueType = ValueTypeConstant;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsWait>("CommandArgsWait", Field("time", &CommandArgsWait::Time),
+                                                Field("timeValueType", &CommandArgsWait::TimeValueType));
+  }
+  friend bool operator==(const CommandArgsWait&, const CommandArgsWait&) = default;
+};
+
+}  // namespace data

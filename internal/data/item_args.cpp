@@ -1,0 +1,16 @@
+#include "internal/data/item_args.h"
+
+#include "internal/data/command_args_holder.h"
+#include "internal/data/command_name.h"
+
+namespace data {
+
+void RegisterItemArgs(CommandArgsTable& table) {
+  AddCommandArgs<CommandArgsAddItem>(table, CommandNameAddItem);
+  AddCommandArgs<CommandArgsRemoveItem>(table, CommandNameRemoveItem);
+  AddCommandArgs<CommandArgsReplaceItem>(table, CommandNameReplaceItem);
+  AddCommandArgs<CommandArgsShowItem>(table, CommandNameShowItem);
+  AddCommandArgs<CommandArgsShowInventory>(table, CommandNameShowInventory);
+}
+
+}  // namespace data

@@ -1,0 +1,171 @@
+#include "internal/data/map.h"
+
+#include <limits>
+#include <optional>
+
+#include "internal/easymsgpack/decoder.h"
+#include "internal/easymsgpack/encoder.h"
+#include "veskel/internal/base/fatal.h"
+
+namespace data {
+
+namespace base = veskel::base;
+
+namespace {
+
+// The "id" of a map value found without decoding the rest, for messages
+// about a value that does not decode.
+std::optional<int64_t> PeekID(std::string_view bytes) {
+  easymsgpack::Reader reader(bytes);
+  base::Result<int64_t> length = reader.ReadMapLen();
+  if (!length) return std::nullopt;
+  for (int64_t i = 0; i < *length; ++i) {
+    base::Result<std::string_view> key = reader.ReadString();
+    if (!key) return std::nullopt;
+    if (*key == "id") {
+      base::Result<int64_t> id = reader.ReadInt64();
+      if (!id) return std::nullopt;
+      return *id;
+    }
+    if (!reader.Skip()) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string IDText(std::string_view bytes) {
+  const std::optional<int64_t> id = PeekID(bytes);
+  return id ? base::Sprintf("%d", *id) : std::string("unknown");
+}
+
+base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, const std::string& bytes) {
+  if (bytes.empty()) {
+    writer.WriteNil();
+  } else {
+    writer.WriteRaw(bytes);
+  }
+  return {};
+}
+
+// Reads `bytes` into a new T and keeps it in `impl` on success.
+template <class T>
+base::Result<> DecodeInto(const std::string& bytes, std::shared_ptr<const T>& impl) {
+  auto decoded = std::make_shared<T>();
+  if (base::Result<> read = easymsgpack::Unmarshal(bytes, *decoded); !read) return read;
+  impl = std::move(decoded);
+  return {};
+}
+
+}  // namespace
+
+base::Result<> MapSprite::DecodeMsgpack(easymsgpack::Reader& reader) {
+  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
+  const int n = dec.DecodeMapLen();
+  for (int i = 0; i < n; ++i) {
+    const std::string_view key = dec.DecodeStringView();
+    if (key == "name") {
+      Name = dec.DecodeString();
+    } else if (key == "shader") {
+      dec.DecodeAny(&Shader);
+    } else if (key == "scrollX" || key == "scrollY") {
+      dec.DecodeInt();
+    } else if (dec.Error()) {
+      break;
+    } else {
+      return base::Fail("data: MapSprite.DecodeMsgpack failed: invalid key: %s", key);
+    }
+  }
+  if (dec.Error()) return base::Fail("data: MapSprite.DecodeMsgpack failed: %v", *dec.Error());
+  return {};
+}
+
+base::Result<> MapSprite::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
+  enc.BeginMap();
+  enc.EncodeString("name");
+  enc.EncodeString(Name);
+  enc.EndMap();
+  return enc.Flush();
+}
+
+base::Result<> Event::UnmarshalMsgpack(std::string bytes) {
+  msgpack_ = std::move(bytes);
+  return {};
+}
+
+base::Result<> Event::EncodeMsgpack(easymsgpack::Writer& writer) const { return WriteRawOrNil(writer, msgpack_); }
+
+base::Result<> Event::EnsureDecoded() const {
+  if (impl_) return {};
+  if (msgpack_.empty()) base::Fatal("data: the data format was not either Msgpack  at (*Event).ensureDecoded");
+  return DecodeInto(msgpack_, impl_);
+}
+
+const EventImpl& Event::Decoded() const {
+  if (base::Result<> decoded = EnsureDecoded(); !decoded) {
+    base::Fatalf("%s (event id %s)", decoded.error().Message(), IDText(msgpack_));
+  }
+  return *impl_;
+}
+
+base::Result<> Map::UnmarshalMsgpack(std::string bytes) {
+  msgpack_ = std::move(bytes);
+  return {};
+}
+
+base::Result<> Map::EncodeMsgpack(easymsgpack::Writer& writer) const { return WriteRawOrNil(writer, msgpack_); }
+
+base::Result<> Map::EnsureDecoded() const {
+  if (impl_) return {};
+  if (msgpack_.empty()) base::Fatal("data: the data format was not either Msgpack at (*Map).ensureDecoded");
+  return DecodeInto(msgpack_, impl_);
+}
+
+const MapImpl& Map::Decoded() const {
+  if (base::Result<> decoded = EnsureDecoded(); !decoded) {
+    base::Fatalf("%s (map id %s)", decoded.error().Message(), IDText(msgpack_));
+  }
+  return *impl_;
+}
+
+Dir Reverse(Dir dir) {
+  switch (dir) {
+    case DirUp: return DirDown;
+    case DirDown: return DirUp;
+    case DirRight: return DirLeft;
+    case DirLeft: return DirRight;
+    case DirUpRight: return DirDownLeft;
+    case DirDownLeft: return DirUpRight;
+    case DirUpLeft: return DirDownRight;
+    case DirDownRight: return DirUpLeft;
+    default: return DirNone;
+  }
+}
+
+int64_t Frames(Speed speed) {
+  switch (speed) {
+    case Speed0: return std::numeric_limits<int64_t>::max();
+    case Speed1: return 64;
+    case Speed2: return 32;
+    case Speed3: return 16;
+    case Speed4: return 8;
+    case Speed5: return 4;
+    case Speed6: return 2;
+    case Speed7: return 1;
+  }
+  base::Fatalf("data: invalid speed: %d", static_cast<int>(speed));
+}
+
+int SteppingIncrementFrames(Speed speed) {
+  switch (speed) {
+    case Speed1: return 1;
+    case Speed2: return 2;
+    case Speed3: return 3;
+    case Speed4: return 4;
+    case Speed5: return 6;
+    case Speed6: return 12;
+    case Speed7: return 24;
+    default: return 0;
+  }
+}
+
+}  // namespace data

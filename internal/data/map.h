@@ -1,0 +1,219 @@
+// Maps, rooms, events and pages of a game. Maps are the bulk of a project
+// file and a run visits only some of them, so the project reader keeps each
+// map, and each event inside a decoded map, as the raw MessagePack bytes of
+// its value and decodes it when it is first asked for:
+//
+//   const auto& rooms = map.Rooms();   // decodes the map once
+//   auto [x, y] = rooms[0]->Events[0]->Position();   // decodes that event once
+//
+// The accessors stop the program (base::Fatal) when the bytes do not decode,
+// with the record reader's message and the map's or event's id; EnsureDecoded
+// returns that failure instead. A failed decoding keeps the raw state and a
+// later call tries again. Decoding writes the held record without a lock:
+// maps and events are used from the frame-loop thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/data/command.h"
+#include "internal/data/condition.h"
+#include "internal/data/map_args.h"
+#include "internal/data/motion.h"
+#include "internal/easymsgpack/codec.h"
+
+namespace data {
+
+struct Shader {
+  std::string Name;  // a custom shader; empty for none
+
+  static constexpr auto MsgpackFields() {
+    return easymsgpack::Record<Shader>("Shader", easymsgpack::Field("name", &Shader::Name));
+  }
+  friend bool operator==(const Shader&, const Shader&) = default;
+};
+
+// An image drawn behind or over a room's tiles. Its own codec: keys "name",
+// "shader", and "scrollX"/"scrollY" (read and dropped); any other key fails.
+// Written as {"name": Name} alone.
+struct MapSprite {
+  std::string Name;
+  data::Shader Shader;
+
+  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  friend bool operator==(const MapSprite&, const MapSprite&) = default;
+};
+
+struct BGM {
+  std::string Name;
+  int Volume = 0;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<BGM>("BGM", Field("name", &BGM::Name), Field("volume", &BGM::Volume));
+  }
+};
+
+// "scroll_x", "scroll_y", "scroll_xy", "fix_bottom" or "fix_center".
+using RoomLayoutMode = std::string;
+// "bottom", "middle" or "top": the drawing pass of a page's character.
+using Priority = std::string;
+// "auto", "parallel", "direct", "player", "action"; other texts run only
+// when called.
+using Trigger = std::string;
+// The kind of a character image, passed on as text.
+using ImageType = std::string;
+
+// One page of an event: when it is active, how its character looks and
+// moves, and its script.
+struct Page {
+  std::vector<std::shared_ptr<Condition>> Conditions;  // all must hold
+  std::string Image;
+  data::ImageType ImageType;
+  int Frame = 0;
+  data::Dir Dir = DirUp;
+  bool DirFix = false;
+  bool Walking = false;
+  bool Stepping = false;
+  bool Through = false;
+  data::Priority Priority;
+  data::Speed Speed = Speed0;
+  data::Trigger Trigger;
+  int Opacity = 0;
+  std::vector<int> Tint;
+  std::shared_ptr<CommandArgsSetRoute> Route;  // the page's own move route
+  CommandList Commands;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Page>(
+        "Page", Field("conditions", &Page::Conditions), Field("image", &Page::Image),
+        Field("imageType", &Page::ImageType), Field("frame", &Page::Frame), Field("dir", &Page::Dir),
+        Field("dirFix", &Page::DirFix), Field("walking", &Page::Walking), Field("stepping", &Page::Stepping),
+        Field("through", &Page::Through), Field("priority", &Page::Priority), Field("speed", &Page::Speed),
+        Field("trigger", &Page::Trigger), Field("opacity", &Page::Opacity), Field("tint", &Page::Tint),
+        Field("route", &Page::Route), Field("commands", &Page::Commands));
+  }
+};
+
+struct EventImpl {
+  int ID = 0;
+  int X = 0;  // tile position
+  int Y = 0;
+  std::vector<std::shared_ptr<Page>> Pages;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<EventImpl>("EventImpl", Field("id", &EventImpl::ID), Field("x", &EventImpl::X),
+                                          Field("y", &EventImpl::Y), Field("pages", &EventImpl::Pages));
+  }
+};
+
+// An event of a room, decoded on first use.
+class Event {
+ public:
+  Event() = default;
+  // An event held as the raw bytes of its value.
+  explicit Event(std::string msgpack) : msgpack_(std::move(msgpack)) {}
+
+  // The raw-bytes hook of the generic reader: keeps the bytes; never fails.
+  veskel::base::Result<> UnmarshalMsgpack(std::string bytes);
+  // The raw bytes back as they were read (nil when there are none).
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+
+  // Decodes the bytes unless that has been done; a failure keeps them raw.
+  // Without bytes the program stops.
+  veskel::base::Result<> EnsureDecoded() const;
+  bool IsDecoded() const { return impl_ != nullptr; }
+
+  int ID() const { return Decoded().ID; }
+  std::pair<int, int> Position() const {
+    const EventImpl& impl = Decoded();
+    return {impl.X, impl.Y};
+  }
+  const std::vector<std::shared_ptr<Page>>& Pages() const { return Decoded().Pages; }
+
+ private:
+  const EventImpl& Decoded() const;
+
+  mutable std::shared_ptr<const EventImpl> impl_;
+  std::string msgpack_;
+};
+
+struct Room {
+  int ID = 0;  // unique within the map
+  std::string Name;
+  int X = 0;  // the room's position in the map
+  int Y = 0;
+  std::vector<std::vector<int>> Tiles;  // tile layers
+  std::vector<std::shared_ptr<Event>> Events;
+  MapSprite Background;
+  MapSprite Foreground;
+  std::vector<PassageType> PassageTypeOverrides;
+  std::vector<int> TileTags;
+  bool AutoBGM = false;  // play BGM on entering
+  data::BGM BGM;
+  RoomLayoutMode LayoutMode;
+  int Width = 0;  // in tiles; see Size
+  int Height = 0;
+
+  // Width and height in tiles: 10 and 22 where the stored value is 0 or
+  // less. Every consumer of a room's size uses this.
+  std::pair<int, int> Size() const { return {Width > 0 ? Width : 10, Height > 0 ? Height : 22}; }
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Room>(
+        "Room", Field("id", &Room::ID), Field("name", &Room::Name), Field("x", &Room::X), Field("y", &Room::Y),
+        Field("tiles", &Room::Tiles), Field("events", &Room::Events), Field("background", &Room::Background),
+        Field("foreground", &Room::Foreground), Field("passageTypeOverrides", &Room::PassageTypeOverrides),
+        Field("tileTags", &Room::TileTags), Field("autoBGM", &Room::AutoBGM), Field("bgm", &Room::BGM),
+        Field("layoutMode", &Room::LayoutMode), Field("width", &Room::Width), Field("height", &Room::Height));
+  }
+};
+
+struct MapImpl {
+  int ID = 0;
+  std::string Name;
+  std::vector<std::shared_ptr<Room>> Rooms;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<MapImpl>("MapImpl", Field("id", &MapImpl::ID), Field("name", &MapImpl::Name),
+                                        Field("rooms", &MapImpl::Rooms));
+  }
+};
+
+// A map of the game, decoded on first use.
+class Map {
+ public:
+  Map() = default;
+  // A map held as the raw bytes of its value.
+  explicit Map(std::string msgpack) : msgpack_(std::move(msgpack)) {}
+
+  // The raw-bytes hook of the generic reader: keeps the bytes; never fails.
+  veskel::base::Result<> UnmarshalMsgpack(std::string bytes);
+  // The raw bytes back as they were read (nil when there are none).
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+
+  // Decodes the bytes unless that has been done; a failure keeps them raw.
+  // Without bytes the program stops.
+  veskel::base::Result<> EnsureDecoded() const;
+  bool IsDecoded() const { return impl_ != nullptr; }
+
+  int ID() const { return Decoded().ID; }
+  const std::string& Name() const { return Decoded().Name; }
+  const std::vector<std::shared_ptr<Room>>& Rooms() const { return Decoded().Rooms; }
+
+ private:
+  const MapImpl& Decoded() const;
+
+  mutable std::shared_ptr<const MapImpl> impl_;
+  std::string msgpack_;
+};
+
+}  // namespace data

@@ -1,0 +1,262 @@
+// Argument records of the commands that move the player between rooms, give
+// characters routes, moves, turns and looks, move the camera and change the
+// screen: transfer, set_route, move_character, turn_character,
+// rotate_character, set_character_opacity, set_character_tint, move_camera,
+// fade_screen, tint_screen, shake, weather.
+//
+// All are read and written generically by their fields, in the order
+// declared. Texts of the string enumerations (TweenType: "linear", "easeIn",
+// "easeOut", "easeInEaseOut"; "" eases linearly) are taken as they come; the
+// consumer decides what an unlisted text does. Time counts frames; Wait makes
+// the command wait until the change has run its Time.
+#pragma once
+
+#include <string>
+
+#include "internal/data/command.h"
+#include "internal/data/motion.h"
+#include "internal/data/value_types.h"
+#include "internal/easymsgpack/codec.h"
+
+namespace data {
+
+struct CommandArgsTransfer {
+  data::ValueType ValueType = ValueTypeConstant;  // source of RoomID, X and Y
+  int RoomID = 0;  // a room of the current map
+  int X = 0;       // the player's new tile
+  int Y = 0;
+  data::Dir Dir = DirUp;  // the player's new direction; DirNone keeps it
+  // TransferTransitionType: "none" (no fade), "white" (through white); any
+  // other text fades through black.
+  std::string Transition;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsTransfer>(
+        "CommandArgsTransfer", Field("valueType", &CommandArgsTransfer::ValueType),
+        Field("roomId", &CommandArgsTransfer::RoomID), Field("x", &CommandArgsTransfer::X),
+        Field("y", &CommandArgsTransfer::Y), Field("dir", &CommandArgsTransfer::Dir),
+        Field("transition", &CommandArgsTransfer::Transition));
+  }
+  friend bool operator==(const CommandArgsTransfer&, const CommandArgsTransfer&) = default;
+};
+
+struct CommandArgsSetRoute {
+  int EventID = 0;  // the character's event; a constant 0 is the running event
+  data::ValueType EventIDValueType = ValueTypeConstant;
+  bool Repeat = false;  // start over at the end
+  bool Skip = false;    // skip a step that cannot be made
+  bool Wait = false;    // wait until the route ends
+  // When false, starting the route ends the other routes that commands gave
+  // the same character, unless it is the player.
+  bool Internal = false;
+  CommandList Commands;  // the steps, run as a command list of their own
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsSetRoute>(
+        "CommandArgsSetRoute", Field("eventId", &CommandArgsSetRoute::EventID),
+        Field("eventIdValueType", &CommandArgsSetRoute::EventIDValueType),
+        Field("repeat", &CommandArgsSetRoute::Repeat), Field("skip", &CommandArgsSetRoute::Skip),
+        Field("wait", &CommandArgsSetRoute::Wait), Field("internal", &CommandArgsSetRoute::Internal),
+        Field("commands", &CommandArgsSetRoute::Commands));
+  }
+  // The steps by content.
+  friend bool operator==(const CommandArgsSetRoute& a, const CommandArgsSetRoute& b) {
+    return a.EventID == b.EventID && a.EventIDValueType == b.EventIDValueType && a.Repeat == b.Repeat &&
+           a.Skip == b.Skip && a.Wait == b.Wait && a.Internal == b.Internal && SameCommands(a.Commands, b.Commands);
+  }
+};
+
+struct CommandArgsMoveCharacter {
+  // MoveCharacterType: "teleport", "direction", "forward", "backward",
+  // "random", "toward", "against" or "target".
+  std::string Type;
+  data::Dir Dir = DirUp;  // the direction of "direction"
+  int Distance = 0;  // tiles
+  int X = 0;         // the destination of "target" and "teleport"
+  int Y = 0;
+  data::ValueType ValueType = ValueTypeConstant;  // source of X and Y
+  bool IgnoreCharacters = false;   // the path search ignores other characters
+  bool AllowDiagonalMove = false;  // the path search may step diagonally
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsMoveCharacter>(
+        "CommandArgsMoveCharacter", Field("type", &CommandArgsMoveCharacter::Type),
+        Field("dir", &CommandArgsMoveCharacter::Dir), Field("distance", &CommandArgsMoveCharacter::Distance),
+        Field("x", &CommandArgsMoveCharacter::X), Field("y", &CommandArgsMoveCharacter::Y),
+        Field("valueType", &CommandArgsMoveCharacter::ValueType),
+        Field("ignoreCharacters", &CommandArgsMoveCharacter::IgnoreCharacters),
+        Field("allowDiagonalMove", &CommandArgsMoveCharacter::AllowDiagonalMove));
+  }
+  friend bool operator==(const CommandArgsMoveCharacter&, const CommandArgsMoveCharacter&) = default;
+};
+
+struct CommandArgsTurnCharacter {
+  // TurnCharacterType: "direction" (to the direction Value), "toward" (face the
+  // character of event Value), "against" (turn away from it); any other text
+  // is taken as "direction".
+  std::string Type;
+  data::ValueType ValueType = ValueTypeConstant;  // source of Value
+  int Value = 0;  // a Dir or an event id, by Type
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsTurnCharacter>(
+        "CommandArgsTurnCharacter", Field("type", &CommandArgsTurnCharacter::Type),
+        Field("valueType", &CommandArgsTurnCharacter::ValueType), Field("value", &CommandArgsTurnCharacter::Value));
+  }
+  friend bool operator==(const CommandArgsTurnCharacter&, const CommandArgsTurnCharacter&) = default;
+};
+
+struct CommandArgsRotateCharacter {
+  int Angle = 0;  // 0, 90, 180 or 270: quarter turns clockwise from the current direction
+
+  static constexpr auto MsgpackFields() {
+    return easymsgpack::Record<CommandArgsRotateCharacter>(
+        "CommandArgsRotateCharacter", easymsgpack::Field("angle", &CommandArgsRotateCharacter::Angle));
+  }
+  friend bool operator==(const CommandArgsRotateCharacter&, const CommandArgsRotateCharacter&) = default;
+};
+
+struct CommandArgsSetCharacterOpacity {
+  int Opacity = 0;  // 0 to 255
+  int Time = 0;
+  bool Wait = false;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsSetCharacterOpacity>(
+        "CommandArgsSetCharacterOpacity", Field("opacity", &CommandArgsSetCharacterOpacity::Opacity),
+        Field("time", &CommandArgsSetCharacterOpacity::Time), Field("wait", &CommandArgsSetCharacterOpacity::Wait));
+  }
+  friend bool operator==(const CommandArgsSetCharacterOpacity&, const CommandArgsSetCharacterOpacity&) = default;
+};
+
+// Tint channels are divided by 255.
+struct CommandArgsSetCharacterTint {
+  int Red = 0;
+  int Green = 0;
+  int Blue = 0;
+  int Gray = 0;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsSetCharacterTint>(
+        "CommandArgsSetCharacterTint", Field("red", &CommandArgsSetCharacterTint::Red),
+        Field("green", &CommandArgsSetCharacterTint::Green), Field("blue", &CommandArgsSetCharacterTint::Blue),
+        Field("gray", &CommandArgsSetCharacterTint::Gray), Field("time", &CommandArgsSetCharacterTint::Time),
+        Field("wait", &CommandArgsSetCharacterTint::Wait), Field("tweenType", &CommandArgsSetCharacterTint::TweenType));
+  }
+  friend bool operator==(const CommandArgsSetCharacterTint&, const CommandArgsSetCharacterTint&) = default;
+};
+
+struct CommandArgsMoveCamera {
+  std::string TargetType;  // CameraTargetType: "map" (a point), "character" or "animation_node"
+  data::ValueType TargetIDValueType = ValueTypeConstant;
+  int TargetID = 0;        // the character's event (0: the running event) or the animation
+  std::string TargetName;  // the animation node
+  data::ValueType PosValueType = ValueTypeConstant;
+  int X = 0;  // the point of "map"
+  int Y = 0;
+  // For "map": where on the screen the point comes to lie, as fractions of
+  // the screen size (0.5 is the centre).
+  double CenterX = 0;
+  double CenterY = 0;
+  bool Follow = false;  // keep following the character or node
+  // MoveCameraValueType: "time" (MoveValue is frames) or "speed".
+  std::string MoveValueType;
+  int MoveValue = 0;
+  std::string TweenType;
+  bool Wait = false;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsMoveCamera>(
+        "CommandArgsMoveCamera", Field("targetType", &CommandArgsMoveCamera::TargetType),
+        Field("targetIdValueType", &CommandArgsMoveCamera::TargetIDValueType),
+        Field("targetId", &CommandArgsMoveCamera::TargetID), Field("targetName", &CommandArgsMoveCamera::TargetName),
+        Field("posValueType", &CommandArgsMoveCamera::PosValueType), Field("x", &CommandArgsMoveCamera::X),
+        Field("y", &CommandArgsMoveCamera::Y), Field("centerX", &CommandArgsMoveCamera::CenterX),
+        Field("centerY", &CommandArgsMoveCamera::CenterY), Field("follow", &CommandArgsMoveCamera::Follow),
+        Field("moveValueType", &CommandArgsMoveCamera::MoveValueType),
+        Field("moveValue", &CommandArgsMoveCamera::MoveValue), Field("tweenType", &CommandArgsMoveCamera::TweenType),
+        Field("wait", &CommandArgsMoveCamera::Wait));
+  }
+  friend bool operator==(const CommandArgsMoveCamera&, const CommandArgsMoveCamera&) = default;
+};
+
+// The fade colour and its strength.
+struct CommandArgsFadeScreen {
+  int Red = 0;
+  int Green = 0;
+  int Blue = 0;
+  int Opacity = 0;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsFadeScreen>(
+        "CommandArgsFadeScreen", Field("red", &CommandArgsFadeScreen::Red),
+        Field("green", &CommandArgsFadeScreen::Green), Field("blue", &CommandArgsFadeScreen::Blue),
+        Field("opacity", &CommandArgsFadeScreen::Opacity), Field("time", &CommandArgsFadeScreen::Time),
+        Field("wait", &CommandArgsFadeScreen::Wait), Field("tweenType", &CommandArgsFadeScreen::TweenType));
+  }
+  friend bool operator==(const CommandArgsFadeScreen&, const CommandArgsFadeScreen&) = default;
+};
+
+// Tint channels are divided by 255.
+struct CommandArgsTintScreen {
+  int Red = 0;
+  int Green = 0;
+  int Blue = 0;
+  int Gray = 0;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsTintScreen>(
+        "CommandArgsTintScreen", Field("red", &CommandArgsTintScreen::Red),
+        Field("green", &CommandArgsTintScreen::Green), Field("blue", &CommandArgsTintScreen::Blue),
+        Field("gray", &CommandArgsTintScreen::Gray), Field("time", &CommandArgsTintScreen::Time),
+        Field("wait", &CommandArgsTintScreen::Wait), Field("tweenType", &CommandArgsTintScreen::TweenType));
+  }
+  friend bool operator==(const CommandArgsTintScreen&, const CommandArgsTintScreen&) = default;
+};
+
+struct CommandArgsShake {
+  int Power = 0;
+  int Speed = 0;
+  int Time = 0;
+  bool Wait = false;
+  std::string Direction;  // ShakeDirection: "vertical", or horizontal for any other text
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsShake>(
+        "CommandArgsShake", Field("power", &CommandArgsShake::Power), Field("speed", &CommandArgsShake::Speed),
+        Field("time", &CommandArgsShake::Time), Field("wait", &CommandArgsShake::Wait),
+        Field("direction", &CommandArgsShake::Direction));
+  }
+  friend bool operator==(const CommandArgsShake&, const CommandArgsShake&) = default;
+};
+
+struct CommandArgsWeather {
+  std::string Type;  // WeatherType: "rain", "snow"; any other text shows no weather
+
+  static constexpr auto MsgpackFields() {
+    return easymsgpack::Record<CommandArgsWeather>("CommandArgsWeather",
+                                                   easymsgpack::Field("type", &CommandArgsWeather::Type));
+  }
+  friend bool operator==(const CommandArgsWeather&, const CommandArgsWeather&) = default;
+};
+
+}  // namespace data

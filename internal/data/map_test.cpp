@@ -1,0 +1,172 @@
+#include "internal/data/map.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+#include "internal/data/msgpack_test_util.h"
+#include "veskel/internal/base/fatal.h"
+
+namespace data {
+namespace {
+
+using testing::Array;
+using testing::Read;
+using testing::Written;
+using testing::Int;
+using testing::Nil;
+using testing::Str;
+using testing::Value;
+
+Value Obj(std::initializer_list<std::pair<std::string, Value>> entries) { return testing::Map(entries); }
+using ::testing::HasSubstr;
+
+Value Command(std::string name, Value args) {
+  return Obj({{"name", Str(std::move(name))}, {"args", std::move(args)}, {"branches", Array({})},
+              {"isFolded", false}});
+}
+
+Value EventTree(int id, Value commands) {
+  return Obj({{"id", Int(id)}, {"x", Int(3)}, {"y", Int(4)},
+              {"pages", Array({Obj({{"trigger", Str("action")}, {"speed", Int(3)}, {"commands", commands}})})}});
+}
+
+Value MapTree(Value events) {
+  return Obj({{"id", Int(7)}, {"name", Str("Field")},
+              {"rooms", Array({Obj({{"id", Int(1)}, {"width", Int(0)}, {"height", Int(5)},
+                                    {"background", Obj({{"name", Str("sky")}, {"scrollX", Int(2)}})},
+                                    {"events", std::move(events)}})})}});
+}
+
+std::string Bytes(const Value& tree) { return *easymsgpack::Marshal(tree); }
+
+std::string PanicMessage(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const veskel::base::Panic& panic) {
+    return panic.message();
+  }
+  return "no panic";
+}
+
+TEST(MapTest, DecodesOnceOnFirstUse) {
+  data::Map map(Bytes(MapTree(Array({EventTree(1, Array({}))}))));
+  EXPECT_FALSE(map.IsDecoded());
+  const auto* rooms = &map.Rooms();
+  ASSERT_TRUE(map.IsDecoded());
+  ASSERT_EQ(rooms->size(), 1u);
+  const std::shared_ptr<Room> room = (*rooms)[0];
+  // A second call hands out the same decoded records.
+  EXPECT_EQ(&map.Rooms(), rooms);
+  EXPECT_EQ(map.Rooms()[0], room);
+  EXPECT_EQ(map.ID(), 7);
+  EXPECT_EQ(map.Name(), "Field");
+  EXPECT_EQ(room->Background.Name, "sky");
+
+  ASSERT_EQ(room->Events.size(), 1u);
+  const Event& event = *room->Events[0];
+  EXPECT_FALSE(event.IsDecoded());
+  EXPECT_EQ(event.Position(), std::make_pair(3, 4));
+  const auto* pages = &event.Pages();
+  EXPECT_EQ(&event.Pages(), pages);
+  EXPECT_EQ(event.ID(), 1);
+  ASSERT_EQ(pages->size(), 1u);
+  EXPECT_EQ((*pages)[0]->Trigger, "action");
+  EXPECT_EQ((*pages)[0]->Speed, Speed3);
+}
+
+TEST(MapTest, DamagedEventFailsOnlyWhenUsed) {
+  const Value bad = EventTree(42, Array({Command("no_such_command", Nil())}));
+  data::Map map(Bytes(MapTree(Array({EventTree(1, Array({})), bad}))));
+  const auto& events = map.Rooms()[0]->Events;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]->ID(), 1);
+
+  const Event& damaged = *events[1];
+  EXPECT_FALSE(damaged.EnsureDecoded());
+  // A failed decoding stays raw and is tried again.
+  EXPECT_FALSE(damaged.IsDecoded());
+  const std::string message = PanicMessage([&] { damaged.Position(); });
+  EXPECT_THAT(message, HasSubstr("no_such_command"));
+  EXPECT_THAT(message, HasSubstr("(event id 42)"));
+  EXPECT_FALSE(damaged.IsDecoded());
+}
+
+TEST(MapTest, DamagedMapFailsWhenUsedWithItsID) {
+  const Value sprite = Obj({{"name", Str("sky")}, {"offset", Int(1)}});
+  data::Map map(Bytes(Obj({{"id", Int(9)}, {"rooms", Array({Obj({{"foreground", sprite}})})}})));
+  const veskel::base::Result<> decoded = map.EnsureDecoded();
+  ASSERT_FALSE(decoded);
+  EXPECT_THAT(decoded.error().Message(), HasSubstr("data: MapSprite.DecodeMsgpack failed: invalid key: offset"));
+  EXPECT_THAT(PanicMessage([&] { map.Rooms(); }), HasSubstr("(map id 9)"));
+}
+
+TEST(MapTest, WithoutBytesStops) {
+  EXPECT_EQ(PanicMessage([] { data::Map().ID(); }),
+            "data: the data format was not either Msgpack at (*Map).ensureDecoded");
+  EXPECT_EQ(PanicMessage([] { data::Event().ID(); }),
+            "data: the data format was not either Msgpack  at (*Event).ensureDecoded");
+}
+
+TEST(MapTest, NilElementsStayNullAndRawBytesWriteBack) {
+  std::vector<std::shared_ptr<data::Map>> maps;
+  const std::string one = Bytes(MapTree(Array({})));
+  ASSERT_TRUE(easymsgpack::Unmarshal(Bytes(Array({Nil(), MapTree(Array({}))})), maps));
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_EQ(maps[0], nullptr);
+  EXPECT_EQ(maps[1]->ID(), 7);
+
+  data::Map map(one);
+  EXPECT_EQ(*easymsgpack::Marshal(map), one);
+  map.Rooms();
+  EXPECT_EQ(*easymsgpack::Marshal(map), one);
+}
+
+TEST(RoomTest, SizeDefaults) {
+  struct Case {
+    int width, height, want_width, want_height;
+  };
+  for (const Case& c : {Case{0, 5, 10, 5}, Case{-3, 0, 10, 22}, Case{12, 30, 12, 30}}) {
+    Room room;
+    room.Width = c.width;
+    room.Height = c.height;
+    EXPECT_EQ(room.Size(), std::make_pair(c.want_width, c.want_height)) << c.width << "x" << c.height;
+  }
+}
+
+TEST(MapSpriteTest, Keys) {
+  veskel::base::Result<MapSprite> sprite =
+      Read<MapSprite>(Obj({{"name", Str("bg")}, {"shader", Obj({{"name", Str("wave")}, {"extra", Int(1)}})},
+                           {"scrollX", Int(3)}, {"scrollY", Int(-1)}}));
+  ASSERT_TRUE(sprite) << sprite.error().Message();
+  EXPECT_EQ(sprite->Name, "bg");
+  EXPECT_EQ(sprite->Shader.Name, "wave");
+  EXPECT_EQ(Written(*sprite), Obj({{"name", Str("bg")}}));
+
+  veskel::base::Result<MapSprite> bad = Read<MapSprite>(Obj({{"name", Str("bg")}, {"scrollX", Str("far")}}));
+  ASSERT_FALSE(bad);
+  EXPECT_THAT(bad.error().Message(), HasSubstr("data: MapSprite.DecodeMsgpack failed: "));
+}
+
+TEST(MotionTest, ReverseFramesStepping) {
+  EXPECT_EQ(Reverse(DirUpLeft), DirDownRight);
+  EXPECT_EQ(Reverse(DirDownRight), DirUpLeft);
+  EXPECT_EQ(Reverse(DirUpRight), DirDownLeft);
+  EXPECT_EQ(Reverse(DirUp), DirDown);
+  EXPECT_EQ(Reverse(DirLeft), DirRight);
+  EXPECT_EQ(Reverse(DirNone), DirNone);
+  EXPECT_EQ(Reverse(static_cast<Dir>(8)), DirNone);
+
+  EXPECT_EQ(Frames(Speed4), 8);
+  EXPECT_EQ(Frames(Speed0), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(Frames(Speed7), 1);
+  EXPECT_EQ(PanicMessage([] { Frames(static_cast<Speed>(9)); }), "data: invalid speed: 9");
+  EXPECT_EQ(SteppingIncrementFrames(Speed0), 0);
+  EXPECT_EQ(SteppingIncrementFrames(Speed5), 6);
+  EXPECT_EQ(SteppingIncrementFrames(Speed7), 24);
+}
+
+}  // namespace
+}  // namespace data

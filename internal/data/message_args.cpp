@@ -1,0 +1,25 @@
+#include "internal/data/message_args.h"
+
+#include "internal/data/command_args_holder.h"
+#include "internal/data/command_name.h"
+
+namespace data {
+
+veskel::base::Result<> CommandArgsShowMessage::Normalize() {
+  if (TextAlign.empty() || TextAlign == "left") {
+    TextAlign = "start";
+  } else if (TextAlign == "right") {
+    TextAlign = "end";
+  } else if (TextAlign != "start" && TextAlign != "center" && TextAlign != "end") {
+    return veskel::base::Fail("data: invalid text align: %s", TextAlign);
+  }
+  return {};
+}
+
+void RegisterMessageArgs(CommandArgsTable& table) {
+  AddCommandArgs<CommandArgsShowBalloon>(table, CommandNameShowBalloon);
+  AddCommandArgs<CommandArgsShowMessage>(table, CommandNameShowMessage);
+  AddCommandArgs<CommandArgsShowChoices>(table, CommandNameShowChoices);
+}
+
+}  // namespace data

@@ -1,0 +1,112 @@
+// Argument records of messages and choices: show_balloon, show_message,
+// show_choices. All are read and written generically by their fields.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/data/condition.h"
+#include "internal/data/uuid.h"
+#include "internal/data/value_types.h"
+#include "internal/easymsgpack/codec.h"
+
+namespace data {
+
+struct CommandArgsShowBalloon {
+  int EventID = 0;  // the speaking character's event
+  data::ValueType EventIDValueType = ValueTypeConstant;
+  int PictureID = 0;  // the speaking picture
+  data::ValueType PictureIDValueType = ValueTypeConstant;
+  UUID ContentID;
+  std::string BalloonType;  // "normal", "think" or "shout"
+  data::ValueType MessageStyleIDValueType = ValueTypeConstant;
+  int MessageStyleID = 0;
+  std::string CoordinateType;  // BalloonCoordinateType: "character", "map" or "screen"
+  data::ValueType PosValueType = ValueTypeConstant;
+  int X = 0;
+  int Y = 0;
+  double AnchorX = 0;
+  double AnchorY = 0;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsShowBalloon>(
+        "CommandArgsShowBalloon", Field("eventId", &CommandArgsShowBalloon::EventID),
+        Field("eventIdValueType", &CommandArgsShowBalloon::EventIDValueType),
+        Field("pictureId", &CommandArgsShowBalloon::PictureID),
+        Field("pictureIdValueType", &CommandArgsShowBalloon::PictureIDValueType),
+        Field("content", &CommandArgsShowBalloon::ContentID),
+        Field("balloonType", &CommandArgsShowBalloon::BalloonType),
+        Field("messageStyleIdValueType", &CommandArgsShowBalloon::MessageStyleIDValueType),
+        Field("messageStyleId", &CommandArgsShowBalloon::MessageStyleID),
+        Field("coordinateType", &CommandArgsShowBalloon::CoordinateType),
+        Field("posValueType", &CommandArgsShowBalloon::PosValueType), Field("x", &CommandArgsShowBalloon::X),
+        Field("y", &CommandArgsShowBalloon::Y), Field("anchorX", &CommandArgsShowBalloon::AnchorX),
+        Field("anchorY", &CommandArgsShowBalloon::AnchorY));
+  }
+  friend bool operator==(const CommandArgsShowBalloon&, const CommandArgsShowBalloon&) = default;
+};
+
+struct CommandArgsShowMessage {
+  int EventID = 0;  // the speaking character's event
+  data::ValueType EventIDValueType = ValueTypeConstant;
+  int PictureID = 0;  // the speaking picture
+  data::ValueType PictureIDValueType = ValueTypeConstant;
+  UUID ContentID;
+  std::string Background;    // MessageBackground: "dim", "banner" or "transparent"
+  std::string PositionType;  // MessagePositionType: "auto", "top", "middle" or "bottom"
+  std::string TextAlign;     // "start", "center" or "end" once read (see Normalize)
+  data::ValueType MessageStyleIDValueType = ValueTypeConstant;
+  int MessageStyleID = 0;
+
+  // Run after reading: "" and "left" become "start", "right" becomes
+  // "end"; any text but "start", "center" and "end" fails with
+  // "data: invalid text align: %s".
+  veskel::base::Result<> Normalize();
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsShowMessage>(
+        "CommandArgsShowMessage", Field("eventId", &CommandArgsShowMessage::EventID),
+        Field("eventIdValueType", &CommandArgsShowMessage::EventIDValueType),
+        Field("pictureId", &CommandArgsShowMessage::PictureID),
+        Field("pictureIdValueType", &CommandArgsShowMessage::PictureIDValueType),
+        Field("content", &CommandArgsShowMessage::ContentID), Field("background", &CommandArgsShowMessage::Background),
+        Field("positionType", &CommandArgsShowMessage::PositionType),
+        Field("textAlign", &CommandArgsShowMessage::TextAlign),
+        Field("messageStyleIdValueType", &CommandArgsShowMessage::MessageStyleIDValueType),
+        Field("messageStyleId", &CommandArgsShowMessage::MessageStyleID));
+  }
+  friend bool operator==(const CommandArgsShowMessage&, const CommandArgsShowMessage&) = default;
+};
+
+// The conditions of one answer of show_choices.
+struct ChoiceCondition {
+  std::optional<Condition> Visible;  // the answer is offered only while it holds; null: always
+  std::optional<Condition> Checked;  // the answer is marked while it holds; null: never
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<ChoiceCondition>("ChoiceCondition", Field("visible", &ChoiceCondition::Visible),
+                                                Field("checked", &ChoiceCondition::Checked));
+  }
+  friend bool operator==(const ChoiceCondition&, const ChoiceCondition&) = default;
+};
+
+struct CommandArgsShowChoices {
+  std::vector<UUID> ChoiceIDs;              // the answer texts, one per branch
+  std::vector<ChoiceCondition> Conditions;  // per answer; may be shorter (answers beyond: offered, unmarked)
+  bool Cancelable = false;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsShowChoices>("CommandArgsShowChoices",
+                                                       Field("choices", &CommandArgsShowChoices::ChoiceIDs),
+                                                       Field("conditions", &CommandArgsShowChoices::Conditions),
+                                                       Field("cancelable", &CommandArgsShowChoices::Cancelable));
+  }
+  friend bool operator==(const CommandArgsShowChoices&, const CommandArgsShowChoices&) = default;
+};
+
+}  // namespace data

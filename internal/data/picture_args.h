@@ -1,0 +1,219 @@
+// Argument records of the commands that show a picture or a text picture,
+// change a picture's image or the room's background or foreground, and play
+// a keyframe animation: show_picture, show_text_picture,
+// change_picture_image, change_background, change_foreground,
+// play_animation.
+//
+// All have their own codec: the file value ("image", "animation") is held as
+// read and typed by its FileValueType after the last key (file_value.h), so
+// the keys may come in any order. Unlike generic records the readers fail on
+// a key they do not know: "data: <record>.DecodeMsgpack: invalid argument:
+// <key>"; a failure of the MessagePack reader comes back as "data:
+// <record>.DecodeMsgpack failed: <failure>".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "internal/data/file_value.h"
+#include "internal/data/motion.h"
+#include "internal/data/uuid.h"
+#include "internal/data/value_types.h"
+#include "internal/easymsgpack/codec.h"
+
+namespace easymsgpack {
+class Decoder;
+class Encoder;
+}  // namespace easymsgpack
+
+namespace data {
+
+// The part that show_picture and show_text_picture share: where and how the
+// picture stands.
+struct ShowPictureCommonArgs {
+  data::ValueType IDValueType = ValueTypeConstant;
+  int ID = 0;  // the picture's number
+  // The point of the image placed at the position: -1 its left (top) edge,
+  // 0 its centre, 1 its right (bottom) edge.
+  double OriginX = 0;
+  double OriginY = 0;
+  data::ValueType PosValueType = ValueTypeConstant;
+  int X = 0;
+  int Y = 0;
+  data::ValueType ZValueType = ValueTypeConstant;
+  int Z = 0;  // drawing order among pictures, lower first (text pictures take 0)
+  int ScaleX = 0;  // percent
+  int ScaleY = 0;
+  int Angle = 0;    // degrees
+  int Opacity = 0;  // 0 to 255
+  std::string CoordinateType;  // "screen"; any other text places the picture on the map
+  // The point of the screen the position is measured from, as fractions of
+  // its width and height.
+  double AnchorX = 0;
+  double AnchorY = 0;
+  std::string BlendType;  // ShowPictureBlendType: "add" draws additively; else normally
+  bool Touchable = false;
+
+  // Reads the value of `key` when it is one of the shared keys; false, with
+  // nothing read, for any other key.
+  bool DecodeCommonKey(easymsgpack::Decoder& dec, std::string_view key);
+  // The shared keys, inside the map that the caller has begun.
+  void EncodeCommon(easymsgpack::Encoder& enc) const;
+
+  friend bool operator==(const ShowPictureCommonArgs&, const ShowPictureCommonArgs&) = default;
+};
+
+// The custom shader of a picture; an empty name draws without one.
+struct Shader {
+  std::string Name;
+
+  static constexpr auto MsgpackFields() {
+    return easymsgpack::Record<Shader>("Shader", easymsgpack::Field("name", &Shader::Name));
+  }
+  friend bool operator==(const Shader&, const Shader&) = default;
+};
+
+struct CommandArgsShowPicture : ShowPictureCommonArgs {
+  FileValueType ImageValueType = FileValueTypeConstant;
+  // A name (constant; absent reads as ""), a TableValueArgs (table) or the
+  // id of a string argument (arg_variable).
+  FileValue Image;
+  data::Shader Shader;
+  Speed AnimationSpeed = Speed0;  // frame speed of an image with several frames
+  // PicturePriorityType: "bottom", "top", "overlay" or "text"; empty turns
+  // into "overlay" once read (Normalize).
+  std::string Priority;
+  std::string RenderMode;  // PictureRenderMode: "regular" (when absent) or "nine_patch_scale"
+  data::ValueType WidthValueType = ValueTypeConstant;
+  int Width = 0;  // the drawn size for "nine_patch_scale"
+  data::ValueType HeightValueType = ValueTypeConstant;
+  int Height = 0;
+
+  // The shared keys, then "imageValueType", "image", "shader",
+  // "animationSpeed", "priority", "widthValueType", "width",
+  // "heightValueType", "height", "renderMode".
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  // Also takes "text" and "sourceType" and skips their values.
+  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // An empty Priority becomes "overlay".
+  veskel::base::Result<> Normalize();
+
+  friend bool operator==(const CommandArgsShowPicture&, const CommandArgsShowPicture&) = default;
+};
+
+struct CommandArgsShowTextPicture : ShowPictureCommonArgs {
+  UUID TextID;  // "text"
+  int SpeakerEventID = 0;
+  data::ValueType SpeakerEventIDValueType = ValueTypeConstant;
+  int SpeakerPictureID = 0;
+  data::ValueType SpeakerPictureIDValueType = ValueTypeConstant;
+  int MessageStyleID = 0;
+  data::ValueType MessageStyleIDValueType = ValueTypeConstant;
+  bool UsesMessageStyle = false;   // types the text out with the style's delay and sound
+  bool ControlledByInput = false;  // the typing answers the player's input
+  bool WaitForCompletion = false;  // interpreters wait while the text is typed
+
+  // The shared keys, then "text" (the 36-character form),
+  // "speakerEventId", "speakerEventIdValueType", "speakerPictureId",
+  // "speakerPictureIdValueType", "messageStyleId",
+  // "messageStyleIdValueType", "usesMessageStyle", "controlledByInput",
+  // "waitForCompletion".
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  // "text" is parsed as the text form when read; a bad one fails with
+  // "data: CommandArgsShowTextPicture.DecodeMsgpack invalid UUID: <error>".
+  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+
+  friend bool operator==(const CommandArgsShowTextPicture&, const CommandArgsShowTextPicture&) = default;
+};
+
+struct CommandArgsChangePictureImage {
+  int ID = 0;  // the picture
+  data::ValueType IDValueType = ValueTypeConstant;
+  FileValue Image;  // as for show_picture; an absent constant is no value
+  FileValueType ImageValueType = FileValueTypeConstant;
+
+  // "id", "idValueType", "imageValueType", "image".
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+
+  friend bool operator==(const CommandArgsChangePictureImage&, const CommandArgsChangePictureImage&) = default;
+};
+
+// The image drawn behind (background) or in front of (foreground) the
+// current room. Only constant and table names are taken.
+struct CommandArgsChangeBackground {
+  FileValue Image;  // a name (absent: no value) or a TableValueArgs
+  FileValueType ImageValueType = FileValueTypeConstant;
+
+  // "imageValueType", "image".
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+
+  friend bool operator==(const CommandArgsChangeBackground&, const CommandArgsChangeBackground&) = default;
+};
+
+struct CommandArgsChangeForeground {
+  FileValue Image;
+  FileValueType ImageValueType = FileValueTypeConstant;
+
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+
+  friend bool operator==(const CommandArgsChangeForeground&, const CommandArgsChangeForeground&) = default;
+};
+
+// Where an animation is placed, or the point its target-relative keys refer
+// to.
+struct AnimationPosition {
+  // AnimationPositionType: "map", "screen", "picture", "character",
+  // "animation_node" or "none".
+  std::string Type;
+  data::ValueType PosValueType = ValueTypeConstant;
+  int X = 0;
+  int Y = 0;
+  data::ValueType IDValueType = ValueTypeConstant;
+  int ID = 0;        // the picture, the character's event or the animation
+  std::string Name;  // the node of "animation_node"
+  bool Attach = false;  // the animation follows the entity
+  double AnchorX = 0;
+  double AnchorY = 0;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<AnimationPosition>(
+        "AnimationPosition", Field("type", &AnimationPosition::Type),
+        Field("posValueType", &AnimationPosition::PosValueType), Field("x", &AnimationPosition::X),
+        Field("y", &AnimationPosition::Y), Field("idValueType", &AnimationPosition::IDValueType),
+        Field("id", &AnimationPosition::ID), Field("name", &AnimationPosition::Name),
+        Field("attach", &AnimationPosition::Attach), Field("anchorX", &AnimationPosition::AnchorX),
+        Field("anchorY", &AnimationPosition::AnchorY));
+  }
+  friend bool operator==(const AnimationPosition&, const AnimationPosition&) = default;
+};
+
+struct CommandArgsPlayAnimation {
+  data::ValueType IDValueType = ValueTypeConstant;
+  int ID = 0;  // the playing animation's number; 0 lets the animation manager pick one
+  FileValueType AnimationValueType = FileValueTypeConstant;
+  // The animation file's id: a string (constant; required), a
+  // TableValueArgs (table) or the id of a string argument (arg_variable).
+  FileValue Animation;
+  AnimationPosition Origin;
+  AnimationPosition Target;
+  // PicturePriorityType: "bottom", "top", "overlay" or "origin" (drawn with
+  // the origin's character or picture).
+  std::string Priority;
+  std::string PlayType;  // AnimationPlayType: "loop", "oneshot" or "freeze"
+  bool Wait = false;     // wait until the animation ends
+  int Speed = 0;         // percent
+  data::ValueType SpeedValueType = ValueTypeConstant;
+
+  // "idValueType", "id", "animationValueType", "animation", "origin",
+  // "target", "priority", "playType", "wait", "speed", "speedValueType".
+  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+
+  friend bool operator==(const CommandArgsPlayAnimation&, const CommandArgsPlayAnimation&) = default;
+};
+
+}  // namespace data

@@ -1,0 +1,39 @@
+#include "internal/data/project.h"
+
+namespace data {
+
+namespace base = veskel::base;
+
+namespace {
+
+int MasterVolume(const std::map<std::string, Audio, std::less<>>& volumes, std::string_view name) {
+  const auto found = volumes.find(name);
+  return found == volumes.end() ? MaxVolume : found->second.Volume;
+}
+
+}  // namespace
+
+base::Result<> ReadProject(std::string_view bytes, Project& out) { return easymsgpack::Unmarshal(bytes, out); }
+
+int Game::BGMMasterVolume(std::string_view name) const { return MasterVolume(Audios.BGMs, name); }
+
+int Game::SEMasterVolume(std::string_view name) const { return MasterVolume(Audios.SEs, name); }
+
+std::shared_ptr<MessageStyle> Game::CreateDefaultMessageStyle() const {
+  auto style = std::make_shared<MessageStyle>();
+  style->TypingEffectDelay = 1;
+  return style;
+}
+
+std::shared_ptr<MessageStyle> Game::CreateChoicesMessageStyle() const { return std::make_shared<MessageStyle>(); }
+
+std::shared_ptr<const MessageStyle> Game::MessageStyleOrDefault(int id) const {
+  if (id > 0) {
+    for (const auto& style : MessageStyles) {
+      if (style && style->ID == id) return style;
+    }
+  }
+  return CreateDefaultMessageStyle();
+}
+
+}  // namespace data

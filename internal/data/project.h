@@ -1,0 +1,321 @@
+// The project file's root records: Project ("project.msgpack") and the Game
+// it holds, with the nested records and the small lookups that the runtime
+// uses on them. Everything is read generically by key tags (unknown keys are
+// skipped, missing keys leave zero, nil leaves a reference null); maps and
+// events are only cut out as raw bytes here and decoded on first use
+// (map.h). Read once by the loader, then shared read-only.
+//
+//   data::Project project;
+//   if (auto read = data::ReadProject(bytes, project); !read) ...
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/data/command.h"
+#include "internal/data/language.h"
+#include "internal/data/map.h"
+#include "internal/data/table.h"
+#include "internal/data/texts.h"
+#include "internal/data/uuid.h"
+#include "internal/easymsgpack/codec.h"
+
+namespace data {
+
+// The full master volume.
+inline constexpr int MaxVolume = 100;
+
+// How a game starts taking input ("tap", "tap_and_hold"), and what ends a
+// speaking animation; passed on as text.
+using InputMode = std::string;
+using FinishTriggerType = std::string;
+
+struct TileSet {
+  int ID = 0;
+  std::string Name;  // the image is this name with ".png"
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<TileSet>("TileSet", Field("id", &TileSet::ID), Field("name", &TileSet::Name));
+  }
+};
+
+struct Audio {
+  int Volume = 0;  // 0 to 100
+
+  static constexpr auto MsgpackFields() {
+    return easymsgpack::Record<Audio>("Audio", easymsgpack::Field("volume", &Audio::Volume));
+  }
+};
+
+// Master volumes by sound name.
+struct Audios {
+  std::map<std::string, Audio, std::less<>> SEs;
+  std::map<std::string, Audio, std::less<>> BGMs;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Audios>("Audios", Field("ses", &Audios::SEs), Field("bgms", &Audios::BGMs));
+  }
+};
+
+struct Hint {
+  int ID = 0;
+  CommandList Commands;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Hint>("Hint", Field("id", &Hint::ID), Field("commands", &Hint::Commands));
+  }
+};
+
+struct CommonEvent {
+  int ID = 0;
+  std::string Name;
+  CommandList Commands;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommonEvent>("CommonEvent", Field("id", &CommonEvent::ID),
+                                            Field("name", &CommonEvent::Name),
+                                            Field("commands", &CommonEvent::Commands));
+  }
+};
+
+// The map and room behind the title screen.
+struct Title {
+  int MapID = 0;
+  int RoomID = 0;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Title>("Title", Field("mapId", &Title::MapID), Field("roomId", &Title::RoomID));
+  }
+};
+
+// Where and as whom a new game starts.
+struct InitialPlayerState {
+  std::string Image;
+  data::ImageType ImageType;
+  int MapID = 0;
+  int RoomID = 0;
+  int X = 0;
+  int Y = 0;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    using S = InitialPlayerState;
+    return easymsgpack::Record<S>("InitialPlayerState", Field("image", &S::Image), Field("imageType", &S::ImageType),
+                                  Field("mapId", &S::MapID), Field("roomId", &S::RoomID), Field("x", &S::X),
+                                  Field("y", &S::Y));
+  }
+};
+
+struct VariableItem {
+  int ID = 0;
+  std::string Name;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<VariableItem>("VariableItem", Field("id", &VariableItem::ID),
+                                             Field("name", &VariableItem::Name));
+  }
+};
+
+// One switch or variable group as the editor lists it.
+struct VariableData {
+  int ID = 0;
+  std::string Name;
+  std::vector<std::shared_ptr<VariableItem>> Items;
+  bool IsFolded = false;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<VariableData>("VariableData", Field("id", &VariableData::ID),
+                                             Field("name", &VariableData::Name), Field("items", &VariableData::Items),
+                                             Field("isFolded", &VariableData::IsFolded));
+  }
+};
+
+struct System {
+  std::shared_ptr<data::Title> Title;
+  std::shared_ptr<data::InitialPlayerState> InitialPlayerState;
+  Language DefaultLanguage;
+  UUID GameName;           // text id
+  UUID ScreenshotMessage;  // text id
+  std::string TitleTextColor;
+  std::vector<std::shared_ptr<VariableData>> Switches;
+  std::vector<std::shared_ptr<VariableData>> Variables;
+  bool Vibration = false;
+  bool AllowPlayerDiagonalMove = false;
+  InputMode DefaultInputMode;
+  bool SupportWideMap = false;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<System>(
+        "System", Field("title", &System::Title), Field("player", &System::InitialPlayerState),
+        Field("defaultLanguage", &System::DefaultLanguage), Field("gameName", &System::GameName),
+        Field("screenshotMessage", &System::ScreenshotMessage), Field("titleTextColor", &System::TitleTextColor),
+        Field("switches", &System::Switches), Field("variables", &System::Variables),
+        Field("vibration", &System::Vibration), Field("allowPlayerDiagonalMove", &System::AllowPlayerDiagonalMove),
+        Field("defaultInputMode", &System::DefaultInputMode), Field("supportWideMap", &System::SupportWideMap));
+  }
+};
+
+// The animation started on a speaking character.
+struct CharacterAnim {
+  std::string Image;
+  data::ImageType ImageType;
+  data::Speed Speed = Speed0;
+  FinishTriggerType FinishTrigger;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CharacterAnim>(
+        "CharacterAnim", Field("image", &CharacterAnim::Image), Field("imageType", &CharacterAnim::ImageType),
+        Field("speed", &CharacterAnim::Speed), Field("finishTrigger", &CharacterAnim::FinishTrigger));
+  }
+};
+
+// The animation started on a speaking picture.
+struct PictureAnim {
+  std::string Image;
+  data::Speed Speed = Speed0;
+  FinishTriggerType FinishTrigger;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<PictureAnim>("PictureAnim", Field("image", &PictureAnim::Image),
+                                            Field("speed", &PictureAnim::Speed),
+                                            Field("finishTrigger", &PictureAnim::FinishTrigger));
+  }
+};
+
+// The style of messages, balloons and text pictures.
+struct MessageStyle {
+  int ID = 0;
+  std::string Name;
+  int TypingEffectDelay = 0;
+  std::string SoundEffect;
+  std::shared_ptr<data::CharacterAnim> CharacterAnim;
+  std::shared_ptr<data::PictureAnim> PictureAnim;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<MessageStyle>(
+        "MessageStyle", Field("id", &MessageStyle::ID), Field("name", &MessageStyle::Name),
+        Field("typingEffectDelay", &MessageStyle::TypingEffectDelay),
+        Field("soundEffect", &MessageStyle::SoundEffect), Field("characterAnim", &MessageStyle::CharacterAnim),
+        Field("pictureAnim", &MessageStyle::PictureAnim));
+  }
+};
+
+struct CreditsSection {
+  std::string Header;
+  std::string HeaderColor;
+  std::vector<std::string> Body;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CreditsSection>("CreditsSection", Field("header", &CreditsSection::Header),
+                                               Field("headerColor", &CreditsSection::HeaderColor),
+                                               Field("body", &CreditsSection::Body));
+  }
+};
+
+struct Credits {
+  std::vector<CreditsSection> Sections;
+
+  static constexpr auto MsgpackFields() {
+    return easymsgpack::Record<Credits>("Credits", easymsgpack::Field("sections", &Credits::Sections));
+  }
+};
+
+// Metadata of one tile set image, from the asset archive.
+struct AssetMetadata {
+  std::vector<PassageType> PassageTypes;
+  bool IsAutoTile = false;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<AssetMetadata>("AssetMetadata", Field("passageTypes", &AssetMetadata::PassageTypes),
+                                              Field("isAutoTile", &AssetMetadata::IsAutoTile));
+  }
+};
+
+struct Game {
+  std::string GameKey;
+  std::vector<std::shared_ptr<Map>> Maps;  // decoded on first use
+  std::shared_ptr<data::Texts> Texts;
+  std::vector<std::shared_ptr<Table>> Tables;
+  std::vector<std::shared_ptr<TileSet>> TileSets;
+  data::Audios Audios;
+  std::vector<std::shared_ptr<Hint>> Hints;
+  std::vector<std::shared_ptr<Item>> Items;
+  std::vector<std::shared_ptr<Combine>> Combines;
+  std::vector<std::shared_ptr<CommonEvent>> CommonEvents;
+  std::shared_ptr<data::System> System;
+  std::vector<std::shared_ptr<MessageStyle>> MessageStyles;
+  int Version = 0;  // the game's own version
+  std::shared_ptr<data::Credits> Credits;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Game>(
+        "Game", Field("gameKey", &Game::GameKey), Field("maps", &Game::Maps), Field("texts", &Game::Texts),
+        Field("tables", &Game::Tables), Field("tileSets", &Game::TileSets), Field("audios", &Game::Audios),
+        Field("hints", &Game::Hints), Field("items", &Game::Items), Field("combines", &Game::Combines),
+        Field("commonEvents", &Game::CommonEvents), Field("system", &Game::System),
+        Field("messageStyles", &Game::MessageStyles), Field("version", &Game::Version),
+        Field("credits", &Game::Credits));
+  }
+
+  // The master volume listed for the music (under "bgms") or sound effect
+  // (under "ses"); MaxVolume for a name that is not listed.
+  int BGMMasterVolume(std::string_view name) const;
+  int SEMasterVolume(std::string_view name) const;
+
+  // A new style with TypingEffectDelay 1 and every other field zero: what a
+  // message without a usable style id gets.
+  std::shared_ptr<MessageStyle> CreateDefaultMessageStyle() const;
+  // A new style with every field zero, for the choice window.
+  std::shared_ptr<MessageStyle> CreateChoicesMessageStyle() const;
+  // The first style with the id; the default style for an id that is not
+  // positive or not found.
+  std::shared_ptr<const MessageStyle> MessageStyleOrDefault(int id) const;
+
+  // Lookups of the data tables, by table name; the first table of a name
+  // counts, or the tables of a name in order (table.cpp).
+  int TableRecordsCount(std::string_view table) const;
+  veskel::base::Result<int64_t> TableRecordID(std::string_view table, int index) const;
+  TableValueType GetTableValueType(std::string_view table, std::string_view attr) const;
+  easymsgpack::Value GetTableValue(std::string_view table, int64_t id, std::string_view attr) const;
+
+  // The combination of the held item on the target, or null.
+  std::shared_ptr<const Combine> CreateCombine(int held, int target) const;
+  bool IsCombineAvailable() const;
+};
+
+// The root of "project.msgpack".
+struct Project {
+  int Version = 0;  // the project format version
+  std::shared_ptr<data::Game> Game;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Project>("Project", Field("version", &Project::Version),
+                                        Field("data", &Project::Game));
+  }
+};
+
+// Reads the whole project file into `out`; maps and events are kept as
+// their raw bytes.
+veskel::base::Result<> ReadProject(std::string_view bytes, Project& out);
+
+}  // namespace data

@@ -1,0 +1,180 @@
+#include "internal/data/project.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "internal/data/msgpack_test_util.h"
+#include "internal/data/project_fuzz_checks.h"
+#include "veskel/internal/base/fatal.h"
+
+namespace data {
+namespace {
+
+using testing::Array;
+using testing::Int;
+using testing::Nil;
+using testing::Str;
+using testing::Value;
+
+Value Obj(std::initializer_list<std::pair<std::string, Value>> entries) { return testing::Map(entries); }
+using ::testing::HasSubstr;
+
+std::string Bytes(const Value& tree) { return *easymsgpack::Marshal(tree); }
+
+veskel::base::Result<Project> ReadTree(const Value& tree) {
+  const std::string bytes = *easymsgpack::Marshal(tree);
+  Project project;
+  if (veskel::base::Result<> read = ReadProject(bytes, project); !read) return veskel::base::Fail(read.error());
+  return project;
+}
+
+std::string PanicMessage(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const veskel::base::Panic& panic) {
+    return panic.message();
+  }
+  return "no panic";
+}
+
+TEST(ProjectTest, UnknownGameKeysAreIgnoredAndDamagedMapsWaitForUse) {
+  const Value badMap = Obj({{"id", Int(2)}, {"rooms", Array({Obj({{"background", Obj({{"bad", Int(1)}})}})})}});
+  veskel::base::Result<Project> project = ReadTree(Obj(
+      {{"version", Int(3)},
+       {"data", Obj({{"gameKey", Str("k")},
+                     {"somethingNew", Obj({{"deep", Array({Int(1), Str("x")})}})},
+                     {"maps", Array({Obj({{"id", Int(1)}}), badMap, Nil()})},
+                     {"system", Obj({{"defaultLanguage", Str("ja")}, {"player", Obj({{"roomId", Int(4)}})}})},
+                     {"audios", Obj({{"bgms", Obj({{"quiet", Obj({{"volume", Int(0)}})}})}})}})}}));
+  ASSERT_TRUE(project) << project.error().Message();
+  EXPECT_EQ(project->Version, 3);
+  const Game& game = *project->Game;
+  EXPECT_EQ(game.GameKey, "k");
+  EXPECT_EQ(game.Credits, nullptr);
+  ASSERT_EQ(game.Maps.size(), 3u);
+  EXPECT_EQ(game.Maps[2], nullptr);
+  EXPECT_EQ(game.Maps[0]->ID(), 1);
+  EXPECT_FALSE(game.Maps[1]->IsDecoded());
+  EXPECT_THAT(PanicMessage([&] { game.Maps[1]->Rooms(); }), HasSubstr("(map id 2)"));
+  EXPECT_EQ(game.System->DefaultLanguage.String(), "ja");
+  EXPECT_EQ(game.System->InitialPlayerState->RoomID, 4);
+  EXPECT_EQ(game.System->Title, nullptr);
+
+  EXPECT_EQ(game.BGMMasterVolume("quiet"), 0);
+  EXPECT_EQ(game.BGMMasterVolume("loud"), MaxVolume);
+  EXPECT_EQ(game.SEMasterVolume("quiet"), MaxVolume);
+}
+
+TEST(ProjectTest, DamagedMapsAndEventsPassTheFuzzChecks) {
+  const Value badEvent = Obj({{"id", Int(5)}, {"pages", Array({Obj({{"commands", Array({Obj({{"name", Int(3)}})})}})})}});
+  const Value room = Obj({{"events", Array({badEvent, Obj({{"id", Int(6)}}), Nil()})}});
+  const Value maps = Array({Obj({{"id", Int(1)}, {"rooms", Array({room, Nil()})}}), Obj({{"rooms", Int(1)}})});
+  EXPECT_EQ(fuzzing::CheckProjectDecoding(Bytes(Obj({{"data", Obj({{"maps", maps}})}}))), "");
+}
+
+TEST(ProjectTest, ErrorsOutsideMapsFailTheRead) {
+  veskel::base::Result<Project> badTexts =
+      ReadTree(Obj({{"data", Obj({{"texts", Obj({{"short", Obj({{"data", Obj({})}})}})}})}}));
+  ASSERT_FALSE(badTexts);
+  EXPECT_THAT(badTexts.error().Message(), HasSubstr("data: binary length must be 36 or 16; got 5"));
+
+  veskel::base::Result<Project> badItem = ReadTree(Obj(
+      {{"data", Obj({{"items", Array({Obj({{"commands", Array({Obj({{"name", Str("nope")}})})}})})}})}}));
+  ASSERT_FALSE(badItem);
+  EXPECT_THAT(badItem.error().Message(), HasSubstr("Game.items"));
+}
+
+TEST(GameTest, MessageStyles) {
+  Game game;
+  auto style = std::make_shared<MessageStyle>();
+  style->ID = 2;
+  style->TypingEffectDelay = 5;
+  game.MessageStyles = {nullptr, style};
+  EXPECT_EQ(game.MessageStyleOrDefault(2)->TypingEffectDelay, 5);
+  for (int id : {3, 0, -2}) {
+    const auto fallback = game.MessageStyleOrDefault(id);
+    EXPECT_EQ(fallback->TypingEffectDelay, 1) << id;
+    EXPECT_EQ(fallback->ID, 0);
+    EXPECT_EQ(fallback->CharacterAnim, nullptr);
+  }
+  EXPECT_EQ(game.CreateChoicesMessageStyle()->TypingEffectDelay, 0);
+}
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    veskel::base::Result<Project> project = ReadTree(Obj(
+        {{"data",
+          Obj({{"tables",
+                Array({Obj({{"name", Str("enemies")},
+                            {"schema", Obj({{"hp", Str("int")}, {"label", Str("uuid")}})},
+                            {"records", Array({Obj({{"id", Int(1)}, {"hp", Int(30)}}),
+                                               Obj({{"id", 7.0}, {"hp", Int(50)}})})}}),
+                       Obj({{"name", Str("enemies")},
+                            {"records", Array({Obj({{"id", Int(10)}}), Obj({{"id", Int(11)}}), Obj({{"id", Int(12)}}),
+                                               Obj({{"id", Int(13)}, {"hp", Str("many")}}),
+                                               Obj({{"id", Str("x")}})})}}),
+                       Obj({{"name", Str("broken")}, {"records", Array({Obj({{"id", Str("one")}})})}})})}})}}));
+    ASSERT_TRUE(project) << project.error().Message();
+    game_ = project->Game;
+  }
+  std::shared_ptr<Game> game_;
+};
+
+TEST_F(TableTest, CountsAndIDs) {
+  EXPECT_EQ(game_->TableRecordsCount("enemies"), 2);
+  EXPECT_EQ(game_->TableRecordsCount("missing"), 0);
+  EXPECT_EQ(game_->TableRecordID("enemies", 1), 7);  // stored as the float 7.0
+  EXPECT_EQ(game_->TableRecordID("enemies", 3), 13);
+
+  struct Failure {
+    std::string table;
+    int index;
+    std::string message;
+  };
+  for (const Failure& f : {Failure{"enemies", 4, "TableRecordID: failed to convert ID x"},
+                           Failure{"enemies", 5, "TableRecordID: invalid tablName or index enemies:5"},
+                           Failure{"enemies", -1, "TableRecordID: invalid tablName or index enemies:-1"},
+                           Failure{"missing", 0, "TableRecordID: invalid tablName or index missing:0"}}) {
+    veskel::base::Result<int64_t> id = game_->TableRecordID(f.table, f.index);
+    ASSERT_FALSE(id) << f.index;
+    EXPECT_EQ(id.error().Message(), f.message);
+  }
+}
+
+TEST_F(TableTest, ValuesAndTypes) {
+  EXPECT_EQ(game_->GetTableValueType("enemies", "hp"), "int");
+  EXPECT_EQ(game_->GetTableValueType("enemies", "speed"), "");
+  EXPECT_EQ(PanicMessage([&] { game_->GetTableValueType("missing", "hp"); }),
+            "GetTableValueType: could not find a schema type missing:hp");
+
+  EXPECT_EQ(InterfaceToInt(game_->GetTableValue("enemies", 7, "hp")).first, 50);
+  // Records of later tables of the same name are found too.
+  EXPECT_EQ(game_->GetTableValue("enemies", 13, "hp"), Value(std::string("many")));
+  EXPECT_TRUE(game_->GetTableValue("enemies", 1, "label").IsNil());
+  EXPECT_EQ(PanicMessage([&] { game_->GetTableValue("enemies", 99, "hp"); }),
+            "GetTableValue: failed to convert ID x");
+  EXPECT_EQ(PanicMessage([&] { game_->GetTableValue("broken", 1, "hp"); }), "GetTableValue: failed to convert ID one");
+  EXPECT_EQ(PanicMessage([&] { game_->GetTableValue("missing", 3, "hp"); }),
+            "GetTableValue: could not find a value missing:3:hp");
+}
+
+TEST(CombineTest, Lookups) {
+  Game game;
+  EXPECT_FALSE(game.IsCombineAvailable());
+  EXPECT_EQ(game.CreateCombine(3, 5), nullptr);
+
+  auto both = std::make_shared<Combine>(Combine{1, 5, 3, "combine", {}});
+  auto oneWay = std::make_shared<Combine>(Combine{2, 8, 9, "use", {}});
+  game.Combines = {both, oneWay};
+  EXPECT_TRUE(game.IsCombineAvailable());
+  EXPECT_EQ(game.CreateCombine(3, 5), both);
+  EXPECT_EQ(game.CreateCombine(5, 3), both);
+  EXPECT_EQ(game.CreateCombine(8, 9), oneWay);
+  EXPECT_EQ(game.CreateCombine(9, 8), nullptr);
+}
+
+}  // namespace
+}  // namespace data

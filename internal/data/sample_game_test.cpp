@@ -1,0 +1,139 @@
+// The sample game (games/sample, built into the build tree) read and
+// decoded whole: every map, room, event, page and command.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "internal/data/map_args.h"
+#include "internal/data/project.h"
+#include "internal/data/project_fuzz_checks.h"
+
+namespace data {
+namespace {
+
+#if defined(DATA_SAMPLE_GAME_DIR)
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream file(std::string(DATA_SAMPLE_GAME_DIR) + "/" + name, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+int CountCommands(const CommandList& commands) {
+  int count = 0;
+  for (const auto& command : commands) {
+    if (!command) continue;
+    ++count;
+    for (const CommandList& branch : command->Branches) count += CountCommands(branch);
+  }
+  return count;
+}
+
+class SampleGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string bytes = ReadFile("project.msgpack");
+    ASSERT_FALSE(bytes.empty()) << "no project.msgpack in " << DATA_SAMPLE_GAME_DIR;
+    veskel::base::Result<> read = ReadProject(bytes, project_);
+    ASSERT_TRUE(read) << read.error().Message();
+    ASSERT_NE(project_.Game, nullptr);
+    game_ = project_.Game.get();
+  }
+  Project project_;
+  const Game* game_ = nullptr;
+};
+
+TEST_F(SampleGameTest, DecodesEveryMapRoomEventAndCommand) {
+  int events = 0, commands = 0;
+  std::map<int, std::vector<int>> transfers;  // room id -> target rooms
+  for (const auto& map : game_->Maps) {
+    ASSERT_NE(map, nullptr);
+    veskel::base::Result<> decoded = map->EnsureDecoded();
+    ASSERT_TRUE(decoded) << "map: " << decoded.error().Message();
+    for (const auto& room : map->Rooms()) {
+      const auto [width, height] = room->Size();
+      for (const auto& layer : room->Tiles) {
+        if (!layer.empty()) {
+          EXPECT_EQ(layer.size(), static_cast<size_t>(width * height)) << "room " << room->ID;
+        }
+      }
+      for (const auto& event : room->Events) {
+        veskel::base::Result<> event_decoded = event->EnsureDecoded();
+        EXPECT_TRUE(event_decoded) << "room " << room->ID << ": " << event_decoded.error().Message();
+        if (!event_decoded) continue;
+        ++events;
+        for (const auto& page : event->Pages()) {
+          commands += CountCommands(page->Commands);
+          if (page->Route) commands += CountCommands(page->Route->Commands);
+          for (const auto& command : page->Commands) {
+            if (const auto* transfer = command->Args ? command->Args->As<CommandArgsTransfer>() : nullptr) {
+              transfers[room->ID].push_back(transfer->RoomID);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(events, 6);
+  EXPECT_GT(commands, 20);
+  // The two rooms are joined both ways.
+  EXPECT_EQ(transfers[1], std::vector<int>{2});
+  EXPECT_EQ(transfers[2], std::vector<int>{1});
+}
+
+TEST_F(SampleGameTest, PassesTheFuzzChecks) {
+  EXPECT_EQ(fuzzing::CheckProjectDecoding(ReadFile("project.msgpack")), "");
+}
+
+TEST_F(SampleGameTest, GameRecords) {
+  ASSERT_EQ(game_->Maps.size(), 1u);
+  const Room& garden = *game_->Maps[0]->Rooms().at(1);
+  EXPECT_EQ(garden.Size(), std::make_pair(10, 10));
+  EXPECT_EQ(garden.Foreground.Name, "leaves");
+
+  ASSERT_NE(game_->System, nullptr);
+  ASSERT_NE(game_->Texts, nullptr);
+  EXPECT_EQ(game_->Texts->Get(Language::MustParse("en"), game_->System->GameName), "Lantern Path");
+  ASSERT_EQ(game_->Texts->Languages().size(), 2u);
+  EXPECT_EQ(game_->Texts->Languages()[0].String(), "en");
+  EXPECT_EQ(game_->System->InitialPlayerState->RoomID, 1);
+  EXPECT_EQ(game_->System->DefaultInputMode, "tap");
+
+  EXPECT_EQ(game_->SEMasterVolume("silent"), 0);
+  EXPECT_EQ(game_->BGMMasterVolume("village"), 60);
+  EXPECT_EQ(game_->MessageStyleOrDefault(1)->TypingEffectDelay, 2);
+  EXPECT_EQ(game_->TableRecordsCount("seasons"), 3);
+  EXPECT_EQ(game_->GetTableValue("seasons", 2, "label"), easymsgpack::Value(std::string("summer")));
+  ASSERT_NE(game_->CreateCombine(2, 1), nullptr);
+  EXPECT_EQ(CountCommands(game_->CreateCombine(2, 1)->Commands), 3);
+  ASSERT_EQ(game_->Items.size(), 3u);
+  EXPECT_EQ(game_->Texts->Get(Language::MustParse("ja"), game_->Items[0]->Name), "マッチ");
+  ASSERT_NE(game_->Credits, nullptr);
+  EXPECT_EQ(game_->Credits->Sections.at(0).Body.at(0), "The player team");
+}
+
+TEST(SampleAssetsTest, ArchiveHoldsTheTileSetAndMarker) {
+  std::map<std::string, easymsgpack::Bytes> files;
+  veskel::base::Result<> read = easymsgpack::Unmarshal(ReadFile("assets.msgpack"), files);
+  ASSERT_TRUE(read) << read.error().Message();
+  for (const char* name : {"images/tilesets/base/base.png", "images/tilesets/base/base_metadata.json",
+                           "images/system/game/marker.png", "images/characters/hero.png"}) {
+    ASSERT_TRUE(files.contains(name)) << name;
+    EXPECT_FALSE(files[name].empty()) << name;
+  }
+  const easymsgpack::Bytes& png = files["images/system/game/marker.png"];
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+}
+
+#else
+
+TEST(SampleGameTest, NotBuilt) { GTEST_SKIP() << "the sample game is not built (no /usr/bin/python3)"; }
+
+#endif
+
+}  // namespace
+}  // namespace data

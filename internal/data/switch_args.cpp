@@ -1,0 +1,19 @@
+#include "internal/data/switch_args.h"
+
+#include "internal/data/command_args_holder.h"
+#include "internal/data/command_name.h"
+#include "internal/data/set_variable_args.h"
+
+namespace data {
+
+void RegisterSwitchArgs(CommandArgsTable& table) {
+  AddCommandArgs<CommandArgsSetSwitch>(table, CommandNameSetSwitch);
+  AddCommandArgs<CommandArgsSetSelfSwitch>(table, CommandNameSetSelfSwitch);
+  AddCommandArgs<CommandArgsSetVariable>(table, CommandNameSetVariable);
+  AddCommandArgs<CommandArgsClearVariables>(table, CommandNameClearVariables);
+  AddCommandArgs<CommandArgsClearVariables>(table, CommandNameClearSwitches);
+  AddCommandArgs<CommandArgsSavePermanent>(table, CommandNameSavePermanent);
+  AddCommandArgs<CommandArgsLoadPermanent>(table, CommandNameLoadPermanent);
+}
+
+}  // namespace data

@@ -1,0 +1,70 @@
+// Data tables, inventory items and item combinations as the project holds
+// them (game keys "tables", "items", "combines"). The lookups on them are
+// members of Game (project.h).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "internal/data/command.h"
+#include "internal/data/uuid.h"
+#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/value.h"
+
+namespace data {
+
+// "int", "string" or "uuid" (a text id in its 36-character form); other
+// texts are passed on as they are.
+using TableValueType = std::string;
+
+// A named list of records with free attributes; every record carries an
+// "id" attribute holding a number. Values stay as the reader produced them.
+struct Table {
+  std::string Name;
+  std::map<std::string, TableValueType, std::less<>> Schema;
+  std::vector<std::map<std::string, easymsgpack::Value, std::less<>>> Records;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Table>("Table", Field("name", &Table::Name), Field("schema", &Table::Schema),
+                                      Field("records", &Table::Records));
+  }
+};
+
+struct Item {
+  int ID = 0;
+  int Group = 0;  // the inventory group it is shown in
+  UUID Name;      // text id of the name
+  std::string Icon;
+  CommandList Commands;  // run when the item is used
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Item>("Item", Field("id", &Item::ID), Field("group", &Item::Group),
+                                     Field("name", &Item::Name), Field("icon", &Item::Icon),
+                                     Field("commands", &Item::Commands));
+  }
+};
+
+// "combine" works in both orders; any other text only as listed.
+using CombineType = std::string;
+
+// What happens when the held item Item1 is used on Item2.
+struct Combine {
+  int ID = 0;
+  int Item1 = 0;
+  int Item2 = 0;
+  CombineType Type;
+  CommandList Commands;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Combine>("Combine", Field("id", &Combine::ID), Field("item1", &Combine::Item1),
+                                        Field("item2", &Combine::Item2), Field("type", &Combine::Type),
+                                        Field("commands", &Combine::Commands));
+  }
+};
+
+}  // namespace data

@@ -1,0 +1,264 @@
+// Argument records of the commands that erase playing pictures and
+// animations or change them over time: erase_picture, move_picture,
+// scale_picture, rotate_picture, fade_picture, tint_picture,
+// change_picture_text, erase_animation, move_animation, scale_animation,
+// rotate_animation, fade_animation, tint_animation, change_animation_speed.
+//
+// All are read and written generically by their fields, in the order
+// declared. ID names the picture or the playing animation; scales and speeds
+// are percent, angles degrees, opacity 0 to 255, tint channels are divided by
+// 255. Time counts frames; Wait makes the command wait until the change has
+// run its Time; TweenType names the easing ("linear", "easeIn", "easeOut",
+// "easeInEaseOut"; "" eases linearly).
+//
+// The picture and animation forms of erase, scale, rotate, fade and tint
+// share their fields (the templates below) but are distinct records.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "internal/data/uuid.h"
+#include "internal/data/value_types.h"
+#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/value.h"
+
+namespace data {
+
+// What to erase, by SelectType: "single" (ID is one number), "multi" (ID is
+// a list of two numbers, the first and the last id of a range; both read
+// through IDValueType) or "all" (ID is ignored: every picture, or every
+// playing animation but those on the ground layers). ID is kept as read, in
+// any number width, and written back so; the interpreter takes its numbers
+// with InterfaceToInt.
+template <class Self>
+struct ErasingArgs {
+  easymsgpack::Value ID;
+  data::ValueType IDValueType = ValueTypeConstant;
+  std::string SelectType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Self>(Self::kRecordName, Field("id", &ErasingArgs::ID),
+                                     Field("idValueType", &ErasingArgs::IDValueType),
+                                     Field("selectType", &ErasingArgs::SelectType));
+  }
+  friend bool operator==(const ErasingArgs&, const ErasingArgs&) = default;
+};
+
+template <class Self>
+struct ScalingArgs {
+  int ID = 0;
+  data::ValueType IDValueType = ValueTypeConstant;
+  int ScaleX = 0;
+  int ScaleY = 0;
+  data::ValueType ScaleValueType = ValueTypeConstant;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Self>(
+        Self::kRecordName, Field("id", &ScalingArgs::ID), Field("idValueType", &ScalingArgs::IDValueType),
+        Field("scaleX", &ScalingArgs::ScaleX), Field("scaleY", &ScalingArgs::ScaleY),
+        Field("scaleValueType", &ScalingArgs::ScaleValueType), Field("time", &ScalingArgs::Time),
+        Field("wait", &ScalingArgs::Wait), Field("tweenType", &ScalingArgs::TweenType));
+  }
+  friend bool operator==(const ScalingArgs&, const ScalingArgs&) = default;
+};
+
+template <class Self>
+struct RotatingArgs {
+  int ID = 0;
+  data::ValueType IDValueType = ValueTypeConstant;
+  int Angle = 0;
+  data::ValueType AngleValueType = ValueTypeConstant;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Self>(
+        Self::kRecordName, Field("id", &RotatingArgs::ID), Field("idValueType", &RotatingArgs::IDValueType),
+        Field("angle", &RotatingArgs::Angle), Field("angleValueType", &RotatingArgs::AngleValueType),
+        Field("time", &RotatingArgs::Time), Field("wait", &RotatingArgs::Wait),
+        Field("tweenType", &RotatingArgs::TweenType));
+  }
+  friend bool operator==(const RotatingArgs&, const RotatingArgs&) = default;
+};
+
+template <class Self>
+struct FadingArgs {
+  int ID = 0;
+  data::ValueType IDValueType = ValueTypeConstant;
+  int Opacity = 0;
+  data::ValueType OpacityValueType = ValueTypeConstant;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Self>(
+        Self::kRecordName, Field("id", &FadingArgs::ID), Field("idValueType", &FadingArgs::IDValueType),
+        Field("opacity", &FadingArgs::Opacity), Field("opacityValueType", &FadingArgs::OpacityValueType),
+        Field("time", &FadingArgs::Time), Field("wait", &FadingArgs::Wait),
+        Field("tweenType", &FadingArgs::TweenType));
+  }
+  friend bool operator==(const FadingArgs&, const FadingArgs&) = default;
+};
+
+template <class Self>
+struct TintingArgs {
+  int ID = 0;
+  data::ValueType IDValueType = ValueTypeConstant;
+  int Red = 0;
+  int Green = 0;
+  int Blue = 0;
+  int Gray = 0;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Self>(
+        Self::kRecordName, Field("id", &TintingArgs::ID), Field("idValueType", &TintingArgs::IDValueType),
+        Field("red", &TintingArgs::Red), Field("green", &TintingArgs::Green), Field("blue", &TintingArgs::Blue),
+        Field("gray", &TintingArgs::Gray), Field("time", &TintingArgs::Time), Field("wait", &TintingArgs::Wait),
+        Field("tweenType", &TintingArgs::TweenType));
+  }
+  friend bool operator==(const TintingArgs&, const TintingArgs&) = default;
+};
+
+struct CommandArgsErasePicture : ErasingArgs<CommandArgsErasePicture> {
+  static constexpr std::string_view kRecordName = "CommandArgsErasePicture";
+  friend bool operator==(const CommandArgsErasePicture&, const CommandArgsErasePicture&) = default;
+};
+struct CommandArgsEraseAnimation : ErasingArgs<CommandArgsEraseAnimation> {
+  static constexpr std::string_view kRecordName = "CommandArgsEraseAnimation";
+  friend bool operator==(const CommandArgsEraseAnimation&, const CommandArgsEraseAnimation&) = default;
+};
+
+struct CommandArgsMovePicture {
+  int ID = 0;
+  data::ValueType IDValueType = ValueTypeConstant;
+  int X = 0;
+  int Y = 0;
+  std::string MovePosType;  // MovePosType: "relative" moves by X and Y; any other text moves to them
+  data::ValueType PosValueType = ValueTypeConstant;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsMovePicture>(
+        "CommandArgsMovePicture", Field("id", &CommandArgsMovePicture::ID),
+        Field("idValueType", &CommandArgsMovePicture::IDValueType), Field("x", &CommandArgsMovePicture::X),
+        Field("y", &CommandArgsMovePicture::Y), Field("movePosType", &CommandArgsMovePicture::MovePosType),
+        Field("posValueType", &CommandArgsMovePicture::PosValueType), Field("time", &CommandArgsMovePicture::Time),
+        Field("wait", &CommandArgsMovePicture::Wait), Field("tweenType", &CommandArgsMovePicture::TweenType));
+  }
+  friend bool operator==(const CommandArgsMovePicture&, const CommandArgsMovePicture&) = default;
+};
+
+struct CommandArgsMoveAnimation {
+  int ID = 0;
+  data::ValueType IDValueType = ValueTypeConstant;
+  int X = 0;
+  int Y = 0;
+  data::ValueType PosValueType = ValueTypeConstant;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsMoveAnimation>(
+        "CommandArgsMoveAnimation", Field("id", &CommandArgsMoveAnimation::ID),
+        Field("idValueType", &CommandArgsMoveAnimation::IDValueType), Field("x", &CommandArgsMoveAnimation::X),
+        Field("y", &CommandArgsMoveAnimation::Y), Field("posValueType", &CommandArgsMoveAnimation::PosValueType),
+        Field("time", &CommandArgsMoveAnimation::Time), Field("wait", &CommandArgsMoveAnimation::Wait),
+        Field("tweenType", &CommandArgsMoveAnimation::TweenType));
+  }
+  friend bool operator==(const CommandArgsMoveAnimation&, const CommandArgsMoveAnimation&) = default;
+};
+
+struct CommandArgsScalePicture : ScalingArgs<CommandArgsScalePicture> {
+  static constexpr std::string_view kRecordName = "CommandArgsScalePicture";
+  friend bool operator==(const CommandArgsScalePicture&, const CommandArgsScalePicture&) = default;
+};
+struct CommandArgsScaleAnimation : ScalingArgs<CommandArgsScaleAnimation> {
+  static constexpr std::string_view kRecordName = "CommandArgsScaleAnimation";
+  friend bool operator==(const CommandArgsScaleAnimation&, const CommandArgsScaleAnimation&) = default;
+};
+
+struct CommandArgsRotatePicture : RotatingArgs<CommandArgsRotatePicture> {
+  static constexpr std::string_view kRecordName = "CommandArgsRotatePicture";
+  friend bool operator==(const CommandArgsRotatePicture&, const CommandArgsRotatePicture&) = default;
+};
+struct CommandArgsRotateAnimation : RotatingArgs<CommandArgsRotateAnimation> {
+  static constexpr std::string_view kRecordName = "CommandArgsRotateAnimation";
+  friend bool operator==(const CommandArgsRotateAnimation&, const CommandArgsRotateAnimation&) = default;
+};
+
+struct CommandArgsFadePicture : FadingArgs<CommandArgsFadePicture> {
+  static constexpr std::string_view kRecordName = "CommandArgsFadePicture";
+  friend bool operator==(const CommandArgsFadePicture&, const CommandArgsFadePicture&) = default;
+};
+struct CommandArgsFadeAnimation : FadingArgs<CommandArgsFadeAnimation> {
+  static constexpr std::string_view kRecordName = "CommandArgsFadeAnimation";
+  friend bool operator==(const CommandArgsFadeAnimation&, const CommandArgsFadeAnimation&) = default;
+};
+
+struct CommandArgsTintPicture : TintingArgs<CommandArgsTintPicture> {
+  static constexpr std::string_view kRecordName = "CommandArgsTintPicture";
+  friend bool operator==(const CommandArgsTintPicture&, const CommandArgsTintPicture&) = default;
+};
+struct CommandArgsTintAnimation : TintingArgs<CommandArgsTintAnimation> {
+  static constexpr std::string_view kRecordName = "CommandArgsTintAnimation";
+  friend bool operator==(const CommandArgsTintAnimation&, const CommandArgsTintAnimation&) = default;
+};
+
+struct CommandArgsChangeAnimationSpeed {
+  int ID = 0;
+  data::ValueType IDValueType = ValueTypeConstant;
+  int Speed = 0;
+  data::ValueType SpeedValueType = ValueTypeConstant;
+  int Time = 0;
+  bool Wait = false;
+  std::string TweenType;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsChangeAnimationSpeed>(
+        "CommandArgsChangeAnimationSpeed", Field("id", &CommandArgsChangeAnimationSpeed::ID),
+        Field("idValueType", &CommandArgsChangeAnimationSpeed::IDValueType),
+        Field("speed", &CommandArgsChangeAnimationSpeed::Speed),
+        Field("speedValueType", &CommandArgsChangeAnimationSpeed::SpeedValueType),
+        Field("time", &CommandArgsChangeAnimationSpeed::Time), Field("wait", &CommandArgsChangeAnimationSpeed::Wait),
+        Field("tweenType", &CommandArgsChangeAnimationSpeed::TweenType));
+  }
+  friend bool operator==(const CommandArgsChangeAnimationSpeed&, const CommandArgsChangeAnimationSpeed&) = default;
+};
+
+// The new text of a text picture.
+struct CommandArgsChangePictureText {
+  int ID = 0;
+  data::ValueType IDValueType = ValueTypeConstant;
+  UUID TextID;  // "text"
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<CommandArgsChangePictureText>(
+        "CommandArgsChangePictureText", Field("id", &CommandArgsChangePictureText::ID),
+        Field("idValueType", &CommandArgsChangePictureText::IDValueType),
+        Field("text", &CommandArgsChangePictureText::TextID));
+  }
+  friend bool operator==(const CommandArgsChangePictureText&, const CommandArgsChangePictureText&) = default;
+};
+
+}  // namespace data

@@ -1,0 +1,36 @@
+// Internal to the package: what the formatter is built from.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veskel::base::format_detail {
+
+constexpr char32_t kRuneError = 0xFFFD;
+constexpr char32_t kMaxRune = 0x10FFFF;
+
+// The character at the start of `s` (not empty) and its length in bytes; an
+// invalid encoding is kRuneError of length 1, as in Go.
+char32_t DecodeRune(std::string_view s, std::size_t* width);
+// Appends r as UTF-8; an invalid r as kRuneError.
+void AppendRune(std::string& out, char32_t r);
+// Characters in `s`, each invalid byte counting as one.
+int RuneCount(std::string_view s);
+
+// Letters, marks, numbers, punctuation, symbols and the ASCII space.
+bool IsPrintable(char32_t r);
+
+// `text` between `quote`s with Go's escapes; `ascii_only` also escapes
+// every non-ASCII character.
+std::string QuoteWith(std::string_view text, char quote, bool ascii_only);
+// A character between single quotes, escaped like QuoteWith.
+std::string QuoteRune(char32_t r, bool ascii_only);
+// Whether `s` can stand between backquotes unchanged.
+bool CanBackquote(std::string_view s);
+
+// Go's strconv.FormatFloat(v, format, prec, bits) for the formats e E f g
+// G; prec -1 is the shortest text that reads back as the same value.
+std::string FormatFloat(double v, char format, int prec, int bits);
+
+}  // namespace veskel::base::format_detail

@@ -1,0 +1,252 @@
+#include "veskel/internal/graphicsdriver/opengl/graphics.h"
+
+#include "veskel/internal/base/fatal.h"
+#include "veskel/internal/shaderir/program.h"
+
+namespace veskel::graphicsdriver::opengl {
+namespace {
+
+const shaderir::Type kFloatType{shaderir::BasicType::Float, {}, 0};
+const shaderir::Type kVec2Type{shaderir::BasicType::Vec2, {}, 0};
+const shaderir::Type kVec4Type{shaderir::BasicType::Vec4, {}, 0};
+const shaderir::Type kMat4Type{shaderir::BasicType::Mat4, {}, 0};
+
+// The built-in programs' uniforms (see shaders.cpp).
+const std::string kViewportSize = "viewport_size";
+const std::string kSourceRegion = "source_region";
+const std::string kColorMatrixBody = "color_matrix_body";
+const std::string kColorMatrixTranslation = "color_matrix_translation";
+const std::string kSourceSize = "source_size";
+const std::string kScale = "scale";
+
+// Column-major: destination pixel (x, y) to clip (2x / w - 1, 2y / h - 1).
+void projectionMatrix(std::array<float, 16>& m, float w, float h) {
+  m = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+}
+
+}  // namespace
+
+Graphics::Graphics() {
+  uniformVars_.reserve(PreservedUniformVariablesNum + 8);
+  activatedTextures_.reserve(ShaderImageNum);
+}
+
+Graphics::~Graphics() = default;
+
+Graphics& TheGraphics() {
+  static Graphics graphics;
+  return graphics;
+}
+
+base::Result<> Graphics::Begin() { return {}; }
+
+base::Result<> Graphics::End(bool) {
+  context_.gl().Flush();
+  return {};
+}
+
+base::Result<> Graphics::Initialize() { return state_.reset(context_); }
+
+base::Result<> Graphics::Reset() { return state_.reset(context_); }
+
+int Graphics::MaxImageSize() { return static_cast<int>(context_.getMaxTextureSize()); }
+
+void Graphics::checkSize(int width, int height) {
+  if (width < 1) base::Fatalf("opengl: width (%d) must be equal or more than %d", width, 1);
+  if (height < 1) base::Fatalf("opengl: height (%d) must be equal or more than %d", height, 1);
+  const int m = MaxImageSize();
+  if (width > m) base::Fatalf("opengl: width (%d) must be less than or equal to %d", width, m);
+  if (height > m) base::Fatalf("opengl: height (%d) must be less than or equal to %d", height, m);
+}
+
+void Graphics::addImage(std::unique_ptr<Image> image) {
+  const ImageID id = image->id_;
+  if (!images_.emplace(id, std::move(image)).second) base::Fatalf("opengl: image ID %d was already registered", id);
+}
+
+Image* Graphics::image(ImageID id) const {
+  auto it = images_.find(id);
+  return it == images_.end() ? nullptr : it->second.get();
+}
+
+Shader* Graphics::shader(ShaderID id) const {
+  auto it = shaders_.find(id);
+  return it == shaders_.end() ? nullptr : it->second.get();
+}
+
+Image& Graphics::imageOf(ImageID id) const {
+  Image* i = image(id);
+  if (i == nullptr) base::Fatalf("opengl: image ID %d is not registered", id);
+  return *i;
+}
+
+base::Result<graphicsdriver::Image*> Graphics::NewImage(int width, int height) {
+  const ImageID id = ++nextImageID_;
+  const int w = InternalImageSize(width);
+  const int h = InternalImageSize(height);
+  checkSize(w, h);
+  base::Result<TextureNative> t = context_.newTexture(w, h);
+  if (!t) return std::unexpected(t.error());
+  std::unique_ptr<Image> image(new Image(id, *this, *t, width, height, w, h, false));
+  Image* result = image.get();
+  addImage(std::move(image));
+  return result;
+}
+
+base::Result<graphicsdriver::Image*> Graphics::NewScreenFramebufferImage(int width, int height) {
+  checkSize(width, height);
+  const ImageID id = ++nextImageID_;
+  std::unique_ptr<Image> image(new Image(id, *this, invalidTexture, width, height, width, height, true));
+  Image* result = image.get();
+  addImage(std::move(image));
+  return result;
+}
+
+base::Result<graphicsdriver::Shader*> Graphics::NewShader(std::shared_ptr<const shaderir::Program> program) {
+  const ShaderID id = ++nextShaderID_;
+  std::unique_ptr<Shader> s(new Shader(id, *this, std::move(program)));
+  if (base::Result<> r = s->compile(); !r) return std::unexpected(r.error());
+  Shader* result = s.get();
+  if (!shaders_.emplace(id, std::move(s)).second) base::Fatalf("opengl: shader ID %d was already registered", id);
+  return result;
+}
+
+base::Result<> Graphics::SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) {
+  context_.arrayBufferSubData(vertices);
+  context_.elementArrayBufferSubData(indices);
+  return {};
+}
+
+const std::string& Graphics::uniformVariableName(int i) {
+  auto [it, inserted] = uniformVariableNameCache_.try_emplace(i);
+  if (inserted) it->second = base::Sprintf("U%d", i);
+  return it->second;
+}
+
+const std::string& Graphics::textureVariableName(int i) {
+  auto [it, inserted] = textureVariableNameCache_.try_emplace(i);
+  if (inserted) it->second = base::Sprintf("T%d", i);
+  return it->second;
+}
+
+void Graphics::builtinUniforms(const Image& dst, const Image& src, const ColorM& colorM, Filter filter,
+                               const Region& srcRegion) {
+  UniformValues& v = values_;
+  v.viewportSize = {static_cast<float>(dst.framebufferWidth_), static_cast<float>(dst.framebufferHeight_)};
+  uniformVars_.push_back({&kViewportSize, v.viewportSize, &kVec2Type});
+  v.sourceRegion = {srcRegion.X, srcRegion.Y, srcRegion.X + srcRegion.Width, srcRegion.Y + srcRegion.Height};
+  uniformVars_.push_back({&kSourceRegion, v.sourceRegion, &kVec4Type});
+  if (!colorM.IsIdentity()) {
+    colorM.Elements(v.colorMatrixBody, v.colorMatrixTranslation);
+    uniformVars_.push_back({&kColorMatrixBody, v.colorMatrixBody, &kMat4Type});
+    uniformVars_.push_back({&kColorMatrixTranslation, v.colorMatrixTranslation, &kVec4Type});
+  }
+  if (filter != FilterNearest) {
+    v.sourceSize = {static_cast<float>(src.framebufferWidth_), static_cast<float>(src.framebufferHeight_)};
+    uniformVars_.push_back({&kSourceSize, v.sourceSize, &kVec2Type});
+  }
+  if (filter == FilterScreen) {
+    v.scale = {static_cast<float>(dst.width_) / static_cast<float>(src.width_)};
+    uniformVars_.push_back({&kScale, v.scale, &kFloatType});
+  }
+}
+
+void Graphics::customUniforms(const Shader& shader, const Image& dst, const ImageIDs& srcIDs,
+                              const SourceOffsets& offsets, const Region& dstRegion, const Region& srcRegion,
+                              Uniforms uniforms) {
+  const std::vector<shaderir::Type>& types = shader.ir().Uniforms;
+  const size_t count = PreservedUniformVariablesNum + uniforms.size();
+  // Each value is uploaded by the type at its index: more values than the
+  // program has uniforms would read past its list.
+  if (count > types.size()) {
+    base::Fatalf("opengl: too many uniform values: the shader has %d uniforms but the draw gives %d",
+                 static_cast<int>(types.size()), static_cast<int>(count));
+  }
+
+  UniformValues& v = values_;
+  const auto dw = static_cast<float>(dst.framebufferWidth_);
+  const auto dh = static_cast<float>(dst.framebufferHeight_);
+  v.viewportSize = {dw, dh};
+  for (size_t i = 0; i < srcIDs.size(); i++) {
+    const Image* src = srcIDs[i] == InvalidImageID ? nullptr : &imageOf(srcIDs[i]);
+    v.sourceSizes[2 * i] = src ? static_cast<float>(src->framebufferWidth_) : 0;
+    v.sourceSizes[2 * i + 1] = src ? static_cast<float>(src->framebufferHeight_) : 0;
+  }
+  v.dstRegionOrigin = {dstRegion.X / dw, dstRegion.Y / dh};
+  v.dstRegionSize = {dstRegion.Width / dw, dstRegion.Height / dh};
+  for (size_t i = 0; i < offsets.size(); i++) {
+    v.offsets[2 * i] = offsets[i][0];
+    v.offsets[2 * i + 1] = offsets[i][1];
+  }
+  v.srcRegionOrigin = {srcRegion.X, srcRegion.Y};
+  v.srcRegionSize = {srcRegion.Width, srcRegion.Height};
+  projectionMatrix(v.projection, dw, dh);
+
+  // In the order of the preserved uniforms' indices (graphicsdriver.h).
+  const std::span<const float> preserved[PreservedUniformVariablesNum] = {
+      v.viewportSize, v.sourceSizes,     v.dstRegionOrigin, v.dstRegionSize,
+      v.offsets,      v.srcRegionOrigin, v.srcRegionSize,   v.projection,
+  };
+  for (int i = 0; i < static_cast<int>(count); i++) {
+    const std::span<const float> value =
+        i < PreservedUniformVariablesNum
+            ? preserved[i]
+            : std::span<const float>(uniforms[static_cast<size_t>(i) - PreservedUniformVariablesNum]);
+    uniformVars_.push_back({&uniformVariableName(i), value, &types[static_cast<size_t>(i)]});
+  }
+}
+
+base::Result<> Graphics::DrawTriangles(ImageID dstID, const ImageIDs& srcIDs, const SourceOffsets& offsets,
+                                       ShaderID shaderID, int indexLen, int indexOffset, CompositeMode mode,
+                                       const ColorM& colorM, Filter filter, Address address, const Region& dstRegion,
+                                       const Region& srcRegion, Uniforms uniforms, bool evenOdd) {
+  Image& dst = imageOf(dstID);
+  // The window's framebuffer has no stencil buffer of the driver's (its own
+  // stencil bits belong to the window), and the engine runs custom shaders
+  // only on offscreen images, as the other driver requires: both are
+  // refused before any GL state changes.
+  if (dst.screen_ && evenOdd) base::Fatal("opengl: an even-odd fill cannot be drawn into the screen image");
+  if (dst.screen_ && shaderID != InvalidShaderID) {
+    base::Fatal("opengl: a custom shader cannot be drawn into the screen image");
+  }
+  drawCalled_ = true;
+  if (base::Result<> r = dst.setViewport(); !r) return r;
+  context_.scissor(static_cast<int32_t>(dstRegion.X), static_cast<int32_t>(dstRegion.Y),
+                   static_cast<int32_t>(dstRegion.Width), static_cast<int32_t>(dstRegion.Height));
+  context_.blendFunc(mode);
+
+  std::array<TextureVariable, ShaderImageNum> textures{};
+  ProgramNative program = zeroProgram;
+  if (shaderID == InvalidShaderID) {
+    const Image& src = imageOf(srcIDs[0]);
+    program = state_.program({!colorM.IsIdentity(), filter, address});
+    builtinUniforms(dst, src, colorM, filter, srcRegion);
+    textures[0] = {true, src.texture_};
+  } else {
+    Shader* s = shader(shaderID);
+    if (s == nullptr) base::Fatalf("opengl: shader ID %d is not registered", shaderID);
+    program = s->p_;
+    customUniforms(*s, dst, srcIDs, offsets, dstRegion, srcRegion, uniforms);
+    for (size_t i = 0; i < srcIDs.size(); i++) {
+      if (srcIDs[i] != InvalidImageID) textures[i] = {true, imageOf(srcIDs[i]).texture_};
+    }
+  }
+  base::Result<> used = useProgram(program, uniformVars_, textures);
+  uniformVars_.clear();
+  if (!used) return used;
+
+  const Functions& gl = context_.gl();
+  const auto* first = reinterpret_cast<const void*>(intptr_t{2} * indexOffset);
+  if (evenOdd) {
+    if (base::Result<> r = dst.ensureStencilBuffer(); !r) return r;
+    gl.Enable(GL_STENCIL_TEST);
+    context_.beginStencilWithEvenOddRule();
+    gl.DrawElements(GL_TRIANGLES, indexLen, GL_UNSIGNED_SHORT, first);
+    context_.endStencilWithEvenOddRule();
+  }
+  gl.DrawElements(GL_TRIANGLES, indexLen, GL_UNSIGNED_SHORT, first);
+  if (evenOdd) gl.Disable(GL_STENCIL_TEST);
+  return {};
+}
+
+}  // namespace veskel::graphicsdriver::opengl

@@ -1,0 +1,206 @@
+// The OpenGL graphics driver: the driver contract over desktop OpenGL 2.1
+// with framebuffer objects (the EXT extension).
+//
+// Images are RGBA textures whose sides are the next power of two (at least
+// 16), each with a framebuffer object made at its first use as a draw
+// destination or read-back and a stencil renderbuffer made at its first
+// even-odd fill; the screen image is the window's default framebuffer.
+// Rows grow upwards as in GL (FramebufferYDirection is Upward): image row 0
+// is framebuffer row 0, and the final copy onto the window flips.
+//
+// The window layer creates the OpenGL 2.1 context, keeps it current on the
+// main thread, sets the swap interval and swaps buffers; every driver call
+// runs on that thread through the command queue.
+//
+//   opengl::Graphics& g = opengl::TheGraphics();
+//   g.SetGLSLCompiler(glslBackEnd);  // for custom shaders
+//   if (auto r = graphicscommand::InitializeGraphicsDriverState(g); !r) return r;
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "veskel/internal/graphicsdriver/graphicsdriver.h"
+#include "veskel/internal/graphicsdriver/opengl/context.h"
+#include "veskel/internal/graphicsdriver/opengl/program.h"
+
+namespace veskel::graphicsdriver::opengl {
+
+class Graphics;
+
+class Image final : public graphicsdriver::Image {
+ public:
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  // Releases the framebuffer, texture and stencil at once; the image is
+  // destroyed.
+  void Dispose() override;
+  ImageID ID() const override { return id_; }
+  // Never asked: the driver does not need restoring. Fatal.
+  bool IsInvalidated() override;
+  base::Result<> ReadPixels(std::span<uint8_t> buf) override;
+  base::Result<> ReplacePixels(std::span<const ReplacePixelsArgs> args) override;
+
+  bool IsScreen() const { return screen_; }
+  // The destination and source size a draw uses: the texture's size, or
+  // the screen's exact size.
+  int framebufferWidth() const { return framebufferWidth_; }
+  int framebufferHeight() const { return framebufferHeight_; }
+  TextureNative texture() const { return texture_; }
+  RenderbufferNative stencil() const { return stencil_; }
+
+ private:
+  friend class Graphics;
+
+  Image(ImageID id, Graphics& graphics, TextureNative texture, int width, int height, int framebufferWidth,
+        int framebufferHeight, bool screen);
+
+  base::Result<> ensureFramebuffer();
+  base::Result<> setViewport();
+  base::Result<> ensureStencilBuffer();
+
+  ImageID id_;
+  Graphics& graphics_;
+  TextureNative texture_;
+  RenderbufferNative stencil_ = 0;
+  std::unique_ptr<Framebuffer> framebuffer_;
+  int width_;
+  int height_;
+  int framebufferWidth_;
+  int framebufferHeight_;
+  bool screen_;
+};
+
+// A custom shader: the GLSL of the shader compiler's program, linked with
+// the attribute names of the vertex layout.
+class Shader final : public graphicsdriver::Shader {
+ public:
+  Shader(const Shader&) = delete;
+  Shader& operator=(const Shader&) = delete;
+
+  // Deletes the program at once; the shader is destroyed.
+  void Dispose() override;
+  ShaderID ID() const override { return id_; }
+
+  const shaderir::Program& ir() const { return *ir_; }
+  ProgramNative program() const { return p_; }
+
+ private:
+  friend class Graphics;
+
+  Shader(ShaderID id, Graphics& graphics, std::shared_ptr<const shaderir::Program> ir);
+  base::Result<> compile();
+
+  ShaderID id_;
+  Graphics& graphics_;
+  std::shared_ptr<const shaderir::Program> ir_;
+  ProgramNative p_ = zeroProgram;
+};
+
+class Graphics final : public graphicsdriver::Graphics, public Resetter {
+ public:
+  // The GLSL back end: the vertex and the fragment source of a program,
+  // naming uniform i "U<i>", texture i "T<i>" and vertex input i "A<i>".
+  using GLSLCompiler = std::function<std::pair<std::string, std::string>(const shaderir::Program&)>;
+
+  Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+  ~Graphics() override;
+
+  // Sets the back end NewShader translates programs with; without one,
+  // NewShader fails.
+  void SetGLSLCompiler(GLSLCompiler compiler) { glslCompiler_ = std::move(compiler); }
+
+  base::Result<> Begin() override;
+  base::Result<> DrawTriangles(ImageID dstID, const ImageIDs& srcIDs, const SourceOffsets& offsets, ShaderID shaderID,
+                               int indexLen, int indexOffset, CompositeMode mode, const ColorM& colorM, Filter filter,
+                               Address address, const Region& dstRegion, const Region& srcRegion, Uniforms uniforms,
+                               bool evenOdd) override;
+  base::Result<> End(bool present) override;
+  YDirection FramebufferYDirection() override { return YDirection::Upward; }
+  base::Result<> Initialize() override;
+  bool IsDirectX() override { return false; }
+  bool IsGL() override { return true; }
+  int MaxImageSize() override;
+  bool NeedsClearingScreen() override { return true; }
+  bool NeedsRestoring() override { return false; }
+  base::Result<graphicsdriver::Image*> NewImage(int width, int height) override;
+  base::Result<graphicsdriver::Image*> NewScreenFramebufferImage(int width, int height) override;
+  base::Result<graphicsdriver::Shader*> NewShader(std::shared_ptr<const shaderir::Program> program) override;
+  void SetFullscreen(bool) override {}
+  void SetTransparent(bool) override {}
+  base::Result<> SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) override;
+  void SetVsyncEnabled(bool) override {}
+  // Does what Initialize does.
+  base::Result<> Reset() override;
+
+  Context& context() { return context_; }
+  const OpenGLState& state() const { return state_; }
+  // A live image or shader by ID; null when there is none.
+  Image* image(ImageID id) const;
+  Shader* shader(ShaderID id) const;
+
+ private:
+  friend class Image;
+  friend class Shader;
+
+  void checkSize(int width, int height);
+  void addImage(std::unique_ptr<Image> image);
+  Image& imageOf(ImageID id) const;
+  // Makes the program current, uploads the uniforms whose values changed
+  // and binds the valid texture slots to units.
+  base::Result<> useProgram(ProgramNative program, std::span<const UniformVariable> uniforms,
+                            const std::array<TextureVariable, ShaderImageNum>& textures);
+  // "U<i>" and "T<i>", each made once per index.
+  const std::string& uniformVariableName(int i);
+  const std::string& textureVariableName(int i);
+  // Fills uniformVars_ for a built-in or a custom draw.
+  void builtinUniforms(const Image& dst, const Image& src, const ColorM& colorM, Filter filter,
+                       const Region& srcRegion);
+  void customUniforms(const Shader& shader, const Image& dst, const ImageIDs& srcIDs, const SourceOffsets& offsets,
+                      const Region& dstRegion, const Region& srcRegion, Uniforms uniforms);
+
+  OpenGLState state_;
+  Context context_;
+  ImageID nextImageID_ = 0;
+  std::unordered_map<ImageID, std::unique_ptr<Image>> images_;
+  ShaderID nextShaderID_ = 0;
+  std::unordered_map<ShaderID, std::unique_ptr<Shader>> shaders_;
+  // A draw happened since the last texture upload.
+  bool drawCalled_ = false;
+  std::unordered_map<int, std::string> uniformVariableNameCache_;
+  std::unordered_map<int, std::string> textureVariableNameCache_;
+  std::vector<UniformVariable> uniformVars_;
+  std::vector<ActivatedTexture> activatedTextures_;
+  GLSLCompiler glslCompiler_;
+
+  // Storage of the uniform values the driver computes for one draw: the
+  // built-in program's, or the preserved uniforms of a custom shader.
+  struct UniformValues {
+    std::array<float, 2> viewportSize{};
+    std::array<float, 4> sourceRegion{};
+    std::array<float, 16> colorMatrixBody{};
+    std::array<float, 4> colorMatrixTranslation{};
+    std::array<float, 2> sourceSize{};
+    std::array<float, 1> scale{};
+    std::array<float, 2 * ShaderImageNum> sourceSizes{};
+    std::array<float, 2> dstRegionOrigin{};
+    std::array<float, 2> dstRegionSize{};
+    std::array<float, 2 * (ShaderImageNum - 1)> offsets{};
+    std::array<float, 2> srcRegionOrigin{};
+    std::array<float, 2> srcRegionSize{};
+    std::array<float, 16> projection{};
+  } values_;
+};
+
+// The process's driver.
+Graphics& TheGraphics();
+
+}  // namespace veskel::graphicsdriver::opengl

@@ -1,0 +1,77 @@
+#include "veskel/internal/base/fatal.h"
+#include "veskel/internal/graphicsdriver/opengl/graphics.h"
+
+namespace veskel::graphicsdriver::opengl {
+
+Image::Image(ImageID id, Graphics& graphics, TextureNative texture, int width, int height, int framebufferWidth,
+             int framebufferHeight, bool screen)
+    : id_(id),
+      graphics_(graphics),
+      texture_(texture),
+      width_(width),
+      height_(height),
+      framebufferWidth_(framebufferWidth),
+      framebufferHeight_(framebufferHeight),
+      screen_(screen) {}
+
+void Image::Dispose() {
+  Context& context = graphics_.context_;
+  if (framebuffer_ && framebuffer_->native != context.screenFramebuffer()) {
+    context.deleteFramebuffer(framebuffer_->native);
+  }
+  if (texture_ != invalidTexture) context.deleteTexture(texture_);
+  if (stencil_ != 0) context.deleteRenderbuffer(stencil_);
+  // Destroys this image.
+  const ImageID id = id_;
+  graphics_.images_.erase(id);
+}
+
+bool Image::IsInvalidated() { base::Fatal("opengl: isTexture is not implemented"); }
+
+base::Result<> Image::ensureFramebuffer() {
+  if (framebuffer_) return {};
+  if (screen_) {
+    framebuffer_ = std::make_unique<Framebuffer>(
+        Framebuffer{graphics_.context_.screenFramebuffer(), framebufferWidth_, framebufferHeight_});
+    return {};
+  }
+  base::Result<FramebufferNative> f = graphics_.context_.newFramebuffer(texture_);
+  if (!f) return std::unexpected(f.error());
+  framebuffer_ = std::make_unique<Framebuffer>(Framebuffer{*f, framebufferWidth_, framebufferHeight_});
+  return {};
+}
+
+base::Result<> Image::setViewport() {
+  if (base::Result<> r = ensureFramebuffer(); !r) return r;
+  graphics_.context_.setViewport(*framebuffer_);
+  return {};
+}
+
+base::Result<> Image::ensureStencilBuffer() {
+  if (stencil_ != 0) return {};
+  if (base::Result<> r = ensureFramebuffer(); !r) return r;
+  Context& context = graphics_.context_;
+  base::Result<RenderbufferNative> r =
+      context.newRenderbuffer(static_cast<int32_t>(framebuffer_->width), static_cast<int32_t>(framebuffer_->height));
+  if (!r) return std::unexpected(r.error());
+  stencil_ = *r;
+  return context.bindStencilBuffer(framebuffer_->native, stencil_);
+}
+
+base::Result<> Image::ReadPixels(std::span<uint8_t> buf) {
+  if (base::Result<> r = ensureFramebuffer(); !r) return r;
+  graphics_.context_.framebufferPixels(buf, *framebuffer_, width_, height_);
+  return {};
+}
+
+base::Result<> Image::ReplacePixels(std::span<const ReplacePixelsArgs> args) {
+  if (screen_) return base::Fail("opengl: ReplacePixels cannot be called on the screen");
+  if (args.empty()) return {};
+  // Draws queued before reading this texture must see its old contents.
+  if (graphics_.drawCalled_) graphics_.context_.gl().Flush();
+  graphics_.drawCalled_ = false;
+  graphics_.context_.texSubImage2D(texture_, args);
+  return {};
+}
+
+}  // namespace veskel::graphicsdriver::opengl

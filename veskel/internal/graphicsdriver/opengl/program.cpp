@@ -1,0 +1,175 @@
+#include "veskel/internal/graphicsdriver/opengl/program.h"
+
+#include <algorithm>
+
+#include "veskel/internal/base/fatal.h"
+#include "veskel/internal/graphicsdriver/opengl/graphics.h"
+#include "veskel/internal/graphicsdriver/opengl/shaders.h"
+#include "veskel/internal/shaderir/program.h"
+
+namespace veskel::graphicsdriver::opengl {
+
+ArrayBufferLayout::ArrayBufferLayout(std::vector<ArrayBufferLayoutPart> parts) : parts_(std::move(parts)) {
+  for (const ArrayBufferLayoutPart& part : parts_) {
+    names_.push_back(part.name);
+    total_ += 4 * part.num;
+  }
+}
+
+void ArrayBufferLayout::enable(Context& context) const {
+  for (size_t i = 0; i < parts_.size(); i++) context.gl().EnableVertexAttribArray(static_cast<GLuint>(i));
+  intptr_t offset = 0;
+  for (size_t i = 0; i < parts_.size(); i++) {
+    context.vertexAttribPointer(static_cast<GLuint>(i), parts_[i].num, total_, offset);
+    offset += 4 * parts_[i].num;
+  }
+}
+
+const ArrayBufferLayout& theArrayBufferLayout() {
+  static const ArrayBufferLayout layout = [] {
+    ArrayBufferLayout l({{"A0", 2}, {"A1", 2}, {"A2", 4}});
+    if (l.floatNum() != VertexFloatNum) {
+      base::Fatalf("vertex float num must be %d but %d", VertexFloatNum, l.floatNum());
+    }
+    return l;
+  }();
+  return layout;
+}
+
+namespace {
+
+// Deletes the shader objects a reset made, on every way out: the linked
+// programs keep them alive in GL.
+class ShaderObjects {
+ public:
+  explicit ShaderObjects(Context& context) : context_(context) {}
+  ShaderObjects(const ShaderObjects&) = delete;
+  ShaderObjects& operator=(const ShaderObjects&) = delete;
+  ~ShaderObjects() {
+    for (ShaderNative s : shaders_) context_.deleteShader(s);
+  }
+  ShaderNative add(ShaderNative s) {
+    shaders_.push_back(s);
+    return s;
+  }
+
+ private:
+  Context& context_;
+  std::vector<ShaderNative> shaders_;
+};
+
+ShaderNative compileBuiltin(Context& context, GLenum kind, const std::string& source) {
+  checkGLSL(source);
+  base::Result<ShaderNative> s = context.newShader(kind, source);
+  if (!s) base::Fatalf("graphics: shader compiling error:\n%s", s.error());
+  return *s;
+}
+
+}  // namespace
+
+base::Result<> OpenGLState::reset(Context& context) {
+  if (base::Result<> r = context.reset(); !r) return r;
+
+  lastProgram_ = zeroProgram;
+  context.gl().UseProgram(0);
+  lastUniforms_.clear();
+
+  for (ProgramNative& p : programs_) {
+    if (p == zeroProgram) continue;
+    context.deleteProgram(p);
+    p = zeroProgram;
+  }
+  for (BufferNative* b : {&arrayBuffer_, &elementArrayBuffer_}) {
+    if (*b == zeroBuffer) continue;
+    context.gl().DeleteBuffers(1, b);
+    *b = zeroBuffer;
+  }
+
+  ShaderObjects shaders(context);
+  const ShaderNative vertexShader = shaders.add(compileBuiltin(context, GL_VERTEX_SHADER, vertexShaderStr()));
+  const ArrayBufferLayout& layout = theArrayBufferLayout();
+  for (bool useColorM : {false, true}) {
+    for (Address address : {AddressClampToZero, AddressRepeat, AddressUnsafe}) {
+      for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
+        const ShaderNative fragmentShader =
+            shaders.add(compileBuiltin(context, GL_FRAGMENT_SHADER, fragmentShaderStr(useColorM, filter, address)));
+        const ShaderNative pair[] = {vertexShader, fragmentShader};
+        base::Result<ProgramNative> p = context.newProgram(pair, layout.names());
+        if (!p) return std::unexpected(p.error());
+        programs_[static_cast<size_t>(ProgramKey{useColorM, filter, address}.index())] = *p;
+      }
+    }
+  }
+
+  arrayBuffer_ = context.newArrayBuffer(kArrayBufferBytes);
+  elementArrayBuffer_ = context.newElementArrayBuffer(kElementArrayBufferBytes);
+  return {};
+}
+
+base::Result<> Graphics::useProgram(ProgramNative program, std::span<const UniformVariable> uniforms,
+                                    const std::array<TextureVariable, ShaderImageNum>& textures) {
+  OpenGLState& s = state_;
+  const Functions& gl = context_.gl();
+  if (s.lastProgram_ != program) {
+    gl.UseProgram(program);
+    if (s.lastProgram_ == zeroProgram) {
+      // The first program since a reset: the vertex buffer is still bound
+      // to GL_ARRAY_BUFFER from its creation.
+      theArrayBufferLayout().enable(context_);
+      gl.BindBuffer(GL_ARRAY_BUFFER, s.arrayBuffer_);
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.elementArrayBuffer_);
+    }
+    s.lastProgram_ = program;
+    s.lastUniforms_.clear();
+    s.lastActiveTexture_ = 0;
+    gl.ActiveTexture(GL_TEXTURE0);
+    context_.forgetLastTexture();
+  }
+
+  for (const UniformVariable& u : uniforms) {
+    const int expected = u.typ->FloatNum();
+    if (expected != static_cast<int>(u.value.size())) {
+      return base::Fail("opengl: length of a uniform variables %s (%s) doesn't match: expected %d but %d", *u.name,
+                        u.typ->String(), expected, static_cast<int>(u.value.size()));
+    }
+    std::vector<float>* cached = nullptr;
+    if (auto it = s.lastUniforms_.find(*u.name); it != s.lastUniforms_.end()) {
+      cached = &it->second;
+      // Element-wise float comparison: a NaN is never equal, so it is sent
+      // every time.
+      if (std::equal(cached->begin(), cached->end(), u.value.begin(), u.value.end())) continue;
+    }
+    context_.uniformFloats(program, *u.name, u.value, *u.typ);
+    if (cached == nullptr) cached = &s.lastUniforms_[*u.name];
+    cached->assign(u.value.begin(), u.value.end());
+  }
+
+  int unit = 0;
+  activatedTextures_.clear();
+  for (int i = 0; i < ShaderImageNum; i++) {
+    const TextureVariable& t = textures[static_cast<size_t>(i)];
+    if (!t.valid) continue;
+    const std::string& sampler = textureVariableName(i);
+    bool bound = false;
+    for (const ActivatedTexture& a : activatedTextures_) {
+      if (a.textureNative != t.native) continue;
+      context_.uniformInt(program, sampler, a.index);
+      bound = true;
+      break;
+    }
+    if (bound) continue;
+    activatedTextures_.push_back({t.native, unit});
+    context_.uniformInt(program, sampler, unit);
+    if (s.lastActiveTexture_ != unit) {
+      gl.ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+      s.lastActiveTexture_ = unit;
+      context_.forgetLastTexture();
+    }
+    context_.bindTexture(t.native);
+    unit++;
+  }
+  activatedTextures_.clear();
+  return {};
+}
+
+}  // namespace veskel::graphicsdriver::opengl

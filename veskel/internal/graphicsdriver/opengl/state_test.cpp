@@ -1,0 +1,168 @@
+// The context's caches, the built-in programs and useProgram's uniform and
+// texture caches, observed through counted GL calls.
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "veskel/internal/graphicsdriver/opengl/gltest.h"
+#include "veskel/internal/shaderir/program.h"
+
+namespace veskel::graphicsdriver::opengl {
+namespace {
+
+using StateTest = DriverTest;
+
+TEST_F(StateTest, AllBuiltinProgramsLinkUnderTheirKeys) {
+  auto getProgramiv = Proc<PFNGLGETPROGRAMIVPROC>("glGetProgramiv");
+  std::set<ProgramNative> distinct;
+  for (bool useColorM : {false, true}) {
+    for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
+      for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
+        const ProgramNative p = graphics_.state().program({useColorM, filter, address});
+        ASSERT_NE(p, zeroProgram) << useColorM << " " << filter << " " << address;
+        GLint linked = GL_FALSE;
+        getProgramiv(p, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        distinct.insert(p);
+      }
+    }
+  }
+  EXPECT_EQ(distinct.size(), 18u);
+}
+
+TEST_F(StateTest, ResetReplacesTheProgramsAndRestoresSourceOver) {
+  graphics_.context().blendFunc(CompositeModeCopy);
+  CallCounter calls(graphics_.context().functions());
+  ASSERT_TRUE(graphics_.Reset());
+  EXPECT_EQ(calls["glDeleteProgram"], 18);
+  EXPECT_EQ(calls["glLinkProgram"], 18);
+  EXPECT_EQ(calls["glCompileShader"], 19);
+  // Every shader object is deleted; the programs keep them alive.
+  EXPECT_EQ(calls["glDeleteShader"], 19);
+  EXPECT_EQ(calls["glDeleteBuffers"], 2);
+  EXPECT_EQ(calls["glBlendFunc"], 1);
+
+  // The reset's own source-over stays: a source-over blend issues nothing.
+  calls.Clear();
+  graphics_.context().blendFunc(CompositeModeSourceOver);
+  EXPECT_EQ(calls["glBlendFunc"], 0);
+  graphics_.context().blendFunc(CompositeModeLighter);
+  graphics_.context().blendFunc(CompositeModeLighter);
+  EXPECT_EQ(calls["glBlendFunc"], 1);
+}
+
+TEST_F(StateTest, RepeatedBindsIssueOneCall) {
+  Context& c = graphics_.context();
+  base::Result<TextureNative> t1 = c.newTexture(16, 16);
+  base::Result<TextureNative> t2 = c.newTexture(16, 16);
+  ASSERT_TRUE(t1 && t2);
+  base::Result<FramebufferNative> f = c.newFramebuffer(*t1);
+  ASSERT_TRUE(f) << f.error().Message();
+  base::Result<RenderbufferNative> r = c.newRenderbuffer(16, 16);
+  ASSERT_TRUE(r);
+
+  CallCounter calls(c.functions());
+  for (int i = 0; i < 3; i++) {
+    c.bindTexture(*t1);
+    c.bindFramebuffer(*f);
+    c.bindRenderbuffer(*r);
+  }
+  // newTexture left t2 bound, newFramebuffer f, newRenderbuffer r.
+  EXPECT_EQ(calls["glBindTexture"], 1);
+  EXPECT_EQ(calls["glBindFramebufferEXT"], 0);
+  EXPECT_EQ(calls["glBindRenderbufferEXT"], 0);
+  c.bindFramebuffer(c.screenFramebuffer());
+  c.bindFramebuffer(c.screenFramebuffer());
+  c.bindTexture(*t2);
+  EXPECT_EQ(calls["glBindFramebufferEXT"], 1);
+  EXPECT_EQ(calls["glBindTexture"], 2);
+}
+
+TEST_F(StateTest, ViewportIsCachedExceptForTheScreen) {
+  Context& c = graphics_.context();
+  base::Result<TextureNative> t1 = c.newTexture(32, 16);
+  base::Result<TextureNative> t2 = c.newTexture(32, 16);
+  ASSERT_TRUE(t1 && t2);
+  base::Result<FramebufferNative> f1 = c.newFramebuffer(*t1);
+  base::Result<FramebufferNative> f2 = c.newFramebuffer(*t2);
+  ASSERT_TRUE(f1 && f2);
+
+  CallCounter calls(c.functions());
+  c.setViewport({*f1, 32, 16});
+  c.setViewport({*f2, 32, 16});
+  EXPECT_EQ(calls["glViewport"], 1);
+  EXPECT_EQ(calls["glBindFramebufferEXT"], 2);
+
+  const Framebuffer screen{c.screenFramebuffer(), kWidth, kHeight};
+  calls.Clear();
+  c.setViewport(screen);
+  c.setViewport(screen);
+  EXPECT_EQ(calls["glViewport"], 2);
+
+  // Deleting the bound framebuffer forgets the binding and the viewport.
+  c.setViewport({*f1, 32, 16});
+  calls.Clear();
+  c.deleteFramebuffer(*f1);
+  c.setViewport({*f2, 32, 16});
+  EXPECT_EQ(calls["glBindFramebufferEXT"], 1);
+  EXPECT_EQ(calls["glViewport"], 1);
+}
+
+TEST_F(StateTest, DeletingUnknownNamesDoesNothing) {
+  Context& c = graphics_.context();
+  base::Result<TextureNative> t = c.newTexture(16, 16);
+  ASSERT_TRUE(t);
+  const GLuint unknown = 4000;
+  CallCounter calls(c.functions());
+  c.deleteTexture(unknown);
+  c.deleteFramebuffer(unknown);
+  c.deleteRenderbuffer(unknown);
+  c.deleteProgram(unknown);
+  EXPECT_EQ(calls["glDeleteTextures"] + calls["glDeleteFramebuffersEXT"] + calls["glDeleteRenderbuffersEXT"] +
+                calls["glDeleteProgram"],
+            0);
+  // The cached binding of the live texture is kept.
+  c.bindTexture(*t);
+  EXPECT_EQ(calls["glBindTexture"], 0);
+  // Deleting it clears the cache: a new texture with a reused name binds.
+  c.deleteTexture(*t);
+  c.bindTexture(*t);
+  EXPECT_EQ(calls["glBindTexture"], 1);
+}
+
+TEST_F(StateTest, UniformLocationIsLookedUpOncePerName) {
+  Context& c = graphics_.context();
+  const ProgramNative p = graphics_.state().program({false, FilterLinear, AddressUnsafe});
+  c.gl().UseProgram(p);
+  const shaderir::Type vec2{shaderir::BasicType::Vec2};
+  const float size[] = {16, 16};
+  CallCounter calls(c.functions());
+  for (int i = 0; i < 3; i++) {
+    EXPECT_TRUE(c.uniformFloats(p, "source_size", size, vec2));
+    EXPECT_FALSE(c.uniformFloats(p, "no_such_uniform", size, vec2));
+    EXPECT_FALSE(c.uniformInt(p, "T9", 0));
+  }
+  EXPECT_EQ(calls["glGetUniformLocation"], 3);
+  EXPECT_EQ(calls["glUniform2fv"], 3);
+  EXPECT_EQ(calls["glUniform1i"], 0);
+}
+
+TEST_F(StateTest, NonFloatUniformIsFatal) {
+  Context& c = graphics_.context();
+  const ProgramNative p = graphics_.state().program({false, FilterLinear, AddressUnsafe});
+  const float one[] = {1};
+  EXPECT_EQ(PanicMessage([&] { c.uniformFloats(p, "source_size", one, {shaderir::BasicType::Int}); }),
+            "opengl: unexpected type: int");
+  const shaderir::Type bools{shaderir::BasicType::Array, {{shaderir::BasicType::Bool}}, 2};
+  EXPECT_EQ(PanicMessage([&] { c.uniformFloats(p, "source_size", one, bools); }), "opengl: unexpected type: bool[2]");
+}
+
+TEST_F(StateTest, InvalidBlendFactorIsFatal) {
+  EXPECT_EQ(PanicMessage([] { convertOperation(static_cast<Operation>(7)); }),
+            "opengl: invalid operation 7 at convertOperation");
+  EXPECT_EQ(convertOperation(Operation::DstColor), static_cast<GLenum>(GL_DST_COLOR));
+  EXPECT_EQ(convertOperation(Operation::OneMinusDstAlpha), static_cast<GLenum>(GL_ONE_MINUS_DST_ALPHA));
+}
+
+}  // namespace
+}  // namespace veskel::graphicsdriver::opengl
