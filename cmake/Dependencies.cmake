@@ -14,3 +14,33 @@ endif()
 if(PLAYER_BENCHMARKS AND NOT WIN32)
   find_package(benchmark REQUIRED)
 endif()
+
+# Where msgpack-cxx (libmsgpack-cxx-dev, header-only) is installed, links it
+# into the benchmark `target` that compares with it and defines `definition`
+# there; nothing else links it.
+function(player_bench_msgpack_cxx target definition)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  find_package(msgpack CONFIG QUIET)
+  if(TARGET msgpackc-cxx)
+    target_link_libraries(${target} PRIVATE msgpackc-cxx)
+    target_compile_definitions(${target} PRIVATE ${definition})
+  endif()
+endfunction()
+
+# Where Debian's python3-msgpack is installed, adds the test `name` that runs
+# `script check testdata` in the calling folder: the committed files must
+# still agree with what the script packs.
+function(player_python_msgpack_check name script)
+  if(WIN32 OR PLAYER_FUZZ OR NOT EXISTS /usr/bin/python3)
+    return()
+  endif()
+  execute_process(COMMAND /usr/bin/python3 -c "import msgpack" RESULT_VARIABLE python_msgpack_missing
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(python_msgpack_missing EQUAL 0)
+    add_test(NAME ${name}
+             COMMAND /usr/bin/python3 ${script} check testdata
+             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+endfunction()

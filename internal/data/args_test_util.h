@@ -15,6 +15,9 @@
 
 namespace data::testing {
 
+// A text id as the records hold one.
+inline constexpr char kTextID[] = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+
 // Reads the tree into a T, checks that the tree with its keys reversed reads
 // the same and that writing the record gives the tree back (every key, in
 // the writer's order, in the same forms).
@@ -77,6 +80,17 @@ inline void ExpectFailures(const std::vector<FailureCase>& cases) {
     } else {
       EXPECT_EQ(got, c.want) << c.name;
     }
+  }
+}
+
+// Reads each case's `tree` into a T: it must fail with exactly the text
+// `error` (`what` names the case).
+template <class T, class Cases>
+void ExpectReadErrors(const Cases& cases) {
+  for (const auto& c : cases) {
+    veskel::base::Result<T> read = Read<T>(c.tree);
+    ASSERT_FALSE(read) << c.what;
+    EXPECT_EQ(read.error().Message(), c.error) << c.what;
   }
 }
 

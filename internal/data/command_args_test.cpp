@@ -11,18 +11,8 @@
 #include "internal/data/switch_args.h"
 #include "internal/data/value_types.h"
 
-namespace data {
+namespace data::testing {
 namespace {
-
-namespace base = veskel::base;
-using testing::Array;
-using testing::Int;
-using testing::Map;
-using testing::Nil;
-using testing::Read;
-using testing::Str;
-using testing::Value;
-using testing::Written;
 
 template <class Args>
 base::Result<Args> ReadArgs(const char* name, Value args) {
@@ -163,4 +153,4 @@ TEST(GenericArgsTest, WrittenInTheOrderOfTheFields) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

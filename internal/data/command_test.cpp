@@ -5,25 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "internal/data/args_test_util.h"
 #include "internal/data/command_args_holder.h"
 #include "internal/data/flow_args.h"
 #include "internal/data/message_args.h"
-#include "internal/data/msgpack_test_util.h"
 #include "internal/data/switch_args.h"
 
-namespace data {
+namespace data::testing {
 namespace {
-
-namespace base = veskel::base;
-using testing::Array;
-using testing::Int;
-using testing::Map;
-using testing::Nil;
-using testing::Read;
-using testing::Str;
-using testing::Value;
-using testing::With;
-using testing::Written;
 
 std::shared_ptr<Command> MakeCommand(CommandName name, std::shared_ptr<const CommandArgs> args = nullptr,
                                      std::vector<CommandList> branches = {}) {
@@ -203,11 +192,7 @@ TEST(CommandReadTest, Failures) {
       {"arguments not a map", Map({{"name", Str("wait")}, {"args", Int(3)}}),
        "CommandArgsWait: msgpack: expected a map, found positive fixint (0x03) at offset 0"},
   };
-  for (const auto& c : cases) {
-    base::Result<Command> command = Read<Command>(c.tree);
-    ASSERT_FALSE(command) << c.what;
-    EXPECT_EQ(command.error().Message(), c.error) << c.what;
-  }
+  ExpectReadErrors<Command>(cases);
 }
 
 TEST(CommandReadTest, AKeyAfterAFailureReportsTheFailure) {
@@ -311,4 +296,4 @@ TEST(CommandReadTest, YieldsAfterEveryEighthCommandRead) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

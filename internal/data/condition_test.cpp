@@ -4,21 +4,10 @@
 
 #include <string>
 
-#include "internal/data/msgpack_test_util.h"
+#include "internal/data/args_test_util.h"
 
-namespace data {
+namespace data::testing {
 namespace {
-
-namespace base = veskel::base;
-using testing::Array;
-using testing::Int;
-using testing::Map;
-using testing::Nil;
-using testing::Read;
-using testing::Str;
-using testing::Value;
-using testing::With;
-using testing::Written;
 
 Value ConditionTree(const char* type, Value id, Value value) {
   return Map({{"type", Str(type)}, {"id", std::move(id)}, {"comp", Str("==")}, {"valueType", Str("constant")},
@@ -168,11 +157,7 @@ TEST(ConditionTest, Failures) {
       {"bad argument", With(ConditionTree("switch", Int(1), true), "args", Array({Map({{"x", Int(1)}})})),
        "data: Condition.DecodeMsgpack failed: index 0: data: CallEventArg.DecodeMsgpack: invalid argument: x"},
   };
-  for (const auto& c : cases) {
-    base::Result<Condition> read = Read<Condition>(c.tree);
-    ASSERT_FALSE(read) << c.what;
-    EXPECT_EQ(read.error().Message(), c.error) << c.what;
-  }
+  ExpectReadErrors<Condition>(cases);
 }
 
 TEST(ConditionTest, WritingAnUnknownEnumerationValueFails) {
@@ -194,4 +179,4 @@ TEST(ConditionTest, WritingAnUnknownEnumerationValueFails) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

@@ -7,23 +7,8 @@
 #include "internal/data/args_test_util.h"
 #include "internal/data/sound_args.h"
 
-namespace data {
+namespace data::testing {
 namespace {
-
-namespace base = veskel::base;
-
-using testing::Array;
-using testing::CheckCommandRoundTrip;
-using testing::CommandTree;
-using testing::Int;
-using testing::Map;
-using testing::Nil;
-using testing::Read;
-using testing::Reversed;
-using testing::Str;
-using testing::Value;
-using testing::With;
-using testing::Written;
 
 TEST(MapArgsTest, TransferRoundTripsAndDirMinusOneKeepsDirection) {
   const CommandArgsTransfer transfer = CheckCommandRoundTrip<CommandArgsTransfer>(
@@ -223,4 +208,4 @@ TEST(SetRouteArgsTest, DeeplyNestedRoutesFailInsteadOfOverflowing) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

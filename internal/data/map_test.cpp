@@ -3,52 +3,30 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 
 #include "internal/data/msgpack_test_util.h"
-#include "veskel/internal/base/fatal.h"
 
-namespace data {
+namespace data::testing {
 namespace {
 
-using testing::Array;
-using testing::Read;
-using testing::Written;
-using testing::Int;
-using testing::Nil;
-using testing::Str;
-using testing::Value;
-
-Value Obj(std::initializer_list<std::pair<std::string, Value>> entries) { return testing::Map(entries); }
 using ::testing::HasSubstr;
 
 Value Command(std::string name, Value args) {
-  return Obj({{"name", Str(std::move(name))}, {"args", std::move(args)}, {"branches", Array({})},
+  return Map({{"name", Str(std::move(name))}, {"args", std::move(args)}, {"branches", Array({})},
               {"isFolded", false}});
 }
 
 Value EventTree(int id, Value commands) {
-  return Obj({{"id", Int(id)}, {"x", Int(3)}, {"y", Int(4)},
-              {"pages", Array({Obj({{"trigger", Str("action")}, {"speed", Int(3)}, {"commands", commands}})})}});
+  return Map({{"id", Int(id)}, {"x", Int(3)}, {"y", Int(4)},
+              {"pages", Array({Map({{"trigger", Str("action")}, {"speed", Int(3)}, {"commands", commands}})})}});
 }
 
 Value MapTree(Value events) {
-  return Obj({{"id", Int(7)}, {"name", Str("Field")},
-              {"rooms", Array({Obj({{"id", Int(1)}, {"width", Int(0)}, {"height", Int(5)},
-                                    {"background", Obj({{"name", Str("sky")}, {"scrollX", Int(2)}})},
+  return Map({{"id", Int(7)}, {"name", Str("Field")},
+              {"rooms", Array({Map({{"id", Int(1)}, {"width", Int(0)}, {"height", Int(5)},
+                                    {"background", Map({{"name", Str("sky")}, {"scrollX", Int(2)}})},
                                     {"events", std::move(events)}})})}});
-}
-
-std::string Bytes(const Value& tree) { return *easymsgpack::Marshal(tree); }
-
-std::string PanicMessage(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const veskel::base::Panic& panic) {
-    return panic.message();
-  }
-  return "no panic";
 }
 
 TEST(MapTest, DecodesOnceOnFirstUse) {
@@ -95,8 +73,8 @@ TEST(MapTest, DamagedEventFailsOnlyWhenUsed) {
 }
 
 TEST(MapTest, DamagedMapFailsWhenUsedWithItsID) {
-  const Value sprite = Obj({{"name", Str("sky")}, {"offset", Int(1)}});
-  data::Map map(Bytes(Obj({{"id", Int(9)}, {"rooms", Array({Obj({{"foreground", sprite}})})}})));
+  const Value sprite = Map({{"name", Str("sky")}, {"offset", Int(1)}});
+  data::Map map(Bytes(Map({{"id", Int(9)}, {"rooms", Array({Map({{"foreground", sprite}})})}})));
   const veskel::base::Result<> decoded = map.EnsureDecoded();
   ASSERT_FALSE(decoded);
   EXPECT_THAT(decoded.error().Message(), HasSubstr("data: MapSprite.DecodeMsgpack failed: invalid key: offset"));
@@ -138,14 +116,14 @@ TEST(RoomTest, SizeDefaults) {
 
 TEST(MapSpriteTest, Keys) {
   veskel::base::Result<MapSprite> sprite =
-      Read<MapSprite>(Obj({{"name", Str("bg")}, {"shader", Obj({{"name", Str("wave")}, {"extra", Int(1)}})},
+      Read<MapSprite>(Map({{"name", Str("bg")}, {"shader", Map({{"name", Str("wave")}, {"extra", Int(1)}})},
                            {"scrollX", Int(3)}, {"scrollY", Int(-1)}}));
   ASSERT_TRUE(sprite) << sprite.error().Message();
   EXPECT_EQ(sprite->Name, "bg");
   EXPECT_EQ(sprite->Shader.Name, "wave");
-  EXPECT_EQ(Written(*sprite), Obj({{"name", Str("bg")}}));
+  EXPECT_EQ(Written(*sprite), Map({{"name", Str("bg")}}));
 
-  veskel::base::Result<MapSprite> bad = Read<MapSprite>(Obj({{"name", Str("bg")}, {"scrollX", Str("far")}}));
+  veskel::base::Result<MapSprite> bad = Read<MapSprite>(Map({{"name", Str("bg")}, {"scrollX", Str("far")}}));
   ASSERT_FALSE(bad);
   EXPECT_THAT(bad.error().Message(), HasSubstr("data: MapSprite.DecodeMsgpack failed: "));
 }
@@ -169,4 +147,4 @@ TEST(MotionTest, ReverseFramesStepping) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

@@ -1,8 +1,10 @@
 // Test helpers: dynamic MessagePack trees written tersely, and reading a
-// record from such a tree as the project file would hold it.
+// record from such a tree as the project file would hold it; the text of a
+// panic.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/value.h"
+#include "veskel/internal/base/fatal.h"
 
 namespace data::testing {
 
@@ -73,6 +76,9 @@ Value Written(const T& record) {
   return tree;
 }
 
+// The tree's bytes.
+inline std::string Bytes(const Value& tree) { return *easymsgpack::Marshal(tree); }
+
 // The keys of a map, in order.
 inline std::vector<std::string> Keys(const Value& map) {
   std::vector<std::string> keys;
@@ -80,6 +86,16 @@ inline std::vector<std::string> Keys(const Value& map) {
     for (const auto& entry : *entries) keys.push_back(entry.first);
   }
   return keys;
+}
+
+// The message of the panic that `run` raises, or "no panic".
+inline std::string PanicMessage(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const veskel::base::Panic& panic) {
+    return panic.message();
+  }
+  return "no panic";
 }
 
 }  // namespace data::testing

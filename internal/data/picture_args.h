@@ -21,11 +21,6 @@
 #include "internal/data/value_types.h"
 #include "internal/easymsgpack/codec.h"
 
-namespace easymsgpack {
-class Decoder;
-class Encoder;
-}  // namespace easymsgpack
-
 namespace data {
 
 // The part that show_picture and show_text_picture share: where and how the

@@ -8,27 +8,8 @@
 
 #include "internal/data/args_test_util.h"
 
-namespace data {
+namespace data::testing {
 namespace {
-
-namespace base = veskel::base;
-
-using testing::Array;
-using testing::CheckRoundTrip;
-using testing::ExpectFailures;
-using testing::ReadFailure;
-using testing::Int;
-using testing::Keys;
-using testing::Map;
-using testing::Nil;
-using testing::Read;
-using testing::Reversed;
-using testing::Str;
-using testing::Value;
-using testing::With;
-using testing::Written;
-
-constexpr char kTextID[] = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 
 // The record of a command read with the tree as its arguments (normalised
 // as the command reader does).
@@ -363,4 +344,4 @@ TEST(PictureArgsTest, WritersFailOnlyThroughTheValueTypeNames) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

@@ -3,25 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "internal/data/msgpack_test_util.h"
 #include "internal/data/project_fuzz_checks.h"
-#include "veskel/internal/base/fatal.h"
 
-namespace data {
+namespace data::testing {
 namespace {
 
-using testing::Array;
-using testing::Int;
-using testing::Nil;
-using testing::Str;
-using testing::Value;
-
-Value Obj(std::initializer_list<std::pair<std::string, Value>> entries) { return testing::Map(entries); }
 using ::testing::HasSubstr;
-
-std::string Bytes(const Value& tree) { return *easymsgpack::Marshal(tree); }
 
 veskel::base::Result<Project> ReadTree(const Value& tree) {
   const std::string bytes = *easymsgpack::Marshal(tree);
@@ -30,24 +18,15 @@ veskel::base::Result<Project> ReadTree(const Value& tree) {
   return project;
 }
 
-std::string PanicMessage(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const veskel::base::Panic& panic) {
-    return panic.message();
-  }
-  return "no panic";
-}
-
 TEST(ProjectTest, UnknownGameKeysAreIgnoredAndDamagedMapsWaitForUse) {
-  const Value badMap = Obj({{"id", Int(2)}, {"rooms", Array({Obj({{"background", Obj({{"bad", Int(1)}})}})})}});
-  veskel::base::Result<Project> project = ReadTree(Obj(
+  const Value badMap = Map({{"id", Int(2)}, {"rooms", Array({Map({{"background", Map({{"bad", Int(1)}})}})})}});
+  veskel::base::Result<Project> project = ReadTree(Map(
       {{"version", Int(3)},
-       {"data", Obj({{"gameKey", Str("k")},
-                     {"somethingNew", Obj({{"deep", Array({Int(1), Str("x")})}})},
-                     {"maps", Array({Obj({{"id", Int(1)}}), badMap, Nil()})},
-                     {"system", Obj({{"defaultLanguage", Str("ja")}, {"player", Obj({{"roomId", Int(4)}})}})},
-                     {"audios", Obj({{"bgms", Obj({{"quiet", Obj({{"volume", Int(0)}})}})}})}})}}));
+       {"data", Map({{"gameKey", Str("k")},
+                     {"somethingNew", Map({{"deep", Array({Int(1), Str("x")})}})},
+                     {"maps", Array({Map({{"id", Int(1)}}), badMap, Nil()})},
+                     {"system", Map({{"defaultLanguage", Str("ja")}, {"player", Map({{"roomId", Int(4)}})}})},
+                     {"audios", Map({{"bgms", Map({{"quiet", Map({{"volume", Int(0)}})}})}})}})}}));
   ASSERT_TRUE(project) << project.error().Message();
   EXPECT_EQ(project->Version, 3);
   const Game& game = *project->Game;
@@ -68,20 +47,20 @@ TEST(ProjectTest, UnknownGameKeysAreIgnoredAndDamagedMapsWaitForUse) {
 }
 
 TEST(ProjectTest, DamagedMapsAndEventsPassTheFuzzChecks) {
-  const Value badEvent = Obj({{"id", Int(5)}, {"pages", Array({Obj({{"commands", Array({Obj({{"name", Int(3)}})})}})})}});
-  const Value room = Obj({{"events", Array({badEvent, Obj({{"id", Int(6)}}), Nil()})}});
-  const Value maps = Array({Obj({{"id", Int(1)}, {"rooms", Array({room, Nil()})}}), Obj({{"rooms", Int(1)}})});
-  EXPECT_EQ(fuzzing::CheckProjectDecoding(Bytes(Obj({{"data", Obj({{"maps", maps}})}}))), "");
+  const Value badEvent = Map({{"id", Int(5)}, {"pages", Array({Map({{"commands", Array({Map({{"name", Int(3)}})})}})})}});
+  const Value room = Map({{"events", Array({badEvent, Map({{"id", Int(6)}}), Nil()})}});
+  const Value maps = Array({Map({{"id", Int(1)}, {"rooms", Array({room, Nil()})}}), Map({{"rooms", Int(1)}})});
+  EXPECT_EQ(fuzzing::CheckProjectDecoding(Bytes(Map({{"data", Map({{"maps", maps}})}}))), "");
 }
 
 TEST(ProjectTest, ErrorsOutsideMapsFailTheRead) {
   veskel::base::Result<Project> badTexts =
-      ReadTree(Obj({{"data", Obj({{"texts", Obj({{"short", Obj({{"data", Obj({})}})}})}})}}));
+      ReadTree(Map({{"data", Map({{"texts", Map({{"short", Map({{"data", Map({})}})}})}})}}));
   ASSERT_FALSE(badTexts);
   EXPECT_THAT(badTexts.error().Message(), HasSubstr("data: binary length must be 36 or 16; got 5"));
 
-  veskel::base::Result<Project> badItem = ReadTree(Obj(
-      {{"data", Obj({{"items", Array({Obj({{"commands", Array({Obj({{"name", Str("nope")}})})}})})}})}}));
+  veskel::base::Result<Project> badItem = ReadTree(Map(
+      {{"data", Map({{"items", Array({Map({{"commands", Array({Map({{"name", Str("nope")}})})}})})}})}}));
   ASSERT_FALSE(badItem);
   EXPECT_THAT(badItem.error().Message(), HasSubstr("Game.items"));
 }
@@ -105,18 +84,18 @@ TEST(GameTest, MessageStyles) {
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    veskel::base::Result<Project> project = ReadTree(Obj(
+    veskel::base::Result<Project> project = ReadTree(Map(
         {{"data",
-          Obj({{"tables",
-                Array({Obj({{"name", Str("enemies")},
-                            {"schema", Obj({{"hp", Str("int")}, {"label", Str("uuid")}})},
-                            {"records", Array({Obj({{"id", Int(1)}, {"hp", Int(30)}}),
-                                               Obj({{"id", 7.0}, {"hp", Int(50)}})})}}),
-                       Obj({{"name", Str("enemies")},
-                            {"records", Array({Obj({{"id", Int(10)}}), Obj({{"id", Int(11)}}), Obj({{"id", Int(12)}}),
-                                               Obj({{"id", Int(13)}, {"hp", Str("many")}}),
-                                               Obj({{"id", Str("x")}})})}}),
-                       Obj({{"name", Str("broken")}, {"records", Array({Obj({{"id", Str("one")}})})}})})}})}}));
+          Map({{"tables",
+                Array({Map({{"name", Str("enemies")},
+                            {"schema", Map({{"hp", Str("int")}, {"label", Str("uuid")}})},
+                            {"records", Array({Map({{"id", Int(1)}, {"hp", Int(30)}}),
+                                               Map({{"id", 7.0}, {"hp", Int(50)}})})}}),
+                       Map({{"name", Str("enemies")},
+                            {"records", Array({Map({{"id", Int(10)}}), Map({{"id", Int(11)}}), Map({{"id", Int(12)}}),
+                                               Map({{"id", Int(13)}, {"hp", Str("many")}}),
+                                               Map({{"id", Str("x")}})})}}),
+                       Map({{"name", Str("broken")}, {"records", Array({Map({{"id", Str("one")}})})}})})}})}}));
     ASSERT_TRUE(project) << project.error().Message();
     game_ = project->Game;
   }
@@ -177,4 +156,4 @@ TEST(CombineTest, Lookups) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

@@ -4,21 +4,11 @@
 
 #include <string>
 
+#include "internal/data/args_test_util.h"
 #include "internal/data/call_event_arg.h"
-#include "internal/data/msgpack_test_util.h"
 
-namespace data {
+namespace data::testing {
 namespace {
-
-namespace base = veskel::base;
-using testing::Int;
-using testing::Map;
-using testing::Nil;
-using testing::Read;
-using testing::Str;
-using testing::Value;
-using testing::With;
-using testing::Written;
 
 Value SetVariableTree(const char* value_type, Value value) {
   return Map({{"id", Int(1)},
@@ -158,11 +148,7 @@ TEST(SetVariableTest, Failures) {
       {"record field", SetVariableTree("random", Map({{"begin", Str("x")}})),
        "SetVariableValueRandom.begin: msgpack: expected an integer, found fixstr (0xa1) at offset 7"},
   };
-  for (const auto& c : cases) {
-    base::Result<CommandArgsSetVariable> read = Read<CommandArgsSetVariable>(c.tree);
-    ASSERT_FALSE(read) << c.what;
-    EXPECT_EQ(read.error().Message(), c.error) << c.what;
-  }
+  ExpectReadErrors<CommandArgsSetVariable>(cases);
 }
 
 TEST(SystemVariableTest, NamesAndGaps) {
@@ -243,12 +229,8 @@ TEST(CallEventArgTest, Failures) {
       {"value type", With(ArgTree("number", Int(1)), "valueType", Str("table")),
        "data: CallEventArg.DecodeMsgpack failed: data: unexpected value type name: table"},
   };
-  for (const auto& c : cases) {
-    base::Result<CallEventArg> read = Read<CallEventArg>(c.tree);
-    ASSERT_FALSE(read) << c.what;
-    EXPECT_EQ(read.error().Message(), c.error) << c.what;
-  }
+  ExpectReadErrors<CallEventArg>(cases);
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

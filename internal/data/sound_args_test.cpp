@@ -7,26 +7,9 @@
 
 #include "internal/data/args_test_util.h"
 
-namespace data {
+namespace data::testing {
 namespace {
 
-namespace base = veskel::base;
-
-using testing::Array;
-using testing::CheckRoundTrip;
-using testing::ExpectFailures;
-using testing::ReadFailure;
-using testing::Int;
-using testing::Map;
-using testing::Nil;
-using testing::Read;
-using testing::Reversed;
-using testing::Str;
-using testing::Value;
-using testing::With;
-using testing::Written;
-
-constexpr char kTextID[] = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 using PropertyValue = std::variant<std::monostate, Speed, bool>;
 
 Value Cell() {
@@ -243,4 +226,4 @@ TEST(SoundArgsTest, CommandsPickTheirRecords) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

@@ -6,23 +6,8 @@
 
 #include "internal/data/args_test_util.h"
 
-namespace data {
+namespace data::testing {
 namespace {
-
-namespace base = veskel::base;
-
-using testing::Array;
-using testing::CheckCommandRoundTrip;
-using testing::CommandTree;
-using testing::Int;
-using testing::Map;
-using testing::Read;
-using testing::Reversed;
-using testing::Str;
-using testing::Value;
-using testing::Written;
-
-constexpr char kTextID[] = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 
 Value Erase(Value id, std::string select) {
   return Map({{"id", std::move(id)}, {"idValueType", Str("variable")}, {"selectType", Str(std::move(select))}});
@@ -204,4 +189,4 @@ TEST(TweenArgsTest, WrongValuesFailWithTheRecordAndKey) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace data::testing

@@ -16,7 +16,10 @@ and as 36-character text). Run with Debian's python3-msgpack: /usr/bin/python3.
 
 import sys
 
-import msgpack
+# packed_file sits beside this script: leave no bytecode among the test data.
+sys.dont_write_bytecode = True
+
+import packed_file  # noqa: E402
 
 UUID_BIN = bytes(range(16))
 UUID_TEXT = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"
@@ -229,17 +232,7 @@ def commands():
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("write", "check"):
-        sys.exit(__doc__)
-    path = sys.argv[2] + "/all_commands.msgpack"
-    data = msgpack.packb(commands(), use_bin_type=True)
-    if sys.argv[1] == "write":
-        with open(path, "wb") as f:
-            f.write(data)
-        return
-    with open(path, "rb") as f:
-        if f.read() != data:
-            sys.exit("all_commands.msgpack differs from what all_commands.py packs; run all_commands.py write")
+    packed_file.write_or_check(__doc__, "all_commands", commands)
 
 
 if __name__ == "__main__":

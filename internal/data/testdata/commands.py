@@ -13,7 +13,10 @@ python3-msgpack: /usr/bin/python3.
 
 import sys
 
-import msgpack
+# packed_file sits beside this script: leave no bytecode among the test data.
+sys.dont_write_bytecode = True
+
+import packed_file  # noqa: E402
 
 UUID_A = bytes(range(16))
 UUID_B_TEXT = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"
@@ -142,22 +145,8 @@ def commands():
     ]
 
 
-def pack_all(items):
-    return msgpack.packb(items, use_bin_type=True)
-
-
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("write", "check"):
-        sys.exit(__doc__)
-    path = sys.argv[2] + "/commands.msgpack"
-    data = pack_all(commands())
-    if sys.argv[1] == "write":
-        with open(path, "wb") as f:
-            f.write(data)
-        return
-    with open(path, "rb") as f:
-        if f.read() != data:
-            sys.exit("commands.msgpack differs from what commands.py packs; run commands.py write")
+    packed_file.write_or_check(__doc__, "commands", commands)
 
 
 if __name__ == "__main__":
