@@ -7,6 +7,11 @@ find_package(GTest REQUIRED)
 find_package(glfw3 3.3 REQUIRED)
 find_package(OpenGL REQUIRED)
 if(WIN32)
+  # libpng is built static for Windows; its zlib must be the static one too.
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
+find_package(PNG REQUIRED)
+if(WIN32)
   # The static GLFW does not carry the system libraries it needs.
   set_property(TARGET glfw APPEND PROPERTY INTERFACE_LINK_LIBRARIES gdi32)
 endif()

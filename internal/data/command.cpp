@@ -1,9 +1,10 @@
 #include "internal/data/command.h"
 
 #include <atomic>
-#include <string>
+#include <string_view>
 #include <thread>
 
+#include "internal/data/command_args_bytes.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
@@ -44,18 +45,13 @@ void DecodeBranches(easymsgpack::Decoder& dec, std::vector<CommandList>& branche
   }
 }
 
-base::Result<std::shared_ptr<const CommandArgs>> DecodeArgs(CommandName name, easymsgpack::Value& args) {
-  base::Result<std::string> bytes = easymsgpack::Marshal(args);
-  if (!bytes) return base::Fail(bytes.error());
-  // The tree is no longer needed; nested commands in it are read from the
-  // bytes.
-  args = easymsgpack::Value();
+base::Result<std::shared_ptr<const CommandArgs>> DecodeArgs(CommandName name, std::string_view bytes) {
   if (CommandHasNoArgs(name)) return nullptr;
   const CommandArgsDecoder decoder = CommandArgsRegistry().Find(name);
   if (decoder == nullptr) {
     return base::Fail("data: no argument record registered for command: %s", CommandNameText(name));
   }
-  return decoder(*bytes);
+  return decoder(bytes);
 }
 
 }  // namespace
@@ -86,14 +82,17 @@ base::Result<> Command::EncodeMsgpack(easymsgpack::Writer& writer) const {
 base::Result<> Command::DecodeMsgpack(easymsgpack::Reader& reader) {
   *this = Command{};
   easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value args;
+  CommandArgsBytes args;
   const int n = dec.DecodeMapLen();
   for (int i = 0; i < n; ++i) {
     const std::string_view key = dec.DecodeStringView();
     if (key == "name") {
       dec.DecodeInterface(&Name);
     } else if (key == "args") {
-      dec.DecodeAny(&args);
+      // A key read means no failure is recorded yet.
+      if (base::Result<> read = args.Read(reader); !read) {
+        return base::Fail("data: Command.DecodeMsgpack failed: %w", read.error());
+      }
     } else if (key == "branches") {
       DecodeBranches(dec, Branches);
     } else if (key == "isFolded") {
@@ -106,7 +105,7 @@ base::Result<> Command::DecodeMsgpack(easymsgpack::Reader& reader) {
   }
   if (dec.Error()) return base::Fail("data: Command.DecodeMsgpack failed: %w", *dec.Error());
 
-  base::Result<std::shared_ptr<const CommandArgs>> decoded = DecodeArgs(Name, args);
+  base::Result<std::shared_ptr<const CommandArgs>> decoded = DecodeArgs(Name, args.bytes());
   if (!decoded) return base::Fail(decoded.error());
   Args = *std::move(decoded);
   CountCommandRead();

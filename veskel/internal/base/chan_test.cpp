@@ -1,9 +1,9 @@
 #include "veskel/internal/base/chan.h"
+#include "veskel/internal/base/task.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -16,12 +16,12 @@ namespace {
 // its first move is into the channel's buffer, its second out of it.
 struct Handoff {
   std::atomic<int>* moves;
-  std::latch* offered;
+  base::Latch* offered;
   int value;
 
-  Handoff(std::atomic<int>* moves, std::latch* offered, int value) : moves(moves), offered(offered), value(value) {}
+  Handoff(std::atomic<int>* moves, base::Latch* offered, int value) : moves(moves), offered(offered), value(value) {}
   Handoff(Handoff&& other) noexcept : moves(other.moves), offered(other.offered), value(other.value) {
-    if (moves->fetch_add(1) == 0) offered->count_down();
+    if (moves->fetch_add(1) == 0) offered->CountDown();
   }
   Handoff& operator=(Handoff&&) = default;
 };
@@ -38,12 +38,12 @@ std::string PanicText(auto&& action) {
 TEST(ChanTest, RendezvousSendReturnsOnlyAfterTheValueWasTaken) {
   Chan<Handoff> chan(0);
   std::atomic<int> moves{0};
-  std::latch offered(1);
+  base::Latch offered(1);
   std::optional<int> received;
   // The receiver starts only once the value is in the channel, so a Send
   // that did not wait would return before anyone took it.
   std::thread receiver([&] {
-    offered.wait();
+    offered.Wait();
     if (auto handoff = chan.Recv()) received = handoff->value;
   });
   chan.Send(Handoff(&moves, &offered, 7));
@@ -99,16 +99,16 @@ TEST(ChanTest, CloseDrainsThenEnds) {
 TEST(ChanTest, CloseReleasesEveryWaitingReceiver) {
   Chan<int> chan(0);
   constexpr int kReceivers = 4;
-  std::latch started(kReceivers);
+  base::Latch started(kReceivers);
   std::vector<std::optional<int>> results(kReceivers, 0);
   std::vector<std::thread> receivers;
   for (int i = 0; i < kReceivers; ++i) {
     receivers.emplace_back([&, i] {
-      started.count_down();
+      started.CountDown();
       results[static_cast<std::size_t>(i)] = chan.Recv();
     });
   }
-  started.wait();
+  started.Wait();
   chan.Close();
   for (auto& receiver : receivers) receiver.join();
   for (const auto& result : results) EXPECT_EQ(result, std::nullopt);
@@ -137,10 +137,10 @@ TEST(ChanTest, SenderWaitingWhenTheChannelClosesFails) {
   // A rendezvous whose value is offered but not taken: it is withdrawn.
   Chan<Handoff> rendezvous(0);
   std::atomic<int> moves{0};
-  std::latch offered(1);
+  base::Latch offered(1);
   std::string rendezvous_text;
   std::thread sender([&] { rendezvous_text = PanicText([&] { rendezvous.Send(Handoff(&moves, &offered, 3)); }); });
-  offered.wait();
+  offered.Wait();
   rendezvous.Close();
   sender.join();
   EXPECT_EQ(rendezvous_text, "send on closed channel");

@@ -103,4 +103,15 @@ void Gate::Unlock() {
   opened_.notify_one();
 }
 
+void Latch::CountDown() {
+  std::lock_guard lock(mutex_);
+  if (count_ == 0) Fatal("base: latch counted down below zero");
+  if (--count_ == 0) reached_zero_.notify_all();
+}
+
+void Latch::Wait() {
+  std::unique_lock lock(mutex_);
+  reached_zero_.wait(lock, [&] { return count_ == 0; });
+}
+
 }  // namespace veskel::base

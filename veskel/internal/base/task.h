@@ -11,6 +11,10 @@
 //
 // Gate is a lock that may be released on another thread than the one that
 // took it (a binary semaphore), such as the frame lock.
+//
+// Latch is a one-shot count-down that threads wait on. Use it (and Gate)
+// instead of std::latch and the std semaphores: those wait through
+// libstdc++'s atomic waiting, which loses wake-ups in the Windows build.
 #pragma once
 
 #include <condition_variable>
@@ -60,6 +64,23 @@ class Gate {
   std::mutex mutex_;
   std::condition_variable opened_;
   bool locked_;
+};
+
+class Latch {
+ public:
+  explicit Latch(int count) : count_(count) {}
+  Latch(const Latch&) = delete;
+  Latch& operator=(const Latch&) = delete;
+
+  // Lowers the count by one; counting below zero is fatal.
+  void CountDown();
+  // Waits until the count is zero.
+  void Wait();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable reached_zero_;
+  int count_;
 };
 
 }  // namespace veskel::base

@@ -163,5 +163,36 @@ TEST(GateTest, UnlockingAnOpenGateIsFatal) {
   }
 }
 
+// Many short hand-offs: a lost wake-up would leave one side waiting for ever.
+TEST(LatchTest, ReleasesWaitersOnceTheCountReachesZero) {
+  for (int round = 0; round < 2000; ++round) {
+    Latch ready(2);
+    Latch go(1);
+    int seen = 0;
+    std::thread waiter([&] {
+      ready.CountDown();
+      go.Wait();
+      seen = round;
+    });
+    ready.CountDown();
+    ready.Wait();
+    go.CountDown();
+    waiter.join();
+    ASSERT_EQ(seen, round);
+  }
+}
+
+TEST(LatchTest, CountingBelowZeroIsFatal) {
+  Latch latch(1);
+  latch.CountDown();
+  latch.Wait();  // already zero: returns at once
+  try {
+    latch.CountDown();
+    FAIL() << "no panic";
+  } catch (const Panic& panic) {
+    EXPECT_EQ(panic.message(), "base: latch counted down below zero");
+  }
+}
+
 }  // namespace
 }  // namespace veskel::base

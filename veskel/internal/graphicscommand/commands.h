@@ -83,15 +83,20 @@ class ReplacePixelsCommand final : public Command {
   std::vector<graphicsdriver::ReplacePixelsArgs> args_;
 };
 
+// Reads the image's pixels into `result`. A failed flush keeps the command
+// queued; `owner`, when given, keeps the bytes of `result` alive until the
+// command is gone.
 class PixelsCommand final : public Command {
  public:
-  PixelsCommand(std::span<uint8_t> result, std::shared_ptr<Image> img) : result_(result), img_(std::move(img)) {}
+  PixelsCommand(std::span<uint8_t> result, std::shared_ptr<Image> img, std::shared_ptr<const void> owner = nullptr)
+      : result_(result), img_(std::move(img)), owner_(std::move(owner)) {}
   base::Result<> Exec(graphicsdriver::Graphics& graphics, int indexOffset) override;
   std::string String() const override;
 
  private:
   std::span<uint8_t> result_;
   std::shared_ptr<Image> img_;
+  std::shared_ptr<const void> owner_;
 };
 
 class DisposeImageCommand final : public Command {

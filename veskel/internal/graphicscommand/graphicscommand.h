@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "veskel/internal/affine/colorm.h"
@@ -33,6 +34,14 @@ class Thread;
 namespace veskel::graphicscommand {
 
 class Shader;
+
+// An integer rectangle of pixels: Min inclusive, Max exclusive.
+struct Rectangle {
+  int MinX = 0;
+  int MinY = 0;
+  int MaxX = 0;
+  int MaxY = 0;
+};
 
 // The GPU-side image. It exists for its owner at once; its driver image is
 // made by the flush that runs its new-image command. Commands hold the
@@ -81,6 +90,13 @@ class Image : public std::enable_shared_from_this<Image> {
 
   // Queues the driver image's disposal; buffered uploads are dropped.
   void Dispose();
+
+  // Writes the part `rect` of the image (cut to the image) as a PNG file
+  // at `path`, where every "*" becomes the image's id; with `blackbg` every
+  // pixel is written opaque. The screen image is not dumped. Reads the
+  // pixels back, so it flushes the queue.
+  base::Result<> Dump(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg,
+                      const Rectangle& rect);
 
  private:
   friend std::shared_ptr<Image> NewImage(int width, int height);

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "veskel/internal/base/task.h"
 
 namespace veskel::hooks {
 namespace {
@@ -33,12 +34,13 @@ TEST(FatalError, TheFirstErrorWinsUnderRaces) {
   std::vector<base::Error> errors;
   for (int i = 0; i < kThreads; ++i) errors.push_back(base::Error::New("error " + std::to_string(i)));
   std::vector<std::optional<base::Error>> seen(kThreads);
-  std::latch start(kThreads);
+  base::Latch start(kThreads);
   {
     std::vector<std::jthread> threads;
     for (int i = 0; i < kThreads; ++i) {
       threads.emplace_back([&, i] {
-        start.arrive_and_wait();
+        start.CountDown();
+        start.Wait();
         stored.setError(errors[i]);
         seen[i] = stored.error();
       });

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "veskel/internal/base/fatal.h"
+#include "veskel/internal/base/task.h"
 
 namespace veskel::thread {
 namespace {
@@ -22,8 +22,8 @@ TEST(OSThread, CallReturnsOnlyAfterTheFunctionRanOnTheServingThread) {
   auto t = NewOSThread();
   const std::thread::id serving = std::this_thread::get_id();
   std::thread::id ranOn;
-  std::latch entered(1);
-  std::latch release(1);
+  base::Latch entered(1);
+  base::Latch release(1);
   std::atomic<bool> returned = false;
   bool returnedWhileRunning = true;
   bool finished = false;
@@ -32,8 +32,8 @@ TEST(OSThread, CallReturnsOnlyAfterTheFunctionRanOnTheServingThread) {
   std::jthread caller([&] {
     t->Call([&] {
       ranOn = std::this_thread::get_id();
-      entered.count_down();
-      release.wait();
+      entered.CountDown();
+      release.Wait();
       finished = true;
     });
     returned = true;
@@ -41,9 +41,9 @@ TEST(OSThread, CallReturnsOnlyAfterTheFunctionRanOnTheServingThread) {
     t->Stop();
   });
   std::jthread watcher([&] {
-    entered.wait();
+    entered.Wait();
     returnedWhileRunning = returned;
-    release.count_down();
+    release.CountDown();
   });
   t->Loop();
   caller.join();
@@ -98,7 +98,6 @@ struct FaultCase {
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
-
 
 class OSThreadFault : public ::testing::TestWithParam<FaultCase> {};
 

@@ -1,0 +1,37 @@
+// The bytes of a command's "args" value as its argument record reads them.
+// The record used to be read from the value parsed into a generic Value and
+// written back; this takes the value's bytes straight from the input
+// instead, after one walk over them that fails exactly where and as that
+// parse would. Where writing the value back would give other bytes (a
+// longer header or integer form than needed, a binary map key, a float 32
+// NaN), the written-back bytes are still made, so that every record and
+// every failure text, offsets included, stays the same.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "internal/easymsgpack/reader.h"
+
+namespace data {
+
+class CommandArgsBytes {
+ public:
+  CommandArgsBytes() = default;
+  // bytes() may view the held copy.
+  CommandArgsBytes(const CommandArgsBytes&) = delete;
+  CommandArgsBytes& operator=(const CommandArgsBytes&) = delete;
+
+  // The bytes of a command without "args": nil.
+  std::string_view bytes() const { return bytes_; }
+
+  // Reads the next value of `reader`. On success bytes() views either the
+  // input (valid while it lives) or a copy held here.
+  veskel::base::Result<> Read(easymsgpack::Reader& reader);
+
+ private:
+  std::string_view bytes_ = "\xc0";
+  std::string written_;
+};
+
+}  // namespace data
