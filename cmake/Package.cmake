@@ -6,7 +6,7 @@
 #     SOURCES  a.cpp b.cpp         portable sources
 #     LINUX    x_linux.cpp         sources of the Linux build only
 #     WINDOWS  x_windows.cpp       sources of the Windows build only
-#     DEPS     veskel_base ...     packages and libraries it links
+#     DEPS     base ...     packages and libraries it links
 #     TESTS    a_test.cpp          test sources (one binary per package)
 #     TEST_DEPS ...                extra libraries of the test binary
 #     LABELS   gl                  CTest labels ("gl": needs a display)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "veskel/internal/base/fatal.h"
-#include "veskel/internal/base/format.h"
+#include "base/fatal.h"
+#include "base/format.h"
 
 namespace veskel {
 namespace {

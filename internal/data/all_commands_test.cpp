@@ -20,7 +20,6 @@
 namespace data {
 namespace {
 
-namespace base = veskel::base;
 
 std::string ReadTestdata(const std::string& name) {
   const char* root = std::getenv("PLAYER_SOURCE_DIR");

@@ -23,10 +23,10 @@ inline constexpr char kTextID[] = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 // the writer's order, in the same forms).
 template <class T>
 T CheckRoundTrip(const Value& tree) {
-  veskel::base::Result<T> forward = Read<T>(tree);
+  base::Result<T> forward = Read<T>(tree);
   EXPECT_TRUE(forward) << forward.error().Message();
   if (!forward) return T{};
-  veskel::base::Result<T> backward = Read<T>(Reversed(tree));
+  base::Result<T> backward = Read<T>(Reversed(tree));
   EXPECT_TRUE(backward) << backward.error().Message();
   if (backward) {
     EXPECT_TRUE(*backward == *forward);
@@ -43,13 +43,13 @@ inline Value CommandTree(std::string name, Value args) {
 // T (normalised as the command reader does).
 template <class T>
 T CheckCommandRoundTrip(const std::string& name, const Value& args) {
-  veskel::base::Result<Command> forward = Read<Command>(CommandTree(name, args));
+  base::Result<Command> forward = Read<Command>(CommandTree(name, args));
   EXPECT_TRUE(forward) << name << ": " << forward.error().Message();
   if (!forward || forward->Args == nullptr) return T{};
   const T* record = forward->Args->As<T>();
   EXPECT_NE(record, nullptr) << name;
   if (record == nullptr) return T{};
-  veskel::base::Result<Command> backward = Read<Command>(CommandTree(name, Reversed(args)));
+  base::Result<Command> backward = Read<Command>(CommandTree(name, Reversed(args)));
   EXPECT_TRUE(backward) << name;
   if (backward) {
     EXPECT_TRUE(*backward == *forward) << name;
@@ -61,7 +61,7 @@ T CheckCommandRoundTrip(const std::string& name, const Value& args) {
 // The failure text of reading the tree into a T.
 template <class T>
 std::string ReadFailure(const Value& tree) {
-  veskel::base::Result<T> read = Read<T>(tree);
+  base::Result<T> read = Read<T>(tree);
   return read ? "read without failure" : read.error().Message();
 }
 
@@ -88,7 +88,7 @@ inline void ExpectFailures(const std::vector<FailureCase>& cases) {
 template <class T, class Cases>
 void ExpectReadErrors(const Cases& cases) {
   for (const auto& c : cases) {
-    veskel::base::Result<T> read = Read<T>(c.tree);
+    base::Result<T> read = Read<T>(c.tree);
     ASSERT_FALSE(read) << c.what;
     EXPECT_EQ(read.error().Message(), c.error) << c.what;
   }

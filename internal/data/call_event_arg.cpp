@@ -6,7 +6,6 @@
 
 namespace data {
 
-namespace base = veskel::base;
 
 base::Result<> CallEventArg::EncodeMsgpack(easymsgpack::Writer& writer) const {
   easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);

@@ -25,10 +25,10 @@ struct CallEventArg {
   int ArgID = 0;
 
   // Keys "valueType", "value", "argType", "argId".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Unknown keys fail with "data: CallEventArg.DecodeMsgpack: invalid
   // argument: %s".
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CallEventArg&, const CallEventArg&) = default;
 };

@@ -10,7 +10,6 @@
 
 namespace data {
 
-namespace base = veskel::base;
 
 namespace {
 

@@ -29,11 +29,11 @@ struct Command {
   bool IsFolded = false;
 
   // The four keys in the order above; a null command of a branch as nil.
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Keys in any order; the bytes of "args" are read into the record of the
   // name (command_args_bytes.h). Every successful read counts towards the
   // yield after every eighth command.
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   // By content: nested commands and argument records are compared field by
   // field.

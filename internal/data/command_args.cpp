@@ -1,17 +1,17 @@
 #include "internal/data/command_args.h"
 
 #include "internal/data/command_name.h"
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace data {
 
 void CommandArgsTable::Add(CommandName name, CommandArgsDecoder decoder) {
   const int index = static_cast<int>(name);
   if (index < 0 || index >= kCommandNameLimit || CommandNameText(name).empty() || CommandHasNoArgs(name)) {
-    veskel::base::Fatalf("data: no argument record can be registered for command %d", index);
+    base::Fatalf("data: no argument record can be registered for command %d", index);
   }
   if (decoders_[index] != nullptr) {
-    veskel::base::Fatalf("data: argument record registered twice for command: %s", CommandNameText(name));
+    base::Fatalf("data: argument record registered twice for command: %s", CommandNameText(name));
   }
   decoders_[index] = decoder;
 }

@@ -31,7 +31,7 @@
 #include <memory>
 #include <string_view>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace easymsgpack {
 class Writer;
@@ -61,7 +61,7 @@ class CommandArgs {
   }
 
   // The record as a MessagePack map (its own writer or its fields).
-  virtual veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const = 0;
+  virtual base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const = 0;
   // Same record type with equal fields.
   virtual bool Equals(const CommandArgs& other) const = 0;
 
@@ -72,7 +72,7 @@ class CommandArgs {
 
 // Builds a command's record from the MessagePack bytes of its "args" value
 // (nil gives an all-zero record). Failures come back unchanged.
-using CommandArgsDecoder = veskel::base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes);
+using CommandArgsDecoder = base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes);
 
 class CommandArgsTable {
  public:

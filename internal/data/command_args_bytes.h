@@ -27,7 +27,7 @@ class CommandArgsBytes {
 
   // Reads the next value of `reader`. On success bytes() views either the
   // input (valid while it lives) or a copy held here.
-  veskel::base::Result<> Read(easymsgpack::Reader& reader);
+  base::Result<> Read(easymsgpack::Reader& reader);
 
  private:
   std::string_view bytes_ = "\xc0";

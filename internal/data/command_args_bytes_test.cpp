@@ -11,7 +11,6 @@
 namespace data {
 namespace {
 
-namespace base = veskel::base;
 
 std::string Hex(std::string_view digits) {
   std::string bytes;

@@ -15,7 +15,7 @@ namespace data {
 
 template <class T>
 concept NormalizedArgs = requires(T& record) {
-  { record.Normalize() } -> std::same_as<veskel::base::Result<>>;
+  { record.Normalize() } -> std::same_as<base::Result<>>;
 };
 
 template <class T>
@@ -26,7 +26,7 @@ class CommandArgsOf final : public CommandArgs {
 
   const T& record() const { return record_; }
 
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const override {
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const override {
     return easymsgpack::WriteAny(writer, record_);
   }
   bool Equals(const CommandArgs& other) const override {
@@ -49,14 +49,14 @@ std::shared_ptr<const CommandArgs> MakeCommandArgs(T record) {
 
 // Reads a T from the bytes of an "args" value, then normalises it.
 template <class T>
-veskel::base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes) {
+base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes) {
   T record{};
-  if (veskel::base::Result<> read = easymsgpack::Unmarshal(bytes, record); !read) {
-    return veskel::base::Fail(read.error());
+  if (base::Result<> read = easymsgpack::Unmarshal(bytes, record); !read) {
+    return base::Fail(read.error());
   }
   if constexpr (NormalizedArgs<T>) {
-    if (veskel::base::Result<> normalized = record.Normalize(); !normalized) {
-      return veskel::base::Fail(normalized.error());
+    if (base::Result<> normalized = record.Normalize(); !normalized) {
+      return base::Fail(normalized.error());
     }
   }
   return MakeCommandArgs(std::move(record));

@@ -24,7 +24,6 @@
 namespace data {
 namespace {
 
-namespace base = veskel::base;
 using testing::Value;
 
 const UUID kUUIDA(UUID::Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});

@@ -118,8 +118,8 @@ struct Condition {
   ConditionValue Value;
   std::vector<CallEventArg> Args;
 
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const Condition&, const Condition&) = default;
 };

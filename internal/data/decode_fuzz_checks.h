@@ -20,13 +20,13 @@ template <class T>
 std::string CheckStable(std::string_view input, std::string_view what) {
   T first;
   if (!easymsgpack::Unmarshal(input, first)) return "";
-  veskel::base::Result<std::string> written = easymsgpack::Marshal(first);
+  base::Result<std::string> written = easymsgpack::Marshal(first);
   if (!written) return std::string(what) + " read but does not write: " + written.error().Message();
   T second;
-  if (veskel::base::Result<> read = easymsgpack::Unmarshal(*written, second); !read) {
+  if (base::Result<> read = easymsgpack::Unmarshal(*written, second); !read) {
     return std::string(what) + " written does not read back: " + read.error().Message();
   }
-  veskel::base::Result<std::string> rewritten = easymsgpack::Marshal(second);
+  base::Result<std::string> rewritten = easymsgpack::Marshal(second);
   if (!rewritten || *rewritten != *written) return std::string(what) + " changes on its way back";
   return "";
 }

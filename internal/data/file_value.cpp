@@ -6,7 +6,6 @@
 
 namespace data {
 
-namespace base = veskel::base;
 
 base::Result<FileValue> TypeFileValue(const FileValueRule& rule, FileValueType type,
                                       const easymsgpack::Value& held) {

@@ -15,7 +15,7 @@
 
 #include "internal/data/value_types.h"
 #include "internal/easymsgpack/value.h"
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace easymsgpack {
 class Decoder;
@@ -54,13 +54,13 @@ struct FileValueRule {
 //                 "data: <record>.DecodeMsgpack invalid value: <held>"
 //   other         "data: <record>.DecodeMsgpack: invalid type: <type> for
 //                 <type_key>: <held>"
-veskel::base::Result<FileValue> TypeFileValue(const FileValueRule& rule, FileValueType type,
+base::Result<FileValue> TypeFileValue(const FileValueRule& rule, FileValueType type,
                                               const easymsgpack::Value& held);
 
 // The end of a reader that holds one file value: the failure that `dec`
 // recorded, as "data: <record>.DecodeMsgpack failed: <failure>", else
 // TypeFileValue stored into `out`.
-veskel::base::Result<> FinishFileValue(const easymsgpack::Decoder& dec, const FileValueRule& rule,
+base::Result<> FinishFileValue(const easymsgpack::Decoder& dec, const FileValueRule& rule,
                                        FileValueType type, const easymsgpack::Value& held, FileValue& out);
 
 // Writes the value as it is held: nil, a string, a TableValueArgs map or an

@@ -2,11 +2,10 @@
 
 #include "internal/data/languagetag.h"
 #include "internal/easymsgpack/reader.h"
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace data {
 
-namespace base = veskel::base;
 
 base::Result<Language> Language::Parse(std::string_view text) {
   std::optional<std::string> tag;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace easymsgpack {
 class Reader;
@@ -26,7 +26,7 @@ class Language {
 
   // The tag that the text denotes, or "data: language tag is not
   // well-formed: %q" when it denotes none (the empty text included).
-  static veskel::base::Result<Language> Parse(std::string_view text);
+  static base::Result<Language> Parse(std::string_view text);
   // For tags fixed in the program: a malformed one stops the program.
   static Language MustParse(std::string_view text);
 
@@ -43,7 +43,7 @@ class Language {
   std::string SelfName() const;
 
   // Reads a MessagePack string and parses it as a tag.
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   // Byte order of the canonical texts.
   friend auto operator<=>(const Language&, const Language&) = default;

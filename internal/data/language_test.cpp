@@ -62,7 +62,7 @@ TEST(Language, RejectsMalformedTags) {
     auto language = Language::Parse(text);
     ASSERT_FALSE(language.has_value()) << text << " read as " << language->String();
     EXPECT_EQ(language.error().Message(),
-              veskel::base::Sprintf("data: language tag is not well-formed: %q", text));
+              base::Sprintf("data: language tag is not well-formed: %q", text));
   }
 }
 

@@ -5,11 +5,10 @@
 
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace data {
 
-namespace base = veskel::base;
 
 namespace {
 

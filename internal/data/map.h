@@ -43,8 +43,8 @@ struct MapSprite {
   std::string Name;
   data::Shader Shader;
 
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   friend bool operator==(const MapSprite&, const MapSprite&) = default;
 };
 
@@ -121,13 +121,13 @@ class Event {
   explicit Event(std::string msgpack) : msgpack_(std::move(msgpack)) {}
 
   // The raw-bytes hook of the generic reader: keeps the bytes; never fails.
-  veskel::base::Result<> UnmarshalMsgpack(std::string bytes);
+  base::Result<> UnmarshalMsgpack(std::string bytes);
   // The raw bytes back as they were read (nil when there are none).
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
 
   // Decodes the bytes unless that has been done; a failure keeps them raw.
   // Without bytes the program stops.
-  veskel::base::Result<> EnsureDecoded() const;
+  base::Result<> EnsureDecoded() const;
   bool IsDecoded() const { return impl_ != nullptr; }
 
   int ID() const { return Decoded().ID; }
@@ -196,13 +196,13 @@ class Map {
   explicit Map(std::string msgpack) : msgpack_(std::move(msgpack)) {}
 
   // The raw-bytes hook of the generic reader: keeps the bytes; never fails.
-  veskel::base::Result<> UnmarshalMsgpack(std::string bytes);
+  base::Result<> UnmarshalMsgpack(std::string bytes);
   // The raw bytes back as they were read (nil when there are none).
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
 
   // Decodes the bytes unless that has been done; a failure keeps them raw.
   // Without bytes the program stops.
-  veskel::base::Result<> EnsureDecoded() const;
+  base::Result<> EnsureDecoded() const;
   bool IsDecoded() const { return impl_ != nullptr; }
 
   int ID() const { return Decoded().ID; }

@@ -75,7 +75,7 @@ TEST(MapTest, DamagedEventFailsOnlyWhenUsed) {
 TEST(MapTest, DamagedMapFailsWhenUsedWithItsID) {
   const Value sprite = Map({{"name", Str("sky")}, {"offset", Int(1)}});
   data::Map map(Bytes(Map({{"id", Int(9)}, {"rooms", Array({Map({{"foreground", sprite}})})}})));
-  const veskel::base::Result<> decoded = map.EnsureDecoded();
+  const base::Result<> decoded = map.EnsureDecoded();
   ASSERT_FALSE(decoded);
   EXPECT_THAT(decoded.error().Message(), HasSubstr("data: MapSprite.DecodeMsgpack failed: invalid key: offset"));
   EXPECT_THAT(PanicMessage([&] { map.Rooms(); }), HasSubstr("(map id 9)"));
@@ -115,7 +115,7 @@ TEST(RoomTest, SizeDefaults) {
 }
 
 TEST(MapSpriteTest, Keys) {
-  veskel::base::Result<MapSprite> sprite =
+  base::Result<MapSprite> sprite =
       Read<MapSprite>(Map({{"name", Str("bg")}, {"shader", Map({{"name", Str("wave")}, {"extra", Int(1)}})},
                            {"scrollX", Int(3)}, {"scrollY", Int(-1)}}));
   ASSERT_TRUE(sprite) << sprite.error().Message();
@@ -123,7 +123,7 @@ TEST(MapSpriteTest, Keys) {
   EXPECT_EQ(sprite->Shader.Name, "wave");
   EXPECT_EQ(Written(*sprite), Map({{"name", Str("bg")}}));
 
-  veskel::base::Result<MapSprite> bad = Read<MapSprite>(Map({{"name", Str("bg")}, {"scrollX", Str("far")}}));
+  base::Result<MapSprite> bad = Read<MapSprite>(Map({{"name", Str("bg")}, {"scrollX", Str("far")}}));
   ASSERT_FALSE(bad);
   EXPECT_THAT(bad.error().Message(), HasSubstr("data: MapSprite.DecodeMsgpack failed: "));
 }

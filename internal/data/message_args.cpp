@@ -5,13 +5,13 @@
 
 namespace data {
 
-veskel::base::Result<> CommandArgsShowMessage::Normalize() {
+base::Result<> CommandArgsShowMessage::Normalize() {
   if (TextAlign.empty() || TextAlign == "left") {
     TextAlign = "start";
   } else if (TextAlign == "right") {
     TextAlign = "end";
   } else if (TextAlign != "start" && TextAlign != "center" && TextAlign != "end") {
-    return veskel::base::Fail("data: invalid text align: %s", TextAlign);
+    return base::Fail("data: invalid text align: %s", TextAlign);
   }
   return {};
 }

@@ -63,7 +63,7 @@ struct CommandArgsShowMessage {
   // Run after reading: "" and "left" become "start", "right" becomes
   // "end"; any text but "start", "center" and "end" fails with
   // "data: invalid text align: %s".
-  veskel::base::Result<> Normalize();
+  base::Result<> Normalize();
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;

@@ -12,11 +12,10 @@
 
 #include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/value.h"
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace data::testing {
 
-namespace base = veskel::base;
 
 using easymsgpack::Value;
 
@@ -58,18 +57,18 @@ inline Value With(const Value& map, const std::string& key, Value value) {
 
 // Writes the tree and reads it into a T.
 template <class T>
-veskel::base::Result<T> Read(const Value& tree) {
-  veskel::base::Result<std::string> bytes = easymsgpack::Marshal(tree);
-  if (!bytes) return veskel::base::Fail(bytes.error());
+base::Result<T> Read(const Value& tree) {
+  base::Result<std::string> bytes = easymsgpack::Marshal(tree);
+  if (!bytes) return base::Fail(bytes.error());
   T out{};
-  if (veskel::base::Result<> read = easymsgpack::Unmarshal(*bytes, out); !read) return veskel::base::Fail(read.error());
+  if (base::Result<> read = easymsgpack::Unmarshal(*bytes, out); !read) return base::Fail(read.error());
   return out;
 }
 
 // Writes a record and reads the bytes back as a tree.
 template <class T>
 Value Written(const T& record) {
-  veskel::base::Result<std::string> bytes = easymsgpack::Marshal(record);
+  base::Result<std::string> bytes = easymsgpack::Marshal(record);
   if (!bytes) return Str("write failed: " + bytes.error().Message());
   Value tree;
   if (!easymsgpack::Unmarshal(*bytes, tree)) return Str("written bytes do not read");
@@ -92,7 +91,7 @@ inline std::vector<std::string> Keys(const Value& map) {
 inline std::string PanicMessage(const std::function<void()>& run) {
   try {
     run();
-  } catch (const veskel::base::Panic& panic) {
+  } catch (const base::Panic& panic) {
     return panic.message();
   }
   return "no panic";

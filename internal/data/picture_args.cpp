@@ -9,7 +9,6 @@
 
 namespace data {
 
-namespace base = veskel::base;
 
 namespace {
 

@@ -87,11 +87,11 @@ struct CommandArgsShowPicture : ShowPictureCommonArgs {
   // The shared keys, then "imageValueType", "image", "shader",
   // "animationSpeed", "priority", "widthValueType", "width",
   // "heightValueType", "height", "renderMode".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Also takes "text" and "sourceType" and skips their values.
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
   // An empty Priority becomes "overlay".
-  veskel::base::Result<> Normalize();
+  base::Result<> Normalize();
 
   friend bool operator==(const CommandArgsShowPicture&, const CommandArgsShowPicture&) = default;
 };
@@ -113,10 +113,10 @@ struct CommandArgsShowTextPicture : ShowPictureCommonArgs {
   // "speakerPictureIdValueType", "messageStyleId",
   // "messageStyleIdValueType", "usesMessageStyle", "controlledByInput",
   // "waitForCompletion".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // "text" is parsed as the text form when read; a bad one fails with
   // "data: CommandArgsShowTextPicture.DecodeMsgpack invalid UUID: <error>".
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsShowTextPicture&, const CommandArgsShowTextPicture&) = default;
 };
@@ -128,8 +128,8 @@ struct CommandArgsChangePictureImage {
   FileValueType ImageValueType = FileValueTypeConstant;
 
   // "id", "idValueType", "imageValueType", "image".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsChangePictureImage&, const CommandArgsChangePictureImage&) = default;
 };
@@ -141,8 +141,8 @@ struct CommandArgsChangeBackground {
   FileValueType ImageValueType = FileValueTypeConstant;
 
   // "imageValueType", "image".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsChangeBackground&, const CommandArgsChangeBackground&) = default;
 };
@@ -151,8 +151,8 @@ struct CommandArgsChangeForeground {
   FileValue Image;
   FileValueType ImageValueType = FileValueTypeConstant;
 
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsChangeForeground&, const CommandArgsChangeForeground&) = default;
 };
@@ -205,8 +205,8 @@ struct CommandArgsPlayAnimation {
 
   // "idValueType", "id", "animationValueType", "animation", "origin",
   // "target", "priority", "playType", "wait", "speed", "speedValueType".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsPlayAnimation&, const CommandArgsPlayAnimation&) = default;
 };

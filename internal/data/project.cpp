@@ -2,7 +2,6 @@
 
 namespace data {
 
-namespace base = veskel::base;
 
 namespace {
 

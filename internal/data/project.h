@@ -293,7 +293,7 @@ struct Game {
   // Lookups of the data tables, by table name; the first table of a name
   // counts, or the tables of a name in order (table.cpp).
   int TableRecordsCount(std::string_view table) const;
-  veskel::base::Result<int64_t> TableRecordID(std::string_view table, int index) const;
+  base::Result<int64_t> TableRecordID(std::string_view table, int index) const;
   TableValueType GetTableValueType(std::string_view table, std::string_view attr) const;
   easymsgpack::Value GetTableValue(std::string_view table, int64_t id, std::string_view attr) const;
 
@@ -316,6 +316,6 @@ struct Project {
 
 // Reads the whole project file into `out`; maps and events are kept as
 // their raw bytes.
-veskel::base::Result<> ReadProject(std::string_view bytes, Project& out);
+base::Result<> ReadProject(std::string_view bytes, Project& out);
 
 }  // namespace data

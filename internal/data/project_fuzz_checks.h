@@ -19,10 +19,10 @@ std::string CheckLazy(const Lazy& lazy, std::string_view what) {
   if (lazy.EnsureDecoded().has_value() != first || lazy.IsDecoded() != first) {
     return std::string(what) + " decodes differently when asked again";
   }
-  veskel::base::Result<std::string> written = easymsgpack::Marshal(lazy);
+  base::Result<std::string> written = easymsgpack::Marshal(lazy);
   if (!written) return std::string(what) + " does not write back";
   Lazy again;
-  veskel::base::Result<std::string> rewritten;
+  base::Result<std::string> rewritten;
   if (easymsgpack::Unmarshal(*written, again)) rewritten = easymsgpack::Marshal(again);
   if (!rewritten || *rewritten != *written) {
     return std::string(what) + " changes on its way back";

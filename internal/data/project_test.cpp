@@ -11,16 +11,16 @@ namespace {
 
 using ::testing::HasSubstr;
 
-veskel::base::Result<Project> ReadTree(const Value& tree) {
+base::Result<Project> ReadTree(const Value& tree) {
   const std::string bytes = *easymsgpack::Marshal(tree);
   Project project;
-  if (veskel::base::Result<> read = ReadProject(bytes, project); !read) return veskel::base::Fail(read.error());
+  if (base::Result<> read = ReadProject(bytes, project); !read) return base::Fail(read.error());
   return project;
 }
 
 TEST(ProjectTest, UnknownGameKeysAreIgnoredAndDamagedMapsWaitForUse) {
   const Value badMap = Map({{"id", Int(2)}, {"rooms", Array({Map({{"background", Map({{"bad", Int(1)}})}})})}});
-  veskel::base::Result<Project> project = ReadTree(Map(
+  base::Result<Project> project = ReadTree(Map(
       {{"version", Int(3)},
        {"data", Map({{"gameKey", Str("k")},
                      {"somethingNew", Map({{"deep", Array({Int(1), Str("x")})}})},
@@ -54,12 +54,12 @@ TEST(ProjectTest, DamagedMapsAndEventsPassTheFuzzChecks) {
 }
 
 TEST(ProjectTest, ErrorsOutsideMapsFailTheRead) {
-  veskel::base::Result<Project> badTexts =
+  base::Result<Project> badTexts =
       ReadTree(Map({{"data", Map({{"texts", Map({{"short", Map({{"data", Map({})}})}})}})}}));
   ASSERT_FALSE(badTexts);
   EXPECT_THAT(badTexts.error().Message(), HasSubstr("data: binary length must be 36 or 16; got 5"));
 
-  veskel::base::Result<Project> badItem = ReadTree(Map(
+  base::Result<Project> badItem = ReadTree(Map(
       {{"data", Map({{"items", Array({Map({{"commands", Array({Map({{"name", Str("nope")}})})}})})}})}}));
   ASSERT_FALSE(badItem);
   EXPECT_THAT(badItem.error().Message(), HasSubstr("Game.items"));
@@ -84,7 +84,7 @@ TEST(GameTest, MessageStyles) {
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    veskel::base::Result<Project> project = ReadTree(Map(
+    base::Result<Project> project = ReadTree(Map(
         {{"data",
           Map({{"tables",
                 Array({Map({{"name", Str("enemies")},
@@ -117,7 +117,7 @@ TEST_F(TableTest, CountsAndIDs) {
                            Failure{"enemies", 5, "TableRecordID: invalid tablName or index enemies:5"},
                            Failure{"enemies", -1, "TableRecordID: invalid tablName or index enemies:-1"},
                            Failure{"missing", 0, "TableRecordID: invalid tablName or index missing:0"}}) {
-    veskel::base::Result<int64_t> id = game_->TableRecordID(f.table, f.index);
+    base::Result<int64_t> id = game_->TableRecordID(f.table, f.index);
     ASSERT_FALSE(id) << f.index;
     EXPECT_EQ(id.error().Message(), f.message);
   }

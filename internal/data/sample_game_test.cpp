@@ -38,7 +38,7 @@ class SampleGameTest : public ::testing::Test {
   void SetUp() override {
     const std::string bytes = ReadFile("project.msgpack");
     ASSERT_FALSE(bytes.empty()) << "no project.msgpack in " << DATA_SAMPLE_GAME_DIR;
-    veskel::base::Result<> read = ReadProject(bytes, project_);
+    base::Result<> read = ReadProject(bytes, project_);
     ASSERT_TRUE(read) << read.error().Message();
     ASSERT_NE(project_.Game, nullptr);
     game_ = project_.Game.get();
@@ -52,7 +52,7 @@ TEST_F(SampleGameTest, DecodesEveryMapRoomEventAndCommand) {
   std::map<int, std::vector<int>> transfers;  // room id -> target rooms
   for (const auto& map : game_->Maps) {
     ASSERT_NE(map, nullptr);
-    veskel::base::Result<> decoded = map->EnsureDecoded();
+    base::Result<> decoded = map->EnsureDecoded();
     ASSERT_TRUE(decoded) << "map: " << decoded.error().Message();
     for (const auto& room : map->Rooms()) {
       const auto [width, height] = room->Size();
@@ -62,7 +62,7 @@ TEST_F(SampleGameTest, DecodesEveryMapRoomEventAndCommand) {
         }
       }
       for (const auto& event : room->Events) {
-        veskel::base::Result<> event_decoded = event->EnsureDecoded();
+        base::Result<> event_decoded = event->EnsureDecoded();
         EXPECT_TRUE(event_decoded) << "room " << room->ID << ": " << event_decoded.error().Message();
         if (!event_decoded) continue;
         ++events;
@@ -118,7 +118,7 @@ TEST_F(SampleGameTest, GameRecords) {
 
 TEST(SampleAssetsTest, ArchiveHoldsTheTileSetAndMarker) {
   std::map<std::string, easymsgpack::Bytes> files;
-  veskel::base::Result<> read = easymsgpack::Unmarshal(ReadFile("assets.msgpack"), files);
+  base::Result<> read = easymsgpack::Unmarshal(ReadFile("assets.msgpack"), files);
   ASSERT_TRUE(read) << read.error().Message();
   for (const char* name : {"images/tilesets/base/base.png", "images/tilesets/base/base_metadata.json",
                            "images/system/game/marker.png", "images/characters/hero.png"}) {

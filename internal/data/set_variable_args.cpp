@@ -8,7 +8,6 @@
 
 namespace data {
 
-namespace base = veskel::base;
 
 namespace {
 

@@ -239,10 +239,10 @@ struct CommandArgsSetVariable {
 
   // Keys "id", "idType", "op", "valueType", "value", "internal"; a source
   // record that Value does not hold is written as nil.
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Unknown keys fail with "data: CommandArgsSetVariable.DecodeMsgpack:
   // invalid argument: %s".
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsSetVariable&, const CommandArgsSetVariable&) = default;
 };

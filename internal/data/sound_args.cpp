@@ -11,7 +11,6 @@
 
 namespace data {
 
-namespace base = veskel::base;
 
 namespace {
 

@@ -31,8 +31,8 @@ struct CommandArgsPlaySE {
   int Volume = 0;  // percent, times the project's volume for the name
 
   // "nameValueType", "name", "volume".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsPlaySE&, const CommandArgsPlaySE&) = default;
 };
@@ -47,8 +47,8 @@ struct CommandArgsPlayBGM {
   int FadeTime = 0;  // frames of the fade to the new volume
 
   // "nameValueType", "volume", "fadeTime", "name", "playType".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsPlayBGM&, const CommandArgsPlayBGM&) = default;
 };
@@ -74,10 +74,10 @@ struct CommandArgsShare {
 
   // "text" (the 36-character form), "imageValueType", "image",
   // "imageOverlayValueType", "imageOverlay".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Takes the text id under "text" or "textID", parsed when read; a bad one
   // fails with "data: CommandArgsShare.DecodeMsgpack invalid UUID: <error>".
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsShare&, const CommandArgsShare&) = default;
 };
@@ -91,11 +91,11 @@ struct CommandArgsSetCharacterProperty {
   std::variant<std::monostate, Speed, bool> Value;
 
   // "type", "value" (the integer or the bool held; nil for none).
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Fails with "...: speed must be an integer; got <value>" (also for an
   // integer beyond the range of int), "...: <type> must be a bool; got
   // <value>" or "...: invalid type: <type>".
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsSetCharacterProperty&, const CommandArgsSetCharacterProperty&) = default;
 };
@@ -110,8 +110,8 @@ struct CommandArgsSetCharacterImage {
 
   // "imageType", "imageValueType", "frame", "dir", "useFrameAndDir",
   // "image".
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsSetCharacterImage&, const CommandArgsSetCharacterImage&) = default;
 };

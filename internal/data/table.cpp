@@ -1,11 +1,10 @@
 // The lookups of Game on its tables, items and combinations.
 #include "internal/data/project.h"
 #include "internal/data/value_text.h"
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace data {
 
-namespace base = veskel::base;
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 namespace data {
 
-namespace base = veskel::base;
 
 namespace {
 

@@ -25,7 +25,7 @@ class Texts {
  public:
   // Reads the whole table; a malformed UUID or language tag, or any other
   // failure of the reader, is returned unchanged.
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   // The text of id in exactly that language; "" when the table has no such
   // id or the id no text in that language. Valid as long as the table.

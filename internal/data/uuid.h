@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace easymsgpack {
 class Reader;
@@ -39,19 +39,19 @@ class UUID {
   std::string MarshalText() const { return String(); }
   // Parses the text form (hex digits in either case); on failure returns
   // the parser's error and leaves the value unchanged.
-  veskel::base::Result<> UnmarshalText(std::string_view text);
+  base::Result<> UnmarshalText(std::string_view text);
 
   Bytes MarshalBinary() const { return bytes_; }
   // Takes exactly 16 bytes; any other length fails with
   // "invalid UUID (got %d bytes)".
-  veskel::base::Result<> UnmarshalBinary(std::span<const std::uint8_t> bytes);
+  base::Result<> UnmarshalBinary(std::span<const std::uint8_t> bytes);
 
   // MessagePack binary holding the 16 bytes.
-  veskel::base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // A byte string (binary or string, nil as empty): 0 bytes give the nil
   // UUID, 16 are taken as they are, 36 are parsed as the text form; any
   // other length fails with "data: binary length must be 36 or 16; got %d".
-  veskel::base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend auto operator<=>(const UUID&, const UUID&) = default;
 
@@ -61,7 +61,7 @@ class UUID {
 
 // Parses the 36-character text form; malformed text fails with
 // "data: invalid UUID length: %d" or "data: invalid UUID format".
-veskel::base::Result<UUID> UUIDFromString(std::string_view text);
+base::Result<UUID> UUIDFromString(std::string_view text);
 
 }  // namespace data
 

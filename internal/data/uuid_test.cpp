@@ -71,7 +71,7 @@ TEST(UUIDBinary, TakesExactlySixteenBytes) {
                                               std::span<const std::uint8_t>(longer)}) {
     auto result = id.UnmarshalBinary(bytes);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().Message(), veskel::base::Sprintf("invalid UUID (got %d bytes)", bytes.size()));
+    EXPECT_EQ(result.error().Message(), base::Sprintf("invalid UUID (got %d bytes)", bytes.size()));
     EXPECT_EQ(id.bytes(), kBytes);
   }
 }

@@ -4,7 +4,7 @@
 #include <map>
 #include <type_traits>
 
-#include "veskel/internal/base/format.h"
+#include "base/format.h"
 
 namespace data {
 
@@ -17,7 +17,7 @@ std::string ValueText(const easymsgpack::Value& value) {
         } else if constexpr (std::is_same_v<T, std::string>) {
           return v;
         } else if constexpr (std::is_same_v<T, easymsgpack::Bytes>) {
-          return veskel::base::Sprintf("%v", v);
+          return base::Sprintf("%v", v);
         } else if constexpr (std::is_same_v<T, easymsgpack::Value::Array>) {
           std::string out = "[";
           for (size_t i = 0; i < v.size(); ++i) {
@@ -40,7 +40,7 @@ std::string ValueText(const easymsgpack::Value& value) {
           }
           return out + "]";
         } else {
-          return veskel::base::Sprintf("%v", v);
+          return base::Sprintf("%v", v);
         }
       },
       value.data());

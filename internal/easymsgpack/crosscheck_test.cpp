@@ -23,12 +23,11 @@
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 #include "internal/easymsgpack/fixture_records.h"
-#include "veskel/internal/base/format.h"
+#include "base/format.h"
 
 namespace easymsgpack {
 namespace {
 
-namespace base = veskel::base;
 
 const char kUtf8Sample[] = "h\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80";
 

@@ -1,6 +1,6 @@
 #include "internal/easymsgpack/encoder.h"
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace easymsgpack {
 

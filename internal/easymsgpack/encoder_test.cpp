@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "internal/easymsgpack/hex_test_util.h"
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace easymsgpack {
 namespace {
@@ -191,7 +191,7 @@ std::string PanicText(const std::function<void(Encoder&)>& build) {
   Encoder enc = NewEncoder(writer);
   try {
     build(enc);
-  } catch (const veskel::base::Panic& panic) {
+  } catch (const base::Panic& panic) {
     return panic.message();
   }
   return "no panic";

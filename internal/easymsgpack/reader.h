@@ -15,11 +15,10 @@
 #include <limits>
 #include <string_view>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace easymsgpack {
 
-namespace base = veskel::base;
 
 class Reader {
  public:

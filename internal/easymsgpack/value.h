@@ -20,11 +20,10 @@
 #include <variant>
 #include <vector>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace easymsgpack {
 
-namespace base = veskel::base;
 
 class Reader;
 class Writer;

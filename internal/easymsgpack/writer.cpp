@@ -3,11 +3,10 @@
 #include <bit>
 #include <limits>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace easymsgpack {
 
-namespace base = veskel::base;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::affine {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::clock {
 namespace {

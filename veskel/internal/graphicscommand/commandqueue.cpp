@@ -1,4 +1,4 @@
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 #include "veskel/internal/graphicscommand/commands.h"
 #include "veskel/internal/graphicscommand/rendering_thread.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "veskel/internal/base/fatal.h"
-#include "veskel/internal/base/format.h"
+#include "base/fatal.h"
+#include "base/format.h"
 
 namespace veskel::graphicscommand {
 namespace {

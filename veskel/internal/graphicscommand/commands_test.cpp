@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "veskel/internal/base/fatal.h"
-#include "veskel/internal/base/format.h"
+#include "base/fatal.h"
+#include "base/format.h"
 #include "veskel/internal/graphicscommand/recording_graphics.h"
 
 namespace veskel::graphicscommand {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "veskel/internal/affine/colorm.h"
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 
 namespace veskel::thread {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 #include "veskel/internal/graphicscommand/recording_graphics.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/shaderir/program.h"

@@ -1,7 +1,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 #include "veskel/internal/graphicscommand/commands.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicscommand/rendering_thread.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::graphicscommand {
 

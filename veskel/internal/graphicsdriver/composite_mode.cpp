@@ -1,6 +1,6 @@
 #include "veskel/internal/graphicsdriver/composite_mode.h"
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::graphicsdriver {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::graphicsdriver {
 namespace {

@@ -1,6 +1,6 @@
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::graphicsdriver {
 

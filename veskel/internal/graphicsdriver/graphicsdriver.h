@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 #include "veskel/internal/graphicsdriver/composite_mode.h"
 
 namespace veskel::shaderir {

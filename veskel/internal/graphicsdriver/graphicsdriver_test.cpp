@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::graphicsdriver {
 namespace {

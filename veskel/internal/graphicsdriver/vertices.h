@@ -21,7 +21,7 @@
 #include <span>
 #include <vector>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace veskel::graphicsdriver {
 

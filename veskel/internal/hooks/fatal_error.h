@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace veskel::hooks {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "veskel/internal/base/task.h"
+#include "base/task.h"
 
 namespace veskel::hooks {
 namespace {

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace veskel::hooks {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::packing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::packing {
 namespace {

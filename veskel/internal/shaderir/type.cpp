@@ -1,5 +1,5 @@
-#include "veskel/internal/base/fatal.h"
-#include "veskel/internal/base/format.h"
+#include "base/fatal.h"
+#include "base/format.h"
 #include "veskel/internal/shaderir/program.h"
 
 namespace veskel::shaderir {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 #include "veskel/internal/shaderir/program.h"
 
 namespace veskel::shaderir {

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "veskel/internal/base/chan.h"
+#include "base/chan.h"
 
 namespace veskel::thread {
 

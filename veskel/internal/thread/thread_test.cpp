@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "veskel/internal/base/fatal.h"
-#include "veskel/internal/base/task.h"
+#include "base/fatal.h"
+#include "base/task.h"
 
 namespace veskel::thread {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 #include "veskel/internal/shaderir/program.h"
 
 namespace veskel::graphicsdriver::opengl {

@@ -15,7 +15,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 #include "veskel/internal/graphicsdriver/opengl/functions.h"
 

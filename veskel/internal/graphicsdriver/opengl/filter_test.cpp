@@ -3,7 +3,7 @@
 // nearest exact, linear and screen within 1 of 255.
 #include <cmath>
 
-#include "veskel/internal/base/format.h"
+#include "base/format.h"
 #include "veskel/internal/graphicsdriver/opengl/gltest.h"
 
 namespace veskel::graphicsdriver::opengl {

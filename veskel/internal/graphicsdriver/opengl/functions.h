@@ -12,7 +12,7 @@
 #define GLFW_INCLUDE_GLEXT
 #include <GLFW/glfw3.h>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 namespace veskel::graphicsdriver::opengl {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 #include "veskel/internal/graphicscommand/rendering_thread.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 

@@ -1,6 +1,6 @@
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 #include "veskel/internal/shaderir/program.h"
 
 namespace veskel::graphicsdriver::opengl {

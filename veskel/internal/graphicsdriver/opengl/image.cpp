@@ -1,4 +1,4 @@
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 
 namespace veskel::graphicsdriver::opengl {

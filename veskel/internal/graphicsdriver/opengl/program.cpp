@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 #include "veskel/internal/graphicsdriver/opengl/shaders.h"
 #include "veskel/internal/shaderir/program.h"

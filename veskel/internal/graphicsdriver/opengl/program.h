@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 #include "veskel/internal/graphicsdriver/opengl/context.h"
 
 namespace veskel::graphicsdriver::opengl {

@@ -3,7 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 namespace veskel::graphicsdriver::opengl {
 namespace {

@@ -1,8 +1,8 @@
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 #include <utility>
 
-namespace veskel::base {
+namespace base {
 
 Error Error::New(std::string message) {
   return Error(std::make_shared<const Node>(Node{std::move(message), nullptr}));
@@ -31,4 +31,4 @@ Error ErrorfList(std::string_view format, std::span<const FormatArg> args) {
   return Error::Wrap(std::move(message), *wrapped);
 }
 
-}  // namespace veskel::base
+}  // namespace base

@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "veskel/internal/base/format.h"
+#include "base/format.h"
 
-namespace veskel::base {
+namespace base {
 
 class Error {
  public:
@@ -69,4 +69,4 @@ inline std::unexpected<Error> Fail(Error error) {
   return std::unexpected<Error>(std::move(error));
 }
 
-}  // namespace veskel::base
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "veskel/internal/base/task.h"
+#include "base/task.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-namespace veskel::base {
+namespace base {
 namespace {
 
 // The default end of a background fault: nothing else can be trusted, so
@@ -114,4 +114,4 @@ void Latch::Wait() {
   reached_zero_.wait(lock, [&] { return count_ == 0; });
 }
 
-}  // namespace veskel::base
+}  // namespace base

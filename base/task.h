@@ -22,9 +22,9 @@
 #include <functional>
 #include <mutex>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
-namespace veskel::base {
+namespace base {
 
 void Go(std::function<void()> task);
 
@@ -83,4 +83,4 @@ class Latch {
   int count_;
 };
 
-}  // namespace veskel::base
+}  // namespace base

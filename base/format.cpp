@@ -1,7 +1,7 @@
 // The formatter follows Go's fmt package verb by verb: the same flag
 // handling, padding, error texts and float digits, so that messages read
 // the same as those of the system this player mirrors.
-#include "veskel/internal/base/format.h"
+#include "base/format.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,10 +13,10 @@
 #include <cxxabi.h>
 #endif
 
-#include "veskel/internal/base/error.h"
-#include "veskel/internal/base/format_internal.h"
+#include "base/error.h"
+#include "base/format_internal.h"
 
-namespace veskel::base {
+namespace base {
 namespace {
 
 using format_detail::AppendRune;
@@ -660,4 +660,4 @@ std::string_view FormatArg::DemangledName(const char* mangled) {
   return InternName(mangled);
 }
 
-}  // namespace veskel::base
+}  // namespace base

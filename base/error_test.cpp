@@ -1,10 +1,10 @@
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace veskel::base {
+namespace base {
 namespace {
 
 TEST(ErrorTest, IdentityNotTextDecidesIs) {
@@ -83,4 +83,4 @@ TEST(ErrorTest, FailMakesTheFailureOfAResult) {
 }
 
 }  // namespace
-}  // namespace veskel::base
+}  // namespace base

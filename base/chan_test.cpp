@@ -1,5 +1,5 @@
-#include "veskel/internal/base/chan.h"
-#include "veskel/internal/base/task.h"
+#include "base/chan.h"
+#include "base/task.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace veskel::base {
+namespace base {
 namespace {
 
 // A value that tells when it reaches the channel and when it leaves it:
@@ -148,4 +148,4 @@ TEST(ChanTest, SenderWaitingWhenTheChannelClosesFails) {
 }
 
 }  // namespace
-}  // namespace veskel::base
+}  // namespace base

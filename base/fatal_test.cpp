@@ -1,4 +1,4 @@
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "veskel/internal/base/chan.h"
+#include "base/chan.h"
 
 // Functions with external linkage, so that their names are in the stack.
-namespace veskel::base::fatal_test {
+namespace base::fatal_test {
 
 [[gnu::noinline]] void RaiseBrokenInvariant(int width) {
   Fatalf("packing: width (%d) must be equal or more than 0", width);
@@ -20,9 +20,9 @@ namespace veskel::base::fatal_test {
 
 [[gnu::noinline]] void StackHere(int skip, std::string* stack) { *stack = CurrentStack(skip); }
 
-}  // namespace veskel::base::fatal_test
+}  // namespace base::fatal_test
 
-namespace veskel::base {
+namespace base {
 namespace {
 
 using fatal_test::RaiseBrokenInvariant;
@@ -109,4 +109,4 @@ TEST(FatalTest, DescribeFaultOfOtherExceptions) {
 }
 
 }  // namespace
-}  // namespace veskel::base
+}  // namespace base

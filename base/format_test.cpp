@@ -1,4 +1,4 @@
-#include "veskel/internal/base/format.h"
+#include "base/format.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "veskel/internal/base/error.h"
+#include "base/error.h"
 
-namespace veskel::base::format_test_types {
+namespace base::format_test_types {
 
 struct Celsius {
   static constexpr std::string_view kTypeName = "Celsius";
@@ -25,9 +25,9 @@ struct Unnamed {
 
 enum class Color { kRed = 2 };
 
-}  // namespace veskel::base::format_test_types
+}  // namespace base::format_test_types
 
-namespace veskel::base {
+namespace base {
 namespace {
 
 using format_test_types::Celsius;
@@ -155,7 +155,7 @@ TEST(SprintfTest, TypeNames) {
       C("[]int []string [][]int", "%T %T %T", std::vector<int>{}, std::vector<std::string>{},
         std::vector<std::vector<int>>{}),
       C("Celsius", "%T", Celsius{1}),
-      C("veskel::base::format_test_types::Unnamed", "%T", Unnamed{}),
+      C("base::format_test_types::Unnamed", "%T", Unnamed{}),
       C("<nil> <nil>", "%T %v", nullptr, nullptr),
       C("       int|", "%10T|", 1),
   });
@@ -234,4 +234,4 @@ TEST(SprintfTest, NoVerbSplitsTheFormat) {
 }
 
 }  // namespace
-}  // namespace veskel::base
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
 #include <utility>
 
-namespace veskel::base {
+namespace base {
 
 Panic::Panic(std::string message, std::string stack) : message_(std::move(message)), stack_(std::move(stack)) {}
 
@@ -24,4 +24,4 @@ FaultReport DescribeFault(std::exception_ptr fault) {
   }
 }
 
-}  // namespace veskel::base
+}  // namespace base

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
-namespace veskel::base {
+namespace base {
 namespace {
 
 constexpr ULONG kMaxFrames = 62;  // the limit of CaptureStackBackTrace on older systems
@@ -42,4 +42,4 @@ std::string CurrentStack(int skip) {
   return stack;
 }
 
-}  // namespace veskel::base
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "veskel/internal/base/task.h"
+#include "base/task.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "veskel/internal/base/chan.h"
+#include "base/chan.h"
 
-namespace veskel::base {
+namespace base {
 namespace {
 
 TEST(GoTest, RunsTheTaskOnAnotherThread) {
@@ -195,4 +195,4 @@ TEST(LatchTest, CountingBelowZeroIsFatal) {
 }
 
 }  // namespace
-}  // namespace veskel::base
+}  // namespace base

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace veskel::base::format_detail {
+namespace base::format_detail {
 
 constexpr char32_t kRuneError = 0xFFFD;
 constexpr char32_t kMaxRune = 0x10FFFF;
@@ -33,4 +33,4 @@ bool CanBackquote(std::string_view s);
 // G; prec -1 is the shortest text that reads back as the same value.
 std::string FormatFloat(double v, char format, int prec, int bits);
 
-}  // namespace veskel::base::format_detail
+}  // namespace base::format_detail

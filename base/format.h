@@ -35,7 +35,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-namespace veskel::base {
+namespace base {
 
 class Error;
 
@@ -213,4 +213,4 @@ void FormatArg::Set(const T& value) {
   }
 }
 
-}  // namespace veskel::base
+}  // namespace base

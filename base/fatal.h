@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "veskel/internal/base/format.h"
+#include "base/format.h"
 
-namespace veskel::base {
+namespace base {
 
 class Panic : public std::exception {
  public:
@@ -52,4 +52,4 @@ struct FaultReport {
 };
 FaultReport DescribeFault(std::exception_ptr fault);
 
-}  // namespace veskel::base
+}  // namespace base

@@ -2,9 +2,9 @@
 // QuoteToASCII, QuoteRune, CanBackquote).
 #include <cstdint>
 
-#include "veskel/internal/base/format_internal.h"
+#include "base/format_internal.h"
 
-namespace veskel::base::format_detail {
+namespace base::format_detail {
 namespace {
 
 bool ValidRune(char32_t r) { return r <= kMaxRune && !(r >= 0xD800 && r <= 0xDFFF); }
@@ -140,4 +140,4 @@ bool CanBackquote(std::string_view s) {
   return true;
 }
 
-}  // namespace veskel::base::format_detail
+}  // namespace base::format_detail

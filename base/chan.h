@@ -19,9 +19,9 @@
 #include <optional>
 #include <utility>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
-namespace veskel::base {
+namespace base {
 
 template <class T>
 class Chan {
@@ -127,4 +127,4 @@ bool Chan<T>::closed() const {
   return closed_;
 }
 
-}  // namespace veskel::base
+}  // namespace base

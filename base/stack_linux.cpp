@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "veskel/internal/base/fatal.h"
+#include "base/fatal.h"
 
-namespace veskel::base {
+namespace base {
 namespace {
 
 constexpr int kMaxFrames = 64;
@@ -64,4 +64,4 @@ std::string CurrentStack(int skip) {
   return stack;
 }
 
-}  // namespace veskel::base
+}  // namespace base

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "veskel/internal/base/format_internal.h"
+#include "base/format_internal.h"
 
-namespace veskel::base::format_detail {
+namespace base::format_detail {
 namespace {
 
 // The decimal digits of a float: value = 0.d × 10^dp, no trailing zeros
@@ -117,4 +117,4 @@ std::string FormatFloat(double v, char format, int prec, int bits) {
   return buf;
 }
 
-}  // namespace veskel::base::format_detail
+}  // namespace base::format_detail

@@ -1,13 +1,13 @@
 // Which characters Quote keeps as they are: Go's strconv.IsPrint, that is
 // letters, marks, numbers, punctuation and symbols (Unicode categories L, M,
 // N, P and S, here of Unicode 14.0.0) and the ASCII space.
-#include "veskel/internal/base/format_internal.h"
+#include "base/format_internal.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 
-namespace veskel::base::format_detail {
+namespace base::format_detail {
 namespace {
 
 struct Range {
@@ -167,4 +167,4 @@ bool IsPrintable(char32_t r) {
   return range != std::begin(kPrintable) && static_cast<uint32_t>(r) <= std::prev(range)->last;
 }
 
-}  // namespace veskel::base::format_detail
+}  // namespace base::format_detail
