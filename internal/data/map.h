@@ -23,18 +23,10 @@
 #include "internal/data/condition.h"
 #include "internal/data/map_args.h"
 #include "internal/data/motion.h"
+#include "internal/data/shader.h"
 #include "internal/easymsgpack/codec.h"
 
 namespace data {
-
-struct Shader {
-  std::string Name;  // a custom shader; empty for none
-
-  static constexpr auto MsgpackFields() {
-    return easymsgpack::Record<Shader>("Shader", easymsgpack::Field("name", &Shader::Name));
-  }
-  friend bool operator==(const Shader&, const Shader&) = default;
-};
 
 // An image drawn behind or over a room's tiles. Its own codec: keys "name",
 // "shader", and "scrollX"/"scrollY" (read and dropped); any other key fails.

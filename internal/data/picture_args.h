@@ -17,6 +17,7 @@
 
 #include "internal/data/file_value.h"
 #include "internal/data/motion.h"
+#include "internal/data/shader.h"
 #include "internal/data/uuid.h"
 #include "internal/data/value_types.h"
 #include "internal/easymsgpack/codec.h"
@@ -56,16 +57,6 @@ struct ShowPictureCommonArgs {
   void EncodeCommon(easymsgpack::Encoder& enc) const;
 
   friend bool operator==(const ShowPictureCommonArgs&, const ShowPictureCommonArgs&) = default;
-};
-
-// The custom shader of a picture; an empty name draws without one.
-struct Shader {
-  std::string Name;
-
-  static constexpr auto MsgpackFields() {
-    return easymsgpack::Record<Shader>("Shader", easymsgpack::Field("name", &Shader::Name));
-  }
-  friend bool operator==(const Shader&, const Shader&) = default;
 };
 
 struct CommandArgsShowPicture : ShowPictureCommonArgs {
