@@ -95,7 +95,7 @@ std::optional<T> Chan<T>::Recv() {
   changed_.wait(lock, [&] { return !buffer_.empty() || closed_; });
   --waiting_receivers_;
   if (buffer_.empty()) return std::nullopt;
-  T value = std::move(buffer_.front());
+  std::optional<T> value(std::in_place, std::move(buffer_.front()));
   buffer_.pop_front();
   ++taken_;
   changed_.notify_all();
@@ -106,7 +106,7 @@ template <class T>
 std::optional<T> Chan<T>::TryRecv() {
   std::unique_lock lock(mutex_);
   if (buffer_.empty()) return std::nullopt;
-  T value = std::move(buffer_.front());
+  std::optional<T> value(std::in_place, std::move(buffer_.front()));
   buffer_.pop_front();
   ++taken_;
   changed_.notify_all();

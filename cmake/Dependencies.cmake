@@ -16,6 +16,16 @@ if(WIN32)
   set_property(TARGET glfw APPEND PROPERTY INTERFACE_LINK_LIBRARIES gdi32)
 endif()
 
+# nlohmann-json (header-only): natively Debian's nlohmann-json3-dev; the
+# Windows build must not search the host's /usr/include, so the setup script
+# links the nlohmann folder alone into a folder of its own.
+add_library(player_nlohmann_json INTERFACE)
+if(WIN32)
+  set(PLAYER_NLOHMANN_INCLUDE "${PLAYER_DEPS_PREFIX}/../nlohmann-include" CACHE PATH
+      "Folder holding a nlohmann/ folder of headers for the Windows build")
+  target_include_directories(player_nlohmann_json SYSTEM INTERFACE ${PLAYER_NLOHMANN_INCLUDE})
+endif()
+
 if(PLAYER_BENCHMARKS AND NOT WIN32)
   find_package(benchmark REQUIRED)
 endif()

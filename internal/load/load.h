@@ -1,0 +1,71 @@
+// The loader: reads the project file and the asset archive from the data
+// folder and the three save files from the storage folders, decodes them on
+// parallel background tasks and reports progress on a queue; the last record
+// carries the loaded data. It also builds the loading parameters, of which
+// this build fills only "lang": the stored language, else the Steam client's.
+//
+//   auto progress = std::make_shared<base::Chan<load::LoadProgress>>(4);
+//   base::Go([=] { load::Load(*progress, sources); });
+//   while (auto p = progress->Recv()) { ... p->Progress, p->LoadedData, p->Error }
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/chan.h"
+#include "base/error.h"
+#include "internal/data/project.h"
+
+namespace load {
+
+using Bytes = std::vector<uint8_t>;
+
+struct LoadedData {
+  data::Project Project;
+  // Archive path to file contents, the tile-set metadata files left out.
+  std::map<std::string, Bytes, std::less<>> Assets;
+  std::map<std::string, data::AssetMetadata, std::less<>> AssetsMetadata;
+  // The raw save files, absent when missing.
+  std::optional<Bytes> Progress, Settings, Permanent;
+  std::vector<std::string> Tags;
+  std::map<std::string, std::string> Params;
+};
+
+struct LoadProgress {
+  double Progress = 0;
+  std::shared_ptr<load::LoadedData> LoadedData;  // only in the last record
+  std::optional<base::Error> Error;              // only in an error record
+};
+
+// Where the loader reads from.
+struct Sources {
+  std::string data_folder;                      // "" is the working folder
+  std::function<std::string()> steam_language;  // the Steam client's language name
+  std::vector<std::string> tags;                // the build's tag list
+};
+
+// The sources of this build: the data folder, the Steam client, no tags.
+Sources DefaultSources(std::string data_folder);
+
+// Reads, decodes and reports, then closes `progress`. Runs on the loading
+// task; the parsing tasks it starts never wait on anyone, so an early error
+// leaves no task behind.
+void Load(base::Chan<LoadProgress>& progress, const Sources& sources);
+
+// The language tag of a Steam language name ("japanese" -> "ja"); "" for a
+// name outside the table.
+std::string SteamLanguageTag(std::string_view steam_name);
+// The stored language, else the Steam client's; possibly "".
+base::Result<std::string> GetLang(const Sources& sources);
+
+// Splits an archive into its files and its tile-set metadata.
+base::Result<void> ParseAssets(std::string_view archive, LoadedData* out);
+// True for "<top>/tilesets/<folder>/<name>.json" paths.
+bool IsTileSetMetadataPath(std::string_view path);
+
+}  // namespace load

@@ -1,0 +1,190 @@
+#include "internal/load/load.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "base/task.h"
+#include "internal/osfile/osfile.h"
+#include "internal/storage/storage.h"
+
+namespace load {
+namespace {
+
+// A MessagePack map from text to byte string.
+std::string Archive(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string out = {static_cast<char>(0xde), static_cast<char>(files.size() >> 8), static_cast<char>(files.size())};
+  for (const auto& [path, bytes] : files) {
+    out += {static_cast<char>(0xd9), static_cast<char>(path.size())};
+    out += path;
+    uint32_t n = static_cast<uint32_t>(bytes.size());
+    out += {static_cast<char>(0xc6), static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+            static_cast<char>(n)};
+    out += bytes;
+  }
+  return out;
+}
+
+class LoadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root_ = (std::filesystem::temp_directory_path() / ("load-" + std::to_string(rd()))).string();
+    data_ = osfile::Join(root_, "data");
+    std::filesystem::create_directories(data_);
+    storage::SetLocalStoragePath(osfile::Join(root_, "local"));
+    storage::SetCloudStoragePath(osfile::Join(root_, "cloud"));
+    sources_ = Sources{data_, [this] { return steam_language_; }, {}};
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  void Put(const std::string& name, std::string_view bytes) {
+    ASSERT_TRUE(osfile::WriteFileSynced(osfile::Join(data_, name),
+                                        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+                    .has_value());
+  }
+  void PutSampleGame() {
+#if defined(LOAD_SAMPLE_GAME_DIR)
+    for (const char* name : {"project.msgpack", "assets.msgpack"}) {
+      std::filesystem::copy_file(osfile::Join(LOAD_SAMPLE_GAME_DIR, name), osfile::Join(data_, name));
+    }
+#else
+    GTEST_SKIP() << "the sample game is not built (no /usr/bin/python3)";
+#endif
+  }
+  std::vector<LoadProgress> Run() {
+    base::Chan<LoadProgress> progress(4);
+    base::Go([&] { Load(progress, sources_); });
+    std::vector<LoadProgress> records;
+    while (auto record = progress.Recv()) records.push_back(std::move(*record));
+    return records;
+  }
+
+  std::string root_, data_;
+  std::string steam_language_ = "english";
+  Sources sources_;
+};
+
+TEST_F(LoadTest, TheSampleGameLoadsInFiveRecords) {
+  PutSampleGame();
+  if (IsSkipped()) return;
+  ASSERT_TRUE(storage::SaveSettings(std::vector<uint8_t>{1, 2, 3}).has_value());
+  auto records = Run();
+  ASSERT_EQ(records.size(), 5u);
+  std::vector<double> seen;
+  for (const auto& r : records) {
+    ASSERT_FALSE(r.Error.has_value()) << r.Error->Message();
+    seen.push_back(r.Progress);
+  }
+  for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_EQ(records[i].LoadedData, nullptr);
+  // Each value is 0.5 + units / 14 for a rising unit count ending at 7.
+  for (size_t i = 0; i < seen.size(); ++i) {
+    double units = (seen[i] - 0.5) * 14;
+    EXPECT_NEAR(units, std::round(units), 1e-9);
+    if (i > 0) {
+      EXPECT_GT(seen[i], seen[i - 1]);
+    }
+  }
+  EXPECT_EQ(seen.back(), 1.0);
+
+  const auto& loaded = records.back().LoadedData;
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->Project.Game, nullptr);
+  EXPECT_FALSE(loaded->Project.Game->Maps.empty());
+  EXPECT_TRUE(loaded->Assets.contains("images/tilesets/base/base.png"));
+  EXPECT_FALSE(loaded->Assets.contains("images/tilesets/base/base_metadata.json"));
+  ASSERT_TRUE(loaded->AssetsMetadata.contains("images/tilesets/base/base_metadata.json"));
+  EXPECT_FALSE(loaded->AssetsMetadata.at("images/tilesets/base/base_metadata.json").PassageTypes.empty());
+  EXPECT_EQ(loaded->Settings, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(loaded->Progress.has_value());
+  EXPECT_TRUE(loaded->Tags.empty());
+  EXPECT_EQ(loaded->Params, (std::map<std::string, std::string>{{"lang", "en"}}));
+}
+
+TEST_F(LoadTest, TheLanguageComesFromTheStoredFileElseFromSteam) {
+  struct Case {
+    std::string stored, steam, want;
+  } cases[] = {
+      {"ja", "english", "ja"},
+      {"", "japanese", "ja"},
+      {"", "klingon", ""},
+      {"", "schinese", "zh-Hans"},
+      {"\n", "tchinese", "zh-Hant"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(storage::SaveLanguage(c.stored).has_value());
+    steam_language_ = c.steam;
+    auto lang = GetLang(sources_);
+    ASSERT_TRUE(lang.has_value());
+    EXPECT_EQ(*lang, c.want) << c.stored << " / " << c.steam;
+  }
+  EXPECT_EQ(SteamLanguageTag("koreana"), "ko");
+  EXPECT_EQ(SteamLanguageTag("latam"), "es");
+  EXPECT_EQ(SteamLanguageTag("English"), "");
+}
+
+TEST_F(LoadTest, WithoutALanguageTheParametersAreEmpty) {
+  PutSampleGame();
+  if (IsSkipped()) return;
+  steam_language_ = "klingon";
+  auto records = Run();
+  ASSERT_FALSE(records.empty());
+  ASSERT_NE(records.back().LoadedData, nullptr);
+  EXPECT_TRUE(records.back().LoadedData->Params.empty());
+}
+
+TEST_F(LoadTest, ErrorsEndTheLoadInOneRecord) {
+  std::string metadata_error = R"({"a": [1, x, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18]})";
+  struct Case {
+    const char* name;
+    std::optional<std::string> project, assets;
+    std::string error_start;
+  } cases[] = {
+      {"no project", std::nullopt, Archive({}),
+       "data: loadRawData failed: load: " + osfile::Join(data_, "project.msgpack") + " does not exist"},
+      {"no assets", std::string("\x80", 1), std::nullopt,
+       "data: loadRawData failed: load: " + osfile::Join(data_, "assets.msgpack") + " does not exist"},
+      {"bad project", std::string("\x93", 1), Archive({}), "data: parsing project data failed (Msgpack): "},
+      {"assets not a map", std::string("\x80", 1), std::string("\x93\x01", 2), "data: msgpack.Unmarshal error: "},
+      {"bad metadata", std::string("\x80", 1), Archive({{"images/tilesets/a/b_metadata.json", metadata_error}}),
+       "data: parsing asset metadata images/tilesets/a/b_metadata.json failed: data: JSON syntax error: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    if (c.project) Put("project.msgpack", *c.project);
+    if (c.assets) Put("assets.msgpack", *c.assets);
+    auto records = Run();
+    ASSERT_FALSE(records.empty());
+    const auto& last = records.back();
+    ASSERT_TRUE(last.Error.has_value());
+    EXPECT_EQ(last.Error->Message().rfind(c.error_start, 0), 0u) << last.Error->Message();
+    EXPECT_EQ(last.LoadedData, nullptr);
+  }
+}
+
+TEST(LoadAssets, TileSetMetadataPaths) {
+  struct Case {
+    std::string path;
+    bool metadata;
+  } cases[] = {
+      {"images/tilesets/a/b_metadata.json", true}, {"x/tilesets/y/.json", true},   {"/tilesets/y/z.json", true},
+      {"images/tilesets/a/b.png", false},         {"images/tilesets/b.json", false}, {"a/images/tilesets/a/b.json", false},
+      {"images/tileset/a/b.json", false},          {"images/tilesets/a/b/c.json", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsTileSetMetadataPath(c.path), c.metadata) << c.path;
+
+  LoadedData out;
+  ASSERT_TRUE(ParseAssets(Archive({{"images/a.png", "PNG"}, {"images/tilesets/a/b_metadata.json", R"({"isAutoTile":true})"}}),
+                          &out)
+                  .has_value());
+  EXPECT_EQ(out.Assets.size(), 1u);
+  EXPECT_EQ(out.Assets.at("images/a.png"), (Bytes{'P', 'N', 'G'}));
+  EXPECT_TRUE(out.AssetsMetadata.at("images/tilesets/a/b_metadata.json").IsAutoTile);
+}
+
+}  // namespace
+}  // namespace load
