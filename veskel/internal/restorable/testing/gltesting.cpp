@@ -1,0 +1,107 @@
+#include "veskel/internal/restorable/testing/gltesting.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <memory>
+#include <string>
+
+#include "veskel/internal/graphicsdriver/opengl/graphics.h"
+
+namespace veskel::restorable {
+namespace {
+
+GLFWwindow* window = nullptr;
+std::unique_ptr<graphicsdriver::opengl::Graphics> gl;
+std::unique_ptr<CountingGraphics> driver;
+std::string lastError;
+
+}  // namespace
+
+void GLEnvironment::SetUp() {
+  glfwSetErrorCallback([](int code, const char* description) { lastError = std::to_string(code) + ": " + description; });
+  ASSERT_EQ(glfwInit(), GLFW_TRUE) << "glfwInit: " << lastError;
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+  glfwWindowHint(GLFW_ALPHA_BITS, 8);
+  glfwWindowHint(GLFW_STENCIL_BITS, 8);
+  window = glfwCreateWindow(64, 48, "gltesting", nullptr, nullptr);
+  ASSERT_NE(window, nullptr) << "glfwCreateWindow: " << lastError;
+  glfwMakeContextCurrent(window);
+  gl = std::make_unique<graphicsdriver::opengl::Graphics>();
+  driver = std::make_unique<CountingGraphics>(*gl);
+}
+
+// GLFW stays initialised to the end: under Wine, glfwTerminate unloads a
+// library whose thread still runs.
+void GLEnvironment::TearDown() {
+  if (window != nullptr) {
+    glfwMakeContextCurrent(nullptr);
+    glfwDestroyWindow(window);
+    window = nullptr;
+  }
+}
+
+CountingGraphics& GLEnvironment::Driver() { return *driver; }
+
+class CountingGraphics::CountingImage final : public graphicsdriver::Image {
+ public:
+  CountingImage(CountingGraphics& owner, graphicsdriver::Image* inner) : owner_(owner), inner_(inner) {}
+  void Dispose() override {
+    inner_->Dispose();
+    delete this;
+  }
+  graphicsdriver::ImageID ID() const override { return inner_->ID(); }
+  bool IsInvalidated() override { return owner_.lost_; }
+  base::Result<> ReadPixels(std::span<uint8_t> buf) override {
+    ++owner_.counts_.reads;
+    return inner_->ReadPixels(buf);
+  }
+  base::Result<> ReplacePixels(std::span<const graphicsdriver::ReplacePixelsArgs> args) override {
+    return inner_->ReplacePixels(args);
+  }
+
+ private:
+  CountingGraphics& owner_;
+  graphicsdriver::Image* inner_;
+};
+
+base::Result<> CountingGraphics::Begin() {
+  ++counts_.flushes;
+  return inner_.Begin();
+}
+
+base::Result<> CountingGraphics::DrawTriangles(
+    graphicsdriver::ImageID dstID, const graphicsdriver::ImageIDs& srcIDs, const graphicsdriver::SourceOffsets& offsets,
+    graphicsdriver::ShaderID shaderID, int indexLen, int indexOffset, graphicsdriver::CompositeMode mode,
+    const graphicsdriver::ColorM& colorM, graphicsdriver::Filter filter, graphicsdriver::Address address,
+    const graphicsdriver::Region& dstRegion, const graphicsdriver::Region& srcRegion,
+    graphicsdriver::Uniforms uniforms, bool evenOdd) {
+  ++counts_.draws;
+  return inner_.DrawTriangles(dstID, srcIDs, offsets, shaderID, indexLen, indexOffset, mode, colorM, filter, address,
+                              dstRegion, srcRegion, uniforms, evenOdd);
+}
+
+base::Result<graphicsdriver::Image*> CountingGraphics::wrap(base::Result<graphicsdriver::Image*> image) {
+  if (!image) return image;
+  return new CountingImage(*this, *image);
+}
+
+base::Result<graphicsdriver::Image*> CountingGraphics::NewImage(int width, int height) {
+  return wrap(inner_.NewImage(width, height));
+}
+
+base::Result<graphicsdriver::Image*> CountingGraphics::NewScreenFramebufferImage(int width, int height) {
+  return wrap(inner_.NewScreenFramebufferImage(width, height));
+}
+
+base::Result<> CountingGraphics::Reset() {
+  lost_ = false;
+  return inner_.Initialize();
+}
+
+}  // namespace veskel::restorable
