@@ -181,7 +181,7 @@ void Image::DrawTriangles(const Bindings& bindings, std::span<const float> verti
     for (size_t i = 0; i < bindings.Sources.size(); ++i) {
       if (bindings.Sources[i]) gpu.Sources[i] = bindings.Sources[i]->image_.get();
     }
-    gpu.Shader = bindings.Shader->shader_.get();
+    gpu.Shader = bindings.Shader->GPUShader();
   } else if (bindings.Sources[0]) {
     gpu.Sources[0] = bindings.Sources[0]->image_.get();
   }
@@ -291,7 +291,7 @@ base::Result<> Image::restore(graphicsdriver::Graphics& graphics) {
       }
       if (r.shader || i == 0) gpu.Sources[i] = src->image_.get();
     }
-    if (r.shader) gpu.Shader = r.shader->shader_.get();
+    if (r.shader) gpu.Shader = r.shader->GPUShader();
     image_->DrawTriangles(gpu, r.vertices, r.indices, r.colorM, r.state);
   }
   if (!drawTrianglesHistory_.empty()) return readPixelsFromGPU(graphics);

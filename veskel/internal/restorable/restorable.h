@@ -84,6 +84,7 @@ class Image {
   friend std::shared_ptr<Image> NewImage(int width, int height);
   friend std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height);
   friend std::shared_ptr<Image> NewEmptyImage();
+  friend void ClearImage(graphicscommand::Image& image);
 
   // One draw as recorded for rebuilding, with copies of its lists.
   struct DrawRecord {

@@ -1,12 +1,11 @@
 #include "veskel/internal/restorable/testing/gltesting.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <memory>
 #include <string>
 
+// The driver's header brings the OpenGL declarations GLFW's header needs.
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
+#include <GLFW/glfw3.h>
 
 namespace veskel::restorable {
 namespace {
@@ -75,15 +74,12 @@ base::Result<> CountingGraphics::Begin() {
   return inner_.Begin();
 }
 
-base::Result<> CountingGraphics::DrawTriangles(
-    graphicsdriver::ImageID dstID, const graphicsdriver::ImageIDs& srcIDs, const graphicsdriver::SourceOffsets& offsets,
-    graphicsdriver::ShaderID shaderID, int indexLen, int indexOffset, graphicsdriver::CompositeMode mode,
-    const graphicsdriver::ColorM& colorM, graphicsdriver::Filter filter, graphicsdriver::Address address,
-    const graphicsdriver::Region& dstRegion, const graphicsdriver::Region& srcRegion,
-    graphicsdriver::Uniforms uniforms, bool evenOdd) {
+base::Result<> CountingGraphics::DrawTriangles(graphicsdriver::ImageID dstID,
+                                               const graphicsdriver::Bindings& bindings,
+                                               const graphicsdriver::DrawState& state,
+                                               const graphicsdriver::ColorM& colorM, int indexLen, int indexOffset) {
   ++counts_.draws;
-  return inner_.DrawTriangles(dstID, srcIDs, offsets, shaderID, indexLen, indexOffset, mode, colorM, filter, address,
-                              dstRegion, srcRegion, uniforms, evenOdd);
+  return inner_.DrawTriangles(dstID, bindings, state, colorM, indexLen, indexOffset);
 }
 
 base::Result<graphicsdriver::Image*> CountingGraphics::wrap(base::Result<graphicsdriver::Image*> image) {

@@ -56,18 +56,14 @@ class CountingGraphics final : public graphicsdriver::Graphics, public graphicsd
   bool lost() const { return lost_; }
 
   base::Result<> Begin() override;
-  base::Result<> DrawTriangles(graphicsdriver::ImageID dstID, const graphicsdriver::ImageIDs& srcIDs,
-                               const graphicsdriver::SourceOffsets& offsets, graphicsdriver::ShaderID shaderID,
-                               int indexLen, int indexOffset, graphicsdriver::CompositeMode mode,
-                               const graphicsdriver::ColorM& colorM, graphicsdriver::Filter filter,
-                               graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
-                               const graphicsdriver::Region& srcRegion, graphicsdriver::Uniforms uniforms,
-                               bool evenOdd) override;
+  base::Result<> DrawTriangles(graphicsdriver::ImageID dstID, const graphicsdriver::Bindings& bindings,
+                               const graphicsdriver::DrawState& state, const graphicsdriver::ColorM& colorM,
+                               int indexLen, int indexOffset) override;
   base::Result<> End(bool present) override { return inner_.End(present); }
   graphicsdriver::YDirection FramebufferYDirection() override { return inner_.FramebufferYDirection(); }
   base::Result<> Initialize() override { return inner_.Initialize(); }
-  bool IsDirectX() override { return inner_.IsDirectX(); }
-  bool IsGL() override { return inner_.IsGL(); }
+  bool NeedsRedrawAfterResize() override { return inner_.NeedsRedrawAfterResize(); }
+  bool NeedsWindowContext() override { return inner_.NeedsWindowContext(); }
   int MaxImageSize() override { return inner_.MaxImageSize(); }
   bool NeedsClearingScreen() override { return inner_.NeedsClearingScreen(); }
   bool NeedsRestoring() override { return needsRestoring_; }
