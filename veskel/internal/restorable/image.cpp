@@ -121,9 +121,15 @@ void Image::ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8
   s.registry.MakeStaleIfDependingOn(this);
 
   if (pixels.empty()) {
-    auto zeros = std::make_shared<const std::vector<uint8_t>>(4 * static_cast<size_t>(width) * height, 0);
-    image_->ReplacePixels(*zeros, {}, x, y, width, height);
-    s.keepUntilFlush.push_back(std::move(zeros));
+    const size_t n = 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
+    // One block of zeros serves every clear; a larger one replaces it, and
+    // the old one lives on until the flush.
+    if (!s.zeros || s.zeros->size() < n) {
+      const size_t size = std::max(n, s.zeros ? 2 * s.zeros->size() : 0);
+      if (s.zeros) s.keepUntilFlush.push_back(std::move(s.zeros));
+      s.zeros = std::make_shared<const std::vector<uint8_t>>(size, 0);
+    }
+    image_->ReplacePixels(std::span(s.zeros->data(), n), {}, x, y, width, height);
   } else {
     image_->ReplacePixels(pixels, mask, x, y, width, height);
   }

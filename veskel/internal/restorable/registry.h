@@ -49,6 +49,8 @@ struct State {
   std::shared_ptr<Image> emptyImage;
   // Counts the rebuildings of every image.
   uint64_t restoreGeneration = 0;
+  // Zeros for clearing uploads; never written.
+  SharedBytes zeros;
   // Bytes of queued uploads; dropped after the frame end's flush.
   std::vector<SharedBytes> keepUntilFlush;
 };
