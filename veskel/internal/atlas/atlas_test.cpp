@@ -254,6 +254,23 @@ TEST_F(AtlasTest, ADrawnImageReturnsToAPageAfterEnoughFramesAsASource) {
   }
 }
 
+TEST_F(AtlasTest, AVolatileImageLeavesItsPageAndStaysOff) {
+  auto image = Filled(4, 4, Pattern);
+  auto other = Filled(4, 4, [](int, int) { return kGreen; });
+  ASSERT_TRUE(image->PageRegion());
+  image->SetVolatile(true);
+  EXPECT_FALSE(image->PageRegion());
+  ASSERT_NE(image->Texture(), nullptr);
+  EXPECT_TRUE(image->Texture()->IsVolatile());
+  EXPECT_FALSE(other->Texture()->IsVolatile()) << "the page is not volatile";
+  auto sink = New(8, 8);
+  for (int frame = 0; frame < 12; ++frame) {
+    Draw(*sink, *image, 0, 0, 0, 0, 4, 4);
+    NextFrame();
+  }
+  EXPECT_FALSE(image->PageRegion()) << "a volatile image is never put back";
+}
+
 TEST_F(AtlasTest, DisposalWaitsForTheNextFrame) {
   auto a = Filled(4, 4, [](int, int) { return kRed; });
   auto b = Filled(4, 4, [](int, int) { return kGreen; });

@@ -15,7 +15,8 @@ std::span<uint8_t> TemporaryBytes::Alloc(size_t size) {
     // Uploads of this frame still reference the old storage.
     if (storage_) retired_.push_back(std::move(storage_));
     length_ = std::max(TemporaryBytesSize(size), 2 * length_);
-    storage_ = std::make_unique<uint8_t[]>(length_);
+    // Not zeroed: every byte handed out is written before it is uploaded.
+    storage_ = std::make_unique_for_overwrite<uint8_t[]>(length_);
     pos_ = 0;
   }
   std::span<uint8_t> bytes(storage_.get() + pos_, size);
