@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -301,6 +303,25 @@ TEST_F(AtlasTest, DisposalWaitsForTheNextFrame) {
   EXPECT_EQ(PanicMessage([&] { Draw(*c, *b, 0, 0, 0, 0, 1, 1); }),
             "atlas: the drawing source image must not be disposed (DrawTriangles)");
   EXPECT_EQ(PanicMessage([&] { b->ReplacePixels({}, {}); }), "atlas: the image must not be disposed at replacePixels");
+}
+
+TEST_F(AtlasTest, AScreenshotIsTheImageWithoutItsBorder) {
+  auto red = Filled(2, 2, [](int, int) { return kRed; });
+  auto image = New(7, 5);
+  Draw(*image, *red, 0, 0, 0, 0, 2, 2);
+  const std::string path = testing::TempDir() + "atlas_screenshot.png";
+  base::Result<> r = image->DumpScreenshot(driver(), path, true);
+  ASSERT_TRUE(r) << r.error().Message();
+  std::ifstream file(path, std::ios::binary);
+  std::vector<unsigned char> head(24);
+  ASSERT_TRUE(file.read(reinterpret_cast<char*>(head.data()), 24));
+  // The PNG signature, then the header chunk's big-endian width and height.
+  EXPECT_EQ(std::vector<unsigned char>(head.begin() + 1, head.begin() + 4), (std::vector<unsigned char>{'P', 'N', 'G'}));
+  const auto be32 = [&](size_t at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  EXPECT_EQ(be32(16), 7);
+  EXPECT_EQ(be32(20), 5);
+  file.close();
+  std::remove(path.c_str());
 }
 
 TEST_F(AtlasTest, MisuseStopsTheProgram) {
