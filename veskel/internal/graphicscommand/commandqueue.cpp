@@ -10,12 +10,9 @@ using graphicsdriver::VertexFloatNum;
 
 void CommandQueue::Enqueue(std::unique_ptr<Command> command) { commands_.push_back(std::move(command)); }
 
-void CommandQueue::EnqueueDrawTrianglesCommand(
-    Image* dst, const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs, graphicsdriver::SourceOffsets offsets,
-    std::span<const float> vertices, std::span<const uint16_t> indices, const affine::ColorMPtr& clr,
-    graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter, graphicsdriver::Address address,
-    const graphicsdriver::Region& dstRegion, graphicsdriver::Region srcRegion, Shader* shader,
-    graphicsdriver::Uniforms uniforms, bool evenOdd) {
+void CommandQueue::EnqueueDrawTrianglesCommand(Image* dst, Bindings bindings, std::span<const float> vertices,
+                                               std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                                               graphicsdriver::DrawState state) {
   if (indices.size() > static_cast<size_t>(IndicesNum)) {
     base::Fatalf(
         "graphicscommand: len(indices) must be <= graphics.IndicesNum but not at EnqueueDrawTrianglesCommand: "
@@ -44,14 +41,15 @@ void CommandQueue::EnqueueDrawTrianglesCommand(
 
   // The offsets and the source region in texture coordinates of source 0;
   // the vertices are already converted by the atlas.
-  if (srcs[0]) {
-    const auto [w, h] = srcs[0]->InternalSize();
+  if (Image* src = bindings.Sources[0]) {
+    const auto [w, h] = src->InternalSize();
     const auto fw = static_cast<float>(w);
     const auto fh = static_cast<float>(h);
-    for (auto& offset : offsets) {
+    for (auto& offset : bindings.Offsets) {
       offset[0] /= fw;
       offset[1] /= fh;
     }
+    graphicsdriver::Region& srcRegion = state.SrcRegion;
     srcRegion.X /= fw;
     srcRegion.Y /= fh;
     srcRegion.Width /= fw;
@@ -60,32 +58,30 @@ void CommandQueue::EnqueueDrawTrianglesCommand(
 
   if (!split && !commands_.empty()) {
     DrawTrianglesCommand* last = commands_.back()->AsDrawTriangles();
-    if (last && last->CanMergeWithDrawTrianglesCommand(vertices_, dst, srcs, offsets, vertices, *clr, mode, filter,
-                                                       address, dstRegion, srcRegion, shader, uniforms, evenOdd)) {
-      last->numVertices += vertices.size();
-      last->nindices += static_cast<int>(indices.size());
+    if (last && last->CanMergeWithDrawTrianglesCommand(vertices_, dst, bindings, vertices, *colorM, state)) {
+      last->NumVertices += vertices.size();
+      last->NumIndices += static_cast<int>(indices.size());
       return;
     }
   }
 
   std::unique_ptr<DrawTrianglesCommand> c = newDrawTrianglesCommand();
-  c->dst = dst->shared_from_this();
-  for (size_t i = 0; i < srcs.size(); i++) c->srcs[i] = srcs[i] ? srcs[i]->shared_from_this() : nullptr;
-  c->offsets = offsets;
-  c->firstVertex = firstVertex;
-  c->numVertices = vertices.size();
-  c->nindices = static_cast<int>(indices.size());
-  c->color = clr;
-  c->mode = mode;
-  c->filter = filter;
-  c->address = address;
-  c->dstRegion = dstRegion;
-  c->srcRegion = srcRegion;
-  c->shader = shader ? shader->shared_from_this() : nullptr;
+  c->Dst = dst->shared_from_this();
+  for (size_t i = 0; i < bindings.Sources.size(); i++) {
+    Image* src = bindings.Sources[i];
+    c->Sources[i] = src ? src->shared_from_this() : nullptr;
+  }
+  c->Shader = bindings.Shader ? bindings.Shader->shared_from_this() : nullptr;
+  c->Offsets = bindings.Offsets;
   // Assigned in place, so a pooled record's lists keep their capacity.
-  c->uniforms.resize(uniforms.size());
-  for (size_t i = 0; i < uniforms.size(); i++) c->uniforms[i].assign(uniforms[i].begin(), uniforms[i].end());
-  c->evenOdd = evenOdd;
+  const graphicsdriver::Uniforms uniforms = bindings.Uniforms;
+  c->Uniforms.resize(uniforms.size());
+  for (size_t i = 0; i < uniforms.size(); i++) c->Uniforms[i].assign(uniforms[i].begin(), uniforms[i].end());
+  c->ColorM = colorM;
+  c->State = state;
+  c->FirstVertex = firstVertex;
+  c->NumVertices = vertices.size();
+  c->NumIndices = static_cast<int>(indices.size());
   commands_.push_back(std::move(c));
 }
 
@@ -115,19 +111,19 @@ base::Result<> CommandQueue::flush(graphicsdriver::Graphics& graphics) {
     for (; end < commands_.size(); end++) {
       const DrawTrianglesCommand* draw = commands_[end]->AsDrawTriangles();
       if (!draw) continue;
-      if (draw->nindices > IndicesNum) {
+      if (draw->NumIndices > IndicesNum) {
         base::Fatalf(
             "graphicscommand: dtc.NumIndices() must be <= graphics.IndicesNum but not at Flush: "
             "dtc.NumIndices(): %d, graphics.IndicesNum: %d",
-            draw->nindices, IndicesNum);
+            draw->NumIndices, IndicesNum);
       }
-      if (end > first && (numVertices + draw->numVertices > static_cast<size_t>(MaxVertexFloatsPerBatch) ||
-                          numIndices + draw->nindices > static_cast<size_t>(IndicesNum))) {
+      if (end > first && (numVertices + draw->NumVertices > static_cast<size_t>(MaxVertexFloatsPerBatch) ||
+                          numIndices + draw->NumIndices > static_cast<size_t>(IndicesNum))) {
         break;
       }
-      numVertices += draw->numVertices;
-      numIndices += draw->nindices;
-      if (draw->dst->IsScreen()) present = true;
+      numVertices += draw->NumVertices;
+      numIndices += draw->NumIndices;
+      if (draw->Dst->IsScreen()) present = true;
     }
 
     if (numIndices > 0) {
@@ -139,7 +135,7 @@ base::Result<> CommandQueue::flush(graphicsdriver::Graphics& graphics) {
     int indexOffset = 0;
     for (size_t i = first; i < end; i++) {
       if (base::Result<> result = commands_[i]->Exec(graphics, indexOffset); !result) return result;
-      if (const DrawTrianglesCommand* draw = commands_[i]->AsDrawTriangles()) indexOffset += draw->nindices;
+      if (const DrawTrianglesCommand* draw = commands_[i]->AsDrawTriangles()) indexOffset += draw->NumIndices;
     }
     vertexStart += numVertices;
     indexStart += numIndices;

@@ -71,10 +71,6 @@ std::string_view AddressText(graphicsdriver::Address address) {
   base::Fatalf("graphicscommand: invalid address: %d", static_cast<int>(address));
 }
 
-bool EqualRegions(const graphicsdriver::Region& a, const graphicsdriver::Region& b) {
-  return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height;
-}
-
 bool EqualUniforms(const std::vector<std::vector<float>>& a, graphicsdriver::Uniforms b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); i++) {
@@ -83,13 +79,6 @@ bool EqualUniforms(const std::vector<std::vector<float>>& a, graphicsdriver::Uni
     for (size_t j = 0; j < a[i].size(); j++) {
       if (a[i][j] != b[i][j]) return false;
     }
-  }
-  return true;
-}
-
-bool EqualOffsets(const graphicsdriver::SourceOffsets& a, const graphicsdriver::SourceOffsets& b) {
-  for (size_t i = 0; i < a.size(); i++) {
-    if (a[i][0] != b[i][0] || a[i][1] != b[i][1]) return false;
   }
   return true;
 }
@@ -152,69 +141,63 @@ void KeepUnmaskedPixels(const ReplacePixelsArgs& a, std::span<const uint8_t> cur
 }  // namespace
 
 base::Result<> DrawTrianglesCommand::Exec(graphicsdriver::Graphics& graphics, int indexOffset) {
-  if (nindices == 0) return {};
-  graphicsdriver::ImageIDs srcIDs{};
-  graphicsdriver::ShaderID shaderID = graphicsdriver::InvalidShaderID;
-  if (shader) {
-    shaderID = DriverShaderOf(*shader).ID();
-    for (size_t i = 0; i < srcs.size(); i++) {
-      if (srcs[i]) srcIDs[i] = DriverImageOf(*srcs[i]).ID();
+  if (NumIndices == 0) return {};
+  graphicsdriver::Bindings bindings{.Offsets = Offsets, .Uniforms = Uniforms};
+  if (Shader) {
+    bindings.Shader = DriverShaderOf(*Shader).ID();
+    for (size_t i = 0; i < Sources.size(); i++) {
+      if (Sources[i]) bindings.Sources[i] = DriverImageOf(*Sources[i]).ID();
     }
   } else {
-    srcIDs[0] = DriverImageOf(*srcs[0]).ID();
+    bindings.Sources[0] = DriverImageOf(*Sources[0]).ID();
   }
-  const ColorMView colorM(*color);
-  return graphics.DrawTriangles(DriverImageOf(*dst).ID(), srcIDs, offsets, shaderID, nindices, indexOffset, mode,
-                                colorM, filter, address, dstRegion, srcRegion, uniforms, evenOdd);
+  const ColorMView colorM(*ColorM);
+  return graphics.DrawTriangles(DriverImageOf(*Dst).ID(), bindings, State, colorM, NumIndices, indexOffset);
 }
 
 std::string DrawTrianglesCommand::String() const {
-  if (shader) {
-    return base::Sprintf("draw-triangles: dst: %s, shader, num of indices: %d, mode %s", ImageText(dst.get()),
-                         nindices, ModeText(mode));
+  if (Shader) {
+    return base::Sprintf("draw-triangles: dst: %s, shader, num of indices: %d, mode %s", ImageText(Dst.get()),
+                         NumIndices, ModeText(State.Mode));
   }
   std::string sources;
-  for (size_t i = 0; i < srcs.size(); i++) {
+  for (size_t i = 0; i < Sources.size(); i++) {
     if (i > 0) sources += ", ";
-    sources += ImageText(srcs[i].get());
+    sources += ImageText(Sources[i].get());
   }
   return base::Sprintf(
       "draw-triangles: dst: %s <- src: [%s], dst region: %s, num of indices: %d, colorm: %v, mode: %s, filter: %s, "
       "address: %s, even-odd: %t",
-      ImageText(dst.get()), sources, RegionText(dstRegion), nindices, affine::ColorMString(*color), ModeText(mode),
-      FilterText(filter), AddressText(address), evenOdd);
+      ImageText(Dst.get()), sources, RegionText(State.DstRegion), NumIndices, affine::ColorMString(*ColorM),
+      ModeText(State.Mode), FilterText(State.Filter), AddressText(State.Address), State.EvenOdd);
 }
 
-bool DrawTrianglesCommand::CanMergeWithDrawTrianglesCommand(
-    std::span<const float> vertices, const Image* dst, const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs,
-    const graphicsdriver::SourceOffsets& offsets, std::span<const float> drawVertices, const affine::ColorM& clr,
-    graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter, graphicsdriver::Address address,
-    const graphicsdriver::Region& dstRegion, const graphicsdriver::Region& srcRegion, const Shader* shader,
-    graphicsdriver::Uniforms uniforms, bool evenOdd) const {
-  if (this->shader.get() != shader) return false;
-  if (shader) {
-    if (!EqualUniforms(this->uniforms, uniforms)) return false;
+bool DrawTrianglesCommand::CanMergeWithDrawTrianglesCommand(std::span<const float> vertices, const Image* dst,
+                                                            const Bindings& bindings,
+                                                            std::span<const float> drawVertices,
+                                                            const affine::ColorM& colorM,
+                                                            const graphicsdriver::DrawState& state) const {
+  if (Shader.get() != bindings.Shader) return false;
+  if (Shader) {
+    if (!EqualUniforms(Uniforms, bindings.Uniforms)) return false;
     // A merged command draws with its first draw's offsets, which only
     // custom shaders read.
-    if (!EqualOffsets(this->offsets, offsets)) return false;
+    if (Offsets != bindings.Offsets) return false;
   }
-  if (this->dst.get() != dst) return false;
-  for (size_t i = 0; i < srcs.size(); i++) {
-    if (this->srcs[i].get() != srcs[i]) return false;
+  if (Dst.get() != dst) return false;
+  for (size_t i = 0; i < Sources.size(); i++) {
+    if (Sources[i].get() != bindings.Sources[i]) return false;
   }
-  if (!color->Equals(clr)) return false;
-  if (this->mode != mode || this->filter != filter || this->address != address) return false;
-  if (!EqualRegions(this->dstRegion, dstRegion) || !EqualRegions(this->srcRegion, srcRegion)) return false;
-  if (this->evenOdd != evenOdd) return false;
-  if (evenOdd && MightOverlapDstRegions(vertices.subspan(firstVertex, numVertices), drawVertices)) return false;
+  if (State != state || !ColorM->Equals(colorM)) return false;
+  if (state.EvenOdd && MightOverlapDstRegions(vertices.subspan(FirstVertex, NumVertices), drawVertices)) return false;
   return true;
 }
 
 void DrawTrianglesCommand::Release() {
-  dst.reset();
-  srcs.fill(nullptr);
-  color.reset();
-  shader.reset();
+  Dst.reset();
+  Sources.fill(nullptr);
+  ColorM.reset();
+  Shader.reset();
 }
 
 base::Result<> ReplacePixelsCommand::Exec(graphicsdriver::Graphics&, int) {

@@ -36,37 +36,29 @@ class DrawTrianglesCommand final : public Command {
   DrawTrianglesCommand* AsDrawTriangles() override { return this; }
 
   // Whether a new draw may be appended to this one. `vertices` are the
-  // queue's vertex floats (this command's stretch starts at firstVertex),
-  // `drawVertices` the new draw's.
-  bool CanMergeWithDrawTrianglesCommand(std::span<const float> vertices, const Image* dst,
-                                        const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs,
-                                        const graphicsdriver::SourceOffsets& offsets,
-                                        std::span<const float> drawVertices, const affine::ColorM& clr,
-                                        graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter,
-                                        graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
-                                        const graphicsdriver::Region& srcRegion, const Shader* shader,
-                                        graphicsdriver::Uniforms uniforms, bool evenOdd) const;
+  // queue's vertex floats (this command's stretch starts at FirstVertex),
+  // `drawVertices` the new draw's; the bindings' offsets and the state's
+  // source region are already in texture coordinates.
+  bool CanMergeWithDrawTrianglesCommand(std::span<const float> vertices, const Image* dst, const Bindings& bindings,
+                                        std::span<const float> drawVertices, const affine::ColorM& colorM,
+                                        const graphicsdriver::DrawState& state) const;
 
   // Drops the references to images, shaders and the matrix before the record
   // waits in the pool.
   void Release();
 
-  std::shared_ptr<Image> dst;
-  std::array<std::shared_ptr<Image>, graphicsdriver::ShaderImageNum> srcs;
-  graphicsdriver::SourceOffsets offsets{};
+  std::shared_ptr<Image> Dst;
+  std::array<std::shared_ptr<Image>, graphicsdriver::ShaderImageNum> Sources;
+  std::shared_ptr<graphicscommand::Shader> Shader;
+  // In texture coordinates of source 0, as the state's source region.
+  graphicsdriver::SourceOffsets Offsets{};
+  std::vector<std::vector<float>> Uniforms;
+  affine::ColorMPtr ColorM;
+  graphicsdriver::DrawState State;
   // The command's stretch of the queue's vertex floats.
-  size_t firstVertex = 0;
-  size_t numVertices = 0;
-  int nindices = 0;
-  affine::ColorMPtr color;
-  graphicsdriver::CompositeMode mode = graphicsdriver::CompositeModeSourceOver;
-  graphicsdriver::Filter filter = graphicsdriver::FilterNearest;
-  graphicsdriver::Address address = graphicsdriver::AddressUnsafe;
-  graphicsdriver::Region dstRegion;
-  graphicsdriver::Region srcRegion;
-  std::shared_ptr<Shader> shader;
-  std::vector<std::vector<float>> uniforms;
-  bool evenOdd = false;
+  size_t FirstVertex = 0;
+  size_t NumVertices = 0;
+  int NumIndices = 0;
 };
 
 // Uploads the rectangles; masked ones are first completed with the
@@ -154,13 +146,9 @@ class CommandQueue {
 
   // Adds a draw (arguments as for Image::DrawTriangles), merging it into the
   // last command when every state matches.
-  void EnqueueDrawTrianglesCommand(Image* dst, const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs,
-                                   graphicsdriver::SourceOffsets offsets, std::span<const float> vertices,
-                                   std::span<const uint16_t> indices, const affine::ColorMPtr& clr,
-                                   graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter,
-                                   graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
-                                   graphicsdriver::Region srcRegion, Shader* shader,
-                                   graphicsdriver::Uniforms uniforms, bool evenOdd);
+  void EnqueueDrawTrianglesCommand(Image* dst, Bindings bindings, std::span<const float> vertices,
+                                   std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                                   graphicsdriver::DrawState state);
 
   // Runs the queue on the rendering thread and returns its error.
   base::Result<> Flush(graphicsdriver::Graphics& graphics);

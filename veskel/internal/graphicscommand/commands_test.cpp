@@ -26,15 +26,15 @@ class CommandTextTest : public ::testing::Test {
   void SetUp() override {
     image_ = NewImage(16, 8);
     screen_ = NewScreenFramebufferImage(64, 32);
-    draw_.dst = screen_;
-    draw_.srcs[0] = image_;
-    draw_.nindices = 6;
-    draw_.color = affine::Identity()->Scale(0.5f, 1, 1, 1);
-    draw_.mode = graphicsdriver::CompositeModeCopy;
-    draw_.filter = graphicsdriver::FilterLinear;
-    draw_.address = graphicsdriver::AddressClampToZero;
-    draw_.dstRegion = {0.75f, 2, 64.5f, 32};
-    draw_.evenOdd = true;
+    draw_.Dst = screen_;
+    draw_.Sources[0] = image_;
+    draw_.NumIndices = 6;
+    draw_.ColorM = affine::Identity()->Scale(0.5f, 1, 1, 1);
+    draw_.State.Mode = graphicsdriver::CompositeModeCopy;
+    draw_.State.Filter = graphicsdriver::FilterLinear;
+    draw_.State.Address = graphicsdriver::AddressClampToZero;
+    draw_.State.DstRegion = {0.75f, 2, 64.5f, 32};
+    draw_.State.EvenOdd = true;
   }
   void TearDown() override { EXPECT_TRUE(FlushCommands(driver_)); }
 
@@ -50,23 +50,23 @@ TEST_F(CommandTextTest, DrawTriangles) {
   EXPECT_EQ(draw_.String(), "draw-triangles: dst: " + ID(screen_) + " (screen) <- src: [" + ID(image_) +
                                 ", (nil), (nil), (nil)], dst region: (x:0, y:2, width:64, height:32), "
                                 "num of indices: 6, colorm: " +
-                                affine::ColorMString(*draw_.color) +
+                                affine::ColorMString(*draw_.ColorM) +
                                 ", mode: copy, filter: linear, address: clamp_to_zero, even-odd: true");
   auto shader = NewShader(nullptr);
-  draw_.shader = shader;
-  draw_.mode = graphicsdriver::CompositeModeLighter;
+  draw_.Shader = shader;
+  draw_.State.Mode = graphicsdriver::CompositeModeLighter;
   EXPECT_EQ(draw_.String(),
             "draw-triangles: dst: " + ID(screen_) + " (screen), shader, num of indices: 6, mode lighter");
 }
 
 TEST_F(CommandTextTest, InvalidEnumerationsAreFatal) {
-  draw_.mode = static_cast<graphicsdriver::CompositeMode>(14);
+  draw_.State.Mode = static_cast<graphicsdriver::CompositeMode>(14);
   EXPECT_EQ(PanicMessage([&] { draw_.String(); }), "graphicscommand: invalid composite mode: 14");
-  draw_.mode = graphicsdriver::CompositeModeSourceOver;
-  draw_.filter = static_cast<graphicsdriver::Filter>(3);
+  draw_.State.Mode = graphicsdriver::CompositeModeSourceOver;
+  draw_.State.Filter = static_cast<graphicsdriver::Filter>(3);
   EXPECT_EQ(PanicMessage([&] { draw_.String(); }), "graphicscommand: invalid filter: 3");
-  draw_.filter = graphicsdriver::FilterScreen;
-  draw_.address = static_cast<graphicsdriver::Address>(-1);
+  draw_.State.Filter = graphicsdriver::FilterScreen;
+  draw_.State.Address = static_cast<graphicsdriver::Address>(-1);
   EXPECT_EQ(PanicMessage([&] { draw_.String(); }), "graphicscommand: invalid address: -1");
 }
 

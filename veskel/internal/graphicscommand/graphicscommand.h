@@ -9,7 +9,8 @@
 // into or read, and then go as one command.
 //
 //   auto dst = graphicscommand::NewImage(64, 64);
-//   dst->DrawTriangles(srcs, offsets, vertices, indices, affine::Identity(), ...);
+//   dst->DrawTriangles({.Sources = {src.get()}}, vertices, indices, affine::Identity(),
+//                      {.Mode = graphicsdriver::CompositeModeCopy, .DstRegion = ..., .SrcRegion = ...});
 //   if (auto err = graphicscommand::FlushCommands(driver); !err) return err;
 //
 // The queue, images and shaders have no lock: callers use them from one
@@ -33,7 +34,12 @@ class Thread;
 
 namespace veskel::graphicscommand {
 
+class Image;
 class Shader;
+
+// A draw's bindings at this layer; offsets and the source region in pixels
+// of source 0's texture.
+using Bindings = graphicsdriver::BindingsOf<Image*, Shader*>;
 
 // An integer rectangle of pixels: Min inclusive, Max exclusive.
 struct Rectangle {
@@ -68,13 +74,8 @@ class Image : public std::enable_shared_from_this<Image> {
   // be present. The vertices (source positions in pixels of source 0's
   // texture divided by its size), indices and uniforms are copied. More than
   // IndicesNum indices is fatal, as is the screen image as a source.
-  void DrawTriangles(const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs,
-                     const graphicsdriver::SourceOffsets& offsets, std::span<const float> vertices,
-                     std::span<const uint16_t> indices, const affine::ColorMPtr& clr,
-                     graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter,
-                     graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
-                     const graphicsdriver::Region& srcRegion, Shader* shader, graphicsdriver::Uniforms uniforms,
-                     bool evenOdd);
+  void DrawTriangles(const Bindings& bindings, std::span<const float> vertices, std::span<const uint16_t> indices,
+                     const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state);
 
   // Buffers one rectangle upload (mask: see ReplacePixelsArgs). The bytes
   // are referenced: they stay unchanged until the upload has run.

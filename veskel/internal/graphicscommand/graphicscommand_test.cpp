@@ -32,24 +32,19 @@ std::vector<uint16_t> QuadIndices() {
 
 // Every argument of one draw; Base() gives a plain textured quad.
 struct Draw {
-  Image* dst = nullptr;
-  std::array<Image*, graphicsdriver::ShaderImageNum> srcs{};
-  graphicsdriver::SourceOffsets offsets{};
-  std::vector<float> vertices = Quad(0, 0, 8, 8);
-  std::vector<uint16_t> indices = QuadIndices();
-  affine::ColorMPtr color = affine::Identity();
-  graphicsdriver::CompositeMode mode = graphicsdriver::CompositeModeSourceOver;
-  graphicsdriver::Filter filter = graphicsdriver::FilterNearest;
-  graphicsdriver::Address address = graphicsdriver::AddressUnsafe;
-  Region dstRegion{0, 0, 64, 64};
-  Region srcRegion{0, 0, 16, 16};
-  Shader* shader = nullptr;
-  std::vector<std::vector<float>> uniforms;
-  bool evenOdd = false;
+  Image* Dst = nullptr;
+  // Run points its uniforms at Uniforms.
+  graphicscommand::Bindings Bindings;
+  std::vector<std::vector<float>> Uniforms;
+  std::vector<float> Vertices = Quad(0, 0, 8, 8);
+  std::vector<uint16_t> Indices = QuadIndices();
+  affine::ColorMPtr ColorM = affine::Identity();
+  graphicsdriver::DrawState State{.DstRegion = {0, 0, 64, 64}, .SrcRegion = {0, 0, 16, 16}};
 
   void Run() const {
-    dst->DrawTriangles(srcs, offsets, vertices, indices, color, mode, filter, address, dstRegion, srcRegion, shader,
-                       uniforms, evenOdd);
+    graphicscommand::Bindings bindings = Bindings;
+    bindings.Uniforms = Uniforms;
+    Dst->DrawTriangles(bindings, Vertices, Indices, ColorM, State);
   }
 };
 
@@ -82,8 +77,8 @@ class CommandQueueTest : public ::testing::Test {
 
   Draw Base() const {
     Draw d;
-    d.dst = dst_.get();
-    d.srcs[0] = src_.get();
+    d.Dst = dst_.get();
+    d.Bindings.Sources[0] = src_.get();
     return d;
   }
 
@@ -98,35 +93,35 @@ class CommandQueueTest : public ::testing::Test {
 TEST_F(CommandQueueTest, EqualQuadsBecomeOneCommand) {
   Draw d = Base();
   d.Run();
-  d.vertices = Quad(8, 0, 16, 8);
+  d.Vertices = Quad(8, 0, 16, 8);
   d.Run();
   ASSERT_TRUE(FlushCommands(driver_));
 
   EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "SetVertices", "DrawTriangles", "End"}));
   ASSERT_EQ(driver_.Draws().size(), 1u);
-  EXPECT_EQ(driver_.Draws()[0].indexLen, 12);
-  EXPECT_EQ(driver_.Draws()[0].indexOffset, 0);
-  EXPECT_EQ(driver_.Draws()[0].dst, IDOf(dst_));
-  EXPECT_EQ(driver_.Draws()[0].srcs, (graphicsdriver::ImageIDs{IDOf(src_), 0, 0, 0}));
+  EXPECT_EQ(driver_.Draws()[0].IndexLen, 12);
+  EXPECT_EQ(driver_.Draws()[0].IndexOffset, 0);
+  EXPECT_EQ(driver_.Draws()[0].Dst, IDOf(dst_));
+  EXPECT_EQ(driver_.Draws()[0].Sources, (graphicsdriver::ImageIDs{IDOf(src_), 0, 0, 0}));
   ASSERT_EQ(driver_.VertexUploads().size(), 1u);
-  EXPECT_EQ(driver_.VertexUploads()[0].indices, (std::vector<uint16_t>{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}));
+  EXPECT_EQ(driver_.VertexUploads()[0].Indices, (std::vector<uint16_t>{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}));
   std::vector<float> vertices = Quad(0, 0, 8, 8);
   const std::vector<float> second = Quad(8, 0, 16, 8);
   vertices.insert(vertices.end(), second.begin(), second.end());
-  EXPECT_EQ(driver_.VertexUploads()[0].vertices, vertices);
+  EXPECT_EQ(driver_.VertexUploads()[0].Vertices, vertices);
   EXPECT_EQ(driver_.Presents(), std::vector<bool>{false});
 }
 
 TEST_F(CommandQueueTest, EqualMatricesMadeApartMerge) {
   Draw d = Base();
-  d.color = affine::Identity()->Scale(1, 0.5f, 1, 1);
+  d.ColorM = affine::Identity()->Scale(1, 0.5f, 1, 1);
   d.Run();
-  d.color = affine::Identity()->Scale(1, 0.5f, 1, 1);
+  d.ColorM = affine::Identity()->Scale(1, 0.5f, 1, 1);
   d.Run();
   ASSERT_TRUE(FlushCommands(driver_));
   ASSERT_EQ(driver_.Draws().size(), 1u);
-  EXPECT_FALSE(driver_.Draws()[0].colorIsIdentity);
-  EXPECT_EQ(driver_.Draws()[0].colorBody[5], 0.5f);
+  EXPECT_FALSE(driver_.Draws()[0].ColorIsIdentity);
+  EXPECT_EQ(driver_.Draws()[0].ColorBody[5], 0.5f);
 }
 
 TEST_F(CommandQueueTest, DifferentStateStartsANewCommand) {
@@ -136,17 +131,17 @@ TEST_F(CommandQueueTest, DifferentStateStartsANewCommand) {
     std::function<void(Draw&)> change;
     bool both = false;  // changed in both draws
   } cases[] = {
-      {"source", [&](Draw& d) { d.srcs[0] = src2_.get(); }},
-      {"destination", [&](Draw& d) { d.dst = other.get(); }},
-      {"destination region", [](Draw& d) { d.dstRegion.Width = 32; }},
-      {"source region", [](Draw& d) { d.srcRegion.Y = 1; }},
-      {"colour matrix", [](Draw& d) { d.color = affine::Identity()->Translate(0.25f, 0, 0, 0); }},
-      {"mode", [](Draw& d) { d.mode = graphicsdriver::CompositeModeCopy; }},
-      {"filter", [](Draw& d) { d.filter = graphicsdriver::FilterLinear; }},
-      {"address", [](Draw& d) { d.address = graphicsdriver::AddressRepeat; }},
-      {"even-odd on", [](Draw& d) { d.evenOdd = true; }},
+      {"source", [&](Draw& d) { d.Bindings.Sources[0] = src2_.get(); }},
+      {"destination", [&](Draw& d) { d.Dst = other.get(); }},
+      {"destination region", [](Draw& d) { d.State.DstRegion.Width = 32; }},
+      {"source region", [](Draw& d) { d.State.SrcRegion.Y = 1; }},
+      {"colour matrix", [](Draw& d) { d.ColorM = affine::Identity()->Translate(0.25f, 0, 0, 0); }},
+      {"mode", [](Draw& d) { d.State.Mode = graphicsdriver::CompositeModeCopy; }},
+      {"filter", [](Draw& d) { d.State.Filter = graphicsdriver::FilterLinear; }},
+      {"address", [](Draw& d) { d.State.Address = graphicsdriver::AddressRepeat; }},
+      {"even-odd on", [](Draw& d) { d.State.EvenOdd = true; }},
       // A NaN never equals, not even itself.
-      {"NaN region", [](Draw& d) { d.dstRegion.X = std::numeric_limits<float>::quiet_NaN(); }, true},
+      {"NaN region", [](Draw& d) { d.State.DstRegion.X = std::numeric_limits<float>::quiet_NaN(); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,18 +149,18 @@ TEST_F(CommandQueueTest, DifferentStateStartsANewCommand) {
     Draw d = Base();
     if (c.both) c.change(d);
     d.Run();
-    d.vertices = Quad(30, 30, 40, 40);
+    d.Vertices = Quad(30, 30, 40, 40);
     c.change(d);
     d.Run();
     ASSERT_TRUE(FlushCommands(driver_));
 
     ASSERT_EQ(driver_.Draws().size(), 2u);
-    EXPECT_EQ(driver_.Draws()[0].indexLen, 6);
-    EXPECT_EQ(driver_.Draws()[1].indexLen, 6);
-    EXPECT_EQ(driver_.Draws()[1].indexOffset, 6);
+    EXPECT_EQ(driver_.Draws()[0].IndexLen, 6);
+    EXPECT_EQ(driver_.Draws()[1].IndexLen, 6);
+    EXPECT_EQ(driver_.Draws()[1].IndexOffset, 6);
     // Still one batch: the second draw's indices follow the first's vertices.
     ASSERT_EQ(driver_.VertexUploads().size(), 1u);
-    EXPECT_EQ(driver_.VertexUploads()[0].indices, (std::vector<uint16_t>{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}));
+    EXPECT_EQ(driver_.VertexUploads()[0].Indices, (std::vector<uint16_t>{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}));
   }
 }
 
@@ -186,10 +181,10 @@ TEST_F(CommandQueueTest, EvenOddDrawsMergeOnlyWhenApart) {
     SCOPED_TRACE(::testing::PrintToString(c.second));
     Flush();
     Draw d = Base();
-    d.evenOdd = true;
-    d.vertices = Quad(0, 0, 10, 10);
+    d.State.EvenOdd = true;
+    d.Vertices = Quad(0, 0, 10, 10);
     d.Run();
-    d.vertices = c.second;
+    d.Vertices = c.second;
     d.Run();
     ASSERT_TRUE(FlushCommands(driver_));
     EXPECT_EQ(driver_.Draws().size(), c.merges ? 1u : 2u);
@@ -200,16 +195,16 @@ TEST_F(CommandQueueTest, EvenOddNeverMergesWithPlainFilling) {
   for (bool firstEvenOdd : {true, false}) {
     Flush();
     Draw d = Base();
-    d.evenOdd = firstEvenOdd;
-    d.vertices = Quad(0, 0, 10, 10);
+    d.State.EvenOdd = firstEvenOdd;
+    d.Vertices = Quad(0, 0, 10, 10);
     d.Run();
-    d.evenOdd = !firstEvenOdd;
-    d.vertices = Quad(50, 50, 60, 60);
+    d.State.EvenOdd = !firstEvenOdd;
+    d.Vertices = Quad(50, 50, 60, 60);
     d.Run();
     ASSERT_TRUE(FlushCommands(driver_));
     ASSERT_EQ(driver_.Draws().size(), 2u);
-    EXPECT_EQ(driver_.Draws()[0].evenOdd, firstEvenOdd);
-    EXPECT_EQ(driver_.Draws()[1].evenOdd, !firstEvenOdd);
+    EXPECT_EQ(driver_.Draws()[0].State.EvenOdd, firstEvenOdd);
+    EXPECT_EQ(driver_.Draws()[1].State.EvenOdd, !firstEvenOdd);
   }
 }
 
@@ -233,11 +228,11 @@ TEST_F(CommandQueueTest, DrawBeyondTheBatchLimitsStartsANewBatch) {
     SCOPED_TRACE(c.name);
     Flush();
     Draw d = Base();
-    d.vertices.assign(c.floats, 0.0f);
-    d.indices.assign(c.indices, 0);
+    d.Vertices.assign(c.floats, 0.0f);
+    d.Indices.assign(c.indices, 0);
     d.Run();
-    d.vertices = Quad(0, 0, 8, 8);
-    d.indices = QuadIndices();
+    d.Vertices = Quad(0, 0, 8, 8);
+    d.Indices = QuadIndices();
     d.Run();
     ASSERT_TRUE(FlushCommands(driver_));
 
@@ -246,37 +241,37 @@ TEST_F(CommandQueueTest, DrawBeyondTheBatchLimitsStartsANewBatch) {
       EXPECT_EQ(driver_.Calls(),
                 (Strings{"Begin", "SetVertices", "DrawTriangles", "SetVertices", "DrawTriangles", "End"}));
       ASSERT_EQ(uploads.size(), 2u);
-      EXPECT_EQ(uploads[0].vertices.size(), c.floats);
-      EXPECT_EQ(uploads[0].indices.size(), c.indices);
-      EXPECT_EQ(uploads[1].vertices, Quad(0, 0, 8, 8));
-      EXPECT_EQ(uploads[1].indices, QuadIndices());  // rebased from 0
+      EXPECT_EQ(uploads[0].Vertices.size(), c.floats);
+      EXPECT_EQ(uploads[0].Indices.size(), c.indices);
+      EXPECT_EQ(uploads[1].Vertices, Quad(0, 0, 8, 8));
+      EXPECT_EQ(uploads[1].Indices, QuadIndices());  // rebased from 0
       ASSERT_EQ(driver_.Draws().size(), 2u);
-      EXPECT_EQ(driver_.Draws()[1].indexOffset, 0);
-      EXPECT_EQ(driver_.Draws()[1].indexLen, 6);
+      EXPECT_EQ(driver_.Draws()[1].IndexOffset, 0);
+      EXPECT_EQ(driver_.Draws()[1].IndexLen, 6);
     } else {
       EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "SetVertices", "DrawTriangles", "End"}));
       ASSERT_EQ(uploads.size(), 1u);
       const auto base = static_cast<uint16_t>(c.floats / 8);
-      EXPECT_EQ(std::vector<uint16_t>(uploads[0].indices.end() - 6, uploads[0].indices.end()),
+      EXPECT_EQ(std::vector<uint16_t>(uploads[0].Indices.end() - 6, uploads[0].Indices.end()),
                 (std::vector<uint16_t>{base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 1),
                                        uint16_t(base + 2), uint16_t(base + 3)}));
       ASSERT_EQ(driver_.Draws().size(), 1u);
-      EXPECT_EQ(driver_.Draws()[0].indexLen, static_cast<int>(c.indices + 6));
+      EXPECT_EQ(driver_.Draws()[0].IndexLen, static_cast<int>(c.indices + 6));
     }
   }
 }
 
 TEST_F(CommandQueueTest, TooManyIndicesIsFatal) {
   Draw d = Base();
-  d.indices.assign(65536, 0);
+  d.Indices.assign(65536, 0);
   EXPECT_EQ(PanicMessage([&] { d.Run(); }),
             "graphicscommand: len(indices) must be <= graphics.IndicesNum but not at EnqueueDrawTrianglesCommand: "
             "len(indices): 65536, graphics.IndicesNum: 65535");
-  d.indices.assign(65535, 0);
+  d.Indices.assign(65535, 0);
   d.Run();
   ASSERT_TRUE(FlushCommands(driver_));
   ASSERT_EQ(driver_.Draws().size(), 1u);
-  EXPECT_EQ(driver_.Draws()[0].indexLen, 65535);
+  EXPECT_EQ(driver_.Draws()[0].IndexLen, 65535);
 }
 
 TEST_F(CommandQueueTest, SourceRegionAndOffsetsInTextureCoordinates) {
@@ -286,21 +281,21 @@ TEST_F(CommandQueueTest, SourceRegionAndOffsetsInTextureCoordinates) {
   EXPECT_EQ(screen->InternalSize(), (std::pair<int, int>{100, 50}));
 
   Draw d = Base();
-  d.srcs[0] = small.get();
-  d.srcRegion = {1, 1, 15, 3};
-  d.offsets = {{{16, 8}, {-8, 4}, {0, 0}}};
-  d.vertices = Quad(0, 0, 0.5f, 0.25f);
+  d.Bindings.Sources[0] = small.get();
+  d.State.SrcRegion = {1, 1, 15, 3};
+  d.Bindings.Offsets = {{{16, 8}, {-8, 4}, {0, 0}}};
+  d.Vertices = Quad(0, 0, 0.5f, 0.25f);
   d.Run();
   ASSERT_TRUE(FlushCommands(driver_));
   ASSERT_EQ(driver_.Draws().size(), 1u);
-  const Region& r = driver_.Draws()[0].srcRegion;
+  const Region& r = driver_.Draws()[0].State.SrcRegion;
   EXPECT_EQ(r.X, 1.0f / 32);
   EXPECT_EQ(r.Y, 1.0f / 16);
   EXPECT_EQ(r.Width, 15.0f / 32);
   EXPECT_EQ(r.Height, 3.0f / 16);
-  EXPECT_EQ(driver_.Draws()[0].offsets, (graphicsdriver::SourceOffsets{{{0.5f, 0.5f}, {-0.25f, 0.25f}, {0, 0}}}));
+  EXPECT_EQ(driver_.Draws()[0].Offsets, (graphicsdriver::SourceOffsets{{{0.5f, 0.5f}, {-0.25f, 0.25f}, {0, 0}}}));
   // Vertices pass unchanged.
-  EXPECT_EQ(driver_.VertexUploads()[0].vertices, Quad(0, 0, 0.5f, 0.25f));
+  EXPECT_EQ(driver_.VertexUploads()[0].Vertices, Quad(0, 0, 0.5f, 0.25f));
   // The driver was asked for the image's own size.
   EXPECT_EQ(driver_.ImageByID(IDOf(small))->width(), 17);
 }
@@ -341,9 +336,9 @@ TEST_F(CommandQueueTest, MaskedUploadKeepsUnmaskedPixels) {
   EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "ReplacePixels", "ReadPixels", "ReplacePixels", "ReadPixels", "End"}));
   ASSERT_EQ(driver_.PixelUploads().size(), 2u);
   for (const ReplacePixelsCall& call : driver_.PixelUploads()) {
-    for (const ReplacedRect& rect : call.rects) EXPECT_FALSE(rect.masked);
+    for (const ReplacedRect& rect : call.Rects) EXPECT_FALSE(rect.Masked);
   }
-  EXPECT_EQ(driver_.PixelUploads()[1].rects[0].pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+  EXPECT_EQ(driver_.PixelUploads()[1].Rects[0].Pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
   // The caller's bytes are not written.
   EXPECT_EQ(given, (std::vector<uint8_t>{0, 0, 255, 255, 0, 255, 0, 255}));
 }
@@ -362,8 +357,8 @@ TEST_F(CommandQueueTest, MaskedRectanglesInARun) {
   ASSERT_TRUE(image->ReadPixels(driver_, out));
   EXPECT_EQ(out, (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 40, 40, 40, 40}));
   ASSERT_EQ(driver_.PixelUploads().size(), 2u);
-  EXPECT_EQ(driver_.PixelUploads()[0].rects.size(), 2u);
-  EXPECT_EQ(driver_.PixelUploads()[1].rects.size(), 2u);
+  EXPECT_EQ(driver_.PixelUploads()[0].Rects.size(), 2u);
+  EXPECT_EQ(driver_.PixelUploads()[1].Rects.size(), 2u);
 }
 
 TEST_F(CommandQueueTest, UploadsWaitUntilTheImageIsUsed) {
@@ -378,15 +373,15 @@ TEST_F(CommandQueueTest, UploadsWaitUntilTheImageIsUsed) {
   EXPECT_EQ(driver_.Calls(),
             (Strings{"Begin", "SetVertices", "ReplacePixels", "ReplacePixels", "DrawTriangles", "End"}));
   ASSERT_EQ(driver_.PixelUploads().size(), 2u);
-  EXPECT_EQ(driver_.PixelUploads()[0].image, IDOf(src_));
-  EXPECT_EQ(driver_.PixelUploads()[1].image, IDOf(dst_));
+  EXPECT_EQ(driver_.PixelUploads()[0].Image, IDOf(src_));
+  EXPECT_EQ(driver_.PixelUploads()[1].Image, IDOf(dst_));
 }
 
 TEST_F(CommandQueueTest, DrawsOntoTheScreenPresent) {
   auto screen = NewScreenFramebufferImage(64, 48);
   Flush();
   Draw d = Base();
-  d.dst = screen.get();
+  d.Dst = screen.get();
   d.Run();
   ASSERT_TRUE(FlushCommands(driver_));
   EXPECT_EQ(driver_.Presents(), std::vector<bool>{true});
@@ -396,7 +391,7 @@ TEST_F(CommandQueueTest, DrawsOntoTheScreenPresent) {
 TEST_F(CommandQueueTest, ScreenMisuseIsFatal) {
   auto screen = NewScreenFramebufferImage(64, 48);
   Draw d = Base();
-  d.srcs[0] = screen.get();
+  d.Bindings.Sources[0] = screen.get();
   EXPECT_EQ(PanicMessage([&] { d.Run(); }), "graphicscommand: the screen image cannot be the rendering source");
   EXPECT_EQ(PanicMessage([&] { screen->IsInvalidated(); }),
             "graphicscommand: IsInvalidated cannot be called on the screen image");
@@ -427,7 +422,7 @@ TEST_F(CommandQueueTest, DisposeReleasesTheDriverImageAndDropsUploads) {
 TEST_F(CommandQueueTest, CreateDrawAndDisposeInOneFlush) {
   auto image = NewImage(8, 8);
   Draw d = Base();
-  d.dst = image.get();
+  d.Dst = image.get();
   d.Run();
   image->Dispose();
   image.reset();  // the queued commands keep the record
@@ -439,7 +434,7 @@ TEST_F(CommandQueueTest, FlushedDrawsDoNotKeepImagesAlive) {
   auto image = NewImage(8, 8);
   const std::weak_ptr<Image> watch = image;
   Draw d = Base();
-  d.srcs[0] = image.get();
+  d.Bindings.Sources[0] = image.get();
   d.Run();
   image.reset();
   EXPECT_FALSE(watch.expired());
@@ -462,7 +457,7 @@ TEST_F(CommandQueueTest, DriverErrorsKeepTheCommands) {
     ASSERT_TRUE(FlushCommands(driver_));
     EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "SetVertices", "DrawTriangles", "End"}));
     ASSERT_EQ(driver_.Draws().size(), 1u);
-    EXPECT_EQ(driver_.Draws()[0].indexLen, 6);
+    EXPECT_EQ(driver_.Draws()[0].IndexLen, 6);
   }
 }
 
@@ -489,10 +484,10 @@ class CustomShaderTest : public CommandQueueTest {
 
   Draw ShaderDraw() const {
     Draw d = Base();
-    d.srcs[1] = src2_.get();
-    d.shader = shader_.get();
-    d.offsets = {{{16, 0}, {0, 0}, {0, 0}}};
-    d.uniforms = {{1, 2}, {3}};
+    d.Bindings.Sources[1] = src2_.get();
+    d.Bindings.Shader = shader_.get();
+    d.Bindings.Offsets = {{{16, 0}, {0, 0}, {0, 0}}};
+    d.Uniforms = {{1, 2}, {3}};
     return d;
   }
 
@@ -505,18 +500,18 @@ TEST_F(CustomShaderTest, ShaderDrawsPassEverySource) {
   Draw d = ShaderDraw();
   d.Run();
   Draw plain = Base();
-  plain.srcs[1] = src2_.get();  // ignored without a shader
-  plain.vertices = Quad(50, 50, 60, 60);
+  plain.Bindings.Sources[1] = src2_.get();  // ignored without a shader
+  plain.Vertices = Quad(50, 50, 60, 60);
   plain.Run();
   ASSERT_TRUE(FlushCommands(driver_));
   ASSERT_EQ(driver_.Draws().size(), 2u);
   const DrawTrianglesCall& custom = driver_.Draws()[0];
-  EXPECT_EQ(custom.shader, shader_->DriverShader()->ID());
-  EXPECT_EQ(custom.srcs, (graphicsdriver::ImageIDs{IDOf(src_), IDOf(src2_), 0, 0}));
-  EXPECT_EQ(custom.uniforms, (std::vector<std::vector<float>>{{1, 2}, {3}}));
-  EXPECT_EQ(driver_.ShaderByID(custom.shader)->program(), program_);
-  EXPECT_EQ(driver_.Draws()[1].shader, graphicsdriver::InvalidShaderID);
-  EXPECT_EQ(driver_.Draws()[1].srcs, (graphicsdriver::ImageIDs{IDOf(src_), 0, 0, 0}));
+  EXPECT_EQ(custom.Shader, shader_->DriverShader()->ID());
+  EXPECT_EQ(custom.Sources, (graphicsdriver::ImageIDs{IDOf(src_), IDOf(src2_), 0, 0}));
+  EXPECT_EQ(custom.Uniforms, (std::vector<std::vector<float>>{{1, 2}, {3}}));
+  EXPECT_EQ(driver_.ShaderByID(custom.Shader)->program(), program_);
+  EXPECT_EQ(driver_.Draws()[1].Shader, graphicsdriver::InvalidShaderID);
+  EXPECT_EQ(driver_.Draws()[1].Sources, (graphicsdriver::ImageIDs{IDOf(src_), 0, 0, 0}));
 }
 
 TEST_F(CustomShaderTest, MergeComparesShaderUniformsAndOffsets) {
@@ -528,15 +523,15 @@ TEST_F(CustomShaderTest, MergeComparesShaderUniformsAndOffsets) {
     bool both = false;  // changed in both draws
   } cases[] = {
       {"same", [](Draw&) {}, true},
-      {"offset of source 1", [](Draw& d) { d.offsets[0][0] = 8; }, false},
-      {"offset of source 3", [](Draw& d) { d.offsets[2][1] = 4; }, false},
-      {"uniform value", [](Draw& d) { d.uniforms[1][0] = 4; }, false},
-      {"uniform length", [](Draw& d) { d.uniforms[0].push_back(0); }, false},
-      {"uniform count", [](Draw& d) { d.uniforms.pop_back(); }, false},
-      {"NaN uniform", [nan](Draw& d) { d.uniforms[0][0] = nan; }, false, true},
-      {"other shader", [this](Draw& d) { d.shader = other_.get(); }, false},
-      {"no shader", [](Draw& d) { d.shader = nullptr; }, false},
-      {"source 1", [](Draw& d) { d.srcs[1] = nullptr; }, false},
+      {"offset of source 1", [](Draw& d) { d.Bindings.Offsets[0][0] = 8; }, false},
+      {"offset of source 3", [](Draw& d) { d.Bindings.Offsets[2][1] = 4; }, false},
+      {"uniform value", [](Draw& d) { d.Uniforms[1][0] = 4; }, false},
+      {"uniform length", [](Draw& d) { d.Uniforms[0].push_back(0); }, false},
+      {"uniform count", [](Draw& d) { d.Uniforms.pop_back(); }, false},
+      {"NaN uniform", [nan](Draw& d) { d.Uniforms[0][0] = nan; }, false, true},
+      {"other shader", [this](Draw& d) { d.Bindings.Shader = other_.get(); }, false},
+      {"no shader", [](Draw& d) { d.Bindings.Shader = nullptr; }, false},
+      {"source 1", [](Draw& d) { d.Bindings.Sources[1] = nullptr; }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -544,7 +539,7 @@ TEST_F(CustomShaderTest, MergeComparesShaderUniformsAndOffsets) {
     Draw d = ShaderDraw();
     if (c.both) c.change(d);
     d.Run();
-    d.vertices = Quad(20, 20, 30, 30);
+    d.Vertices = Quad(20, 20, 30, 30);
     c.change(d);
     d.Run();
     ASSERT_TRUE(FlushCommands(driver_));

@@ -31,27 +31,22 @@ std::pair<int, int> Image::InternalSize() {
   return {internalWidth_, internalHeight_};
 }
 
-void Image::DrawTriangles(const std::array<Image*, graphicsdriver::ShaderImageNum>& srcs,
-                          const graphicsdriver::SourceOffsets& offsets, std::span<const float> vertices,
-                          std::span<const uint16_t> indices, const affine::ColorMPtr& clr,
-                          graphicsdriver::CompositeMode mode, graphicsdriver::Filter filter,
-                          graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
-                          const graphicsdriver::Region& srcRegion, Shader* shader, graphicsdriver::Uniforms uniforms,
-                          bool evenOdd) {
-  if (shader) {
-    for (Image* src : srcs) {
+void Image::DrawTriangles(const Bindings& bindings, std::span<const float> vertices, std::span<const uint16_t> indices,
+                          const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state) {
+  if (bindings.Shader) {
+    for (Image* src : bindings.Sources) {
       if (!src) continue;
       CheckSource(*src);
       src->resolveBufferedReplacePixels();
     }
   } else {
-    if (!srcs[0]) base::Fatal("graphicscommand: a draw without a shader needs source 0");
-    CheckSource(*srcs[0]);
-    srcs[0]->resolveBufferedReplacePixels();
+    Image* src = bindings.Sources[0];
+    if (!src) base::Fatal("graphicscommand: a draw without a shader needs source 0");
+    CheckSource(*src);
+    src->resolveBufferedReplacePixels();
   }
   resolveBufferedReplacePixels();
-  TheCommandQueue().EnqueueDrawTrianglesCommand(this, srcs, offsets, vertices, indices, clr, mode, filter, address,
-                                                dstRegion, srcRegion, shader, uniforms, evenOdd);
+  TheCommandQueue().EnqueueDrawTrianglesCommand(this, bindings, vertices, indices, colorM, state);
 }
 
 void Image::ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8_t> mask, int x, int y, int width,

@@ -34,11 +34,9 @@ namespace {
 // A driver that only counts; recording would dominate the measurement.
 class CountingGraphics final : public RecordingGraphics {
  public:
-  base::Result<> DrawTriangles(graphicsdriver::ImageID, const graphicsdriver::ImageIDs&,
-                               const graphicsdriver::SourceOffsets&, graphicsdriver::ShaderID, int indexLen, int,
-                               graphicsdriver::CompositeMode, const graphicsdriver::ColorM&, graphicsdriver::Filter,
-                               graphicsdriver::Address, const graphicsdriver::Region&, const graphicsdriver::Region&,
-                               graphicsdriver::Uniforms, bool) override {
+  base::Result<> DrawTriangles(graphicsdriver::ImageID, const graphicsdriver::Bindings&,
+                               const graphicsdriver::DrawState&, const graphicsdriver::ColorM&, int indexLen,
+                               int) override {
     draws++;
     indices += indexLen;
     return {};
@@ -62,8 +60,7 @@ void QueueAndFlush(benchmark::State& state, int sources) {
   std::vector<std::shared_ptr<Image>> srcs;
   for (int i = 0; i < sources; i++) srcs.push_back(NewImage(256, 256));
   if (!FlushCommands(driver)) state.SkipWithError("flush failed");
-  const graphicsdriver::Region dstRegion{0, 0, 1024, 1024};
-  const graphicsdriver::Region srcRegion{0, 0, 32, 32};
+  const graphicsdriver::DrawState drawState{.DstRegion = {0, 0, 1024, 1024}, .SrcRegion = {0, 0, 32, 32}};
   const affine::ColorMPtr& identity = affine::Identity();
 
   auto frame = [&] {
@@ -72,9 +69,7 @@ void QueueAndFlush(benchmark::State& state, int sources) {
       const float y = static_cast<float>(i / 100) * 10;
       const std::span<float> v =
           graphicsdriver::QuadVertices(0, 0, 32.0f / 256, 32.0f / 256, 1, 0, 0, 1, x, y, 1, 1, 1, 1);
-      dst->DrawTriangles({srcs[i % sources].get(), nullptr, nullptr, nullptr}, {}, v, graphicsdriver::QuadIndices,
-                         identity, graphicsdriver::CompositeModeSourceOver, graphicsdriver::FilterNearest,
-                         graphicsdriver::AddressUnsafe, dstRegion, srcRegion, nullptr, {}, false);
+      dst->DrawTriangles({.Sources = {srcs[i % sources].get()}}, v, graphicsdriver::QuadIndices, identity, drawState);
     }
     return graphicsdriver::LockAndResetVertices([&] { return FlushCommands(driver); });
   };

@@ -38,14 +38,14 @@ base::Result<> RecordingImage::ReplacePixels(std::span<const graphicsdriver::Rep
   if (graphics_->record("ReplacePixels")) return base::Fail(graphics_->failure_);
   if (disposed_) base::Fatalf("recording: upload to disposed image %d", id_);
   ReplacePixelsCall& call = graphics_->pixelUploads_.emplace_back();
-  call.image = id_;
+  call.Image = id_;
   for (const graphicsdriver::ReplacePixelsArgs& a : args) {
-    call.rects.push_back({.pixels = {a.Pixels.begin(), a.Pixels.end()},
-                          .masked = !a.Mask.empty(),
-                          .x = a.X,
-                          .y = a.Y,
-                          .width = a.Width,
-                          .height = a.Height});
+    call.Rects.push_back({.Pixels = {a.Pixels.begin(), a.Pixels.end()},
+                          .Masked = !a.Mask.empty(),
+                          .X = a.X,
+                          .Y = a.Y,
+                          .Width = a.Width,
+                          .Height = a.Height});
     if (a.X < 0 || a.Y < 0 || a.X + a.Width > width_ || a.Y + a.Height > height_ ||
         a.Pixels.size() < static_cast<size_t>(a.Width) * a.Height * 4) {
       base::Fatalf("recording: upload (%d, %d, %d, %d) outside image %d", a.X, a.Y, a.Width, a.Height, id_);
@@ -76,29 +76,21 @@ base::Result<> RecordingGraphics::Begin() {
   return {};
 }
 
-base::Result<> RecordingGraphics::DrawTriangles(
-    graphicsdriver::ImageID dstID, const graphicsdriver::ImageIDs& srcIDs, const graphicsdriver::SourceOffsets& offsets,
-    graphicsdriver::ShaderID shaderID, int indexLen, int indexOffset, graphicsdriver::CompositeMode mode,
-    const graphicsdriver::ColorM& colorM, graphicsdriver::Filter filter, graphicsdriver::Address address,
-    const graphicsdriver::Region& dstRegion, const graphicsdriver::Region& srcRegion,
-    graphicsdriver::Uniforms uniforms, bool evenOdd) {
+base::Result<> RecordingGraphics::DrawTriangles(graphicsdriver::ImageID dstID, const graphicsdriver::Bindings& bindings,
+                                                const graphicsdriver::DrawState& state,
+                                                const graphicsdriver::ColorM& colorM, int indexLen, int indexOffset) {
   if (record("DrawTriangles")) return base::Fail(failure_);
   DrawTrianglesCall& call = draws_.emplace_back();
-  call.dst = dstID;
-  call.srcs = srcIDs;
-  call.offsets = offsets;
-  call.shader = shaderID;
-  call.indexLen = indexLen;
-  call.indexOffset = indexOffset;
-  call.mode = mode;
-  call.colorIsIdentity = colorM.IsIdentity();
-  colorM.Elements(call.colorBody, call.colorTranslate);
-  call.filter = filter;
-  call.address = address;
-  call.dstRegion = dstRegion;
-  call.srcRegion = srcRegion;
-  call.uniforms.assign(uniforms.begin(), uniforms.end());
-  call.evenOdd = evenOdd;
+  call.Dst = dstID;
+  call.Sources = bindings.Sources;
+  call.Offsets = bindings.Offsets;
+  call.Shader = bindings.Shader;
+  call.Uniforms.assign(bindings.Uniforms.begin(), bindings.Uniforms.end());
+  call.State = state;
+  call.ColorIsIdentity = colorM.IsIdentity();
+  colorM.Elements(call.ColorBody, call.ColorTranslate);
+  call.IndexLen = indexLen;
+  call.IndexOffset = indexOffset;
   return {};
 }
 

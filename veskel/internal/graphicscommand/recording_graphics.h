@@ -23,41 +23,40 @@ namespace veskel::graphicscommand {
 
 class RecordingGraphics;
 
+// One DrawTriangles with copies of what it referenced.
 struct DrawTrianglesCall {
-  graphicsdriver::ImageID dst = 0;
-  graphicsdriver::ImageIDs srcs{};
-  graphicsdriver::SourceOffsets offsets{};
-  graphicsdriver::ShaderID shader = 0;
-  int indexLen = 0;
-  int indexOffset = 0;
-  graphicsdriver::CompositeMode mode = graphicsdriver::CompositeModeSourceOver;
+  graphicsdriver::ImageID Dst = graphicsdriver::InvalidImageID;
+  graphicsdriver::ImageIDs Sources{};
+  graphicsdriver::SourceOffsets Offsets{};
+  graphicsdriver::ShaderID Shader = graphicsdriver::InvalidShaderID;
+  std::vector<std::vector<float>> Uniforms;
+  graphicsdriver::DrawState State;
   // The colour matrix as the driver read it.
-  bool colorIsIdentity = false;
-  std::array<float, 16> colorBody{};
-  std::array<float, 4> colorTranslate{};
-  graphicsdriver::Filter filter = graphicsdriver::FilterNearest;
-  graphicsdriver::Address address = graphicsdriver::AddressUnsafe;
-  graphicsdriver::Region dstRegion;
-  graphicsdriver::Region srcRegion;
-  std::vector<std::vector<float>> uniforms;
-  bool evenOdd = false;
+  bool ColorIsIdentity = false;
+  std::array<float, 16> ColorBody{};
+  std::array<float, 4> ColorTranslate{};
+  int IndexLen = 0;
+  int IndexOffset = 0;
 };
 
 struct SetVerticesCall {
-  std::vector<float> vertices;
-  std::vector<uint16_t> indices;
+  std::vector<float> Vertices;
+  std::vector<uint16_t> Indices;
 };
 
 // One rectangle of a ReplacePixels call, with copies of its bytes.
 struct ReplacedRect {
-  std::vector<uint8_t> pixels;
-  bool masked = false;
-  int x = 0, y = 0, width = 0, height = 0;
+  std::vector<uint8_t> Pixels;
+  bool Masked = false;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
 };
 
 struct ReplacePixelsCall {
-  graphicsdriver::ImageID image = 0;
-  std::vector<ReplacedRect> rects;
+  graphicsdriver::ImageID Image = graphicsdriver::InvalidImageID;
+  std::vector<ReplacedRect> Rects;
 };
 
 class RecordingImage final : public graphicsdriver::Image {
@@ -111,21 +110,17 @@ class RecordingShader final : public graphicsdriver::Shader {
 class RecordingGraphics : public graphicsdriver::Graphics {
  public:
   base::Result<> Begin() override;
-  base::Result<> DrawTriangles(graphicsdriver::ImageID dstID, const graphicsdriver::ImageIDs& srcIDs,
-                               const graphicsdriver::SourceOffsets& offsets, graphicsdriver::ShaderID shaderID,
-                               int indexLen, int indexOffset, graphicsdriver::CompositeMode mode,
-                               const graphicsdriver::ColorM& colorM, graphicsdriver::Filter filter,
-                               graphicsdriver::Address address, const graphicsdriver::Region& dstRegion,
-                               const graphicsdriver::Region& srcRegion, graphicsdriver::Uniforms uniforms,
-                               bool evenOdd) override;
+  base::Result<> DrawTriangles(graphicsdriver::ImageID dstID, const graphicsdriver::Bindings& bindings,
+                               const graphicsdriver::DrawState& state, const graphicsdriver::ColorM& colorM,
+                               int indexLen, int indexOffset) override;
   base::Result<> End(bool present) override;
   graphicsdriver::YDirection FramebufferYDirection() override;
   base::Result<> Initialize() override;
-  bool IsDirectX() override { return false; }
-  bool IsGL() override { return false; }
   int MaxImageSize() override;
   bool NeedsClearingScreen() override { return true; }
+  bool NeedsRedrawAfterResize() override { return false; }
   bool NeedsRestoring() override { return false; }
+  bool NeedsWindowContext() override { return false; }
   base::Result<graphicsdriver::Image*> NewImage(int width, int height) override;
   base::Result<graphicsdriver::Image*> NewScreenFramebufferImage(int width, int height) override;
   base::Result<graphicsdriver::Shader*> NewShader(std::shared_ptr<const shaderir::Program> program) override;

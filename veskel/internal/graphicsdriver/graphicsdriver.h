@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "base/error.h"
 #include "veskel/internal/graphicsdriver/composite_mode.h"
+#include "veskel/internal/graphicsdriver/draw_state.h"
 
 namespace veskel::shaderir {
 struct Program;
@@ -35,9 +35,6 @@ inline constexpr int VertexFloatNum = 8;
 inline constexpr int IndicesNum = 65535;
 // Most vertex floats in one batch.
 inline constexpr int MaxVertexFloatsPerBatch = IndicesNum * VertexFloatNum;
-// Source images of one draw.
-inline constexpr int ShaderImageNum = 4;
-
 // Uniforms that the engine fills in front of a custom shader's own, and
 // their positions.
 inline constexpr int PreservedUniformVariablesNum = 8;
@@ -57,37 +54,11 @@ inline constexpr ImageID InvalidImageID = 0;
 using ShaderID = int;
 inline constexpr ShaderID InvalidShaderID = 0;
 
-// Sampling of the source. FilterScreen serves only the final copy of the
-// game's image onto the screen.
-enum Filter : int {
-  FilterNearest = 0,
-  FilterLinear = 1,
-  FilterScreen = 2,
-};
-
-// Sampling outside the source region: no check, transparent black, or
-// wrapping around inside the region.
-enum Address : int {
-  AddressUnsafe = 0,
-  AddressClampToZero = 1,
-  AddressRepeat = 2,
-};
-
 // Direction of the window framebuffer's y axis: Upward means row 0 is the
 // bottom row (OpenGL), Downward the top row (Direct3D 12).
 enum class YDirection : int {
   Upward = 0,
   Downward = 1,
-};
-
-// A rectangle in float32. A draw's destination region is in pixels of the
-// destination texture and limits where it writes; its source region is in
-// texture coordinates of source 0 and bounds the sampling.
-struct Region {
-  float X = 0;
-  float Y = 0;
-  float Width = 0;
-  float Height = 0;
 };
 
 // One rectangle of a texture upload. The bytes are referenced, not copied:
@@ -143,12 +114,9 @@ class Shader {
 };
 
 using ImageIDs = std::array<ImageID, ShaderImageNum>;
-// Positions of sources 1 to 3 relative to source 0, in texture coordinates
-// of source 0.
-using SourceOffsets = std::array<std::array<float, 2>, ShaderImageNum - 1>;
-// One list of floats per uniform of a custom shader, the preserved ones
-// excluded.
-using Uniforms = std::span<const std::vector<float>>;
+// A draw's bindings as the driver receives them; offsets and the source
+// region in texture coordinates of source 0.
+using Bindings = BindingsOf<ImageID, ShaderID>;
 
 class Graphics {
  public:
@@ -157,29 +125,31 @@ class Graphics {
   // Prepares recording of this flush's uploads and draws.
   virtual base::Result<> Begin() = 0;
   // Draws `indexLen` indices from `indexOffset` of the lists last given to
-  // SetVertices into `dstID`, writing only inside `dstRegion`, blended with
-  // `mode`. With InvalidShaderID the built-in shading samples source 0 with
-  // `filter` and `address` inside `srcRegion`, applies `colorM` and the
-  // vertex colour; otherwise the custom shader runs with the preserved
-  // uniforms followed by `uniforms`. `evenOdd` fills by the even-odd rule.
-  virtual base::Result<> DrawTriangles(ImageID dstID, const ImageIDs& srcIDs, const SourceOffsets& offsets,
-                                       ShaderID shaderID, int indexLen, int indexOffset, CompositeMode mode,
-                                       const ColorM& colorM, Filter filter, Address address,
-                                       const Region& dstRegion, const Region& srcRegion, Uniforms uniforms,
-                                       bool evenOdd) = 0;
+  // SetVertices into `dstID`, writing only inside the state's destination
+  // region, blended with its mode. Without a custom shader the built-in
+  // shading samples source 0 with the state's filter and address inside its
+  // source region, applies `colorM` and the vertex colour; otherwise the
+  // custom shader runs with the preserved uniforms followed by the
+  // bindings' uniforms. EvenOdd fills by the even-odd rule.
+  virtual base::Result<> DrawTriangles(ImageID dstID, const Bindings& bindings, const DrawState& state,
+                                       const ColorM& colorM, int indexLen, int indexOffset) = 0;
   // Finishes the flush; `present` is true when a draw of it targeted the
   // screen image.
   virtual base::Result<> End(bool present) = 0;
   virtual YDirection FramebufferYDirection() = 0;
   // Creates the device state, once, before any image exists.
   virtual base::Result<> Initialize() = 0;
-  virtual bool IsDirectX() = 0;
-  virtual bool IsGL() = 0;
   // The largest texture side.
   virtual int MaxImageSize() = 0;
   // True: the screen image is cleared before the game's image is drawn on it.
   virtual bool NeedsClearingScreen() = 0;
+  // True: the window layer nudges the window after a resize so that the
+  // system redraws it, and a forced frame update runs twice.
+  virtual bool NeedsRedrawAfterResize() = 0;
   virtual bool NeedsRestoring() = 0;
+  // True: the window layer makes the window with an OpenGL 2.1 context,
+  // keeps it current, sets its swap interval and swaps its buffers.
+  virtual bool NeedsWindowContext() = 0;
   // A texture for an image of that size; the texture's sides follow
   // InternalImageSize.
   virtual base::Result<Image*> NewImage(int width, int height) = 0;

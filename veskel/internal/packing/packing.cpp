@@ -1,5 +1,6 @@
 #include "veskel/internal/packing/packing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -40,9 +41,42 @@ bool CanFree(Node* top) {
   return true;
 }
 
-bool Fits(const Node* n, int width, int height) { return width <= n->width() && height <= n->height(); }
-
 }  // namespace
+
+bool Node::UpdateFreeBounds() {
+  int w = 0;
+  int h = 0;
+  int shortSide = 0;
+  int64_t area = 0;
+  if (child0_ && child1_) {
+    w = std::max(child0_->freeWidth_, child1_->freeWidth_);
+    h = std::max(child0_->freeHeight_, child1_->freeHeight_);
+    shortSide = std::max(child0_->freeShortSide_, child1_->freeShortSide_);
+    area = std::max(child0_->freeArea_, child1_->freeArea_);
+  } else if (!child0_ && !child1_ && !used_) {
+    w = width_;
+    h = height_;
+    shortSide = std::min(width_, height_);
+    area = static_cast<int64_t>(width_) * height_;
+  }
+  if (w == freeWidth_ && h == freeHeight_ && shortSide == freeShortSide_ && area == freeArea_) return false;
+  freeWidth_ = w;
+  freeHeight_ = h;
+  freeShortSide_ = shortSide;
+  freeArea_ = area;
+  return true;
+}
+
+// Bounds unchanged at a node leave its ancestors' unchanged too.
+void Page::UpdateFreeBoundsUpward(Node* n) {
+  if (!n->UpdateFreeBounds()) return;
+  for (Node* p = n->parent_; p != nullptr && p->UpdateFreeBounds(); p = p->parent_) {
+  }
+}
+
+void Page::UpdateStretchedFreeBounds(const std::vector<Stretched>& stretched) {
+  for (auto it = stretched.rbegin(); it != stretched.rend(); ++it) it->node->UpdateFreeBounds();
+}
 
 Page NewPage(int initSize, int maxSize) { return Page(initSize, maxSize); }
 
@@ -84,11 +118,13 @@ Node* Page::Alloc(int width, int height) {
   if (width < minSize || height < minSize) base::Fatal("packing: width and height must > 0");
   if (!root_) root_.reset(new Node(0, 0, size_, size_, nullptr));
 
-  // Depth first, the first free leaf that fits is taken; a node too small
-  // or used closes its whole subtree.
+  // Depth first, the first free leaf that fits is taken. A subtree whose
+  // free-space bounds rule the size out holds no such leaf (this covers a
+  // node too small and a used leaf), so it is skipped whole: the search
+  // finds the same leaf as a walk over every node would.
   Node* const root = root_.get();
   for (Node* n = root; n != nullptr;) {
-    if (!Fits(n, width, height) || n->used_) {
+    if (!n->MayHold(width, height)) {
       n = NextAfterSubtree(n, root);
       continue;
     }
@@ -105,6 +141,7 @@ Node* Page::Alloc(int width, int height) {
 Node* Page::Take(Node* n, int width, int height) {
   if (n->width_ == width && n->height_ == height) {
     n->used_ = true;
+    UpdateFreeBoundsUpward(n);
     return n;
   }
   const double beside = Squareness(n->width_ - width, n->height_);
@@ -124,9 +161,15 @@ void Page::Free(Node* node) {
     if (!IsLeaf(node)) base::Fatal("packing: can't free the node including children");
     node->used_ = false;
     Node* parent = node->parent_;
-    if (parent == nullptr) return;
+    if (parent == nullptr) {
+      node->UpdateFreeBounds();
+      return;
+    }
     if (!IsSplit(parent)) base::Fatal("packing: both two children must not be nil at Free: double free happened?");
-    if (!CanFree(parent->child0_.get()) || !CanFree(parent->child1_.get())) return;
+    if (!CanFree(parent->child0_.get()) || !CanFree(parent->child1_.get())) {
+      UpdateFreeBoundsUpward(node);
+      return;
+    }
     parent->child0_.reset();
     parent->child1_.reset();
     node = parent;
@@ -180,6 +223,7 @@ void Page::Stretch(Extension& ext, int newSize) {
     if (n->x_ + n->width_ == size_) n->width_ += grow;
     if (n->y_ + n->height_ == size_) n->height_ += grow;
   }
+  UpdateStretchedFreeBounds(ext.stretched);
 }
 
 // The old tree becomes the upper-left corner of a newSize root: left holds
@@ -192,6 +236,8 @@ void Page::Regrow(int newSize) {
   root_->parent_ = left;
   left->child0_ = std::move(root_);
   left->child1_.reset(new Node(0, size_, size_, newSize - size_, left));
+  left->UpdateFreeBounds();
+  root->UpdateFreeBounds();
   root_ = std::move(root);
 }
 
@@ -216,6 +262,7 @@ void Page::RollbackExtension() {
       s.node->width_ = s.width;
       s.node->height_ = s.height;
     }
+    UpdateStretchedFreeBounds(ext.stretched);
   }
   size_ = ext.oldSize;
   rollbackExtension_.reset();

@@ -7,7 +7,9 @@
 // back into their parent. A page grows by doubling its side: either the free
 // rectangles along the right and bottom edges are stretched, or, when a used
 // rectangle touches one of those edges, the old tree moves into the
-// upper-left corner of a new, larger root.
+// upper-left corner of a new, larger root. Every node keeps bounds of the
+// free leaves below it, so the search skips the subtrees that cannot hold
+// the rectangle and still finds the leaf a node-by-node walk would.
 //
 //   Page page = NewPage(1024, 4096);
 //   Node* node = page.Alloc(w, h);
@@ -21,6 +23,8 @@
 // takes no lock: its caller serialises every call.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,13 +62,33 @@ class Node {
  private:
   friend class Page;
   Node(int x, int y, int width, int height, Node* parent)
-      : x_(x), y_(y), width_(width), height_(height), parent_(parent) {}
+      : x_(x), y_(y), width_(width), height_(height), parent_(parent) {
+    UpdateFreeBounds();
+  }
+
+  // Sets the free-space bounds of this node from its own state (a leaf) or
+  // from its children's bounds (a split node). True when they changed.
+  bool UpdateFreeBounds();
+  // Whether a free leaf of at least width x height may lie in the subtree;
+  // false means none does.
+  bool MayHold(int width, int height) const {
+    return width <= freeWidth_ && height <= freeHeight_ && std::min(width, height) <= freeShortSide_ &&
+           static_cast<int64_t>(width) * height <= freeArea_;
+  }
 
   int x_;
   int y_;
   int width_;
   int height_;
   bool used_ = false;
+  // The largest width, height, shorter side and area of the free leaves of
+  // the subtree (each taken over all of them, so they may come from
+  // different leaves); 0 when every leaf is used. The search skips a subtree
+  // these rule out.
+  int freeWidth_ = 0;
+  int freeHeight_ = 0;
+  int freeShortSide_ = 0;
+  int64_t freeArea_ = 0;
   Node* parent_;
   std::unique_ptr<Node> child0_;
   std::unique_ptr<Node> child1_;
@@ -118,6 +142,11 @@ class Page {
   // Marks n used when it is exactly width x height, or splits it.
   Node* Take(Node* n, int width, int height);
   void Stretch(Extension& ext, int newSize);
+  // The free-space bounds of n and of its ancestors, after n changed.
+  static void UpdateFreeBoundsUpward(Node* n);
+  // The bounds of the stretched nodes, in reverse walk order: a node's
+  // stretched descendants come after it in the walk.
+  static void UpdateStretchedFreeBounds(const std::vector<Stretched>& stretched);
   void Regrow(int newSize);
 
   std::unique_ptr<Node> root_;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -348,6 +351,219 @@ TEST(PageTest, RandomChurnKeepsTheTreeSound) {
   for (const Allocated& a : live) page.Free(a.node);
   EXPECT_TRUE(page.IsEmpty());
   EXPECT_EQ(Dump(page), "0,0," + std::to_string(page.Size()) + "," + std::to_string(page.Size()));
+}
+
+// A plain transcription of the packer: every search walks the tree node by
+// node, with no bookkeeping of free space. The page must place every
+// rectangle exactly where this one does.
+class ReferencePage {
+ public:
+  ReferencePage(int size, int maxSize) : size_(size), maxSize_(maxSize) {}
+
+  // The index of the allocated node, or -1 when nothing fits.
+  int Alloc(int width, int height) {
+    if (root_ < 0) root_ = NewNode(0, 0, size_, size_, -1);
+    return AllocIn(root_, width, height);
+  }
+
+  void Free(int n) {
+    nodes_[n].used = false;
+    const int p = nodes_[n].parent;
+    if (p < 0) return;
+    if (CanFree(nodes_[p].child0) && CanFree(nodes_[p].child1)) {
+      nodes_[p].child0 = nodes_[p].child1 = -1;
+      Free(p);
+    }
+  }
+
+  bool Extend(int count) {
+    if (size_ >= maxSize_) return false;
+    int64_t newSize = size_;
+    for (int i = 0; i < count; ++i) newSize *= 2;
+    if (newSize > maxSize_) return false;
+    saved_ = {size_, root_, nodes_};
+    std::vector<int> edge;
+    bool regrow = false;
+    if (root_ >= 0) Walk(root_, [&](int n) {
+        const RefNode& r = nodes_[n];
+        if (r.x + r.w < size_ && r.y + r.h < size_) return true;
+        if (r.used) {
+          regrow = true;
+          return false;
+        }
+        edge.push_back(n);
+        return true;
+      });
+    const int ns = static_cast<int>(newSize);
+    if (regrow) {
+      const int old = root_;
+      root_ = NewNode(0, 0, ns, ns, -1);
+      const int left = NewNode(0, 0, size_, ns, root_);
+      const int right = NewNode(size_, 0, ns - size_, ns, root_);
+      nodes_[root_].child0 = left;
+      nodes_[root_].child1 = right;
+      nodes_[left].child0 = old;
+      nodes_[old].parent = left;
+      nodes_[left].child1 = NewNode(0, size_, size_, ns - size_, left);
+    } else {
+      for (int n : edge) {
+        if (nodes_[n].x + nodes_[n].w == size_) nodes_[n].w += ns - size_;
+        if (nodes_[n].y + nodes_[n].h == size_) nodes_[n].h += ns - size_;
+      }
+    }
+    size_ = ns;
+    return true;
+  }
+
+  void Rollback() {
+    size_ = saved_.size;
+    root_ = saved_.root;
+    nodes_ = saved_.nodes;
+  }
+
+  int Size() const { return size_; }
+  Rect Region(int n) const { return {nodes_[n].x, nodes_[n].y, nodes_[n].w, nodes_[n].h}; }
+
+  // The same text as Dump of a Page.
+  std::string Dump() const { return root_ < 0 ? "none" : DumpNode(root_); }
+
+ private:
+  struct RefNode {
+    int x, y, w, h;
+    bool used;
+    int parent, child0, child1;
+  };
+  struct Saved {
+    int size = 0;
+    int root = -1;
+    std::vector<RefNode> nodes;
+  };
+
+  int NewNode(int x, int y, int w, int h, int parent) {
+    nodes_.push_back({x, y, w, h, false, parent, -1, -1});
+    return static_cast<int>(nodes_.size()) - 1;
+  }
+
+  int AllocIn(int n, int width, int height) {
+    if (width > nodes_[n].w || height > nodes_[n].h || nodes_[n].used) return -1;
+    if (nodes_[n].child0 >= 0) {
+      const int got = AllocIn(nodes_[n].child0, width, height);
+      return got >= 0 ? got : AllocIn(nodes_[n].child1, width, height);
+    }
+    if (nodes_[n].w == width && nodes_[n].h == height) {
+      nodes_[n].used = true;
+      return n;
+    }
+    const RefNode r = nodes_[n];
+    const auto square = [](int a, int b) -> double {
+      if (a == 0 && b == 0) return 0;
+      return a <= b ? static_cast<double>(a) / b : static_cast<double>(b) / a;
+    };
+    int c0, c1;
+    if (square(r.w - width, r.h) >= square(r.w, r.h - height)) {
+      c0 = NewNode(r.x, r.y, width, r.h, n);
+      c1 = NewNode(r.x + width, r.y, r.w - width, r.h, n);
+    } else {
+      c0 = NewNode(r.x, r.y, r.w, height, n);
+      c1 = NewNode(r.x, r.y + height, r.w, r.h - height, n);
+    }
+    nodes_[n].child0 = c0;
+    nodes_[n].child1 = c1;
+    return AllocIn(c0, width, height);
+  }
+
+  bool CanFree(int n) const {
+    if (nodes_[n].used) return false;
+    if (nodes_[n].child0 < 0) return true;
+    return CanFree(nodes_[n].child0) && CanFree(nodes_[n].child1);
+  }
+
+  // Visits n, then child0's subtree, then child1's; f returning false stops.
+  template <typename F>
+  bool Walk(int n, const F& f) {
+    if (!f(n)) return false;
+    if (nodes_[n].child0 < 0) return true;
+    return Walk(nodes_[n].child0, f) && Walk(nodes_[n].child1, f);
+  }
+
+  std::string DumpNode(int n) const {
+    const RefNode& r = nodes_[n];
+    std::string s = std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
+                    std::to_string(r.h);
+    if (r.used) s += "U";
+    if (r.child0 >= 0) s += "[" + DumpNode(r.child0) + " " + DumpNode(r.child1) + "]";
+    return s;
+  }
+
+  int size_;
+  int maxSize_;
+  int root_ = -1;
+  std::vector<RefNode> nodes_;
+  Saved saved_;
+};
+
+// Random workloads of the atlas's kind (allocation with growth by 1, 2, ...
+// doublings, frees of random live rectangles) run on both packers; after
+// every allocation both give the same rectangle, and the trees stay the
+// same node for node. The shapes range
+// from slivers to squares so that free space of every form builds up.
+TEST(PageTest, PlacesEveryRectangleWhereTheNodeByNodeSearchDoes) {
+  struct Workload {
+    int initSize, maxSize, minSide, maxSide, freeEvery;
+    unsigned seed;
+  };
+  const Workload workloads[] = {
+      {64, 1024, 1, 40, 3, 1},     // small page, heavy churn
+      {256, 4096, 3, 130, 4, 2},   // sprite-like sizes
+      {1024, 8192, 1, 300, 2, 3},  // mostly freeing: merges everywhere
+      {16, 16384, 1, 9, 5, 4},     // tiny rectangles: deep trees
+  };
+  for (const Workload& wl : workloads) {
+    SCOPED_TRACE("seed " + std::to_string(wl.seed));
+    std::mt19937 rng(wl.seed);
+    auto rand = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Page page = NewPage(wl.initSize, wl.maxSize);
+    ReferencePage ref(wl.initSize, wl.maxSize);
+    std::vector<std::pair<Node*, int>> live;
+    for (int step = 0; step < 1500; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      if (!live.empty() && rand(0, wl.freeEvery - 1) == 0) {
+        const size_t i = static_cast<size_t>(rand(0, static_cast<int>(live.size()) - 1));
+        page.Free(live[i].first);
+        ref.Free(live[i].second);
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        const int w = rand(wl.minSide, wl.maxSide);
+        const int h = rand(0, 3) == 0 ? rand(wl.minSide, wl.maxSide) : std::max(wl.minSide, w + rand(-3, 3));
+        Node* n = page.Alloc(w, h);
+        int r = ref.Alloc(w, h);
+        for (int count = 1; n == nullptr; ++count) {
+          const bool extended = page.Extend(count);
+          ASSERT_EQ(extended, ref.Extend(count));
+          if (!extended) break;
+          n = page.Alloc(w, h);
+          r = ref.Alloc(w, h);
+          ASSERT_EQ(n != nullptr, r >= 0);
+          if (n != nullptr) {
+            page.CommitExtension();
+          } else {
+            page.RollbackExtension();
+            ref.Rollback();
+          }
+        }
+        ASSERT_EQ(n != nullptr, r >= 0);
+        if (n != nullptr) {
+          ASSERT_EQ(n->Region(), ref.Region(r));
+          live.emplace_back(n, r);
+        }
+      }
+      ASSERT_EQ(page.Size(), ref.Size());
+      if (step % 20 == 0) {
+        ASSERT_EQ(Dump(page), ref.Dump());
+      }
+    }
+    EXPECT_EQ(Dump(page), ref.Dump());
+  }
 }
 
 struct PanicCase {

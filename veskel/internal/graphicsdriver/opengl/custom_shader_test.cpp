@@ -50,8 +50,10 @@ TEST_F(CustomShaderTest, DrawsTwoSourcesWithOffsetsAndUserUniforms) {
   const std::vector<std::vector<float>> uniforms = {{1, 0, 0, 0}, {1}};
   // Source 1 lies 4 pixels to the right of source 0.
   const SourceOffsets offsets = {{{4, 0}, {0, 0}, {0, 0}}};
-  dst->DrawTriangles({src0.get(), src1.get()}, offsets, vertices, QuadIndices, affine::Identity(), CompositeModeCopy,
-                     FilterNearest, AddressUnsafe, {0, 0, 8, 2}, {0, 0, 16, 16}, shader.get(), uniforms, false);
+  dst->DrawTriangles(
+      {.Sources = {src0.get(), src1.get()}, .Offsets = offsets, .Shader = shader.get(), .Uniforms = uniforms}, vertices,
+      QuadIndices, affine::Identity(),
+      {.Mode = CompositeModeCopy, .DstRegion = {0, 0, 8, 2}, .SrcRegion = {0, 0, 16, 16}});
 
   Pixels want;
   for (int y = 0; y < 2; y++) {
@@ -78,8 +80,9 @@ class CustomDrawTest : public CustomShaderTest {
     shader_ = (*s)->ID();
   }
   base::Result<> Draw(ImageID dst, Uniforms uniforms, bool evenOdd = false) {
-    return graphics_.DrawTriangles(dst, {src_, src_}, {}, shader_, 6, 0, CompositeModeSourceOver, IdentityColorM(),
-                                   FilterNearest, AddressUnsafe, {0, 0, 16, 16}, {0, 0, 1, 1}, uniforms, evenOdd);
+    return graphics_.DrawTriangles(dst, {.Sources = {src_, src_}, .Shader = shader_, .Uniforms = uniforms},
+                                   {.DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}, .EvenOdd = evenOdd},
+                                   IdentityColorM(), 6, 0);
   }
 
   ImageID src_ = 0;
@@ -133,9 +136,9 @@ TEST_F(CustomDrawTest, TheScreenRefusesCustomShadersAndEvenOddFills) {
   EXPECT_EQ(PanicMessage([&] { (void)Draw(id, uniforms); }),
             "opengl: a custom shader cannot be drawn into the screen image");
   EXPECT_EQ(PanicMessage([&] {
-              (void)graphics_.DrawTriangles(id, {src_}, {}, InvalidShaderID, 6, 0, CompositeModeSourceOver,
-                                            IdentityColorM(), FilterNearest, AddressUnsafe, {0, 0, 16, 16},
-                                            {0, 0, 1, 1}, {}, true);
+              (void)graphics_.DrawTriangles(id, {.Sources = {src_}},
+                                            {.DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}, .EvenOdd = true},
+                                            IdentityColorM(), 6, 0);
             }),
             "opengl: an even-odd fill cannot be drawn into the screen image");
   // Refused before touching GL: the window's stencil bits stay unused.

@@ -68,7 +68,7 @@ TEST_F(DrawTest, EveryCompositeModeBlendsPremultipliedColours) {
     auto dst = NewImage(n, 1);
     Fill(*dst, dests);
     Quad q{0, 0, static_cast<float>(n), 1, 0, 0, static_cast<float>(n), 1};
-    q.mode = mode;
+    q.State.Mode = mode;
     Draw(*dst, *src, q);
 
     const auto [sf, df] = Operations(mode);
@@ -108,9 +108,9 @@ TEST_F(DrawTest, ColourMatrixActsOnStraightColourIncludingAlphaZero) {
   auto dst = NewImage(n, 1);
   Fill(*dst, RGBA{0, 0, 0, 0});
   Quad q{0, 0, static_cast<float>(n), 1, 0, 0, static_cast<float>(n), 1};
-  q.colorM = m;
-  q.color = vertexColour;
-  q.mode = CompositeModeCopy;
+  q.ColorM = m;
+  q.Color = vertexColour;
+  q.State.Mode = CompositeModeCopy;
   Draw(*dst, *src, q);
 
   Pixels want;
@@ -145,8 +145,8 @@ TEST_F(DrawTest, VertexColourIsPremultipliedWithoutAMatrix) {
   auto dst = NewImage(1, 1);
   Fill(*dst, RGBA{0, 0, 0, 0});
   Quad q{0, 0, 1, 1, 0, 0, 1, 1};
-  q.color = {1, 0.5f, 0, 0.5f};
-  q.mode = CompositeModeCopy;
+  q.Color = {1, 0.5f, 0, 0.5f};
+  q.State.Mode = CompositeModeCopy;
   Draw(*dst, *src, q);
   EXPECT_TRUE(Near(Read(*dst), {ToBytes({200 / 255.0 * 0.5, 100 / 255.0 * 0.25, 0, 0.5})}, 1));
 }
@@ -189,8 +189,9 @@ TEST_F(DrawTest, EvenOddFillLeavesTheOverlapEmpty) {
     // The second fill, in another colour, finds the stencil of the first
     // cleared again.
     const RGBA colour = colours[pass];
-    dst->DrawTriangles({srcs[pass].get()}, {}, vertices, indices, affine::Identity(), CompositeModeCopy, FilterNearest,
-                       AddressUnsafe, {0, 0, kSize, kSize}, {0, 0, 4, 4}, nullptr, {}, true);
+    dst->DrawTriangles(
+        {.Sources = {srcs[pass].get()}}, vertices, indices, affine::Identity(),
+        {.Mode = CompositeModeCopy, .DstRegion = {0, 0, kSize, kSize}, .SrcRegion = {0, 0, 4, 4}, .EvenOdd = true});
     const Pixels got = Read(*dst);
     int once = 0;
     int twice = 0;
@@ -230,7 +231,7 @@ TEST_F(DrawTest, ScissorTruncatesTheDestinationRegion) {
   auto dst = NewImage(kSize, kSize);
   Fill(*dst, RGBA{0, 0, 0, 0});
   Quad q{0, 0, kSize, kSize, 0, 0, 1, 1};
-  q.dstRegion = {10.7f, 20.2f, 30.9f, 40.5f};
+  q.State.DstRegion = {10.7f, 20.2f, 30.9f, 40.5f};
   Draw(*dst, *src, q);
 
   const Pixels got = Read(*dst);
@@ -250,7 +251,7 @@ TEST_F(DrawTest, DrawsIntoTheScreenFromItsBottomRow) {
   Fill(*src, Pixels{top, top, bottom, bottom});
   // Rows 0..23 of the screen image take source row 0.
   Quad q{0, 0, kWidth, kHeight, 0, 0, 2, 2};
-  q.mode = CompositeModeCopy;
+  q.State.Mode = CompositeModeCopy;
   Draw(*screen, *src, q);
   const Pixels got = Read(*screen);
   screen->Dispose();

@@ -133,10 +133,10 @@ TEST_F(FilterTest, NearestAndLinearWithEveryAddressMode) {
       auto dst = NewImage(kW, kH);
       Fill(*dst, RGBA{0, 0, 0, 0});
       Quad q{0, 0, kW, kH, 2, 3, 12, 11};
-      q.filter = filter;
-      q.address = address;
-      q.mode = CompositeModeCopy;
-      q.srcRegion = pixelRegion;
+      q.State.Filter = filter;
+      q.State.Address = address;
+      q.State.Mode = CompositeModeCopy;
+      q.State.SrcRegion = pixelRegion;
       Draw(*dst, *src, q);
       const Pixels got = Read(*dst);
 
@@ -178,10 +178,10 @@ TEST_F(FilterTest, ScreenFilterSharpensByTheScale) {
   auto dst = NewImage(kSize, kSize);
   Fill(*dst, RGBA{0, 0, 0, 0});
   Quad q{0, 0, kSize, kSize, 0, 0, kTexture, kTexture};
-  q.filter = FilterScreen;
-  q.mode = CompositeModeCopy;
+  q.State.Filter = FilterScreen;
+  q.State.Mode = CompositeModeCopy;
   // Neither the vertex colour nor a matrix apply to the screen filter.
-  q.color = {0.5f, 0.5f, 0.5f, 0.5f};
+  q.Color = {0.5f, 0.5f, 0.5f, 0.5f};
   Draw(*dst, *src, q);
   const Pixels got = Read(*dst);
 
@@ -217,9 +217,9 @@ TEST_F(FilterTest, ClampToZeroKeepsTheLeftAndTopEdgesOnly) {
     auto dst = NewImage(2, 2);
     Fill(*dst, RGBA{0, 0, 0, 0});
     Quad q{0, 0, 2, 2, c.sx, c.sy, c.sx, c.sy};
-    q.address = AddressClampToZero;
-    q.mode = CompositeModeCopy;
-    q.srcRegion = region;
+    q.State.Address = AddressClampToZero;
+    q.State.Mode = CompositeModeCopy;
+    q.State.SrcRegion = region;
     Draw(*dst, *src, q);
     const RGBA want = c.drawn ? texels[static_cast<size_t>(static_cast<int>(c.sy) * kTexture + static_cast<int>(c.sx))]
                               : RGBA{0, 0, 0, 0};

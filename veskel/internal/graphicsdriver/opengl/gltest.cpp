@@ -125,23 +125,21 @@ void DriverTest::Draw(graphicscommand::Image& dst, graphicscommand::Image& src, 
   const auto [tw, th] = src.InternalSize();
   const float w = static_cast<float>(tw);
   const float h = static_cast<float>(th);
-  const auto [r, g, b, a] = q.color;
+  const auto [r, g, b, a] = q.Color;
   const float vertices[] = {
-      q.dx0, q.dy0, q.sx0 / w, q.sy0 / h, r, g, b, a,  //
-      q.dx1, q.dy0, q.sx1 / w, q.sy0 / h, r, g, b, a,  //
-      q.dx0, q.dy1, q.sx0 / w, q.sy1 / h, r, g, b, a,  //
-      q.dx1, q.dy1, q.sx1 / w, q.sy1 / h, r, g, b, a,  //
+      q.DX0, q.DY0, q.SX0 / w, q.SY0 / h, r, g, b, a,  //
+      q.DX1, q.DY0, q.SX1 / w, q.SY0 / h, r, g, b, a,  //
+      q.DX0, q.DY1, q.SX0 / w, q.SY1 / h, r, g, b, a,  //
+      q.DX1, q.DY1, q.SX1 / w, q.SY1 / h, r, g, b, a,  //
   };
-  Region dstRegion = q.dstRegion;
-  if (dstRegion.Width == 0) {
-    dstRegion = {0, 0, static_cast<float>(dst.Width()), static_cast<float>(dst.Height())};
+  DrawState state = q.State;
+  if (state.DstRegion.Width == 0) {
+    state.DstRegion = {0, 0, static_cast<float>(dst.Width()), static_cast<float>(dst.Height())};
   }
-  Region srcRegion = q.srcRegion;
-  if (srcRegion.Width == 0) {
-    srcRegion = {0, 0, static_cast<float>(src.Width()), static_cast<float>(src.Height())};
+  if (state.SrcRegion.Width == 0) {
+    state.SrcRegion = {0, 0, static_cast<float>(src.Width()), static_cast<float>(src.Height())};
   }
-  dst.DrawTriangles({&src, nullptr, nullptr, nullptr}, {}, vertices, QuadIndices, q.colorM, q.mode, q.filter, q.address,
-                    dstRegion, srcRegion, nullptr, {}, false);
+  dst.DrawTriangles({.Sources = {&src}}, vertices, QuadIndices, q.ColorM, state);
 }
 
 Pixels DriverTest::Read(graphicscommand::Image& image) {

@@ -50,17 +50,13 @@ using Pixels = std::vector<RGBA>;
 // The arguments of one quad drawn through the command queue. Positions are
 // in pixels of the destination and of the source image.
 struct Quad {
-  float dx0 = 0, dy0 = 0, dx1 = 0, dy1 = 0;
-  float sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
-  std::array<float, 4> color = {1, 1, 1, 1};
-  affine::ColorMPtr colorM = affine::Identity();
-  CompositeMode mode = CompositeModeSourceOver;
-  Filter filter = FilterNearest;
-  Address address = AddressUnsafe;
-  // Both in pixels; the queue turns the source region into texture
-  // coordinates.
-  Region dstRegion{0, 0, 0, 0};
-  Region srcRegion{0, 0, 0, 0};
+  float DX0 = 0, DY0 = 0, DX1 = 0, DY1 = 0;
+  float SX0 = 0, SY0 = 0, SX1 = 0, SY1 = 0;
+  std::array<float, 4> Color = {1, 1, 1, 1};
+  affine::ColorMPtr ColorM = affine::Identity();
+  // Both regions in pixels (the queue turns the source region into texture
+  // coordinates); an empty region stands for the whole image.
+  DrawState State;
 };
 
 class DriverTest : public GLFixture {

@@ -151,9 +151,13 @@ void Graphics::builtinUniforms(const Image& dst, const Image& src, const ColorM&
   }
 }
 
-void Graphics::customUniforms(const Shader& shader, const Image& dst, const ImageIDs& srcIDs,
-                              const SourceOffsets& offsets, const Region& dstRegion, const Region& srcRegion,
-                              Uniforms uniforms) {
+void Graphics::customUniforms(const Shader& shader, const Image& dst, const Bindings& bindings,
+                              const DrawState& state) {
+  const ImageIDs& srcIDs = bindings.Sources;
+  const SourceOffsets& offsets = bindings.Offsets;
+  const Uniforms uniforms = bindings.Uniforms;
+  const Region& dstRegion = state.DstRegion;
+  const Region& srcRegion = state.SrcRegion;
   const std::vector<shaderir::Type>& types = shader.ir().Uniforms;
   const size_t count = PreservedUniformVariablesNum + uniforms.size();
   // Each value is uploaded by the type at its index: more values than the
@@ -196,37 +200,37 @@ void Graphics::customUniforms(const Shader& shader, const Image& dst, const Imag
   }
 }
 
-base::Result<> Graphics::DrawTriangles(ImageID dstID, const ImageIDs& srcIDs, const SourceOffsets& offsets,
-                                       ShaderID shaderID, int indexLen, int indexOffset, CompositeMode mode,
-                                       const ColorM& colorM, Filter filter, Address address, const Region& dstRegion,
-                                       const Region& srcRegion, Uniforms uniforms, bool evenOdd) {
+base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, const DrawState& state,
+                                       const ColorM& colorM, int indexLen, int indexOffset) {
   Image& dst = imageOf(dstID);
   // The window's framebuffer has no stencil buffer of the driver's (its own
   // stencil bits belong to the window), and the engine runs custom shaders
   // only on offscreen images, as the other driver requires: both are
   // refused before any GL state changes.
-  if (dst.screen_ && evenOdd) base::Fatal("opengl: an even-odd fill cannot be drawn into the screen image");
-  if (dst.screen_ && shaderID != InvalidShaderID) {
+  if (dst.screen_ && state.EvenOdd) base::Fatal("opengl: an even-odd fill cannot be drawn into the screen image");
+  if (dst.screen_ && bindings.Shader != InvalidShaderID) {
     base::Fatal("opengl: a custom shader cannot be drawn into the screen image");
   }
   drawCalled_ = true;
   if (base::Result<> r = dst.setViewport(); !r) return r;
+  const Region& dstRegion = state.DstRegion;
   context_.scissor(static_cast<int32_t>(dstRegion.X), static_cast<int32_t>(dstRegion.Y),
                    static_cast<int32_t>(dstRegion.Width), static_cast<int32_t>(dstRegion.Height));
-  context_.blendFunc(mode);
+  context_.blendFunc(state.Mode);
 
   std::array<TextureVariable, ShaderImageNum> textures{};
   ProgramNative program = zeroProgram;
-  if (shaderID == InvalidShaderID) {
+  const ImageIDs& srcIDs = bindings.Sources;
+  if (bindings.Shader == InvalidShaderID) {
     const Image& src = imageOf(srcIDs[0]);
-    program = state_.program({!colorM.IsIdentity(), filter, address});
-    builtinUniforms(dst, src, colorM, filter, srcRegion);
+    program = state_.program({!colorM.IsIdentity(), state.Filter, state.Address});
+    builtinUniforms(dst, src, colorM, state.Filter, state.SrcRegion);
     textures[0] = {true, src.texture_};
   } else {
-    Shader* s = shader(shaderID);
-    if (s == nullptr) base::Fatalf("opengl: shader ID %d is not registered", shaderID);
+    Shader* s = shader(bindings.Shader);
+    if (s == nullptr) base::Fatalf("opengl: shader ID %d is not registered", bindings.Shader);
     program = s->p_;
-    customUniforms(*s, dst, srcIDs, offsets, dstRegion, srcRegion, uniforms);
+    customUniforms(*s, dst, bindings, state);
     for (size_t i = 0; i < srcIDs.size(); i++) {
       if (srcIDs[i] != InvalidImageID) textures[i] = {true, imageOf(srcIDs[i]).texture_};
     }
@@ -237,7 +241,7 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const ImageIDs& srcIDs, co
 
   const Functions& gl = context_.gl();
   const auto* first = reinterpret_cast<const void*>(intptr_t{2} * indexOffset);
-  if (evenOdd) {
+  if (state.EvenOdd) {
     if (base::Result<> r = dst.ensureStencilBuffer(); !r) return r;
     gl.Enable(GL_STENCIL_TEST);
     context_.beginStencilWithEvenOddRule();
@@ -245,7 +249,7 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const ImageIDs& srcIDs, co
     context_.endStencilWithEvenOddRule();
   }
   gl.DrawElements(GL_TRIANGLES, indexLen, GL_UNSIGNED_SHORT, first);
-  if (evenOdd) gl.Disable(GL_STENCIL_TEST);
+  if (state.EvenOdd) gl.Disable(GL_STENCIL_TEST);
   return {};
 }
 

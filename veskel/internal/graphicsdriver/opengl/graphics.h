@@ -119,18 +119,16 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   void SetGLSLCompiler(GLSLCompiler compiler) { glslCompiler_ = std::move(compiler); }
 
   base::Result<> Begin() override;
-  base::Result<> DrawTriangles(ImageID dstID, const ImageIDs& srcIDs, const SourceOffsets& offsets, ShaderID shaderID,
-                               int indexLen, int indexOffset, CompositeMode mode, const ColorM& colorM, Filter filter,
-                               Address address, const Region& dstRegion, const Region& srcRegion, Uniforms uniforms,
-                               bool evenOdd) override;
+  base::Result<> DrawTriangles(ImageID dstID, const Bindings& bindings, const DrawState& state, const ColorM& colorM,
+                               int indexLen, int indexOffset) override;
   base::Result<> End(bool present) override;
   YDirection FramebufferYDirection() override { return YDirection::Upward; }
   base::Result<> Initialize() override;
-  bool IsDirectX() override { return false; }
-  bool IsGL() override { return true; }
   int MaxImageSize() override;
   bool NeedsClearingScreen() override { return true; }
+  bool NeedsRedrawAfterResize() override { return false; }
   bool NeedsRestoring() override { return false; }
+  bool NeedsWindowContext() override { return true; }
   base::Result<graphicsdriver::Image*> NewImage(int width, int height) override;
   base::Result<graphicsdriver::Image*> NewScreenFramebufferImage(int width, int height) override;
   base::Result<graphicsdriver::Shader*> NewShader(std::shared_ptr<const shaderir::Program> program) override;
@@ -164,8 +162,7 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   // Fills uniformVars_ for a built-in or a custom draw.
   void builtinUniforms(const Image& dst, const Image& src, const ColorM& colorM, Filter filter,
                        const Region& srcRegion);
-  void customUniforms(const Shader& shader, const Image& dst, const ImageIDs& srcIDs, const SourceOffsets& offsets,
-                      const Region& dstRegion, const Region& srcRegion, Uniforms uniforms);
+  void customUniforms(const Shader& shader, const Image& dst, const Bindings& bindings, const DrawState& state);
 
   OpenGLState state_;
   Context context_;

@@ -93,9 +93,9 @@ TEST_F(ImagesTest, UploadAfterADrawFlushesOnce) {
   ASSERT_TRUE(graphics_.SetVertices(vertices, indices));
 
   CallCounter calls(graphics_.context().functions());
-  ASSERT_TRUE(graphics_.DrawTriangles(dst.ID(), {src.ID()}, {}, InvalidShaderID, 6, 0, CompositeModeCopy,
-                                      IdentityColorM(), FilterNearest, AddressUnsafe, {0, 0, 16, 16}, {0, 0, 1, 1}, {},
-                                      false));
+  ASSERT_TRUE(graphics_.DrawTriangles(
+      dst.ID(), {.Sources = {src.ID()}},
+      {.Mode = CompositeModeCopy, .DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}}, IdentityColorM(), 6, 0));
   calls.Clear();
   ASSERT_TRUE(src.ReplacePixels(args));
   EXPECT_EQ(calls["glFlush"], 1);
@@ -104,9 +104,9 @@ TEST_F(ImagesTest, UploadAfterADrawFlushesOnce) {
   EXPECT_EQ(calls["glFlush"], 1);
 
   // An empty list does nothing and keeps the pending draw's flush.
-  ASSERT_TRUE(graphics_.DrawTriangles(dst.ID(), {src.ID()}, {}, InvalidShaderID, 6, 0, CompositeModeCopy,
-                                      IdentityColorM(), FilterNearest, AddressUnsafe, {0, 0, 16, 16}, {0, 0, 1, 1}, {},
-                                      false));
+  ASSERT_TRUE(graphics_.DrawTriangles(
+      dst.ID(), {.Sources = {src.ID()}},
+      {.Mode = CompositeModeCopy, .DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}}, IdentityColorM(), 6, 0));
   calls.Clear();
   ASSERT_TRUE(src.ReplacePixels({}));
   EXPECT_EQ(calls.Total(), 0);
@@ -139,9 +139,9 @@ TEST_F(ImagesTest, DisposeReleasesEveryObject) {
   const float vertices[] = {0, 0, 0, 0, 1, 1, 1, 1, 16, 0, 1, 0, 1, 1, 1, 1, 0, 16, 0, 1, 1, 1, 1, 1};
   const uint16_t indices[] = {0, 1, 2};
   ASSERT_TRUE(graphics_.SetVertices(vertices, indices));
-  ASSERT_TRUE(graphics_.DrawTriangles(dst.ID(), {src.ID()}, {}, InvalidShaderID, 3, 0, CompositeModeSourceOver,
-                                      IdentityColorM(), FilterNearest, AddressUnsafe, {0, 0, 16, 16}, {0, 0, 1, 1}, {},
-                                      true));
+  ASSERT_TRUE(graphics_.DrawTriangles(dst.ID(), {.Sources = {src.ID()}},
+                                      {.DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}, .EvenOdd = true},
+                                      IdentityColorM(), 3, 0));
   const TextureNative texture = dst.texture();
   const RenderbufferNative stencil = dst.stencil();
   ASSERT_NE(stencil, 0u);

@@ -43,12 +43,14 @@ class UseProgramTest : public DriverTest {
 
   // Clamping to zero makes the programs read source_region.
   base::Result<> Draw(const ImageIDs& srcs, Filter filter = FilterNearest, Region srcRegion = {0, 0, 1, 1}) {
-    return graphics_.DrawTriangles(dst_, srcs, {}, InvalidShaderID, 6, 0, CompositeModeSourceOver, IdentityColorM(),
-                                   filter, AddressClampToZero, {0, 0, 16, 16}, srcRegion, {}, false);
+    return graphics_.DrawTriangles(
+        dst_, {.Sources = srcs},
+        {.Filter = filter, .Address = AddressClampToZero, .DstRegion = {0, 0, 16, 16}, .SrcRegion = srcRegion},
+        IdentityColorM(), 6, 0);
   }
   base::Result<> DrawCustom(const ImageIDs& srcs) {
-    return graphics_.DrawTriangles(dst_, srcs, {}, shader_, 6, 0, CompositeModeSourceOver, IdentityColorM(),
-                                   FilterNearest, AddressUnsafe, {0, 0, 16, 16}, {0, 0, 1, 1}, {}, false);
+    return graphics_.DrawTriangles(dst_, {.Sources = srcs, .Shader = shader_},
+                                   {.DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}}, IdentityColorM(), 6, 0);
   }
   // The value of an int uniform of the current program.
   GLint UniformInt(const char* name) {

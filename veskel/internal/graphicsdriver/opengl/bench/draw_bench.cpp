@@ -94,8 +94,8 @@ void DrawEngineScene(benchmark::State& state, bool perSpriteRegions) {
   const std::array<graphicscommand::Image*, ShaderImageNum> srcs = {atlas.get()};
 
   auto frame = [&] {
-    screen->DrawTriangles(srcs, {}, clear, QuadIndices, affine::Identity(), CompositeModeClear, FilterNearest,
-                          AddressUnsafe, screenRegion, atlasRegion, nullptr, {}, false);
+    screen->DrawTriangles({.Sources = srcs}, clear, QuadIndices, affine::Identity(),
+                          {.Mode = CompositeModeClear, .DstRegion = screenRegion, .SrcRegion = atlasRegion});
     for (size_t i = 0; i < sprites.size(); i++) {
       const std::span<const float> v(&vertices[i * 4 * VertexFloatNum], 4 * VertexFloatNum);
       Region srcRegion = atlasRegion;
@@ -105,8 +105,8 @@ void DrawEngineScene(benchmark::State& state, bool perSpriteRegions) {
                      kSpriteSize};
         address = AddressClampToZero;
       }
-      screen->DrawTriangles(srcs, {}, v, QuadIndices, affine::Identity(), CompositeModeSourceOver, FilterNearest,
-                            address, screenRegion, srcRegion, nullptr, {}, false);
+      screen->DrawTriangles({.Sources = srcs}, v, QuadIndices, affine::Identity(),
+                            {.Address = address, .DstRegion = screenRegion, .SrcRegion = srcRegion});
     }
     if (!graphicscommand::FlushCommands(graphics)) return false;
     glfwSwapBuffers(window.get());

@@ -1,0 +1,33 @@
+// The frame lock: a gate, not an owned mutex. It is closed at start-up,
+// opened by BeginFrame and closed again by EndFrame, which may run on
+// another thread than the one that opened it; between frames every image
+// operation of another thread waits at it (internal to the package).
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+namespace veskel::atlas {
+
+class FrameGate {
+ public:
+  explicit FrameGate(bool open) : closed_(!open) {}
+  FrameGate(const FrameGate&) = delete;
+  FrameGate& operator=(const FrameGate&) = delete;
+
+  // Waits until the gate is open and closes it.
+  void Lock();
+  // Opens the gate; opening an open gate is fatal.
+  void Unlock();
+  // Waits until `n` threads wait at the gate (for tests that must know a
+  // thread is held there).
+  void AwaitWaiters(int n);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool closed_;
+  int waiters_ = 0;
+};
+
+}  // namespace veskel::atlas

@@ -1,0 +1,25 @@
+// The atlas's arithmetic: where destination pixels snap to, how large a new
+// page is, and how many frames as a source bring an image back onto a page
+// (internal to the package).
+#pragma once
+
+#include <cstdint>
+
+namespace veskel::atlas {
+
+// A destination coordinate snapped to a 1/16 grid (0, 5/16, 11/16 or the
+// next whole number), so that nearest sampling picks the same texels on
+// every driver. NaN stays NaN.
+float AdjustDestinationPixel(float x);
+
+// The side of a new page for a bordered rectangle: minSize doubled while
+// too small, never above maxSize (a limit that is not minSize times a power
+// of two, or below minSize, is kept to). Fatal when even maxSize is too
+// small.
+int NewPageSide(int borderedWidth, int borderedHeight, int minSize, int maxSize);
+
+// Frames as a source after which an image with a texture of its own goes
+// back onto a page: 10 x 2^min(isolatedCount, 31), in 64 bits.
+int64_t PutBackThreshold(int64_t isolatedCount);
+
+}  // namespace veskel::atlas

@@ -1,0 +1,72 @@
+// The atlas's textures and process-wide state, and the operations on images
+// that run under the frame lock (internal to the package).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "veskel/internal/atlas/atlas.h"
+#include "veskel/internal/atlas/frame_gate.h"
+#include "veskel/internal/atlas/temporary_bytes.h"
+#include "veskel/internal/restorable/restorable.h"
+
+namespace veskel::atlas {
+
+// Width of the transparent border around each image inside its texture.
+inline constexpr int paddingSize = 1;
+// Smallest page side from the first frame on.
+inline constexpr int minimumPageSize = 1024;
+
+// One texture: a page shared by images, or the texture of one image.
+struct Backend {
+  std::shared_ptr<restorable::Image> restorable;
+  // The page's allocator; none for a texture of one image.
+  std::optional<packing::Page> page;
+};
+
+struct State {
+  // 0 until the first frame.
+  int minSize = 0;
+  int maxSize = 0;
+  bool initTried = false;
+  // The backends that have a page, in order of creation.
+  std::vector<std::shared_ptr<Backend>> backends;
+  // Images with a texture of their own that served as a source this frame.
+  std::unordered_set<std::shared_ptr<Image>> imagesToPutOnAtlas;
+  std::mutex deferredM;
+  std::vector<std::function<void()>> deferred;
+  // Closed from start-up until the first BeginFrame.
+  FrameGate frameLock{false};
+  TemporaryBytes temporaryBytes;
+};
+
+State& TheState();
+
+// Queues an action for the next BeginFrame.
+void Defer(std::function<void()> action);
+
+class ImageOps {
+ public:
+  static bool CanBePutOnAtlas(const Image& image);
+  static void Allocate(Image& image, bool putOnAtlas);
+  static void EnsureIsolated(Image& image);
+  static void DrawTriangles(Image& dst, const Bindings& bindings, std::span<float> vertices,
+                            std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                            const graphicsdriver::DrawState& state, bool keepOnAtlas);
+  static void ReplacePixels(Image& image, std::span<const uint8_t> pix, std::span<const uint8_t> mask);
+  static base::Result<restorable::RGBA> At(Image& image, graphicsdriver::Graphics& graphics, int x, int y);
+  static void Dispose(Image& image, bool markDisposed);
+  static base::Result<> PutOnAtlas(Image& image, graphicsdriver::Graphics& graphics);
+  // Releases a placement that outlived its image.
+  static void DisposePlacement(const std::shared_ptr<Backend>& backend, packing::Node* node);
+  static void DisposeShader(Shader& shader);
+  // Counts a frame as a source for every image in the set and puts back
+  // those that served enough frames.
+  static base::Result<> PutImagesOnAtlas(graphicsdriver::Graphics& graphics);
+};
+
+}  // namespace veskel::atlas
