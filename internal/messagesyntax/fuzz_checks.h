@@ -16,7 +16,7 @@ namespace messagesyntax::fuzzing {
 class Values : public GameStateValues {
  public:
   data::UUID ArgLocalizedStringVariableValue(int64_t, int64_t) override { return {}; }
-  int64_t ArgNumberVariableValue(int64_t, int64_t index) override { return index * 3; }
+  int64_t ArgNumberVariableValue(int64_t, int64_t index) override { return index ^ 3; }
   data::UUID ItemValueString(int64_t) override { return {}; }
   int64_t LocalNumberVariableValue(int64_t, int64_t index) override { return -index; }
   int64_t VariableValue(int64_t index) override { return index; }

@@ -60,7 +60,7 @@ std::string Parser::Localized(const data::UUID& id) const {
 }
 
 std::string Parser::Expand(std::string_view text, int level) const {
-  const std::string clean = text.find(kTag) == std::string_view::npos ? std::string() : detail::WithoutMarkerBytes(text);
+  const std::string clean = detail::IsValid(text) ? std::string() : detail::ToValid(text);
   const std::string_view in = clean.empty() ? text : std::string_view(clean);
   enum class State { kText, kAfterBackslash, kName, kArgument };
   State state = State::kText;
@@ -170,7 +170,7 @@ std::string Parser::ReplacePart(std::string_view part, int level) const {
     const std::optional<std::string_view> piece = detail::FindItem(argument);
     int64_t id = 0;
     if (!piece || !ResolveID(*piece, id)) return error;
-    return detail::WithoutMarkerBytes(Localized(values_->ItemValueString(id)));
+    return detail::ToValid(Localized(values_->ItemValueString(id)));
   }
   if (name == "t") {
     const std::optional<detail::TableCell> cell = detail::FindTable(argument);
@@ -231,7 +231,8 @@ Parsed Parser::ParseMessageSyntax(std::string_view text) const {
       parsed.text += expanded[i++];
       continue;
     }
-    // Markers are always whole: the expansion turned every other byte 255 into U+FFFD.
+    // Markers are always whole: the expansion made every text valid UTF-8,
+    // which holds no byte 255.
     if (i + 4 < expanded.size() && expanded[i + 1] == kColorTag) {
       const auto byte = [&](size_t k) { return static_cast<uint8_t>(expanded[i + k]); };
       parsed.colors.push_back(ColorPosition{position(), Color{byte(2), byte(3), byte(4), 255}, false});

@@ -169,9 +169,14 @@ TEST_F(MessageSyntaxTest, InvalidUtf8AndStrayMarkerBytes) {
   Parsed parsed = Parse(std::string("\xff\x00\x10\x20\x30" "a\\c[0]", 11));
   EXPECT_EQ(parsed.text, std::string("\xef\xbf\xbd\x00\x10\x20\x30" "a", 8));
   EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {6, {}, true}}));
-  // Bytes outside valid sequences count one character each.
+  // Bytes outside valid sequences become U+FFFD, one character each.
   parsed = Parse("\xc3(\xe6\x97\\c[0]\xed\xa0\x80\\c[0]");
+  EXPECT_EQ(parsed.text, "\xef\xbf\xbd(\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
   EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {4, {}, true}, {7, {}, true}}));
+  // A marker between the bytes of one character does not join them.
+  parsed = Parse("\xe6\\c[0]\x97\xa5");
+  EXPECT_EQ(parsed.text, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {1, {}, true}}));
   // Also in texts that escapes bring in.
   SetTexts({{Id(3), "\xff\x01"}});
   EXPECT_EQ(Parse("\\i[3:name]").text, "\xef\xbf\xbd\x01");

@@ -42,14 +42,26 @@ int64_t CountCharacters(std::string_view text) {
   return count;
 }
 
-std::string WithoutMarkerBytes(std::string_view text) {
+bool IsValid(std::string_view text) {
+  while (!text.empty()) {
+    const size_t length = SequenceLength(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+std::string ToValid(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (static_cast<uint8_t>(c) == 0xff) {
+  out.reserve(text.size() + 8);
+  while (!text.empty()) {
+    const size_t length = SequenceLength(text);
+    if (length == 0) {
       out += "\xef\xbf\xbd";
+      text.remove_prefix(1);
     } else {
-      out += c;
+      out.append(text.substr(0, length));
+      text.remove_prefix(length);
     }
   }
   return out;

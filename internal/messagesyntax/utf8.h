@@ -11,8 +11,10 @@ namespace messagesyntax::detail {
 // byte outside a valid sequence.
 int64_t CountCharacters(std::string_view text);
 
-// The text with every byte 255, which no valid UTF-8 text holds and which
-// starts the parser's colour markers, replaced by U+FFFD.
-std::string WithoutMarkerBytes(std::string_view text);
+bool IsValid(std::string_view text);
+// The text with every byte outside a valid sequence replaced by U+FFFD. The
+// byte 255, which starts the parser's colour markers, is never valid, and
+// pieces of valid text joined around a marker never form new characters.
+std::string ToValid(std::string_view text);
 
 }  // namespace messagesyntax::detail
