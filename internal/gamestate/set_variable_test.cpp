@@ -19,8 +19,8 @@ CommandArgsSetVariable Command(data::SetVariableValueType type, data::SetVariabl
 
 std::shared_ptr<data::Item> Record(int64_t id, int64_t group) {
   auto item = std::make_shared<data::Item>();
-  item->ID = static_cast<decltype(item->ID)>(id);
-  item->Group = static_cast<decltype(item->Group)>(group);
+  item->ID = id;
+  item->Group = group;
   return item;
 }
 
@@ -168,7 +168,7 @@ TEST_F(SetVariableTest, CharacterSource) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Result(Command(data::SetVariableValueTypeCharacter,
-                             data::SetVariableCharacterArgs{c.type, static_cast<int>(c.event_id), c.value_type}),
+                             data::SetVariableCharacterArgs{c.type, c.event_id, c.value_type}),
                      1000),
               c.want)
         << c.type << " " << c.event_id;

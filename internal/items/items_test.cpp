@@ -7,8 +7,8 @@ namespace {
 
 std::shared_ptr<data::Item> Record(int64_t id, int64_t group) {
   auto item = std::make_shared<data::Item>();
-  item->ID = static_cast<decltype(item->ID)>(id);
-  item->Group = static_cast<decltype(item->Group)>(group);
+  item->ID = id;
+  item->Group = group;
   return item;
 }
 

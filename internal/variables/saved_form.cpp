@@ -6,6 +6,41 @@
 
 namespace variables {
 
+namespace {
+
+// Arrays of lists of records, each record a map of integers in the
+// nine-byte form; a level that was never created is nil.
+void EncodeLists(easymsgpack::Encoder& enc, const std::optional<std::vector<std::optional<Variables::List>>>& lists) {
+  if (!lists) {
+    enc.EncodeNil();
+    return;
+  }
+  enc.BeginArray();
+  for (const std::optional<Variables::List>& list : *lists) {
+    if (!list) {
+      enc.EncodeNil();
+      continue;
+    }
+    enc.BeginArray();
+    for (const std::optional<ListRecord>& record : *list) {
+      if (!record) {
+        enc.EncodeNil();
+        continue;
+      }
+      enc.BeginMap();
+      for (const auto& [key, value] : *record) {
+        enc.EncodeString(key);
+        enc.EncodeInt64(value);
+      }
+      enc.EndMap();
+    }
+    enc.EndArray();
+  }
+  enc.EndArray();
+}
+
+}  // namespace
+
 base::Result<> Variables::EncodeMsgpack(easymsgpack::Writer& writer) const {
   easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
   enc.BeginMap();
@@ -27,7 +62,7 @@ base::Result<> Variables::EncodeMsgpack(easymsgpack::Writer& writer) const {
   for (const int64_t value : variables_) enc.EncodeInt64(value);
   enc.EndArray();
   enc.EncodeString("lists");
-  enc.EncodeAny(lists_);
+  EncodeLists(enc, lists_);
   enc.EndMap();
   return enc.Flush();
 }

@@ -110,9 +110,10 @@ class Variables {
 
   friend bool operator==(const Variables&, const Variables&) = default;
 
- private:
+  // One list: a record never created is null.
   using List = std::vector<std::optional<ListRecord>>;
 
+ private:
   // The list table's entry `list`, or null beyond the table.
   std::optional<List>* Slot(int64_t list);
   // The list at `list` (an empty one for a nil entry), or null beyond the
