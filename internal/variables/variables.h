@@ -21,9 +21,9 @@
 // Saved form (EncodeMsgpack), a map of four entries in this order:
 // "switches" [bool], "selfSwitches" {"map_room_event": [10 bools]},
 // "variables" [int64], "lists" [[{key: int64}]], every int64 in the nine-byte
-// form (0xd3 and eight bytes); a
-// list table, list or record that was never created is nil. The reader
-// takes the keys in any order and skips unknown ones.
+// form (0xd3 and eight bytes); a list table, list or record that was never
+// created is nil. The reader takes the keys in any order and skips unknown
+// ones.
 #pragma once
 
 #include <cstdint>
