@@ -1,0 +1,24 @@
+// libFuzzer target of the saved-form readers of switches and variables,
+// items and hints (fuzz preset):
+//   cmake --preset fuzz && ninja -C build/fuzz gamestate_saved_forms_fuzz
+//   mkdir -p /tmp/corpus && build/fuzz/internal/gamestate/gamestate_saved_forms_fuzz \
+//     -max_total_time=60 /tmp/corpus internal/gamestate/testdata/fuzz
+// Keep every crashing input as a file in testdata/fuzz/: the regression test
+// replays them all.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "internal/gamestate/saved_forms_fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string failure =
+      gamestate::fuzzing::CheckSavedForms(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!failure.empty()) {
+    std::fprintf(stderr, "saved forms fuzz: %s\n", failure.c_str());
+    std::abort();
+  }
+  return 0;
+}

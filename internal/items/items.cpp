@@ -1,0 +1,106 @@
+#include "internal/items/items.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace items {
+
+void Items::SetDataItems(std::vector<std::shared_ptr<data::Item>> records) {
+  data_items_ = std::move(records);
+  active_items_.clear();
+  id_to_item_.clear();
+}
+
+void Items::Add(int64_t id) {
+  if (!Includes(id)) items_.push_back(id);
+  active_items_.clear();
+}
+
+void Items::InsertBefore(int64_t target, int64_t insert) {
+  const auto at = std::find(items_.begin(), items_.end(), target);
+  if (at == items_.end()) return;
+  if (!Includes(insert)) items_.insert(at, insert);
+  active_items_.clear();
+}
+
+void Items::Remove(int64_t id) {
+  std::erase(items_, id);
+  if (active_item_ == id) active_item_ = 0;
+  active_items_.clear();
+}
+
+bool Items::Includes(int64_t id) const { return std::find(items_.begin(), items_.end(), id) != items_.end(); }
+
+const std::unordered_map<int64_t, std::shared_ptr<const data::Item>>& Items::IDToItem() {
+  if (id_to_item_.empty()) {
+    for (const auto& record : data_items_) {
+      if (record) id_to_item_.try_emplace(record->ID, record);
+    }
+  }
+  return id_to_item_;
+}
+
+std::shared_ptr<const data::Item> Items::Item(int64_t id) {
+  const auto& table = IDToItem();
+  const auto found = table.find(id);
+  return found == table.end() ? nullptr : found->second;
+}
+
+const std::vector<std::shared_ptr<const data::Item>>& Items::ActiveGroupItems() {
+  if (active_items_.empty()) {
+    for (const int64_t id : items_) {
+      std::shared_ptr<const data::Item> record = Item(id);
+      if (record && record->Group == active_group_) active_items_.push_back(std::move(record));
+    }
+  }
+  return active_items_;
+}
+
+int64_t Items::ItemIDAt(int64_t index) {
+  const auto& listed = ActiveGroupItems();
+  if (index < 0 || static_cast<size_t>(index) >= listed.size()) return 0;
+  return listed[static_cast<size_t>(index)]->ID;
+}
+
+int64_t Items::ItemCount(int64_t group, bool owns) {
+  int64_t count = 0;
+  if (owns) {
+    for (const int64_t id : items_) {
+      const std::shared_ptr<const data::Item> record = Item(id);
+      if (record && record->Group == group) ++count;
+    }
+    return count;
+  }
+  for (const auto& record : data_items_) {
+    if (record && record->Group == group) ++count;
+  }
+  return count;
+}
+
+void Items::Activate(int64_t id) {
+  active_item_ = id;
+  last_items_[active_group_] = id;
+}
+
+void Items::SetLastItemIfNeeded() {
+  if (active_item_ != 0) return;
+  const auto last = last_items_.find(active_group_);
+  if (last == last_items_.end() || last->second == 0 || !Includes(last->second)) return;
+  const std::shared_ptr<const data::Item> record = Item(last->second);
+  if (record && record->Group == active_group_) Activate(last->second);
+}
+
+void Items::SetActiveItemGroup(int64_t group) {
+  if (group == active_group_) return;
+  active_item_ = 0;
+  active_group_ = group;
+  active_items_.clear();
+}
+
+void Items::SetChoiceMode(bool wait, bool cancelable, bool skip_commands) {
+  choice_wait_ = wait;
+  choice_cancelable_ = cancelable;
+  choice_skip_commands_ = skip_commands;
+}
+
+}  // namespace items

@@ -1,0 +1,75 @@
+// Switches, self switches and number variables: tables that grow on read.
+#include "internal/variables/variables.h"
+
+#include "base/format.h"
+
+namespace variables {
+
+namespace {
+
+base::Result<> CheckID(std::string_view what, int64_t id) {
+  if (id < 0 || id >= kMaxID) return base::Fail("variables: the %s ID (%d) must be in [0, %d)", what, id, kMaxID);
+  return {};
+}
+
+// The table grown to hold `id` (with zero entries).
+template <class Table>
+typename Table::reference Grown(Table& table, int64_t id) {
+  const auto needed = static_cast<size_t>(id) + 1;
+  if (table.size() < needed) table.resize(needed);
+  return table[static_cast<size_t>(id)];
+}
+
+std::string SelfSwitchKey(int64_t map_id, int64_t room_id, int64_t event_id) {
+  return base::Sprintf("%d_%d_%d", map_id, room_id, event_id);
+}
+
+base::Result<> CheckSelfSwitchID(int64_t id) {
+  if (id < 0 || id >= kSelfSwitchCount) {
+    return base::Fail("variables: the self switch ID (%d) must be in [0, %d)", id, kSelfSwitchCount);
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Result<bool> Variables::SwitchValue(int64_t id) {
+  if (base::Result<> ok = CheckID("switch", id); !ok) return base::Fail(ok.error());
+  return static_cast<bool>(Grown(switches_, id));
+}
+
+base::Result<> Variables::SetSwitchValue(int64_t id, bool value) {
+  if (base::Result<> ok = CheckID("switch", id); !ok) return ok;
+  Grown(switches_, id) = value;
+  return {};
+}
+
+base::Result<int64_t> Variables::VariableValue(int64_t id) {
+  if (base::Result<> ok = CheckID("variable", id); !ok) return base::Fail(ok.error());
+  return Grown(variables_, id);
+}
+
+base::Result<> Variables::SetVariableValue(int64_t id, int64_t value) {
+  if (base::Result<> ok = CheckID("variable", id); !ok) return ok;
+  Grown(variables_, id) = value;
+  return {};
+}
+
+base::Result<bool> Variables::SelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id) {
+  if (base::Result<> ok = CheckSelfSwitchID(id); !ok) return base::Fail(ok.error());
+  const auto [entry, created] =
+      self_switches_.try_emplace(SelfSwitchKey(map_id, room_id, event_id), static_cast<size_t>(kSelfSwitchCount));
+  const std::vector<bool>& flags = entry->second;
+  return static_cast<size_t>(id) < flags.size() && flags[static_cast<size_t>(id)];
+}
+
+base::Result<> Variables::SetSelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id,
+                                             bool value) {
+  if (base::Result<> ok = CheckSelfSwitchID(id); !ok) return ok;
+  std::vector<bool>& flags = self_switches_[SelfSwitchKey(map_id, room_id, event_id)];
+  if (flags.size() < static_cast<size_t>(kSelfSwitchCount)) flags.resize(static_cast<size_t>(kSelfSwitchCount));
+  flags[static_cast<size_t>(id)] = value;
+  return {};
+}
+
+}  // namespace variables
