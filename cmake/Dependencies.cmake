@@ -16,6 +16,17 @@ if(WIN32)
   set_property(TARGET glfw APPEND PROPERTY INTERFACE_LINK_LIBRARIES gdi32)
 endif()
 
+# Boost's header-only libraries (Multiprecision). Natively Debian's
+# libboost-dev in /usr/include; the Windows build must not search the host's
+# /usr/include, so the setup script links the boost folder alone into a
+# folder of its own beside the Windows libraries.
+add_library(player_boost INTERFACE)
+if(WIN32)
+  set(PLAYER_BOOST_INCLUDE "${PLAYER_DEPS_PREFIX}/../boost-include" CACHE PATH
+      "Folder holding a boost/ folder of headers for the Windows build")
+  target_include_directories(player_boost SYSTEM INTERFACE ${PLAYER_BOOST_INCLUDE})
+endif()
+
 if(PLAYER_BENCHMARKS AND NOT WIN32)
   find_package(benchmark REQUIRED)
 endif()
