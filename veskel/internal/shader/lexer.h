@@ -24,7 +24,13 @@ class Lexer {
   Pos Here() const { return Pos{line_, static_cast<int32_t>(offset_ - line_start_ + 1)}; }
   Pos At(size_t offset) const { return Pos{line_, static_cast<int32_t>(offset - line_start_ + 1)}; }
   int Peek(size_t ahead = 0) const { return offset_ + ahead < src_.size() ? static_cast<unsigned char>(src_[offset_ + ahead]) : -1; }
-  void NewLine(size_t next_line_start) { line_++; line_start_ = next_line_start; }
+  // A newline that ends the text starts no line: the end stays on the last
+  // line, as Go's position tables count it.
+  void NewLine(size_t next_line_start) {
+    if (next_line_start >= src_.size()) return;
+    line_++;
+    line_start_ = next_line_start;
+  }
   // Decodes the code point at offset_ (size in *len); -1 for an invalid sequence.
   int32_t DecodeRune(size_t* len) const;
   bool SkipSpaceAndComments(bool* saw_newline);

@@ -88,7 +88,8 @@ class Parser {
   NodePtr ParseDecl(bool (*sync)(Tok));
   NodePtr ParseGenDecl(Tok keyword);
   NodePtr ParseImportSpec();
-  NodePtr ParseValueSpec(Tok keyword);
+  NodePtr ParseValueSpec(Tok keyword, int iota);
+  void CheckDefine(const Node& as);
   NodePtr ParseTypeSpec();
   NodePtr ParseFuncDecl();
   // Types.
@@ -108,6 +109,11 @@ class Parser {
   // Expressions.
   NodePtr ParseExpr();
   NodePtr ParseRhs();
+  NodePtr ParseRhsOrType();
+  // Reports a type where an expression must stand ("[]int + 1").
+  NodePtr CheckExpr(NodePtr x);
+  // Reports a "[...]T" where an expression or a type must stand.
+  NodePtr CheckExprOrType(NodePtr x);
   std::vector<NodePtr> ParseList(bool in_rhs);
   NodePtr ParseBinaryExpr(int prec1);
   NodePtr ParseUnaryExpr();
@@ -275,11 +281,12 @@ NodePtr Parser::ParseGenDecl(Tok keyword) {
   auto decl = MakeNode(NodeKind::GenDecl, pos_);
   decl->tok = keyword;
   Expect(keyword);
+  int iota = 0;
   const auto spec = [&] {
     switch (keyword) {
       case Tok::IMPORT: return ParseImportSpec();
       case Tok::TYPE: return ParseTypeSpec();
-      default: return ParseValueSpec(keyword);
+      default: return ParseValueSpec(keyword, iota++);
     }
   };
   if (tok_ == Tok::LPAREN) {
@@ -319,7 +326,7 @@ NodePtr Parser::ParseImportSpec() {
   return spec;
 }
 
-NodePtr Parser::ParseValueSpec(Tok keyword) {
+NodePtr Parser::ParseValueSpec(Tok keyword, int iota) {
   auto spec = MakeNode(NodeKind::ValueSpec, pos_);
   spec->list = ParseIdentList();
   if (keyword == Tok::CONST) {
@@ -330,6 +337,8 @@ NodePtr Parser::ParseValueSpec(Tok keyword) {
         spec->list2 = ParseList(true);
       }
     }
+    // Only later lines of a group may repeat the previous value implicitly.
+    if (spec->list2.empty() && (iota == 0 || spec->x)) Error(spec->pos, "missing constant value");
   } else {
     if (tok_ != Tok::ASSIGN) spec->x = ParseType();
     if (tok_ == Tok::ASSIGN) {
@@ -757,8 +766,38 @@ NodePtr Parser::ParseExpr() { return ParseBinaryExpr(1); }
 NodePtr Parser::ParseRhs() {
   bool old = in_rhs_;
   in_rhs_ = true;
-  NodePtr x = ParseExpr();
+  NodePtr x = CheckExpr(ParseExpr());
   in_rhs_ = old;
+  return x;
+}
+
+NodePtr Parser::ParseRhsOrType() {
+  bool old = in_rhs_;
+  in_rhs_ = true;
+  NodePtr x = CheckExprOrType(ParseExpr());
+  in_rhs_ = old;
+  return x;
+}
+
+NodePtr Parser::CheckExpr(NodePtr x) {
+  switch (Unparen(x.get())->kind) {
+    case NodeKind::Bad: case NodeKind::Ident: case NodeKind::BasicLit: case NodeKind::FuncLit:
+    case NodeKind::CompositeLit: case NodeKind::SelectorExpr: case NodeKind::IndexExpr: case NodeKind::IndexListExpr:
+    case NodeKind::SliceExpr: case NodeKind::TypeAssertExpr: case NodeKind::CallExpr: case NodeKind::StarExpr:
+    case NodeKind::UnaryExpr: case NodeKind::BinaryExpr:
+      return x;
+    default:
+      ErrorExpected(x->pos, "expression");
+      return MakeNode(NodeKind::Bad, x->pos);
+  }
+}
+
+NodePtr Parser::CheckExprOrType(NodePtr x) {
+  const Node* t = Unparen(x.get());
+  if (t->kind == NodeKind::ArrayType && t->x && t->x->kind == NodeKind::Ellipsis) {
+    Error(t->x->pos, "expected array length, found '...'");
+    return MakeNode(NodeKind::Bad, x->pos);
+  }
   return x;
 }
 
@@ -766,10 +805,10 @@ std::vector<NodePtr> Parser::ParseList(bool in_rhs) {
   bool old = in_rhs_;
   in_rhs_ = in_rhs;
   std::vector<NodePtr> list;
-  list.push_back(ParseExpr());
+  list.push_back(CheckExpr(ParseExpr()));
   while (tok_ == Tok::COMMA) {
     Next();
-    list.push_back(ParseExpr());
+    list.push_back(CheckExpr(ParseExpr()));
   }
   in_rhs_ = old;
   return list;
@@ -798,8 +837,9 @@ NodePtr Parser::ParseBinaryExpr(int prec1) {
     Expect(op);
     auto bin = MakeNode(NodeKind::BinaryExpr, pos);
     bin->tok = op;
-    bin->x = std::move(x);
-    bin->y = ParseBinaryExpr(prec + 1);
+    NodePtr y = ParseBinaryExpr(prec + 1);
+    bin->x = CheckExpr(std::move(x));
+    bin->y = CheckExpr(std::move(y));
     x = std::move(bin);
   }
 }
@@ -811,13 +851,13 @@ NodePtr Parser::ParseUnaryExpr() {
       auto un = MakeNode(NodeKind::UnaryExpr, pos_);
       un->tok = tok_;
       Next();
-      un->x = ParseUnaryExpr();
+      un->x = CheckExpr(ParseUnaryExpr());
       return un;
     }
     case Tok::MUL: {
       auto star = MakeNode(NodeKind::StarExpr, pos_);
       Next();
-      star->x = ParseUnaryExpr();
+      star->x = CheckExprOrType(ParseUnaryExpr());
       return star;
     }
     default: return ParsePrimaryExpr();
@@ -842,11 +882,13 @@ NodePtr Parser::ParsePrimaryExpr() {
       case Tok::PERIOD: {
         Next();
         if (tok_ == Tok::IDENT) {
+          x = CheckExprOrType(std::move(x));
           auto sel = MakeNode(NodeKind::SelectorExpr, x->pos);
           sel->x = std::move(x);
           sel->y = ParseIdent();
           x = std::move(sel);
         } else if (tok_ == Tok::LPAREN) {
+          x = CheckExpr(std::move(x));
           auto as = MakeNode(NodeKind::TypeAssertExpr, x->pos);
           Next();
           if (tok_ == Tok::TYPE) {
@@ -869,8 +911,8 @@ NodePtr Parser::ParsePrimaryExpr() {
         }
         break;
       }
-      case Tok::LBRACK: x = ParseIndexOrSlice(std::move(x)); break;
-      case Tok::LPAREN: x = ParseCall(std::move(x)); break;
+      case Tok::LBRACK: x = ParseIndexOrSlice(CheckExpr(std::move(x))); break;
+      case Tok::LPAREN: x = ParseCall(CheckExprOrType(std::move(x))); break;
       case Tok::LBRACE: {
         const Node* t = Unparen(x.get());
         switch (t->kind) {
@@ -904,7 +946,7 @@ NodePtr Parser::ParseOperand() {
       auto paren = MakeNode(NodeKind::ParenExpr, pos_);
       Next();
       expr_lev_++;
-      paren->x = ParseRhs();
+      paren->x = ParseRhsOrType();
       expr_lev_--;
       Expect(Tok::RPAREN);
       return paren;
@@ -934,7 +976,7 @@ NodePtr Parser::ParseIndexOrSlice(NodePtr x) {
   Pos colons[2];
   int ncolons = 0;
   std::vector<NodePtr> args;
-  if (tok_ != Tok::COLON) index[0] = ParseRhs();
+  if (tok_ != Tok::COLON) index[0] = ParseRhsOrType();
   if (tok_ == Tok::COLON) {
     while (tok_ == Tok::COLON && ncolons < 2) {
       colons[ncolons++] = pos_;
@@ -979,7 +1021,7 @@ NodePtr Parser::ParseCall(NodePtr fun) {
   Expect(Tok::LPAREN);
   expr_lev_++;
   while (tok_ != Tok::RPAREN && tok_ != Tok::END && !call->flag) {
-    call->list.push_back(ParseRhs());
+    call->list.push_back(ParseRhsOrType());
     if (tok_ == Tok::ELLIPSIS) {
       call->flag = true;
       Next();
@@ -1009,7 +1051,7 @@ NodePtr Parser::ParseLiteralValue(NodePtr type) {
 }
 
 NodePtr Parser::ParseElement() {
-  const auto value = [&] { return tok_ == Tok::LBRACE ? ParseLiteralValue(nullptr) : ParseExpr(); };
+  const auto value = [&] { return tok_ == Tok::LBRACE ? ParseLiteralValue(nullptr) : CheckExpr(ParseExpr()); };
   NodePtr x = value();
   if (tok_ == Tok::COLON) {
     auto kv = MakeNode(NodeKind::KeyValueExpr, x->pos);
@@ -1128,6 +1170,7 @@ NodePtr Parser::ParseSimpleStmt(bool label_ok, bool range_ok, bool* is_range) {
       as->list2 = ParseList(true);
     }
     as->list = std::move(x);
+    if (as->tok == Tok::DEFINE) CheckDefine(*as);
     return as;
   }
   if (x.size() > 1) ErrorExpected(x.front()->pos, "1 expression");
@@ -1163,6 +1206,12 @@ NodePtr Parser::ParseSimpleStmt(bool label_ok, bool range_ok, bool* is_range) {
       stmt->x = std::move(x.front());
       return stmt;
     }
+  }
+}
+
+void Parser::CheckDefine(const Node& as) {
+  for (const NodePtr& target : as.list) {
+    if (target->kind != NodeKind::Ident) ErrorExpected(target->pos, "identifier on left side of :=");
   }
 }
 
@@ -1358,6 +1407,7 @@ NodePtr Parser::ParseSelectStmt() {
         Next();
         as->list = std::move(lhs);
         as->list2.push_back(ParseRhs());
+        if (as->tok == Tok::DEFINE) CheckDefine(*as);
         clause->x = std::move(as);
       } else {
         if (lhs.size() > 1) ErrorExpected(lhs.front()->pos, "1 expression");
