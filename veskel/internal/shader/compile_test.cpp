@@ -160,3 +160,46 @@ TEST(CompileTest, Constants) {
 
 }  // namespace
 }  // namespace veskel::shader
+
+namespace veskel::shader {
+namespace {
+
+TEST(CompileTest, MultipleValuesAndDeclarationMessages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\tx := -h()\n\t_ = x", "error: multiple-value context is not available at a unary operator: CallExpr(h())"},
+      {"\tx := h() + 1.0\n\t_ = x", "error: multiple-value context is not available at a binary operator: CallExpr(h())"},
+      {"\tx := position[h()]\n\t_ = x", "error: multiple-value context is not available at an index expression"},
+      {"\tx := h().x\n\t_ = x", "error: multiple-value context is not available at a selector: CallExpr(h())"},
+      {"\tvar a, b = 1.0", "error: the numbers of lhs and rhs don't match"},
+      {"\tvar a, b, c = 1.0, 2.0", "error: the numbers of lhs and rhs don't match"},
+      {"\tvar a, b, c = h()", "error: the numbers of lhs and rhs don't match"},
+      {"\tvar a float = vec2(1)\n\t_ = a", "error: cannot use type vec2 as type float in variable declaration"},
+      {"\tvar a, a float", "error: duplicated local variable name: a"},
+      {"\tconst a = 1\n\tvar a float", "error: duplicated local constant/variable name: a"},
+      {"\tvar a float\n\tconst a = 1", "error: duplicated local constant/variable name: a"},
+      {"\tvar a, b = h()\n\t_, _ = a, b", ""},
+      {"\tvar t T", "error: unexpected type: T"},
+      {"\tx := vec2(1)\n\tx, y := 1.0, 2.0", "error: duplicated local variable name: x"},
+  };
+  for (const auto& [body, want] : cases) {
+    std::string got = Body(body);
+    if (std::string(want).empty()) {
+      EXPECT_FALSE(got.starts_with("error: ")) << body << ": " << got;
+    } else {
+      EXPECT_EQ(got, want) << body;
+    }
+  }
+}
+
+TEST(CompileTest, EveryCompileMessageHasItsPosition) {
+  // Positions count lines through the whole text and columns in bytes.
+  const std::string src =
+      "package main\n\nfunc Fragment(position vec4, texCoord vec2, color vec4) vec4 {\n\té := 1.0\n\treturn color\n}\n";
+  EXPECT_EQ(testing::CompileGame(src), "error: 4:2: local variable é is not used");
+  const std::string call =
+      "package main\n\nfunc Fragment(position vec4, texCoord vec2, color vec4) vec4 {\n\treturn  imageSrc0At(1, 2)\n}\n";
+  EXPECT_EQ(testing::CompileGame(call), "error: 4:10: too many arguments in call to imageSrc0At");
+}
+
+}  // namespace
+}  // namespace veskel::shader
