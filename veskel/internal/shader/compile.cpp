@@ -63,30 +63,43 @@ int Scope::TotalLocalVariableNum() const {
 
 bool Scope::FindLocalVariable(std::string_view name, bool mark_used, int* index, Type* type) {
   if (name.empty() || name == "_") base::Fatal("shader: variable name must be non-empty and non-underscore");
-  for (size_t i = 0; i < vars.size(); i++) {
-    if (vars[i].name != name) continue;
-    *index = (outer != nullptr ? outer->TotalLocalVariableNum() : 0) + static_cast<int>(i);
-    *type = vars[i].typ;
-    if (mark_used) unused_vars.erase(static_cast<int>(i));
+  const std::string key(name);
+  for (Scope* s = this; s != nullptr; s = s->outer) {
+    auto it = s->var_positions.find(key);
+    if (it == s->var_positions.end()) continue;
+    const int i = it->second;
+    *index = (s->outer != nullptr ? s->outer->TotalLocalVariableNum() : 0) + i;
+    *type = s->vars[static_cast<size_t>(i)].typ;
+    if (mark_used) s->unused_vars.erase(i);
     return true;
   }
-  return outer != nullptr && outer->FindLocalVariable(name, mark_used, index, type);
+  return false;
 }
 
 const NamedConstant* Scope::FindConstant(std::string_view name) const {
   if (name.empty() || name == "_") base::Fatal("shader: constant name must be non-empty and non-underscore");
+  const std::string key(name);
   for (const Scope* s = this; s != nullptr; s = s->outer) {
-    for (const NamedConstant& c : s->consts) {
-      if (c.name == name) return &c;
-    }
+    auto it = s->const_positions.find(key);
+    if (it != s->const_positions.end()) return &s->consts[static_cast<size_t>(it->second)];
   }
   return nullptr;
 }
 
 int Scope::AddVariable(Variable v) {
   int index = TotalLocalVariableNum();
-  vars.push_back(std::move(v));
+  PushVar(std::move(v));
   return index;
+}
+
+void Scope::PushVar(Variable v) {
+  var_positions.emplace(v.name, static_cast<int>(vars.size()));
+  vars.push_back(std::move(v));
+}
+
+void Scope::PushConst(NamedConstant c) {
+  const_positions.emplace(c.name, static_cast<int>(consts.size()));
+  consts.push_back(std::move(c));
 }
 
 // --- Compile -----------------------------------------------------------------
@@ -119,6 +132,7 @@ base::Result<shaderir::Program> Compiler::Compile(const File& file, int texture_
   }
   ir_.UniformNames = std::move(names);
   ir_.Uniforms = std::move(types);
+  for (size_t i = 0; i < ir_.UniformNames.size(); i++) uniform_index_.emplace(ir_.UniformNames[i], static_cast<int>(i));
 
   for (const NodePtr& decl : file.decls) {
     if (decl->kind != NodeKind::FuncDecl) continue;
@@ -136,6 +150,7 @@ base::Result<shaderir::Program> Compiler::Compile(const File& file, int texture_
     for (const Variable& v : in) f.ir.InParams.push_back(v.typ);
     for (const Variable& v : out) f.ir.OutParams.push_back(v.typ);
     f.ir.Block = std::make_shared<shaderir::Block>();
+    func_index_.emplace(name, static_cast<int>(funcs_.size()));
     funcs_.push_back(std::move(f));
   }
 
@@ -160,17 +175,13 @@ base::Result<shaderir::Program> Compiler::Compile(const File& file, int texture_
 }
 
 int Compiler::FindFunction(std::string_view name) const {
-  for (size_t i = 0; i < funcs_.size(); i++) {
-    if (funcs_[i].name == name) return static_cast<int>(i);
-  }
-  return -1;
+  auto it = func_index_.find(std::string(name));
+  return it == func_index_.end() ? -1 : it->second;
 }
 
 int Compiler::FindUniformVariable(std::string_view name) const {
-  for (size_t i = 0; i < ir_.UniformNames.size(); i++) {
-    if (ir_.UniformNames[i] == name) return static_cast<int>(i);
-  }
-  return -1;
+  auto it = uniform_index_.find(std::string(name));
+  return it == uniform_index_.end() ? -1 : it->second;
 }
 
 bool Compiler::FunctionReturnTypes(const Node& expr, std::vector<Type>* types) {
@@ -242,7 +253,7 @@ bool Compiler::ParseDecl(Scope& scope, const Node& decl, std::vector<Stmt>* stmt
     int base = scope.TotalLocalVariableNum();
     for (Variable& v : vars) {
       bool blank = v.name == "_";
-      scope.vars.push_back(std::move(v));
+      scope.PushVar(std::move(v));
       if (!blank) scope.unused_vars[static_cast<int>(scope.vars.size()) - 1] = decl.pos;
     }
     for (size_t i = 0; i < inits.size() && i < vars.size(); i++) {
@@ -268,6 +279,7 @@ bool Compiler::ParseVariable(Scope& scope, const Node& spec, std::vector<Variabl
   if (spec.x && !ParseType(scope, *spec.x, &declared)) return false;
   std::vector<Type> shared_types;
   Lowered shared;
+  std::unordered_set<std::string> earlier;
   for (size_t i = 0; i < names.size(); i++) {
     const std::string& name = names[i]->text;
     Type t = declared;
@@ -327,13 +339,11 @@ bool Compiler::ParseVariable(Scope& scope, const Node& spec, std::vector<Variabl
       inits->push_back(shared.exprs[i]);
     }
     if (name != "_") {
-      bool duplicated = std::any_of(scope.vars.begin(), scope.vars.end(), [&](const Variable& v) { return v.name == name; }) ||
-                        std::any_of(vars->begin(), vars->end(), [&](const Variable& v) { return v.name == name; });
-      if (duplicated) {
+      if (scope.HasVar(name) || !earlier.insert(name).second) {
         AddError(pos, base::Sprintf("duplicated local variable name: %s", name));
         return false;
       }
-      if (std::any_of(scope.consts.begin(), scope.consts.end(), [&](const NamedConstant& c) { return c.name == name; })) {
+      if (scope.HasConst(name)) {
         AddError(pos, base::Sprintf("duplicated local constant/variable name: %s", name));
         return false;
       }
@@ -353,11 +363,11 @@ bool Compiler::ParseConstant(Scope& scope, const Node& spec) {
   }
   for (size_t i = 0; i < spec.list.size(); i++) {
     const std::string& name = spec.list[i]->text;
-    if (std::any_of(scope.consts.begin(), scope.consts.end(), [&](const NamedConstant& c) { return c.name == name; })) {
+    if (scope.HasConst(name)) {
       AddError(pos, base::Sprintf("duplicated local constant name: %s", name));
       return false;
     }
-    if (std::any_of(scope.vars.begin(), scope.vars.end(), [&](const Variable& v) { return v.name == name; })) {
+    if (scope.HasVar(name)) {
       AddError(pos, base::Sprintf("duplicated local constant/variable name: %s", name));
       return false;
     }
@@ -384,7 +394,7 @@ bool Compiler::ParseConstant(Scope& scope, const Node& spec) {
     if (declared.Main == BasicType::Int && !ForceToInt(pos, &e)) return false;
     if (declared.Main == BasicType::Float && e.Const->kind() == Constant::Kind::Int) e.Const = e.Const->ToFloat();
     if (name == "_") continue;
-    scope.consts.push_back(NamedConstant{name, declared, e.ConstType, e.Const});
+    scope.PushConst(NamedConstant{name, declared, e.ConstType, e.Const});
   }
   return true;
 }
@@ -490,8 +500,8 @@ std::unique_ptr<Scope> Compiler::ParseBlock(Scope& outer, std::string_view fname
   const bool body = &outer == &global_;
   size_t params = 0;
   if (body) {
-    scope->vars = in;
-    scope->vars.insert(scope->vars.end(), out.begin(), out.end());
+    for (const Variable& v : in) scope->PushVar(v);
+    for (const Variable& v : out) scope->PushVar(v);
     params = scope->vars.size();
   }
   scope->ir->LocalVarIndexOffset = outer.TotalLocalVariableNum() + static_cast<int>(params);

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "veskel/internal/shader/ast.h"
@@ -53,11 +55,20 @@ struct Scope {
   Scope* outer = nullptr;
   shaderir::BlockPtr ir = std::make_shared<shaderir::Block>();
 
+  // The first position of each name in vars and consts: lookups stay cheap
+  // however many names a source declares.
+  std::unordered_map<std::string, int> var_positions;
+  std::unordered_map<std::string, int> const_positions;
+
   int TotalLocalVariableNum() const;
   bool FindLocalVariable(std::string_view name, bool mark_used, int* index, Type* type);
   const NamedConstant* FindConstant(std::string_view name) const;
   // Appends a variable and returns its index.
   int AddVariable(Variable v);
+  void PushVar(Variable v);
+  void PushConst(NamedConstant c);
+  bool HasVar(const std::string& name) const { return var_positions.contains(name); }
+  bool HasConst(const std::string& name) const { return const_positions.contains(name); }
 };
 
 struct Function {
@@ -140,6 +151,8 @@ class Compiler {
   std::string vertex_entry_, fragment_entry_;
   shaderir::Program ir_;
   std::vector<Function> funcs_;
+  std::unordered_map<std::string, int> func_index_;
+  std::unordered_map<std::string, int> uniform_index_;
   Scope global_;
   bool varying_parsed_ = false;
   std::vector<std::string> errs_;

@@ -149,7 +149,7 @@ bool Compiler::Assign(Scope& scope, std::string_view fname, const Node& node, co
     const std::string& name = target.text;
     if (name != "_") {
       all_blank = false;
-      if (std::any_of(scope.vars.begin(), scope.vars.end(), [&](const Variable& v) { return v.name == name; })) {
+      if (scope.HasVar(name)) {
         AddError(pos, base::Sprintf("duplicated local variable name: %s", name));
         return false;
       }
@@ -159,7 +159,7 @@ bool Compiler::Assign(Scope& scope, std::string_view fname, const Node& node, co
       AddError(pos, base::Sprintf("%s is not a value", NodeText(*values[std::min(j, values.size() - 1)])));
       return false;
     }
-    scope.vars.push_back(Variable{name, t});
+    scope.PushVar(Variable{name, t});
     if (name != "_") scope.unused_vars[static_cast<int>(scope.vars.size()) - 1] = target.pos;
     return true;
   };
@@ -487,7 +487,7 @@ bool Compiler::ParseFor(Scope& scope, std::string_view fname, const Node& node, 
   loop.Blocks.push_back(block);
   Variable moved = pseudo->vars[0];
   moved.for_loop_counter = true;
-  scope.vars.push_back(std::move(moved));
+  scope.PushVar(std::move(moved));
   stmts->push_back(std::move(loop));
   return true;
 }
