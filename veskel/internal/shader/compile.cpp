@@ -104,7 +104,12 @@ void Scope::PushConst(NamedConstant c) {
 
 // --- Compile -----------------------------------------------------------------
 
-void Compiler::AddError(Pos pos, std::string text) { errs_.push_back(pos.String() + ": " + text); }
+void Compiler::AddError(Pos pos, std::string text) {
+  // A parameter list is read twice (to register the function, then to
+  // compile it): the same message at the same place is kept once.
+  std::string message = pos.String() + ": " + text;
+  if (reported_.insert(message).second) errs_.push_back(std::move(message));
+}
 
 base::Result<shaderir::Program> Compiler::Compile(const File& file, int texture_num) {
   const auto failed = [&]() -> base::Result<shaderir::Program> {
@@ -308,7 +313,8 @@ bool Compiler::ParseVariable(Scope& scope, const Node& spec, std::vector<Variabl
         if (t.Main == BasicType::None && IsNumber(value.exprs.front())) t = ToDefaultType(value.exprs.front().Const);
       }
       if (IsNumber(value.exprs.front())) {
-        if (t.Main == BasicType::Int) value.exprs.front().ConstType = ConstType::ConstTypeInt;
+        // An int variable cannot hold a fraction: refused rather than cut.
+        if (t.Main == BasicType::Int && !ForceToInt(pos, &value.exprs.front())) return false;
         if (t.Main == BasicType::Float) value.exprs.front().ConstType = ConstType::ConstTypeFloat;
       }
       for (const Type& vt : types) {

@@ -83,6 +83,10 @@ TEST(CompileTest, FunctionDeclarations) {
       {"package main\n\nvar V T\n" + std::string(kFragment), "3:7: unexpected type: T"},
       {"package main\n\nvar V map[int]float\n" + std::string(kFragment), "3:7: unepxected type: MapType(map[int]float)"},
   };
+  // A bad parameter type cuts the list short; compilation goes on, and the
+  // message appears once although the list is read twice.
+  EXPECT_EQ(Messages("package main\n\nfunc f(x T) {\n}\n" + std::string(kFragment)),
+            (std::vector<std::string>{"3:10: unexpected type: T"}));
   for (const Case& c : cases) {
     auto messages = Messages(c.src);
     ASSERT_FALSE(messages.empty()) << c.src;

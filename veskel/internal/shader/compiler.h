@@ -156,6 +156,7 @@ class Compiler {
   Scope global_;
   bool varying_parsed_ = false;
   std::vector<std::string> errs_;
+  std::unordered_set<std::string> reported_;
   // If statements to be lowered without their init statement.
   std::set<const Node*> strip_init_;
 };

@@ -202,7 +202,8 @@ bool Compiler::Assign(Scope& scope, std::string_view fname, const Node& node, co
         AddError(pos, base::Sprintf("unexpected local variable index: %d", t.Index));
         return false;
       }
-      if (found->typ.Main == BasicType::Int) value->ConstType = ConstType::ConstTypeInt;
+      // An int variable cannot hold a fraction: refused rather than cut.
+      if (found->typ.Main == BasicType::Int && !ForceToInt(pos, value)) return false;
       if (found->typ.Main == BasicType::Float) value->ConstType = ConstType::ConstTypeFloat;
     }
     for (const Type& tt : target.types) {
