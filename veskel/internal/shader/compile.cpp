@@ -202,11 +202,7 @@ bool Compiler::FunctionReturnTypes(const Node& expr, std::vector<Type>* types) {
 // --- Declarations --------------------------------------------------------------
 
 bool Compiler::ParseDecl(Scope& scope, const Node& decl, std::vector<Stmt>* stmts) {
-  if (decl.kind == NodeKind::Bad) return false;
-  if (decl.kind == NodeKind::FuncDecl) {
-    Function f;
-    return ParseFunc(decl, &f);
-  }
+  if (decl.kind != NodeKind::GenDecl) return false;
   switch (decl.tok) {
     case Tok::IMPORT:
       AddError(decl.pos, "import is forbidden");

@@ -962,7 +962,7 @@ NodePtr Parser::ParseOperand() {
 }
 
 NodePtr Parser::ParseIndexOrSlice(NodePtr x) {
-  Pos lbrack = Expect(Tok::LBRACK);
+  Expect(Tok::LBRACK);
   if (tok_ == Tok::RBRACK) {
     ErrorExpected(pos_, "operand");
     auto index = MakeNode(NodeKind::IndexExpr, x->pos);
@@ -1006,7 +1006,6 @@ NodePtr Parser::ParseIndexOrSlice(NodePtr x) {
     auto node = MakeNode(NodeKind::IndexExpr, x->pos);
     node->x = std::move(x);
     node->y = std::move(index[0]);
-    (void)lbrack;
     return node;
   }
   auto inst = MakeNode(NodeKind::IndexListExpr, x->pos);
