@@ -16,15 +16,18 @@ if(WIN32)
   set_property(TARGET glfw APPEND PROPERTY INTERFACE_LINK_LIBRARIES gdi32)
 endif()
 
-# nlohmann-json (header-only): natively Debian's nlohmann-json3-dev; the
-# Windows build must not search the host's /usr/include, so the setup script
-# links the nlohmann folder alone into a folder of its own.
-add_library(player_nlohmann_json INTERFACE)
-if(WIN32)
-  set(PLAYER_NLOHMANN_INCLUDE "${PLAYER_DEPS_PREFIX}/../nlohmann-include" CACHE PATH
-      "Folder holding a nlohmann/ folder of headers for the Windows build")
-  target_include_directories(player_nlohmann_json SYSTEM INTERFACE ${PLAYER_NLOHMANN_INCLUDE})
-endif()
+# Header-only libraries from Debian (nlohmann-json, Boost.Multiprecision):
+# natively in /usr/include. The Windows build must not search the host's
+# /usr/include, so the setup script links each library's folder alone into
+# a folder of its own beside the Windows libraries.
+function(player_host_headers target folder)
+  add_library(${target} INTERFACE)
+  if(WIN32)
+    target_include_directories(${target} SYSTEM INTERFACE "${PLAYER_DEPS_PREFIX}/../${folder}")
+  endif()
+endfunction()
+player_host_headers(player_nlohmann_json nlohmann-include)
+player_host_headers(player_boost boost-include)
 
 if(PLAYER_BENCHMARKS AND NOT WIN32)
   find_package(benchmark REQUIRED)

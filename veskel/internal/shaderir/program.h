@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veskel::shaderir {
@@ -44,6 +45,10 @@ struct Type {
   // that holds no floats (bool, int, struct), so that such a uniform never
   // passes a length check.
   int FloatNum() const;
+  // Same Main and Length, and Sub entries equal one by one.
+  bool Equal(const Type& other) const;
+  bool IsMatrix() const { return Main == BasicType::Mat2 || Main == BasicType::Mat3 || Main == BasicType::Mat4; }
+  bool IsVector() const { return Main == BasicType::Vec2 || Main == BasicType::Vec3 || Main == BasicType::Vec4; }
 };
 
 enum class StmtType : int {
@@ -182,6 +187,26 @@ struct Program {
   std::vector<Func> Funcs;
   EntryFunc VertexFunc;
   EntryFunc FragmentFunc;
+
+  // The type of variable `idx` as seen inside `block`, where `top` is the
+  // outermost block of the function holding `block`.
+  Type LocalVariableType(const Block* top, const Block* block, int idx) const;
+  // Index of every function reachable from the entry's block, each once, in
+  // the order first met.
+  std::vector<int> ReferredFuncIndicesInVertexShader() const;
+  std::vector<int> ReferredFuncIndicesInFragmentShader() const;
 };
+
+// Whether `s` is a usable component selector: 1 to 4 letters all from one of
+// "xyzw", "rgba" or "strq".
+bool IsValidSwizzling(std::string_view s);
+
+// The operator for a source operator token ("+", "*", "<="); "*" gives
+// MatrixMul when either operand is a matrix. False for any other token,
+// "&^" and assignment forms included.
+bool OpFromToken(std::string_view token, const Type& lhs, const Type& rhs, Op* op);
+
+// True when `name` is one of the 49 built-in functions.
+bool ParseBuiltinFunc(std::string_view name, BuiltinFunc* func);
 
 }  // namespace veskel::shaderir
