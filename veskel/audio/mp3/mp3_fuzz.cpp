@@ -2,6 +2,7 @@
 // again without a fault, and never past its length.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "veskel/audio/mp3/mp3.h"
 

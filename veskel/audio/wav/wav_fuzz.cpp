@@ -2,6 +2,7 @@
 // its end without a fault, and never past its length.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "veskel/audio/wav/wav.h"
 
