@@ -6,6 +6,11 @@
 
 #include "veskel/audio/vorbis/vorbis.h"
 
+// libvorbisfile 1.3.7 loses a serial-number list when a damaged chained
+// file fails while its links are scanned (_bisect_forward_serialno returns
+// early without freeing it): a few bytes per such file, inside the library.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace veskel::audio;
   auto src = std::make_shared<stream::BytesReader>(std::string(reinterpret_cast<const char*>(data), size));
