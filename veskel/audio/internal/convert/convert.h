@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "veskel/audio/internal/stream/stream.h"
@@ -30,9 +31,11 @@ class Resampling final : public stream::ReadSeeker {
     int64_t number;
     std::vector<double> left, right;
   };
-  // Source frame i as floats; silence outside the source.
-  base::Result<std::pair<double, double>> src(int64_t i);
-  base::Result<std::pair<double, double>> at(int64_t t);
+  // Source frame i as floats; silence outside the source. False on a
+  // source failure, kept in err_.
+  bool src(int64_t i, double& left, double& right);
+  // Output frame t.
+  bool at(int64_t t, double& left, double& right);
 
   std::shared_ptr<stream::ReadSeeker> source_;
   const int64_t size_, from_, to_;
@@ -43,6 +46,7 @@ class Resampling final : public stream::ReadSeeker {
   // Least recently used first.
   std::vector<Block> blocks_;
   std::vector<uint8_t> raw_;
+  std::optional<base::Error> err_;
 };
 
 class Stereo16 final : public stream::ReadSeeker {

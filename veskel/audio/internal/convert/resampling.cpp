@@ -37,20 +37,36 @@ int64_t Resampling::Length() const {
   return n / stream::kBytesPerSample * stream::kBytesPerSample;
 }
 
-base::Result<std::pair<double, double>> Resampling::src(int64_t i) {
-  if (i < 0 || i >= size_ / stream::kBytesPerSample) return std::pair(0.0, 0.0);
+bool Resampling::src(int64_t i, double& left, double& right) {
+  if (i < 0 || i >= size_ / stream::kBytesPerSample) {
+    left = right = 0;
+    return true;
+  }
   const int64_t b = i / kBlockFrames;
+  if (!blocks_.empty() && blocks_.back().number == b) {
+    const Block& k = blocks_.back();
+    const auto j = static_cast<size_t>(i % kBlockFrames);
+    left = k.left[j];
+    right = k.right[j];
+    return true;
+  }
   const auto cached = std::find_if(blocks_.rbegin(), blocks_.rend(), [b](const Block& k) { return k.number == b; });
   if (cached != blocks_.rend()) {
     const auto it = std::prev(cached.base());
     if (cached != blocks_.rbegin()) std::rotate(it, it + 1, blocks_.end());
   } else {
     if (b != readBlock_ + 1) {
-      if (auto r = source_->Seek(b * kBlockBytes, stream::Whence::kStart); !r) return std::unexpected(r.error());
+      if (auto r = source_->Seek(b * kBlockBytes, stream::Whence::kStart); !r) {
+        err_ = r.error();
+        return false;
+      }
     }
     raw_.resize(static_cast<size_t>(kBlockBytes));
     stream::ReadResult r = stream::ReadFull(*source_, raw_);
-    if (r.failed()) return std::unexpected(*r.err);
+    if (r.failed()) {
+      err_ = *r.err;
+      return false;
+    }
     readBlock_ = b;
     Block block;
     if (blocks_.size() == kCachedBlocks) {
@@ -69,10 +85,12 @@ base::Result<std::pair<double, double>> Resampling::src(int64_t i) {
   }
   const Block& k = blocks_.back();
   const auto j = static_cast<size_t>(i % kBlockFrames);
-  return std::pair(k.left[j], k.right[j]);
+  left = k.left[j];
+  right = k.right[j];
+  return true;
 }
 
-base::Result<std::pair<double, double>> Resampling::at(int64_t t) {
+bool Resampling::at(int64_t t, double& left, double& right) {
   const double tau = static_cast<double>(t) * static_cast<double>(from_) / static_cast<double>(to_);
   const int64_t frames = size_ / stream::kBytesPerSample;
   auto startN = static_cast<int64_t>(tau - kWindowSize);
@@ -82,14 +100,16 @@ base::Result<std::pair<double, double>> Resampling::at(int64_t t) {
   if (endN >= frames) endN = frames - 1;
   double lv = 0, rv = 0;
   for (int64_t n = startN; n <= endN; ++n) {
-    auto s = src(n);
-    if (!s) return s;
+    double l, r;
+    if (!src(n, l, r)) return false;
     const double d = tau - static_cast<double>(n);
     const double w = Sinc01(d * 0.5) * (0.5 + 0.5 * FastCos01(std::fabs(d) / (2 * kWindowSize + 1)));
-    lv += s->first * w;
-    rv += s->second * w;
+    lv += l * w;
+    rv += r * w;
   }
-  return std::pair(std::clamp(lv, -1.0, 1.0), std::clamp(rv, -1.0, 1.0));
+  left = std::clamp(lv, -1.0, 1.0);
+  right = std::clamp(rv, -1.0, 1.0);
+  return true;
 }
 
 stream::ReadResult Resampling::Read(std::span<uint8_t> buf) {
@@ -98,10 +118,10 @@ stream::ReadResult Resampling::Read(std::span<uint8_t> buf) {
   const int64_t n = std::min(static_cast<int64_t>(buf.size()) / stream::kBytesPerSample * stream::kBytesPerSample,
                              length - pos_);
   for (int64_t k = 0; k < n / stream::kBytesPerSample; ++k) {
-    auto v = at(k + pos_ / stream::kBytesPerSample);
-    if (!v) return {0, v.error()};
-    const auto l = static_cast<uint16_t>(static_cast<int16_t>(v->first * 32767));
-    const auto r = static_cast<uint16_t>(static_cast<int16_t>(v->second * 32767));
+    double lv, rv;
+    if (!at(k + pos_ / stream::kBytesPerSample, lv, rv)) return {0, *err_};
+    const auto l = static_cast<uint16_t>(static_cast<int16_t>(lv * 32767));
+    const auto r = static_cast<uint16_t>(static_cast<int16_t>(rv * 32767));
     uint8_t* p = buf.data() + k * stream::kBytesPerSample;
     p[0] = static_cast<uint8_t>(l);
     p[1] = static_cast<uint8_t>(l >> 8);
