@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <string>
 
 #include "veskel/audio/internal/output/output.h"
@@ -206,6 +209,49 @@ TEST(Output, SuspendedOutputAdvancesNoPlayer) {
   EXPECT_TRUE(p->IsPlaying()) << "players keep their state";
   ASSERT_TRUE(out->Resume().has_value());
   EXPECT_EQ(Left(out->Pump(10)), Ramp(0, 10));
+}
+
+}  // namespace
+}  // namespace veskel::audio::output
+
+namespace veskel::audio::output {
+namespace {
+
+void SetOutputVariable(const std::string& value) {
+#ifdef _WIN32
+  _putenv_s("VESKEL_AUDIO_OUTPUT", value.c_str());
+#else
+  setenv("VESKEL_AUDIO_OUTPUT", value.c_str(), 1);
+#endif
+}
+
+// An output that cannot be opened is no reason to end the game: the null
+// output stands in, clocked by the timer, after one log line.
+TEST(Open, UnavailableOutputFallsBackToNullWithOneLogLine) {
+  struct Case {
+    std::string name;
+    std::string variable;
+  };
+  for (const Case& c : {Case{"UnwritableWavFile", "wav:/nonexistent-folder/x/out.wav"},
+                        Case{"UnknownOutput", "no-such-output"}}) {
+    SCOPED_TRACE(c.name);
+    SetOutputVariable(c.variable);
+    ::testing::internal::CaptureStderr();
+    auto out = Open(kRate, 2, 2);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(out.has_value()) << out.error().Message();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.rfind("audio: ", 0), 0u) << log;
+    EXPECT_NE(log.find("; playing to the null output\n"), std::string::npos) << log;
+    // The null output mixes in time: a short stream plays to its end.
+    auto p = (*out)->NewPlayer(std::make_shared<Source>(kRate / 50));
+    p->Play();
+    for (int i = 0; i < 500 && p->IsPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(p->IsPlaying());
+    EXPECT_FALSE((*out)->Err().has_value());
+  }
+  SetOutputVariable("null");
+  EXPECT_FALSE(Open(kRate, 1, 2).has_value()) << "only 16-bit stereo";
 }
 
 }  // namespace
