@@ -1,0 +1,100 @@
+#include "internal/gamelog/gamelog.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "internal/osfile/osfile.h"
+
+namespace gamelog {
+
+namespace {
+
+struct Log {
+  std::mutex mu;
+  std::FILE* file = nullptr;
+  std::string path;
+};
+
+Log& TheLog() {
+  static Log* log = new Log;  // never destroyed: entries may come during exit
+  return *log;
+}
+
+}  // namespace
+
+base::Result<void> Open(const std::string& path) {
+  std::FILE* file = osfile::Open(path, "w+b");
+  if (!file) return base::Fail("gamelog: open %s: %s", path, osfile::LastErrorText());
+  Log& log = TheLog();
+  std::lock_guard lock(log.mu);
+  if (log.file) std::fclose(log.file);
+  log.file = file;
+  log.path = path;
+  return {};
+}
+
+void Close() {
+  Log& log = TheLog();
+  std::lock_guard lock(log.mu);
+  if (log.file) std::fclose(log.file);
+  log.file = nullptr;
+  log.path.clear();
+}
+
+std::string Path() {
+  Log& log = TheLog();
+  std::lock_guard lock(log.mu);
+  return log.path;
+}
+
+std::string FormatEntry(std::string_view text, const std::tm& local) {
+  std::string entry = base::Sprintf("%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900, local.tm_mon + 1,
+                                    local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  entry += text;
+  if (entry.back() != '\n') entry += '\n';
+  return entry;
+}
+
+void Print(std::string_view text) {
+  std::string entry = FormatEntry(text, osfile::LocalTime(std::time(nullptr)));
+  Log& log = TheLog();
+  std::lock_guard lock(log.mu);
+  std::FILE* out = log.file ? log.file : stderr;
+  std::fwrite(entry.data(), 1, entry.size(), out);
+  std::fflush(out);
+}
+
+std::string BackupPath(const std::string& log_path, const std::tm& utc) {
+  std::string dir = osfile::Dir(log_path);
+  std::string base = osfile::Base(log_path);
+  size_t dot = base.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : base.substr(dot);
+  std::string stem = base.substr(0, base.size() - ext.size());
+  std::string digits = base::Sprintf("%04d%02d%02d%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                                     utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return osfile::Join(dir, base::Sprintf("%s-%s%s", stem, digits, ext));
+}
+
+base::Result<void> MakeBackup() {
+  std::string path;
+  {
+    Log& log = TheLog();
+    std::lock_guard lock(log.mu);
+    if (!log.file) return base::Fail("gamelog: no log file is open");
+    std::fflush(log.file);
+    path = log.path;
+  }
+  auto bytes = osfile::ReadFile(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes->has_value()) return base::Fail("gamelog: the log %s is gone", path);
+  std::string backup = BackupPath(path, osfile::UtcTime(std::time(nullptr)));
+  std::FILE* out = osfile::Open(backup, "wb");
+  if (!out) return base::Fail("gamelog: create %s: %s", backup, osfile::LastErrorText());
+  const auto& data = **bytes;
+  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) return base::Fail("gamelog: write %s: %s", backup, osfile::LastErrorText());
+  return {};
+}
+
+}  // namespace gamelog

@@ -1,0 +1,55 @@
+// The few operating-system services the runtime's files need and the two
+// targets spell differently: opening a file by a UTF-8 path, file-system
+// calls on such paths, and the local and UTC calendar time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace osfile {
+
+// fopen with a UTF-8 path (the Windows build converts it to UTF-16);
+// nullptr with errno set on failure.
+std::FILE* Open(const std::string& path, const char* mode);
+
+// The text of the last failed system call of this thread (errno, or
+// GetLastError on Windows for the calls that set it).
+std::string LastErrorText();
+
+// The calendar time of a moment in the local time zone and in UTC.
+std::tm LocalTime(std::time_t t);
+std::tm UtcTime(std::time_t t);
+
+// The whole contents of a file; nothing when it does not exist.
+base::Result<std::optional<std::vector<uint8_t>>> ReadFile(const std::string& path);
+// Creates `dir` and every missing parent (0755).
+base::Result<void> MakeDirs(const std::string& dir);
+// Creates or truncates `path` (0644), writes all of `bytes` and flushes
+// them to the disk before returning.
+base::Result<void> WriteFileSynced(const std::string& path, std::span<const uint8_t> bytes);
+// True when something exists at `path`.
+base::Result<bool> Exists(const std::string& path);
+// Removes a file; a missing file is no error.
+base::Result<void> Remove(const std::string& path);
+// A second name for an existing file (a hard link).
+base::Result<void> Link(const std::string& from, const std::string& to);
+// Renames `from` to `to`, atomically replacing a file named `to`.
+base::Result<void> Rename(const std::string& from, const std::string& to);
+// Flushes a folder's entries (names created, renamed or removed) to the
+// disk; nothing to do where the system has no such call.
+base::Result<void> SyncDir(const std::string& dir);
+
+// The folder of a path ("" for a bare name), its last element, and a path
+// joined from parts with the platform's separator.
+std::string Dir(const std::string& path);
+std::string Base(const std::string& path);
+std::string Join(const std::string& a, const std::string& b);
+
+}  // namespace osfile

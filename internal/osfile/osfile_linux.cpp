@@ -1,0 +1,156 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "internal/osfile/osfile.h"
+
+namespace osfile {
+
+namespace {
+
+base::Error Failed(const char* what, const std::string& path) {
+  return base::Errorf("osfile: %s %s: %s", what, path, LastErrorText());
+}
+
+// Writes all of `bytes` in pieces of at most 256 KiB, retrying short
+// writes and interrupted calls.
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), std::min<size_t>(bytes.size(), 256 * 1024));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+std::string LastErrorText() { return std::strerror(errno); }
+
+std::tm LocalTime(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+std::tm UtcTime(std::time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return tm;
+}
+
+base::Result<std::optional<std::vector<uint8_t>>> ReadFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::vector<uint8_t>>();
+    return std::unexpected(Failed("open", path));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return base::Fail("osfile: read %s: is a directory", path);
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      auto err = Failed("read", path);
+      ::close(fd);
+      return std::unexpected(err);
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+  ::close(fd);
+  return std::optional(std::move(bytes));
+}
+
+base::Result<void> MakeDirs(const std::string& dir) {
+  if (dir.empty()) return {};
+  for (size_t i = 1; i <= dir.size(); ++i) {
+    if (i != dir.size() && dir[i] != '/') continue;
+    std::string part = dir.substr(0, i);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return std::unexpected(Failed("mkdir", part));
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return std::unexpected(Failed("mkdir", dir));
+  if (!S_ISDIR(st.st_mode)) return base::Fail("osfile: mkdir %s: not a directory", dir);
+  return {};
+}
+
+base::Result<void> WriteFileSynced(const std::string& path, std::span<const uint8_t> bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected(Failed("create", path));
+  if (!WriteAll(fd, bytes)) {
+    auto err = Failed("write", path);
+    ::close(fd);
+    return std::unexpected(err);
+  }
+  if (::fsync(fd) != 0) {
+    auto err = Failed("fsync", path);
+    ::close(fd);
+    return std::unexpected(err);
+  }
+  if (::close(fd) != 0) return std::unexpected(Failed("close", path));
+  return {};
+}
+
+base::Result<bool> Exists(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return true;
+  if (errno == ENOENT) return false;
+  return std::unexpected(Failed("stat", path));
+}
+
+base::Result<void> Remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(Failed("remove", path));
+  return {};
+}
+
+base::Result<void> Link(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) return std::unexpected(Failed("link", from + " to " + to));
+  return {};
+}
+
+base::Result<void> Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(Failed("rename", from + " to " + to));
+  return {};
+}
+
+base::Result<void> SyncDir(const std::string& dir) {
+  std::string name = dir.empty() ? "." : dir;
+  int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(Failed("open", name));
+  int rc = ::fsync(fd);
+  auto err = rc != 0 ? std::optional(Failed("fsync", name)) : std::nullopt;
+  ::close(fd);
+  if (err) return std::unexpected(*err);
+  return {};
+}
+
+std::string Dir(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Base(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string Join(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (a.back() == '/') return a + b;
+  return a + "/" + b;
+}
+
+}  // namespace osfile

@@ -1,0 +1,91 @@
+#include "internal/osfile/osfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace osfile {
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+class OsfileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = (std::filesystem::temp_directory_path() / ("osfile-" + std::to_string(rd()))).string();
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Path(const std::string& name) { return Join(dir_, name); }
+  std::string dir_;
+};
+
+TEST_F(OsfileTest, ReadsWhatWasWrittenAndNothingForAMissingFile) {
+  auto missing = ReadFile(Path("none"));
+  ASSERT_TRUE(missing.has_value()) << missing.error().Message();
+  EXPECT_FALSE(missing->has_value());
+
+  ASSERT_TRUE(WriteFileSynced(Path("a"), Bytes("first")).has_value());
+  ASSERT_TRUE(WriteFileSynced(Path("a"), Bytes("2nd")).has_value());  // truncates
+  auto read = ReadFile(Path("a"));
+  ASSERT_TRUE(read.has_value() && read->has_value());
+  EXPECT_EQ(**read, Bytes("2nd"));
+}
+
+TEST_F(OsfileTest, ADirectoryIsNamedAsSuch) {
+  auto read = ReadFile(dir_);
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().Message(), "osfile: read " + dir_ + ": is a directory");
+}
+
+TEST_F(OsfileTest, MakeDirsCreatesParentsAndRefusesAFile) {
+  std::string deep = Join(Join(Path("x"), "y"), "z");
+  ASSERT_TRUE(MakeDirs(deep).has_value());
+  ASSERT_TRUE(MakeDirs(deep).has_value());  // again: nothing to do
+  EXPECT_TRUE(std::filesystem::is_directory(deep));
+
+  ASSERT_TRUE(WriteFileSynced(Path("f"), Bytes("")).has_value());
+  auto made = MakeDirs(Path("f"));
+  ASSERT_FALSE(made.has_value());
+  EXPECT_NE(made.error().Message().find("not a directory"), std::string::npos);
+}
+
+TEST_F(OsfileTest, RenameReplacesAndLinkKeepsTheOldContents) {
+  ASSERT_TRUE(WriteFileSynced(Path("main"), Bytes("old")).has_value());
+  ASSERT_TRUE(Link(Path("main"), Path("back")).has_value());
+  ASSERT_TRUE(WriteFileSynced(Path("tmp"), Bytes("new")).has_value());
+  ASSERT_TRUE(Rename(Path("tmp"), Path("main")).has_value());
+  ASSERT_TRUE(SyncDir(dir_).has_value());
+  EXPECT_EQ(**ReadFile(Path("main")), Bytes("new"));
+  EXPECT_EQ(**ReadFile(Path("back")), Bytes("old"));
+  EXPECT_FALSE(*Exists(Path("tmp")));
+
+  auto again = Link(Path("main"), Path("back"));  // the name is taken
+  EXPECT_FALSE(again.has_value());
+  ASSERT_TRUE(Remove(Path("back")).has_value());
+  ASSERT_TRUE(Remove(Path("back")).has_value());  // missing: no error
+  EXPECT_FALSE(*Exists(Path("back")));
+}
+
+TEST(OsfilePaths, DirOfAPath) {
+  EXPECT_EQ(Dir("name"), "");
+  EXPECT_EQ(Dir(Join("a", "b")), "a");
+  EXPECT_EQ(Dir(Join(Join("a", "b"), "c")), Join("a", "b"));
+  EXPECT_EQ(Join("", "b"), "b");
+}
+
+TEST(OsfileTime, UtcAndLocalCalendarsOfOneMoment) {
+  std::tm utc = UtcTime(86400 * 365 + 3600 + 61);  // 1971-01-01 01:01:01 UTC
+  EXPECT_EQ(utc.tm_year, 71);
+  EXPECT_EQ(utc.tm_mon, 0);
+  EXPECT_EQ(utc.tm_mday, 1);
+  EXPECT_EQ(utc.tm_hour, 1);
+  EXPECT_EQ(utc.tm_min, 1);
+  EXPECT_EQ(utc.tm_sec, 1);
+  EXPECT_EQ(LocalTime(0).tm_sec, 0);
+}
+
+}  // namespace
+}  // namespace osfile

@@ -1,0 +1,22 @@
+#include "internal/storage/files.h"
+
+#include "internal/osfile/osfile.h"
+
+namespace storage {
+
+base::Result<std::optional<std::vector<uint8_t>>> Files::Read(const std::string& path) {
+  return osfile::ReadFile(path);
+}
+base::Result<void> Files::MakeDirs(const std::string& dir) { return osfile::MakeDirs(dir); }
+base::Result<void> Files::WriteSynced(const std::string& path, std::span<const uint8_t> bytes) {
+  return osfile::WriteFileSynced(path, bytes);
+}
+base::Result<bool> Files::Exists(const std::string& path) { return osfile::Exists(path); }
+base::Result<void> Files::Remove(const std::string& path) { return osfile::Remove(path); }
+base::Result<void> Files::Link(const std::string& from, const std::string& to) { return osfile::Link(from, to); }
+base::Result<void> Files::Rename(const std::string& from, const std::string& to) {
+  return osfile::Rename(from, to);
+}
+base::Result<void> Files::SyncDir(const std::string& dir) { return osfile::SyncDir(dir); }
+
+}  // namespace storage

@@ -1,0 +1,32 @@
+// The file operations the saves go through. Tests replace them to make any
+// one operation fail and show what a failure at that step leaves on disk.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace storage {
+
+class Files {
+ public:
+  virtual ~Files() = default;
+  virtual base::Result<std::optional<std::vector<uint8_t>>> Read(const std::string& path);
+  virtual base::Result<void> MakeDirs(const std::string& dir);
+  virtual base::Result<void> WriteSynced(const std::string& path, std::span<const uint8_t> bytes);
+  virtual base::Result<bool> Exists(const std::string& path);
+  virtual base::Result<void> Remove(const std::string& path);
+  virtual base::Result<void> Link(const std::string& from, const std::string& to);
+  virtual base::Result<void> Rename(const std::string& from, const std::string& to);
+  virtual base::Result<void> SyncDir(const std::string& dir);
+};
+
+// Makes `files` the operations of every later read and write (nullptr: the
+// system's again). The caller keeps it alive while it is in use.
+void SetFiles(Files* files);
+
+}  // namespace storage

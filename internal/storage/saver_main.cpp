@@ -1,0 +1,28 @@
+// Saves progress in a loop, one version after the other, until killed.
+// The crash test runs it with the cloud folder and the first version.
+#include <cstdio>
+#include <cstdlib>
+
+#include "internal/storage/crash_payload.h"
+#include "internal/storage/storage.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: storage_saver CLOUD_FOLDER FIRST_VERSION\n");
+    return 2;
+  }
+  storage::SetCloudStoragePath(argv[1]);
+  const int64_t first = std::atoll(argv[2]);
+  for (int64_t version = first;; ++version) {
+    std::string payload = storage::crash::Payload(version);
+    auto saved = storage::SaveProgress(std::span(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
+    if (!saved) {
+      std::fprintf(stderr, "%s\n", saved.error().Message().c_str());
+      return 1;
+    }
+    if (version == first) {  // tell the test that this run has saved once
+      std::fputs("saved\n", stdout);
+      std::fflush(stdout);
+    }
+  }
+}

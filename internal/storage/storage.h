@@ -1,0 +1,52 @@
+// The game's four files on disk, each read and written whole: the saved
+// progress and the permanent data in the cloud folder, the settings and the
+// chosen interface language in the local folder.
+//
+// Writes are atomic and durable: the bytes go to "<name>.tmp", which is
+// flushed to the disk and renamed over the file; the progress and permanent
+// files first keep the current version as "<name>.back" (a hard link, or a
+// copy where links are not possible), so the file always holds a whole
+// version, old or new, whenever the process dies. One process-wide lock
+// lets one write run at a time.
+//
+// Reads may be given a check of the contents. A progress or permanent file
+// that is missing or fails the check falls back to its ".back" copy; a
+// damaged file with no usable backup is kept aside as
+// "<name>.damaged-<UTC digits>" and the game starts without it. A damaged
+// settings or language file reads as absent (defaults). Each fallback is
+// logged. A missing file is no error; other read failures are.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace storage {
+
+using Bytes = std::vector<uint8_t>;
+// Checks a file's contents; an error says what is damaged.
+using Check = std::function<base::Result<void>(std::span<const uint8_t>)>;
+
+void SetLocalStoragePath(std::string path);
+void SetCloudStoragePath(std::string path);
+std::string LocalStoragePath();
+std::string CloudStoragePath();
+
+base::Result<std::optional<Bytes>> LoadProgress(const Check& check = {});
+base::Result<std::optional<Bytes>> LoadPermanent(const Check& check = {});
+base::Result<std::optional<Bytes>> LoadSettings(const Check& check = {});
+// The stored tag, trimmed of white space; "" when there is none.
+base::Result<std::string> LoadLanguage(const Check& check = {});
+
+base::Result<void> SaveProgress(std::span<const uint8_t> bytes);
+base::Result<void> SavePermanent(std::span<const uint8_t> bytes);
+base::Result<void> SaveSettings(std::span<const uint8_t> bytes);
+base::Result<void> SaveLanguage(std::string_view tag);
+
+}  // namespace storage

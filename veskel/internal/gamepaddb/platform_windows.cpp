@@ -1,0 +1,7 @@
+#include "veskel/internal/gamepaddb/gamepaddb.h"
+
+namespace veskel::gamepaddb {
+
+Platform BuildPlatform() { return platformWindows; }
+
+}  // namespace veskel::gamepaddb
