@@ -1,10 +1,9 @@
-#include "veskel/audio/audio.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/fatal.h"
+#include "veskel/audio/audio.h"
 
 namespace veskel::audio {
 namespace {
@@ -90,15 +89,16 @@ class ContextTest : public ::testing::Test {
  protected:
   ContextTest()
       : output_(output::NewManualContext(kRate)),
-        context_(Context::New(kRate, hooks_, [this](int64_t rate, int channels, int bytes)
-                                                  -> base::Result<std::shared_ptr<output::Context>> {
-          EXPECT_EQ(rate, kRate);
-          EXPECT_EQ(channels, 2);
-          EXPECT_EQ(bytes, 2);
-          ++opens_;
-          if (openError_) return base::Fail(*openError_);
-          return std::shared_ptr<output::Context>(output_);
-        })) {}
+        context_(Context::New(
+            kRate, hooks_,
+            [this](int64_t rate, int channels, int bytes) -> base::Result<std::shared_ptr<output::Context>> {
+              EXPECT_EQ(rate, kRate);
+              EXPECT_EQ(channels, 2);
+              EXPECT_EQ(bytes, 2);
+              ++opens_;
+              if (openError_) return base::Fail(*openError_);
+              return std::shared_ptr<output::Context>(output_);
+            })) {}
 
   base::Result<> Tick() { return hooks_.RunBeforeUpdateHooks(); }
 
@@ -274,6 +274,35 @@ TEST_F(ContextTest, ReadFailureEndsTheRunAtTheNextTick) {
   const auto closed = p->Close();
   ASSERT_FALSE(closed.has_value());
   EXPECT_EQ(closed.error().Message(), "plain: broken");
+}
+
+}  // namespace
+}  // namespace veskel::audio
+
+namespace veskel::audio {
+namespace {
+
+// A context of one's own that goes away takes its playing players with it,
+// and its hooks, still registered, do nothing.
+TEST(Context, GoingAwayReleasesItsPlayersAndQuietsItsHooks) {
+  hooks::Registry registry;
+  auto out = output::NewManualContext(48000);
+  auto src = std::make_shared<Ramp>(48000 * 4);
+  std::weak_ptr<Ramp> watch = src;
+  {
+    auto context =
+        Context::New(48000, registry, [out](int64_t, int, int) -> base::Result<std::shared_ptr<output::Context>> {
+          return std::shared_ptr<output::Context>(out);
+        });
+    auto p = context->NewPlayer(std::move(src));
+    p->Play();
+    p.reset();  // playing: the registry keeps it
+    EXPECT_FALSE(watch.expired());
+  }
+  EXPECT_TRUE(watch.expired());
+  EXPECT_TRUE(registry.RunBeforeUpdateHooks().has_value());
+  EXPECT_TRUE(registry.SuspendAudio().has_value());
+  EXPECT_TRUE(registry.ResumeAudio().has_value());
 }
 
 }  // namespace

@@ -7,33 +7,35 @@ PlayerImpl::~PlayerImpl() {
   (void)closeLocked();
 }
 
-base::Result<> PlayerImpl::ensurePlayer() {
-  if (auto r = context_->playerFactory_.initContextIfNeeded(); !r) return r;
+base::Result<> PlayerImpl::ensurePlayer(Context& context) {
+  if (auto r = context.playerFactory_.initContextIfNeeded(); !r) return r;
   if (!stream_) {
-    auto s = TimeStream::New(src_, context_->sampleRate_);
+    auto s = TimeStream::New(src_, context.sampleRate_);
     if (!s) return std::unexpected(s.error());
     stream_ = std::move(*s);
   }
-  if (!player_) player_ = context_->playerFactory_.context()->NewPlayer(stream_);
+  if (!player_) player_ = context.playerFactory_.context()->NewPlayer(stream_);
   return {};
 }
 
 void PlayerImpl::Play() {
   std::lock_guard lock(m_);
-  if (auto r = ensurePlayer(); !r) {
-    context_->setError(r.error());
+  auto context = context_.lock();
+  if (!context) return;
+  if (auto r = ensurePlayer(*context); !r) {
+    context->setError(r.error());
     return;
   }
   if (player_->IsPlaying()) return;
   player_->Play();
-  context_->addPlayingPlayer(shared_from_this());
+  context->addPlayingPlayer(shared_from_this());
 }
 
 void PlayerImpl::Pause() {
   std::lock_guard lock(m_);
   if (!player_ || !player_->IsPlaying()) return;
   player_->Pause();
-  context_->removePlayingPlayer(this);
+  if (auto context = context_.lock()) context->removePlayingPlayer(this);
 }
 
 bool PlayerImpl::IsPlaying() {
@@ -43,8 +45,10 @@ bool PlayerImpl::IsPlaying() {
 
 void PlayerImpl::SetVolume(double volume) {
   std::lock_guard lock(m_);
-  if (auto r = ensurePlayer(); !r) {
-    context_->setError(r.error());
+  auto context = context_.lock();
+  if (!context) return;
+  if (auto r = ensurePlayer(*context); !r) {
+    context->setError(r.error());
     return;
   }
   player_->SetVolume(volume);
@@ -52,7 +56,9 @@ void PlayerImpl::SetVolume(double volume) {
 
 base::Result<> PlayerImpl::Seek(std::chrono::nanoseconds offset) {
   std::lock_guard lock(m_);
-  if (auto r = ensurePlayer(); !r) return r;
+  auto context = context_.lock();
+  if (!context) return base::Fail("audio: the context is gone");
+  if (auto r = ensurePlayer(*context); !r) return r;
   const bool playing = player_->IsPlaying();
   player_->Reset();
   base::Result<> r = stream_->Seek(offset);

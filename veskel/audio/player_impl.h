@@ -28,10 +28,11 @@ class PlayerImpl : public std::enable_shared_from_this<PlayerImpl> {
   const Reader* source() const { return src_.get(); }
 
  private:
-  base::Result<> ensurePlayer();
+  base::Result<> ensurePlayer(Context& context);
   base::Result<> closeLocked();
 
-  const std::shared_ptr<Context> context_;
+  // Weak: the registry keeps playing players alive, not the other way.
+  const std::weak_ptr<Context> context_;
   const std::shared_ptr<Reader> src_;
   std::mutex m_;
   std::shared_ptr<output::Player> player_;

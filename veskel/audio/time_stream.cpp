@@ -4,8 +4,7 @@
 
 namespace veskel::audio {
 
-base::Result<std::shared_ptr<TimeStream>> TimeStream::New(std::shared_ptr<stream::Reader> src,
-                                                          int64_t sampleRate) {
+base::Result<std::shared_ptr<TimeStream>> TimeStream::New(std::shared_ptr<stream::Reader> src, int64_t sampleRate) {
   int64_t pos = 0;
   if (auto* s = dynamic_cast<stream::ReadSeeker*>(src.get())) {
     auto at = s->Seek(0, stream::Whence::kCurrent);
@@ -27,8 +26,8 @@ base::Result<> TimeStream::Seek(std::chrono::nanoseconds offset) {
   auto* s = dynamic_cast<stream::ReadSeeker*>(r_.get());
   if (!s) base::Fatal("audio: the source must be seekable when seeking");
   // 64-bit arithmetic that wraps on overflow, truncating toward zero.
-  const auto product = static_cast<int64_t>(static_cast<uint64_t>(offset.count()) * 4u *
-                                            static_cast<uint64_t>(sampleRate_));
+  const auto product =
+      static_cast<int64_t>(static_cast<uint64_t>(offset.count()) * 4u * static_cast<uint64_t>(sampleRate_));
   int64_t o = product / 1000000000;
   o -= o % stream::kBytesPerSample;
   o += pos_ % stream::kBytesPerSample;

@@ -1,11 +1,10 @@
 #include "veskel/audio/mp3/decoder.h"
 
+#include <mpg123.h>
 #include <sys/types.h>
 
 #include <algorithm>
 #include <mutex>
-
-#include <mpg123.h>
 
 namespace veskel::audio::mp3 {
 
@@ -23,7 +22,7 @@ mpg123_ssize_t ReadInput(void* handle, void* buf, size_t n) {
 
 off_t SeekInput(void* handle, off_t offset, int whence) {
   auto* src = static_cast<stream::ReadSeeker*>(handle);
-  const stream::Whence w = whence == SEEK_CUR ? stream::Whence::kCurrent
+  const stream::Whence w = whence == SEEK_CUR   ? stream::Whence::kCurrent
                            : whence == SEEK_END ? stream::Whence::kEnd
                                                 : stream::Whence::kStart;
   auto at = src->Seek(offset, w);
@@ -61,7 +60,8 @@ base::Result<std::shared_ptr<Decoder>> Decoder::Open(std::shared_ptr<stream::Rea
   }
   long rate = 0;
   int channels = 0, encoding = 0;
-  if (mpg123_getformat(d->h_, &rate, &channels, &encoding) != MPG123_OK) return base::Fail(d->failure("not an MP3 file"));
+  if (mpg123_getformat(d->h_, &rate, &channels, &encoding) != MPG123_OK)
+    return base::Fail(d->failure("not an MP3 file"));
   if (rate <= 0) return base::Fail("mp3: invalid sample rate %d", static_cast<int64_t>(rate));
   // The length in the header is an estimate for files without a frame
   // index; a scan counts the frames.

@@ -32,7 +32,6 @@ class Stream final : public stream::ReadSeeker {
 };
 
 // `src` holds the file; the decoder reads it on demand.
-base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate,
-                                                           std::shared_ptr<stream::ReadSeeker> src);
+base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate, std::shared_ptr<stream::ReadSeeker> src);
 
 }  // namespace veskel::audio::mp3

@@ -97,6 +97,22 @@ TEST_F(Mp3Test, MonoAt44100IsResampledToTheExactLength) {
   EXPECT_NEAR(audiotest::StatValue(*stat, "Rough   frequency").value_or(0), 1000, 10);
 }
 
+TEST_F(Mp3Test, TruncatedFileDecodesWhatIsThere) {
+  const std::string base = Make("t", "-r 48000 -c 2", "synth 1 sine 440 vol 0.5", "-b 128");
+  ASSERT_FALSE(base.empty());
+  const std::string whole = audiotest::ReadFile(base + ".mp3");
+  for (size_t cut : {whole.size() / 2, whole.size() / 2 + 1, whole.size() - 7}) {
+    SCOPED_TRACE(cut);
+    auto s = DecodeWithSampleRate(48000, std::make_shared<stream::BytesReader>(whole.substr(0, cut)));
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    // The scanned length is what reading gives, a broken last frame
+    // included or not, and never more than the whole file's.
+    const std::string pcm = ReadAll(**s);
+    EXPECT_EQ(static_cast<int64_t>(pcm.size()), (*s)->Length());
+    EXPECT_LT((*s)->Length(), 48000 * 4 + 4 * 1152);
+  }
+}
+
 TEST(Mp3, DataThatIsNotMp3IsAnError) {
   for (const std::string& bytes : {std::string(), std::string("RIFF....WAVEfmt "), std::string(5000, '\x55')}) {
     auto s = DecodeWithSampleRate(48000, std::make_shared<stream::BytesReader>(bytes));

@@ -19,7 +19,7 @@ size_t ReadInput(void* ptr, size_t size, size_t nmemb, void* handle) {
 
 int SeekInput(void* handle, ogg_int64_t offset, int whence) {
   auto* src = static_cast<stream::ReadSeeker*>(handle);
-  const stream::Whence w = whence == SEEK_CUR ? stream::Whence::kCurrent
+  const stream::Whence w = whence == SEEK_CUR   ? stream::Whence::kCurrent
                            : whence == SEEK_END ? stream::Whence::kEnd
                                                 : stream::Whence::kStart;
   return src->Seek(offset, w) ? 0 : -1;
@@ -32,15 +32,24 @@ long TellInput(void* handle) {
 
 const char* Describe(long code) {
   switch (code) {
-    case OV_EREAD: return "read error";
-    case OV_ENOTVORBIS: return "not Vorbis data";
-    case OV_EVERSION: return "unsupported Vorbis version";
-    case OV_EBADHEADER: return "invalid Vorbis header";
-    case OV_EFAULT: return "internal decoder fault";
-    case OV_EBADLINK: return "damaged stream";
-    case OV_ENOSEEK: return "stream not seekable";
-    case OV_EINVAL: return "invalid stream";
-    default: return "decoding failed";
+    case OV_EREAD:
+      return "read error";
+    case OV_ENOTVORBIS:
+      return "not Vorbis data";
+    case OV_EVERSION:
+      return "unsupported Vorbis version";
+    case OV_EBADHEADER:
+      return "invalid Vorbis header";
+    case OV_EFAULT:
+      return "internal decoder fault";
+    case OV_EBADLINK:
+      return "damaged stream";
+    case OV_ENOSEEK:
+      return "stream not seekable";
+    case OV_EINVAL:
+      return "invalid stream";
+    default:
+      return "decoding failed";
   }
 }
 

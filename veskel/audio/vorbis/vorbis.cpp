@@ -42,9 +42,15 @@ class Decoded final : public stream::ReadSeeker {
   base::Result<int64_t> Seek(int64_t offset, stream::Whence whence) override {
     int64_t target = 0;
     switch (whence) {
-      case stream::Whence::kStart: target = offset; break;
-      case stream::Whence::kCurrent: target = posInBytes_ + offset; break;
-      case stream::Whence::kEnd: target = totalBytes_ + offset; break;
+      case stream::Whence::kStart:
+        target = offset;
+        break;
+      case stream::Whence::kCurrent:
+        target = posInBytes_ + offset;
+        break;
+      case stream::Whence::kEnd:
+        target = totalBytes_ + offset;
+        break;
     }
     // Whole frames, so that the channels never swap.
     const int64_t frameBytes = decoder_->Channels() * 2;

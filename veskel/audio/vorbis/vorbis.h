@@ -28,7 +28,6 @@ class Stream final : public stream::ReadSeeker {
 
 // `src` holds the file. A channel count other than 1 or 2 is the error
 // "vorbis: number of channels must be 1 or 2 but was %d".
-base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate,
-                                                           std::shared_ptr<stream::ReadSeeker> src);
+base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate, std::shared_ptr<stream::ReadSeeker> src);
 
 }  // namespace veskel::audio::vorbis

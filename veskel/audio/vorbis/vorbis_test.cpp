@@ -117,9 +117,9 @@ TEST_F(VorbisTest, DamagedFilesGiveErrorsOrEndEarly) {
   };
   std::string flipped = good;
   for (size_t i = good.size() / 2; i < good.size() / 2 + 200; ++i) flipped[i] = static_cast<char>(flipped[i] ^ 0x5a);
-  for (const Case& c : {Case{"Empty", ""}, Case{"NotOgg", std::string(3000, 'x')},
-                        Case{"HeadersOnly", good.substr(0, 4000)}, Case{"Truncated", good.substr(0, good.size() / 2)},
-                        Case{"Corrupted", flipped}}) {
+  for (const Case& c :
+       {Case{"Empty", ""}, Case{"NotOgg", std::string(3000, 'x')}, Case{"HeadersOnly", good.substr(0, 4000)},
+        Case{"Truncated", good.substr(0, good.size() / 2)}, Case{"Corrupted", flipped}}) {
     SCOPED_TRACE(c.name);
     auto s = DecodeWithSampleRate(48000, std::make_shared<stream::BytesReader>(c.bytes));
     if (!s) {

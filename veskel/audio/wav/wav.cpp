@@ -59,9 +59,15 @@ class DataStream final : public stream::ReadSeeker {
     };
     base::Result<int64_t> at;
     switch (whence) {
-      case stream::Whence::kStart: at = s->Seek(add(headerSize_, offset), stream::Whence::kStart); break;
-      case stream::Whence::kEnd: at = s->Seek(add(add(headerSize_, dataSize_), offset), stream::Whence::kStart); break;
-      case stream::Whence::kCurrent: at = s->Seek(offset, stream::Whence::kCurrent); break;
+      case stream::Whence::kStart:
+        at = s->Seek(add(headerSize_, offset), stream::Whence::kStart);
+        break;
+      case stream::Whence::kEnd:
+        at = s->Seek(add(add(headerSize_, dataSize_), offset), stream::Whence::kStart);
+        break;
+      case stream::Whence::kCurrent:
+        at = s->Seek(offset, stream::Whence::kCurrent);
+        break;
     }
     if (!at) return at;
     const int64_t d = *at - headerSize_;

@@ -23,7 +23,9 @@ std::string Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, c
   return Chunk("fmt ", U16(tag) + U16(channels) + U32(rate) + U32(rate * channels * bits / 8) +
                            U16(static_cast<uint16_t>(channels * bits / 8)) + U16(bits) + extra);
 }
-std::string Riff(const std::string& chunks) { return "RIFF" + U32(static_cast<uint32_t>(chunks.size() + 4)) + "WAVE" + chunks; }
+std::string Riff(const std::string& chunks) {
+  return "RIFF" + U32(static_cast<uint32_t>(chunks.size() + 4)) + "WAVE" + chunks;
+}
 
 base::Result<std::shared_ptr<Stream>> Decode(const std::string& bytes, int64_t rate = 48000) {
   return DecodeWithSampleRate(rate, std::make_shared<stream::BytesReader>(bytes));
@@ -97,14 +99,13 @@ TEST_P(WavLengthTest, LengthInSixteenBitStereoAtTheRequestedRate) {
   EXPECT_EQ(static_cast<int64_t>(ReadAll(**s).size()), c.length);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wav, WavLengthTest,
-    ::testing::Values(LengthCase{"Mono16At44100OneSecond", Fmt(1, 1, 44100, 16), 88200, 192000},
-                      LengthCase{"Stereo16At48000", Fmt(1, 2, 48000, 16), 4800, 4800},
-                      LengthCase{"Mono8At48000", Fmt(1, 1, 48000, 8), 1000, 4000},
-                      LengthCase{"Stereo8At48000", Fmt(1, 2, 48000, 8), 1000, 2000},
-                      LengthCase{"DataBeforeFmtIsEightBitStereo", "", 1000, 2000}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Wav, WavLengthTest,
+                         ::testing::Values(LengthCase{"Mono16At44100OneSecond", Fmt(1, 1, 44100, 16), 88200, 192000},
+                                           LengthCase{"Stereo16At48000", Fmt(1, 2, 48000, 16), 4800, 4800},
+                                           LengthCase{"Mono8At48000", Fmt(1, 1, 48000, 8), 1000, 4000},
+                                           LengthCase{"Stereo8At48000", Fmt(1, 2, 48000, 8), 1000, 2000},
+                                           LengthCase{"DataBeforeFmtIsEightBitStereo", "", 1000, 2000}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Wav, OtherChunksAreSkippedAndCountInTheHeader) {
   std::string pcm;
@@ -113,13 +114,10 @@ TEST(Wav, OtherChunksAreSkippedAndCountInTheHeader) {
     std::string name;
     std::string before;
   };
-  for (const Case& c : {Case{"EvenList", Chunk("LIST", "INFOabcd")},
-                        Case{"OddListPadded", Chunk("LIST", "INFOabc")},
-                        Case{"OddListUnpadded", Chunk("LIST", "INFOabc", false)},
-                        Case{"FmtWithExtraBytes", ""}}) {
+  for (const Case& c : {Case{"EvenList", Chunk("LIST", "INFOabcd")}, Case{"OddListPadded", Chunk("LIST", "INFOabc")},
+                        Case{"OddListUnpadded", Chunk("LIST", "INFOabc", false)}, Case{"FmtWithExtraBytes", ""}}) {
     SCOPED_TRACE(c.name);
-    const std::string fmt = c.name == "FmtWithExtraBytes" ? Fmt(1, 2, 48000, 16, U16(0) + "xyz")
-                                                           : Fmt(1, 2, 48000, 16);
+    const std::string fmt = c.name == "FmtWithExtraBytes" ? Fmt(1, 2, 48000, 16, U16(0) + "xyz") : Fmt(1, 2, 48000, 16);
     auto s = Decode(Riff(c.before + fmt + Chunk("data", pcm) + Chunk("junk", "trailing")));
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     EXPECT_EQ(ReadAll(**s), pcm) << "the data and nothing after it";

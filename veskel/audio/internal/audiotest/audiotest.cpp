@@ -88,8 +88,8 @@ std::optional<double> StatValue(const std::string& statOutput, const std::string
 std::vector<int16_t> Samples(const std::string& bytes) {
   std::vector<int16_t> s(bytes.size() / 2);
   for (size_t i = 0; i < s.size(); ++i) {
-    s[i] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                                      static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    s[i] = static_cast<int16_t>(
+        static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
   }
   return s;
 }

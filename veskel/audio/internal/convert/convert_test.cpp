@@ -140,8 +140,8 @@ TEST(Resampling, JumpsThroughTheBlockCacheReadTheRightBlocks) {
 TEST(Resampling, ToneKeepsItsFrequencyAndTheExactLength) {
   if (!audiotest::HaveTools({"sox"})) GTEST_SKIP() << "needs sox";
   const std::string dir = audiotest::TempDir();
-  ASSERT_TRUE(audiotest::Run("sox -n -r 44100 -c 2 -b 16 -e signed -t raw " + dir +
-                             "/tone.raw synth 1 sine 1000 vol 0.5"));
+  ASSERT_TRUE(
+      audiotest::Run("sox -n -r 44100 -c 2 -b 16 -e signed -t raw " + dir + "/tone.raw synth 1 sine 1000 vol 0.5"));
   const std::string in = audiotest::ReadFile(dir + "/tone.raw");
   ASSERT_EQ(in.size(), 176400u);
   Resampling r(std::make_shared<BytesReader>(in), 176400, 44100, 48000);
@@ -180,10 +180,9 @@ TEST_P(Stereo16Test, WidensToSixteenBitStereo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Convert, Stereo16Test,
-    ::testing::Values(
-        Stereo16Case{"Mono8", true, true, {0, 128, 255}, {-32768, -32768, 128, 128, 32767, 32767}},
-        Stereo16Case{"Mono16", true, false, {0x34, 0x12, 0x00, 0x80}, {0x1234, 0x1234, -32768, -32768}},
-        Stereo16Case{"Stereo8", false, true, {0, 255, 128, 1}, {-32768, 32767, 128, -32511}}),
+    ::testing::Values(Stereo16Case{"Mono8", true, true, {0, 128, 255}, {-32768, -32768, 128, 128, 32767, 32767}},
+                      Stereo16Case{"Mono16", true, false, {0x34, 0x12, 0x00, 0x80}, {0x1234, 0x1234, -32768, -32768}},
+                      Stereo16Case{"Stereo8", false, true, {0, 255, 128, 1}, {-32768, 32767, 128, -32511}}),
     [](const auto& info) { return info.param.name; });
 
 class Floats final : public FloatReader {

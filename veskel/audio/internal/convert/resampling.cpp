@@ -21,9 +21,7 @@ double Sinc01(double x) {
 int16_t Sample16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
 
 // Wrapping addition for positions that outside input may push anywhere.
-int64_t Add(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
+int64_t Add(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
 
 }  // namespace
 
@@ -115,8 +113,8 @@ bool Resampling::at(int64_t t, double& left, double& right) {
 stream::ReadResult Resampling::Read(std::span<uint8_t> buf) {
   const int64_t length = Length();
   if (pos_ >= length) return {0, stream::EndOfStream()};
-  const int64_t n = std::min(static_cast<int64_t>(buf.size()) / stream::kBytesPerSample * stream::kBytesPerSample,
-                             length - pos_);
+  const int64_t n =
+      std::min(static_cast<int64_t>(buf.size()) / stream::kBytesPerSample * stream::kBytesPerSample, length - pos_);
   for (int64_t k = 0; k < n / stream::kBytesPerSample; ++k) {
     double lv, rv;
     if (!at(k + pos_ / stream::kBytesPerSample, lv, rv)) return {0, *err_};
@@ -135,9 +133,15 @@ stream::ReadResult Resampling::Read(std::span<uint8_t> buf) {
 base::Result<int64_t> Resampling::Seek(int64_t offset, stream::Whence whence) {
   const int64_t length = Length();
   switch (whence) {
-    case stream::Whence::kStart: pos_ = offset; break;
-    case stream::Whence::kCurrent: pos_ = Add(pos_, offset); break;
-    case stream::Whence::kEnd: pos_ = Add(length, offset); break;
+    case stream::Whence::kStart:
+      pos_ = offset;
+      break;
+    case stream::Whence::kCurrent:
+      pos_ = Add(pos_, offset);
+      break;
+    case stream::Whence::kEnd:
+      pos_ = Add(length, offset);
+      break;
   }
   pos_ = std::clamp<int64_t>(pos_, 0, length);
   return pos_;

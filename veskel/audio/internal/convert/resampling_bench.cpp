@@ -45,8 +45,8 @@ constexpr int64_t kOutBytes = kTo * kSeconds * 4;
 void BM_Ours(benchmark::State& state) {
   std::vector<uint8_t> buf(16384);
   for (auto _ : state) {
-    convert::Resampling r(std::make_shared<stream::BytesReader>(Source()), static_cast<int64_t>(Source().size()),
-                          kFrom, kTo);
+    convert::Resampling r(std::make_shared<stream::BytesReader>(Source()), static_cast<int64_t>(Source().size()), kFrom,
+                          kTo);
     for (;;) {
       auto res = r.Read(buf);
       if (res.err) break;

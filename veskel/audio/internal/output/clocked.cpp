@@ -23,8 +23,8 @@ int64_t FramesIn(Clock::duration d, int64_t rate) {
 
 // The time at which `frames` frames have passed.
 Clock::duration DurationOf(int64_t frames, int64_t rate) {
-  return std::chrono::duration_cast<Clock::duration>(
-      std::chrono::seconds(frames / rate) + std::chrono::nanoseconds(frames % rate * 1000000000 / rate));
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(frames / rate) +
+                                                     std::chrono::nanoseconds(frames % rate * 1000000000 / rate));
 }
 
 class Clocked final : public Backend {

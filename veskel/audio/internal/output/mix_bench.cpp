@@ -43,8 +43,8 @@ void BM_MixOneSecond(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   // Timed seconds per second of output, in percent.
-  state.counters["core_share_percent"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) / 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core_share_percent"] = benchmark::Counter(static_cast<double>(state.iterations()) / 100,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   players.clear();
   mixer->Stop();
 }

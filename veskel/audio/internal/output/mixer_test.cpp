@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "veskel/audio/internal/output/output.h"
 
@@ -70,8 +70,8 @@ std::vector<int16_t> Ramp(int64_t from, int64_t count) {
 
 struct FillCase {
   std::string name;
-  int64_t frames;       // length of the stream
-  int64_t readAtPlay;   // frames read when Play returns
+  int64_t frames;      // length of the stream
+  int64_t readAtPlay;  // frames read when Play returns
   bool playing;
 };
 
@@ -132,17 +132,17 @@ TEST_P(MixTest, SumsScaledSamplesAndClampsOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Output, MixTest,
-    ::testing::Values(MixCase{"Silence", {}, 0}, MixCase{"OnePlayerUnchanged", {{12345, 1.0}}, 12345},
-                      MixCase{"MostNegative", {{-32768, 1.0}}, -32768},
-                      MixCase{"HalfVolume", {{10000, 0.5}}, 5000},
-                      MixCase{"TwoPlayersAdd", {{1000, 1.0}, {-300, 1.0}}, 700},
-                      MixCase{"PeakAboveOneClamps", {{30000, 1.0}, {30000, 1.0}}, 32767},
-                      MixCase{"PeakBelowMinusOneClamps", {{-30000, 1.0}, {-30000, 1.0}}, -32768},
-                      MixCase{"LoudVolumeClamps", {{20000, 3.0}}, 32767},
-                      MixCase{"MutedPlayer", {{20000, 0.0}, {100, 1.0}}, 100}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Output, MixTest,
+                         ::testing::Values(MixCase{"Silence", {}, 0},
+                                           MixCase{"OnePlayerUnchanged", {{12345, 1.0}}, 12345},
+                                           MixCase{"MostNegative", {{-32768, 1.0}}, -32768},
+                                           MixCase{"HalfVolume", {{10000, 0.5}}, 5000},
+                                           MixCase{"TwoPlayersAdd", {{1000, 1.0}, {-300, 1.0}}, 700},
+                                           MixCase{"PeakAboveOneClamps", {{30000, 1.0}, {30000, 1.0}}, 32767},
+                                           MixCase{"PeakBelowMinusOneClamps", {{-30000, 1.0}, {-30000, 1.0}}, -32768},
+                                           MixCase{"LoudVolumeClamps", {{20000, 3.0}}, 32767},
+                                           MixCase{"MutedPlayer", {{20000, 0.0}, {100, 1.0}}, 100}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Output, ResetDropsTheBufferAndPlayGoesOnFromTheStream) {
   auto out = NewManualContext(kRate);
@@ -232,8 +232,8 @@ TEST(Open, UnavailableOutputFallsBackToNullWithOneLogLine) {
     std::string name;
     std::string variable;
   };
-  for (const Case& c : {Case{"UnwritableWavFile", "wav:/nonexistent-folder/x/out.wav"},
-                        Case{"UnknownOutput", "no-such-output"}}) {
+  for (const Case& c :
+       {Case{"UnwritableWavFile", "wav:/nonexistent-folder/x/out.wav"}, Case{"UnknownOutput", "no-such-output"}}) {
     SCOPED_TRACE(c.name);
     SetOutputVariable(c.variable);
     ::testing::internal::CaptureStderr();

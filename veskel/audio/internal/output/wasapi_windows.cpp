@@ -1,10 +1,10 @@
 // WASAPI output in shared mode, event driven: a task of our own waits for
 // the system to ask for data and mixes exactly the free part of the
 // buffer. All COM calls are made on that task.
-#include <initguid.h>
-#include <windows.h>
 #include <audioclient.h>
+#include <initguid.h>
 #include <mmdeviceapi.h>
+#include <windows.h>
 
 #include <condition_variable>
 #include <thread>

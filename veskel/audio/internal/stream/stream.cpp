@@ -27,8 +27,7 @@ ReadResult ReadFull(Reader& r, std::span<uint8_t> buf) {
 
 BytesReader::BytesReader(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
 
-BytesReader::BytesReader(std::string bytes)
-    : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+BytesReader::BytesReader(std::string bytes) : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
 
 ReadResult BytesReader::Read(std::span<uint8_t> buf) {
   const int64_t size = static_cast<int64_t>(bytes_->size());
