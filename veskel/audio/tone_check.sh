@@ -26,6 +26,7 @@ play() {
     VESKEL_AUDIO_OUTPUT=wav:$tmp/$name.wav "$@" "$program" 3 "${tones[@]}" || fail "$name: the program failed"
     sox "$tmp/$name.wav" -t raw "$tmp/$name.raw"
   else
+    : >"$tmp/$name.raw"
     parec --raw --format=s16le --rate=48000 --channels=2 -d "$(pactl get-default-sink).monitor" \
       >"$tmp/$name.raw" &
     rec_pid=$!

@@ -20,8 +20,9 @@ const IID kIMMDeviceEnumerator = {0xa95664d2, 0x9614, 0x4f35, {0xa7, 0x46, 0xde,
 const IID kIAudioClient = {0x1cb9ad4c, 0xdbfa, 0x4c32, {0xb1, 0x78, 0xc2, 0xf5, 0x68, 0xa7, 0x03, 0xb2}};
 const IID kIAudioRenderClient = {0xf294acfc, 0x3146, 0x4483, {0xa7, 0xbf, 0xad, 0xdc, 0xa7, 0xc2, 0x60, 0xe2}};
 
-// The system's buffer: 40 ms, in units of 100 ns.
-constexpr REFERENCE_TIME kBufferDuration = 400000;
+// The system's buffer: 100 ms, in units of 100 ns. Shorter buffers ran
+// dry on a loaded machine under Wine.
+constexpr REFERENCE_TIME kBufferDuration = 1000000;
 
 template <class T>
 void Release(T*& p) {
