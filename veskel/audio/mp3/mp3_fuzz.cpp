@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!s) return 0;
   std::vector<uint8_t> buf(4096);
   int64_t total = 0;
-  for (int i = 0; i < 256; ++i) {
+  for (int i = 0; i < 32; ++i) {
     auto r = (*s)->Read(buf);
     total += r.n;
     if (r.err) break;

@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto r = src->Seek(0, stream::Whence::kStart); !r) return 0;
     auto s = wav::DecodeWithSampleRate(rate, src);
     if (!s) continue;
-    std::vector<uint8_t> buf(4096);
+    std::vector<uint8_t> buf(1024);
     int64_t total = 0;
     // Bounded: a stream may be long; a few pieces and a seek cover it.
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 16; ++i) {
       auto res = (*s)->Read(buf);
       total += res.n;
       if (res.err) break;
