@@ -1,0 +1,126 @@
+// The engine's audio: one Context per process with a fixed sample rate, and
+// Players that each play one PCM stream (16-bit little-endian stereo frames
+// at the context's rate) through the audio output. The output is opened
+// only when a player first needs it. Once per tick, a hook of the run loop
+// drops the players that stopped and ends the run with a device or player
+// failure; the run loop's suspend and resume hooks pause the output while
+// the game is paused in the background.
+//
+//   auto ctx = audio::NewContext(48000);
+//   auto player = ctx->NewPlayer(std::move(stream));
+//   player->SetVolume(0.8);
+//   player->Play();
+//
+// Decoding, looping and resampling belong to the streams (wav, mp3, vorbis).
+// Players are operated, and the hook runs, on the game task only.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "base/chan.h"
+#include "base/error.h"
+#include "veskel/audio/internal/output/output.h"
+#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/internal/hooks/hooks.h"
+
+namespace veskel::audio {
+
+using stream::EndOfStream;
+using stream::IsEndOfStream;
+using stream::Reader;
+using stream::ReadResult;
+using stream::ReadSeeker;
+using stream::Whence;
+
+class Context;
+class PlayerImpl;
+
+// Opens the output device once, when a player first needs it.
+class PlayerFactory {
+ public:
+  PlayerFactory(int64_t sampleRate, output::Opener open) : sampleRate_(sampleRate), open_(std::move(open)) {}
+
+  base::Result<> initContextIfNeeded();
+  // The open device, or none.
+  std::shared_ptr<output::Context> context();
+
+ private:
+  std::mutex m_;
+  const int64_t sampleRate_;
+  output::Opener open_;
+  std::shared_ptr<output::Context> context_;
+};
+
+// A player of one stream. Releasing a Player that is not playing closes it
+// at once; one that plays goes on until it stops, and the context then
+// closes it.
+class Player {
+ public:
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  void Play();
+  void Pause();
+  bool IsPlaying();
+  void SetVolume(double volume);
+  // Continues from `offset` into the stream, with nothing of what was
+  // buffered before; a playing player keeps playing. The stream must be
+  // seekable.
+  base::Result<> Seek(std::chrono::nanoseconds offset);
+  base::Result<> Rewind();
+  base::Result<> Close();
+  std::optional<base::Error> Err();
+
+ private:
+  friend class Context;
+  explicit Player(std::shared_ptr<PlayerImpl> impl) : impl_(std::move(impl)) {}
+  std::shared_ptr<PlayerImpl> impl_;
+};
+
+class Context : public std::enable_shared_from_this<Context> {
+ public:
+  // A context of one's own, with its own hooks and output (tests). The
+  // process's context comes from NewContext.
+  static std::shared_ptr<Context> New(int64_t sampleRate, hooks::Registry& hooks, output::Opener open);
+
+  int64_t SampleRate() const { return sampleRate_; }
+  // Reads nothing from `src` until the player starts. Every player needs a
+  // stream object of its own.
+  std::unique_ptr<Player> NewPlayer(std::shared_ptr<Reader> src);
+
+ private:
+  friend class PlayerImpl;
+  friend std::shared_ptr<Context> NewContext(int64_t sampleRate);
+  struct HookSetters {
+    std::function<void(hooks::Hook)> appendHookOnBeforeUpdate, onSuspendAudio, onResumeAudio;
+  };
+  static std::shared_ptr<Context> make(int64_t sampleRate, output::Opener open, const HookSetters& hooks);
+  Context(int64_t sampleRate, output::Opener open);
+
+  void setError(base::Error err);
+  void addPlayingPlayer(const std::shared_ptr<PlayerImpl>& p);
+  void removePlayingPlayer(const PlayerImpl* p);
+  base::Result<> beforeUpdate();
+  base::Result<> suspendDevice();
+  base::Result<> resumeDevice();
+
+  const int64_t sampleRate_;
+  PlayerFactory playerFactory_;
+  std::mutex m_;  // err_ and players_
+  std::optional<base::Error> err_;
+  std::vector<std::shared_ptr<PlayerImpl>> players_;
+  base::Chan<int> semaphore_{1};
+};
+
+// Makes the process's context and registers its hooks with the run loop. A
+// second call stops the program with "audio: context is already created".
+std::shared_ptr<Context> NewContext(int64_t sampleRate);
+
+}  // namespace veskel::audio

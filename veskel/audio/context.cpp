@@ -1,0 +1,137 @@
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/fatal.h"
+#include "veskel/audio/player_impl.h"
+
+namespace veskel::audio {
+
+constexpr int kChannelNum = 2;
+constexpr int kBitDepthInBytes = 2;
+
+base::Result<> PlayerFactory::initContextIfNeeded() {
+  std::lock_guard lock(m_);
+  if (context_) return {};
+  auto c = open_(sampleRate_, kChannelNum, kBitDepthInBytes);
+  if (!c) return std::unexpected(c.error());
+  context_ = std::move(*c);
+  return {};
+}
+
+std::shared_ptr<output::Context> PlayerFactory::context() {
+  std::lock_guard lock(m_);
+  return context_;
+}
+
+Context::Context(int64_t sampleRate, output::Opener open)
+    : sampleRate_(sampleRate), playerFactory_(sampleRate, std::move(open)) {}
+
+std::shared_ptr<Context> Context::make(int64_t sampleRate, output::Opener open, const HookSetters& hooks) {
+  std::shared_ptr<Context> c(new Context(sampleRate, std::move(open)));
+  // The hooks stay registered for the process's life; they hold the context
+  // only weakly, so a context of one's own can go before its registry.
+  std::weak_ptr<Context> weak = c;
+  hooks.onSuspendAudio([weak]() -> base::Result<> {
+    if (auto c = weak.lock()) return c->suspendDevice();
+    return {};
+  });
+  hooks.onResumeAudio([weak]() -> base::Result<> {
+    if (auto c = weak.lock()) return c->resumeDevice();
+    return {};
+  });
+  hooks.appendHookOnBeforeUpdate([weak]() -> base::Result<> {
+    if (auto c = weak.lock()) return c->beforeUpdate();
+    return {};
+  });
+  return c;
+}
+
+std::shared_ptr<Context> Context::New(int64_t sampleRate, hooks::Registry& hooks, output::Opener open) {
+  return make(sampleRate, std::move(open),
+              {[&](hooks::Hook f) { hooks.AppendHookOnBeforeUpdate(std::move(f)); },
+               [&](hooks::Hook f) { hooks.OnSuspendAudio(std::move(f)); },
+               [&](hooks::Hook f) { hooks.OnResumeAudio(std::move(f)); }});
+}
+
+std::unique_ptr<Player> Context::NewPlayer(std::shared_ptr<Reader> src) {
+  return std::unique_ptr<Player>(new Player(std::make_shared<PlayerImpl>(shared_from_this(), std::move(src))));
+}
+
+void Context::setError(base::Error err) {
+  std::lock_guard lock(m_);
+  err_ = std::move(err);
+}
+
+void Context::addPlayingPlayer(const std::shared_ptr<PlayerImpl>& p) {
+  std::lock_guard lock(m_);
+  players_.push_back(p);
+  std::unordered_set<const Reader*> sources;
+  for (const auto& q : players_) {
+    if (!sources.insert(q->source()).second) {
+      err_ = base::Error::New("audio: a same source is used by multiple Player");
+      return;
+    }
+  }
+}
+
+void Context::removePlayingPlayer(const PlayerImpl* p) {
+  std::shared_ptr<PlayerImpl> dropped;  // released after the lock
+  std::lock_guard lock(m_);
+  auto it = std::find_if(players_.begin(), players_.end(), [p](const auto& q) { return q.get() == p; });
+  if (it == players_.end()) return;
+  dropped = std::move(*it);
+  players_.erase(it);
+}
+
+base::Result<> Context::beforeUpdate() {
+  std::optional<base::Error> err;
+  {
+    // The error is read under the context's own lock, which guards it.
+    std::lock_guard lock(m_);
+    err = err_;
+  }
+  if (!err) {
+    if (auto device = playerFactory_.context()) err = device->Err();
+  }
+  if (err) return base::Fail(*err);
+
+  // Stopped players are released after the lock: the last reference closes
+  // the device player.
+  std::vector<std::shared_ptr<PlayerImpl>> dropped;
+  std::lock_guard lock(m_);
+  for (auto it = players_.begin(); it != players_.end();) {
+    if (auto e = (*it)->Err()) return base::Fail(*e);
+    if (!(*it)->IsPlaying()) {
+      dropped.push_back(std::move(*it));
+      it = players_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return {};
+}
+
+base::Result<> Context::suspendDevice() {
+  semaphore_.Send(1);
+  if (auto device = playerFactory_.context()) (void)device->Suspend();
+  return {};
+}
+
+base::Result<> Context::resumeDevice() {
+  (void)semaphore_.Recv();
+  if (auto device = playerFactory_.context()) (void)device->Resume();
+  return {};
+}
+
+std::shared_ptr<Context> NewContext(int64_t sampleRate) {
+  static std::mutex theContextLock;
+  static std::shared_ptr<Context>* theContext = nullptr;
+  std::lock_guard lock(theContextLock);
+  if (theContext) base::Fatal("audio: context is already created");
+  // Never destroyed: the device closes with the process.
+  theContext = new std::shared_ptr<Context>(Context::make(
+      sampleRate, output::Open, {hooks::AppendHookOnBeforeUpdate, hooks::OnSuspendAudio, hooks::OnResumeAudio}));
+  return *theContext;
+}
+
+}  // namespace veskel::audio

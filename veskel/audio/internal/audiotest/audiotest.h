@@ -1,0 +1,26 @@
+// Helpers of the audio tests: running the independent tools (sox, lame,
+// oggenc, mpg123, oggdec) and handling the files they make.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veskel::audio::audiotest {
+
+// Whether the tools are on the search path (never on Windows).
+bool HaveTools(const std::vector<std::string>& names);
+// Runs a shell command; its standard output and error, or none when it
+// failed (the failure is reported to the test).
+std::optional<std::string> Run(const std::string& command);
+// A fresh folder for one test's files.
+std::string TempDir();
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+// The number after `key` in sox's "stat" output ("Rough   frequency:").
+std::optional<double> StatValue(const std::string& statOutput, const std::string& key);
+// Little-endian 16-bit samples of raw bytes.
+std::vector<int16_t> Samples(const std::string& bytes);
+
+}  // namespace veskel::audio::audiotest

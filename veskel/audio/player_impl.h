@@ -1,0 +1,42 @@
+// What a Player handle holds; the context's registry shares it while it
+// plays.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "veskel/audio/audio.h"
+#include "veskel/audio/time_stream.h"
+
+namespace veskel::audio {
+
+class PlayerImpl : public std::enable_shared_from_this<PlayerImpl> {
+ public:
+  PlayerImpl(std::shared_ptr<Context> context, std::shared_ptr<Reader> src)
+      : context_(std::move(context)), src_(std::move(src)) {}
+  // Closes the device player: the last holder is gone.
+  ~PlayerImpl();
+
+  void Play();
+  void Pause();
+  bool IsPlaying();
+  void SetVolume(double volume);
+  base::Result<> Seek(std::chrono::nanoseconds offset);
+  base::Result<> Close();
+  std::optional<base::Error> Err();
+
+  const Reader* source() const { return src_.get(); }
+
+ private:
+  base::Result<> ensurePlayer(Context& context);
+  base::Result<> closeLocked();
+
+  // Weak: the registry keeps playing players alive, not the other way.
+  const std::weak_ptr<Context> context_;
+  const std::shared_ptr<Reader> src_;
+  std::mutex m_;
+  std::shared_ptr<output::Player> player_;
+  std::shared_ptr<TimeStream> stream_;
+};
+
+}  // namespace veskel::audio

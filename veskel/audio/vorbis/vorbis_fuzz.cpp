@@ -1,0 +1,30 @@
+// Any input gives a stream or an error; the stream reads, seeks and reads
+// again without a fault, and never past its length.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "veskel/audio/vorbis/vorbis.h"
+
+// libvorbisfile 1.3.7 loses a serial-number list when a damaged chained
+// file fails while its links are scanned (_bisect_forward_serialno returns
+// early without freeing it): a few bytes per such file, inside the library.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace veskel::audio;
+  auto src = std::make_shared<stream::BytesReader>(std::string(reinterpret_cast<const char*>(data), size));
+  auto s = vorbis::DecodeWithSampleRate(48000, src);
+  if (!s) return 0;
+  std::vector<uint8_t> buf(4096);
+  int64_t total = 0;
+  for (int i = 0; i < 32; ++i) {
+    auto r = (*s)->Read(buf);
+    total += r.n;
+    if (r.err) break;
+  }
+  if (total > (*s)->Length()) __builtin_trap();
+  (void)(*s)->Seek((*s)->Length() / 2, stream::Whence::kStart);
+  (void)(*s)->Read(buf);
+  return 0;
+}
