@@ -16,6 +16,12 @@
 #     WINDOWS_ONLY                 the package is only part of the Windows build
 #   )
 #
+# Every package also gets <target>_headers, outside the default build: one
+# generated file per header that includes it alone, and one that includes
+# all the package's headers together, so a header that misses an include
+# or clashes with a neighbour fails to compile. The target check_headers
+# builds them all.
+#
 # The target's name is the folder's path without "internal/" with "/" as "_":
 # veskel/internal/clock -> veskel_clock, internal/data -> data.
 
@@ -77,6 +83,10 @@ function(player_package)
     endif()
   endif()
 
+  if(NOT PLAYER_FUZZ)
+    player_header_check(${name} ${P_TEST_DEPS})
+  endif()
+
   if(P_BENCHMARKS AND PLAYER_BENCHMARKS AND NOT WIN32 AND NOT PLAYER_FUZZ)
     foreach(bench ${P_BENCHMARKS})
       get_filename_component(stem ${bench} NAME_WE)
@@ -96,6 +106,58 @@ function(player_package)
       target_link_libraries(${name}_${stem} PRIVATE ${name})
     endforeach()
   endif()
+endfunction()
+
+# The headers of the package in the current folder: its own and those of
+# subfolders that are no package of their own. Headers of the other
+# platform's build are left out.
+function(player_package_headers out)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(headers)
+  foreach(header ${all})
+    get_filename_component(dir ${header} DIRECTORY)
+    set(inner FALSE)
+    while(dir)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        set(inner TRUE)
+      endif()
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    if(inner OR (WIN32 AND header MATCHES "_linux\\.h$") OR (NOT WIN32 AND header MATCHES "_windows\\.h$"))
+      continue()
+    endif()
+    list(APPEND headers ${header})
+  endforeach()
+  list(SORT headers)
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+function(player_header_check name)
+  player_package_headers(headers)
+  if(NOT headers)
+    return()
+  endif()
+  file(RELATIVE_PATH prefix ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/header_check)
+  set(sources)
+  set(together "")
+  foreach(header ${headers})
+    string(MAKE_C_IDENTIFIER ${header} stem)
+    file(CONFIGURE OUTPUT ${dir}/${stem}.cpp CONTENT "#include \"${prefix}/${header}\"\n")
+    list(APPEND sources ${dir}/${stem}.cpp)
+    string(APPEND together "#include \"${prefix}/${header}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${dir}/all_headers.cpp CONTENT "${together}")
+  list(APPEND sources ${dir}/all_headers.cpp)
+  add_library(${name}_headers OBJECT EXCLUDE_FROM_ALL ${sources})
+  player_common_options(${name}_headers)
+  # Only the compiling matters: no optimising, no debug information.
+  target_compile_options(${name}_headers PRIVATE -O0 -g0)
+  target_link_libraries(${name}_headers PRIVATE ${name} ${ARGN} GTest::gtest GTest::gmock)
+  if(NOT TARGET check_headers)
+    add_custom_target(check_headers)
+  endif()
+  add_dependencies(check_headers ${name}_headers)
 endfunction()
 
 # Adds every package folder below the given roots, in a stable order.

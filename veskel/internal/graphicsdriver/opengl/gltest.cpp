@@ -89,6 +89,7 @@ void DriverTest::SetUp() {
   // Driver calls run synchronously on the test's thread, where the context
   // is current.
   ASSERT_EQ(graphicscommand::RenderingThread(), nullptr);
+  graphics_.SetProcResolver(platform::Window::ProcAddress);
   base::Result<> r = graphicscommand::InitializeGraphicsDriverState(graphics_);
   ASSERT_TRUE(r) << r.error().Message();
 }

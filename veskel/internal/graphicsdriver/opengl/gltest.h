@@ -15,11 +15,14 @@
 #include "veskel/internal/affine/colorm.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicsdriver/opengl/functions.h"
-#include "veskel/internal/graphicsdriver/opengl/glfixture.h"
+#include "veskel/internal/platform/glfixture.h"
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 #include "veskel/internal/shaderir/program.h"
 
 namespace veskel::graphicsdriver::opengl {
+
+using platform::GLFixture;
+using platform::RGBA;
 
 // Counts the calls that go through a function table while it lives; the
 // table's entries are restored when it is destroyed. One at a time.
