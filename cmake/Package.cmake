@@ -9,6 +9,9 @@
 #     DEPS     base ...     packages and libraries it links
 #     TESTS    a_test.cpp          test sources (one binary per package)
 #     TEST_DEPS ...                extra libraries of the test binary
+#     TEST_SUPPORT a_testing.cpp   helpers shared by tests: the library
+#                                  <target>_testing, linked by this package's
+#                                  tests; others name it in TEST_DEPS
 #     LABELS   gl                  CTest labels ("gl": needs a display)
 #     BENCHMARKS a_bench.cpp       one Google Benchmark program each (native)
 #     FUZZ     a_fuzz.cpp          one libFuzzer target each (fuzz preset)
@@ -41,7 +44,7 @@ endfunction()
 
 function(player_package)
   cmake_parse_arguments(P "NATIVE_ONLY;WINDOWS_ONLY"
-    "" "SOURCES;LINUX;WINDOWS;DEPS;TESTS;TEST_DEPS;LABELS;BENCHMARKS;FUZZ" ${ARGN})
+    "" "SOURCES;LINUX;WINDOWS;DEPS;TESTS;TEST_DEPS;TEST_SUPPORT;LABELS;BENCHMARKS;FUZZ" ${ARGN})
   if(P_NATIVE_ONLY AND WIN32)
     return()
   endif()
@@ -67,10 +70,19 @@ function(player_package)
     target_link_libraries(${name} INTERFACE ${P_DEPS})
   endif()
 
+  set(test_support)
+  if(P_TEST_SUPPORT AND NOT PLAYER_FUZZ)
+    add_library(${name}_testing STATIC ${P_TEST_SUPPORT})
+    player_common_options(${name}_testing)
+    target_link_libraries(${name}_testing PUBLIC ${name} GTest::gtest)
+    set(test_support ${name}_testing)
+  endif()
+
   if(P_TESTS AND NOT PLAYER_FUZZ)
     add_executable(${name}_test ${P_TESTS})
     player_common_options(${name}_test)
-    target_link_libraries(${name}_test PRIVATE ${name} ${P_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name}_test PRIVATE ${name} ${test_support} ${P_TEST_DEPS} GTest::gtest GTest::gmock
+                          GTest::gtest_main)
     if(WIN32)
       target_link_options(${name}_test PRIVATE -static)
     endif()
@@ -84,7 +96,7 @@ function(player_package)
   endif()
 
   if(NOT PLAYER_FUZZ)
-    player_header_check(${name} ${P_TEST_DEPS})
+    player_header_check(${name} ${test_support} ${P_TEST_DEPS})
   endif()
 
   if(P_BENCHMARKS AND PLAYER_BENCHMARKS AND NOT WIN32 AND NOT PLAYER_FUZZ)

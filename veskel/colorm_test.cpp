@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/testing.h"
 #include "veskel/internal/affine/colorm.h"
 #include "veskel/internal/bridge/colorm.h"
 
 namespace veskel {
 namespace {
+
+using base::PanicMessage;
 
 using Op = std::function<void(ColorM&)>;
 
@@ -48,15 +51,6 @@ std::array<std::array<double, 5>, 4> Elements(const ColorM& cm) {
 
 constexpr std::array<std::array<double, 5>, 4> kIdentity = {
     {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}}};
-
-std::string PanicMessage(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "(no panic)";
-}
 
 TEST(ColorMTest, ZeroValueIsTheIdentity) {
   const ColorM cm;

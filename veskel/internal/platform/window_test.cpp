@@ -24,7 +24,9 @@ TEST_F(WindowTest, ResolvesEntryPointsOfTheCurrentContext) {
 }
 
 TEST_F(WindowTest, ASecondWindowTakesTheContextAndGivesItBack) {
-  base::Result<std::unique_ptr<Window>> other = Window::New({.Width = 32, .Height = 16, .Visible = false});
+  // Undecorated: Windows keeps decorated windows wider than this.
+  base::Result<std::unique_ptr<Window>> other =
+      Window::New({.Width = 32, .Height = 16, .Visible = false, .Decorated = false});
   ASSERT_TRUE(other) << other.error().Message();
   EXPECT_EQ((*other)->FramebufferSize(), (std::pair<int, int>{32, 16}));
   GLint viewport[4] = {};

@@ -74,15 +74,6 @@ int CallCounter::Total() const {
 
 void CallCounter::Clear() { counts.fill(0); }
 
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& panic) {
-    return panic.message();
-  }
-  return "";
-}
-
 void DriverTest::SetUp() {
   GLFixture::SetUp();
   if (HasFatalFailure()) return;

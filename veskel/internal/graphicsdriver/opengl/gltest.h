@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/testing.h"
 #include "veskel/internal/affine/colorm.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicsdriver/opengl/functions.h"
@@ -21,6 +22,7 @@
 
 namespace veskel::graphicsdriver::opengl {
 
+using base::PanicMessage;
 using platform::GLFixture;
 using platform::RGBA;
 
@@ -43,9 +45,6 @@ class CallCounter {
  private:
   Functions& gl_;
 };
-
-// The text of the base::Panic that f throws, or "" when it returns.
-std::string PanicMessage(const std::function<void()>& f);
 
 // Pixels as RGBA structs, row 0 first (the driver's image rows).
 using Pixels = std::vector<RGBA>;
