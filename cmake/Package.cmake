@@ -9,12 +9,21 @@
 #     DEPS     base ...     packages and libraries it links
 #     TESTS    a_test.cpp          test sources (one binary per package)
 #     TEST_DEPS ...                extra libraries of the test binary
+#     TEST_SUPPORT a_testing.cpp   helpers shared by tests: the library
+#                                  <target>_testing, linked by this package's
+#                                  tests; others name it in TEST_DEPS
 #     LABELS   gl                  CTest labels ("gl": needs a display)
 #     BENCHMARKS a_bench.cpp       one Google Benchmark program each (native)
 #     FUZZ     a_fuzz.cpp          one libFuzzer target each (fuzz preset)
 #     NATIVE_ONLY                  the package is not part of the Windows build
 #     WINDOWS_ONLY                 the package is only part of the Windows build
 #   )
+#
+# Every package also gets <target>_headers, outside the default build: one
+# generated file per header that includes it alone, and one that includes
+# all the package's headers together, so a header that misses an include
+# or clashes with a neighbour fails to compile. The target check_headers
+# builds them all.
 #
 # The target's name is the folder's path without "internal/" with "/" as "_":
 # veskel/internal/clock -> veskel_clock, internal/data -> data.
@@ -35,7 +44,7 @@ endfunction()
 
 function(player_package)
   cmake_parse_arguments(P "NATIVE_ONLY;WINDOWS_ONLY"
-    "" "SOURCES;LINUX;WINDOWS;DEPS;TESTS;TEST_DEPS;LABELS;BENCHMARKS;FUZZ" ${ARGN})
+    "" "SOURCES;LINUX;WINDOWS;DEPS;TESTS;TEST_DEPS;TEST_SUPPORT;LABELS;BENCHMARKS;FUZZ" ${ARGN})
   if(P_NATIVE_ONLY AND WIN32)
     return()
   endif()
@@ -61,10 +70,19 @@ function(player_package)
     target_link_libraries(${name} INTERFACE ${P_DEPS})
   endif()
 
+  set(test_support)
+  if(P_TEST_SUPPORT AND NOT PLAYER_FUZZ)
+    add_library(${name}_testing STATIC ${P_TEST_SUPPORT})
+    player_common_options(${name}_testing)
+    target_link_libraries(${name}_testing PUBLIC ${name} GTest::gtest)
+    set(test_support ${name}_testing)
+  endif()
+
   if(P_TESTS AND NOT PLAYER_FUZZ)
     add_executable(${name}_test ${P_TESTS})
     player_common_options(${name}_test)
-    target_link_libraries(${name}_test PRIVATE ${name} ${P_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name}_test PRIVATE ${name} ${test_support} ${P_TEST_DEPS} GTest::gtest GTest::gmock
+                          GTest::gtest_main)
     if(WIN32)
       target_link_options(${name}_test PRIVATE -static)
     endif()
@@ -75,6 +93,10 @@ function(player_package)
     if(P_LABELS)
       set_tests_properties(${name} PROPERTIES LABELS "${P_LABELS}")
     endif()
+  endif()
+
+  if(NOT PLAYER_FUZZ)
+    player_header_check(${name} ${test_support} ${P_TEST_DEPS})
   endif()
 
   if(P_BENCHMARKS AND PLAYER_BENCHMARKS AND NOT WIN32 AND NOT PLAYER_FUZZ)
@@ -96,6 +118,58 @@ function(player_package)
       target_link_libraries(${name}_${stem} PRIVATE ${name})
     endforeach()
   endif()
+endfunction()
+
+# The headers of the package in the current folder: its own and those of
+# subfolders that are no package of their own. Headers of the other
+# platform's build are left out.
+function(player_package_headers out)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(headers)
+  foreach(header ${all})
+    get_filename_component(dir ${header} DIRECTORY)
+    set(inner FALSE)
+    while(dir)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        set(inner TRUE)
+      endif()
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    if(inner OR (WIN32 AND header MATCHES "_linux\\.h$") OR (NOT WIN32 AND header MATCHES "_windows\\.h$"))
+      continue()
+    endif()
+    list(APPEND headers ${header})
+  endforeach()
+  list(SORT headers)
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+function(player_header_check name)
+  player_package_headers(headers)
+  if(NOT headers)
+    return()
+  endif()
+  file(RELATIVE_PATH prefix ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/header_check)
+  set(sources)
+  set(together "")
+  foreach(header ${headers})
+    string(MAKE_C_IDENTIFIER ${header} stem)
+    file(CONFIGURE OUTPUT ${dir}/${stem}.cpp CONTENT "#include \"${prefix}/${header}\"\n")
+    list(APPEND sources ${dir}/${stem}.cpp)
+    string(APPEND together "#include \"${prefix}/${header}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${dir}/all_headers.cpp CONTENT "${together}")
+  list(APPEND sources ${dir}/all_headers.cpp)
+  add_library(${name}_headers OBJECT EXCLUDE_FROM_ALL ${sources})
+  player_common_options(${name}_headers)
+  # Only the compiling matters: no optimising, no debug information.
+  target_compile_options(${name}_headers PRIVATE -O0 -g0)
+  target_link_libraries(${name}_headers PRIVATE ${name} ${ARGN} GTest::gtest GTest::gmock)
+  if(NOT TARGET check_headers)
+    add_custom_target(check_headers)
+  endif()
+  add_dependencies(check_headers ${name}_headers)
 endfunction()
 
 # Adds every package folder below the given roots, in a stable order.

@@ -1,13 +1,16 @@
 #include "veskel/colorm.h"
 
 #include "base/fatal.h"
+#include "veskel/internal/affine/colorm.h"
 
 namespace veskel {
+
+const affine::ColorMPtr& ColorM::matrix() const { return impl_ ? impl_ : affine::Identity(); }
 
 void ColorM::Reset() { impl_ = affine::Identity(); }
 
 void ColorM::Scale(double r, double g, double b, double a) {
-  impl_ = affineColorM()->Scale(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+  impl_ = matrix()->Scale(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
                                 static_cast<float>(a));
 }
 
@@ -21,25 +24,25 @@ void ColorM::ScaleWithColor(RGBA64 clr) {
 }
 
 void ColorM::Translate(double r, double g, double b, double a) {
-  impl_ = affineColorM()->Translate(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+  impl_ = matrix()->Translate(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
                                     static_cast<float>(a));
 }
 
 void ColorM::Concat(const ColorM& other) {
   if (!other.impl_) return;
-  impl_ = affineColorM()->Concat(other.impl_);
+  impl_ = matrix()->Concat(other.impl_);
 }
 
 void ColorM::ChangeHSV(double hueTheta, double saturationScale, double valueScale) {
-  impl_ = affine::ChangeHSV(affineColorM(), hueTheta, static_cast<float>(saturationScale),
+  impl_ = affine::ChangeHSV(matrix(), hueTheta, static_cast<float>(saturationScale),
                             static_cast<float>(valueScale));
 }
 
 double ColorM::Element(int i, int j) const {
   if (i < 0 || i >= ColorMDim - 1 || j < 0 || j >= ColorMDim) base::Fatal("veskel: i or j is out of index");
-  return affineColorM()->At(i, j);
+  return matrix()->At(i, j);
 }
 
-std::string ColorM::String() const { return affine::ColorMString(*affineColorM()); }
+std::string ColorM::String() const { return affine::ColorMString(*matrix()); }
 
 }  // namespace veskel

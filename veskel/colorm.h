@@ -11,10 +11,18 @@
 //   double t = cm.Element(0, 4); // red translation
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "veskel/color.h"
-#include "veskel/internal/affine/colorm.h"
+
+namespace veskel::affine {
+class ColorM;
+}
+
+namespace veskel::bridge {
+struct ColorMAccess;
+}
 
 namespace veskel {
 
@@ -40,11 +48,14 @@ class ColorM {
   double Element(int i, int j) const;
   std::string String() const;
 
-  // The engine's view of the matrix: the identity when unset. Never null.
-  const affine::ColorMPtr& affineColorM() const { return impl_ ? impl_ : affine::Identity(); }
-
  private:
-  affine::ColorMPtr impl_;  // none means the identity
+  // The engine's layers reach the matrix through veskel/internal/bridge.
+  friend struct bridge::ColorMAccess;
+
+  // The matrix: the identity when unset. Never null.
+  const std::shared_ptr<const affine::ColorM>& matrix() const;
+
+  std::shared_ptr<const affine::ColorM> impl_;  // none means the identity
 };
 
 }  // namespace veskel

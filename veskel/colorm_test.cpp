@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/testing.h"
+#include "veskel/internal/affine/colorm.h"
+#include "veskel/internal/bridge/colorm.h"
 
 namespace veskel {
 namespace {
+
+using base::PanicMessage;
 
 using Op = std::function<void(ColorM&)>;
 
@@ -29,7 +34,7 @@ Op Translate(double r, double g, double b, double a) {
 enum class Form { kIdentity, kScale, kFull };
 
 Form FormOf(const ColorM& cm) {
-  const affine::ColorM* m = cm.affineColorM().get();
+  const affine::ColorM* m = bridge::AffineColorM(cm).get();
   if (dynamic_cast<const affine::ColorMIdentity*>(m)) return Form::kIdentity;
   if (dynamic_cast<const affine::colorMImplScale*>(m)) return Form::kScale;
   return Form::kFull;
@@ -47,20 +52,11 @@ std::array<std::array<double, 5>, 4> Elements(const ColorM& cm) {
 constexpr std::array<std::array<double, 5>, 4> kIdentity = {
     {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}}};
 
-std::string PanicMessage(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "(no panic)";
-}
-
 TEST(ColorMTest, ZeroValueIsTheIdentity) {
   const ColorM cm;
   EXPECT_EQ(Elements(cm), kIdentity);
-  EXPECT_TRUE(cm.affineColorM()->IsIdentity());
-  EXPECT_EQ(cm.affineColorM(), affine::Identity());
+  EXPECT_TRUE(bridge::AffineColorM(cm)->IsIdentity());
+  EXPECT_EQ(bridge::AffineColorM(cm), affine::Identity());
   EXPECT_EQ(cm.String(),
             "[[1.000000, 0.000000, 0.000000, 0.000000, 0.000000], [0.000000, 1.000000, 0.000000, 0.000000, 0.000000], "
             "[0.000000, 0.000000, 1.000000, 0.000000, 0.000000], [0.000000, 0.000000, 0.000000, 1.000000, 0.000000]]");
@@ -90,11 +86,11 @@ TEST(ColorMTest, FormTransitions) {
 
 TEST(ColorMTest, NeutralOperationsKeepTheMatrix) {
   ColorM cm = Build({Scale(0.5, 0.25, 1, 1), Translate(0.1, 0, 0, 0)});
-  const affine::ColorMPtr before = cm.affineColorM();
+  const affine::ColorMPtr before = bridge::AffineColorM(cm);
   cm.Scale(1, 1, 1, 1);
   cm.Translate(0, 0, 0, 0);
   cm.Concat(ColorM());
-  EXPECT_EQ(cm.affineColorM(), before);
+  EXPECT_EQ(bridge::AffineColorM(cm), before);
 }
 
 TEST(ColorMTest, ScaleAndTranslateValues) {
@@ -159,7 +155,7 @@ TEST(ColorMTest, Concat) {
   ColorM unset;
   const ColorM scaled = Build({Scale(0.5, 0.5, 0.5, 1)});
   unset.Concat(scaled);
-  EXPECT_EQ(unset.affineColorM(), scaled.affineColorM());
+  EXPECT_EQ(bridge::AffineColorM(unset), bridge::AffineColorM(scaled));
 }
 
 TEST(ColorMTest, CopiesAreIndependent) {
@@ -178,7 +174,7 @@ TEST(ColorMTest, ChangeHSV) {
   gray.ChangeHSV(0, 0, 1);
   const affine::Color4 colours[] = {{1, 0, 0, 1}, {0.2f, 0.7f, 0.1f, 0.5f}, {0, 0, 1, 1}};
   for (const affine::Color4& c : colours) {
-    const affine::Color4 got = gray.affineColorM()->Apply(c);
+    const affine::Color4 got = bridge::AffineColorM(gray)->Apply(c);
     const double y = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
     for (int i = 0; i < 3; i++) EXPECT_NEAR(got[i], y, 1e-4) << i;
     EXPECT_EQ(got[3], c[3]);
@@ -196,7 +192,7 @@ TEST(ColorMTest, ChangeHSV) {
   // It applies after the current matrix.
   ColorM dimmed = Build({Scale(0.5, 0.5, 0.5, 1)});
   dimmed.ChangeHSV(0, 0, 1);
-  const affine::Color4 got = dimmed.affineColorM()->Apply({1, 1, 1, 1});
+  const affine::Color4 got = bridge::AffineColorM(dimmed)->Apply({1, 1, 1, 1});
   for (int i = 0; i < 3; i++) EXPECT_NEAR(got[i], 0.5, 1e-4) << i;
 }
 

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/testing.h"
 
 namespace veskel {
 namespace {
+
+using base::PanicMessage;
 
 using Op = std::function<void(GeoM&)>;
 
@@ -41,15 +44,6 @@ std::array<uint64_t, 6> Bits(const GeoM& g) {
   return {std::bit_cast<uint64_t>(g.Element(0, 0)), std::bit_cast<uint64_t>(g.Element(0, 1)),
           std::bit_cast<uint64_t>(g.Element(0, 2)), std::bit_cast<uint64_t>(g.Element(1, 0)),
           std::bit_cast<uint64_t>(g.Element(1, 1)), std::bit_cast<uint64_t>(g.Element(1, 2))};
-}
-
-std::string PanicMessage(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "(no panic)";
 }
 
 TEST(GeoMTest, ZeroValueIsTheIdentity) {

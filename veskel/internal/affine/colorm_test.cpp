@@ -10,9 +10,12 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "base/testing.h"
 
 namespace veskel::affine {
 namespace {
+
+using base::PanicMessage;
 
 // A matrix written the way it reads: four rows of (M(i, 0..3), translate[i]).
 using Rows = std::array<std::array<float, 5>, 4>;
@@ -74,15 +77,6 @@ constexpr Rows kIdentityRows = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 
 
 // Distinct values everywhere, so a row/column mix-up shows.
 constexpr Rows kFullRows = {{{1, 2, 3, 4, 0.5f}, {5, 6, 7, 8, 0.25f}, {9, 10, 11, 12, -1}, {13, 14, 15, 16, 2}}};
-
-std::string PanicMessage(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "(no panic)";
-}
 
 TEST(ColorMTest, ElementsAndAtAgreeInEveryForm) {
   struct Case {

@@ -146,7 +146,7 @@ base::Result<> CommandQueue::flush(graphicsdriver::Graphics& graphics) {
 
   for (std::unique_ptr<Command>& command : commands_) {
     DrawTrianglesCommand* draw = command->AsDrawTriangles();
-    if (!draw || drawTrianglesCommandPool_.size() >= kMaxPooledDrawCommands) continue;
+    if (!draw || drawTrianglesCommandPool_.size() >= MaxPooledDrawCommands) continue;
     draw->Release();
     drawTrianglesCommandPool_.emplace_back(static_cast<DrawTrianglesCommand*>(command.release()));
   }

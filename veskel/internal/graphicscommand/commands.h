@@ -155,7 +155,7 @@ class CommandQueue {
 
  private:
   // Spare draw records kept for reuse.
-  static constexpr size_t kMaxPooledDrawCommands = 1024;
+  static constexpr size_t MaxPooledDrawCommands = 1024;
 
   base::Result<> flush(graphicsdriver::Graphics& graphics);
   std::unique_ptr<DrawTrianglesCommand> newDrawTrianglesCommand();

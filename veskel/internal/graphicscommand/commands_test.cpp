@@ -6,20 +6,14 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "base/testing.h"
 #include "base/format.h"
 #include "veskel/internal/graphicscommand/recording_graphics.h"
 
 namespace veskel::graphicscommand {
 namespace {
 
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& panic) {
-    return panic.message();
-  }
-  return "(no panic)";
-}
+using base::PanicMessage;
 
 class CommandTextTest : public ::testing::Test {
  protected:

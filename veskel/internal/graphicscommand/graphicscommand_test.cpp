@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/testing.h"
 #include "veskel/internal/graphicscommand/recording_graphics.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/shaderir/program.h"
@@ -17,6 +18,8 @@
 
 namespace veskel::graphicscommand {
 namespace {
+
+using base::PanicMessage;
 
 using graphicsdriver::Region;
 using Strings = std::vector<std::string>;
@@ -47,15 +50,6 @@ struct Draw {
     Dst->DrawTriangles(bindings, Vertices, Indices, ColorM, State);
   }
 };
-
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& panic) {
-    return panic.message();
-  }
-  return "(no panic)";
-}
 
 class CommandQueueTest : public ::testing::Test {
  protected:

@@ -4,12 +4,12 @@
 
 namespace veskel::hooks {
 
-void FatalError::setError(base::Error err) {
+void FatalError::SetError(base::Error err) {
   std::lock_guard lock(errM_);
   if (!err_) err_ = std::move(err);
 }
 
-std::optional<base::Error> FatalError::error() const {
+std::optional<base::Error> FatalError::Error() const {
   std::lock_guard lock(errM_);
   return err_;
 }

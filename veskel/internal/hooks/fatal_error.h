@@ -17,9 +17,9 @@ namespace veskel::hooks {
 class FatalError {
  public:
   // Stores `err` unless an error is stored already.
-  void setError(base::Error err);
+  void SetError(base::Error err);
   // The stored error, or none.
-  std::optional<base::Error> error() const;
+  std::optional<base::Error> Error() const;
 
  private:
   mutable std::mutex errM_;

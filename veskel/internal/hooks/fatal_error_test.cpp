@@ -13,19 +13,19 @@ namespace {
 
 TEST(FatalError, NoneUntilStored) {
   FatalError stored;
-  EXPECT_FALSE(stored.error().has_value());
+  EXPECT_FALSE(stored.Error().has_value());
 }
 
 TEST(FatalError, TheFirstErrorWins) {
   FatalError stored;
   const base::Error first = base::Error::New("graphics: read-back failed");
   const base::Error second = base::Error::New("graphics: read-back failed");
-  stored.setError(first);
-  stored.setError(second);
-  stored.setError(base::Error::New("later"));
-  ASSERT_TRUE(stored.error().has_value());
-  EXPECT_TRUE(stored.error()->Is(first));
-  EXPECT_FALSE(stored.error()->Is(second));
+  stored.SetError(first);
+  stored.SetError(second);
+  stored.SetError(base::Error::New("later"));
+  ASSERT_TRUE(stored.Error().has_value());
+  EXPECT_TRUE(stored.Error()->Is(first));
+  EXPECT_FALSE(stored.Error()->Is(second));
 }
 
 TEST(FatalError, TheFirstErrorWinsUnderRaces) {
@@ -41,16 +41,16 @@ TEST(FatalError, TheFirstErrorWinsUnderRaces) {
       threads.emplace_back([&, i] {
         start.CountDown();
         start.Wait();
-        stored.setError(errors[i]);
-        seen[i] = stored.error();
+        stored.SetError(errors[i]);
+        seen[i] = stored.Error();
       });
     }
   }
   // Every thread saw the same error once it had stored its own.
-  ASSERT_TRUE(stored.error().has_value());
+  ASSERT_TRUE(stored.Error().has_value());
   for (int i = 0; i < kThreads; ++i) {
     ASSERT_TRUE(seen[i].has_value());
-    EXPECT_TRUE(seen[i]->Is(*stored.error())) << i;
+    EXPECT_TRUE(seen[i]->Is(*stored.Error())) << i;
   }
 }
 

@@ -37,8 +37,9 @@ UniformLocation LocationCache::GetUniformLocation(const Functions& gl, ProgramNa
 
 base::Result<> Context::reset() {
   if (!init_) {
+    if (resolve_ == nullptr) return base::Fail("opengl: no resolver of GL entry points was set");
     if (base::Result<> loaded = LoadFunctions(gl_, resolve_); !loaded) {
-      return base::Fail("opengl: initializing error %v", loaded.error());
+      return base::Fail("opengl: initializing error %w", loaded.error());
     }
     init_ = true;
   }

@@ -65,8 +65,9 @@ class LocationCache {
 
 class Context {
  public:
-  // `resolve` looks the entry points up at the first reset.
-  explicit Context(ProcResolver resolve = glfwGetProcAddress) : resolve_(resolve) {}
+  // `resolve` looks the entry points up at the first reset; without one
+  // (until setProcResolver) the reset fails.
+  explicit Context(ProcResolver resolve = nullptr) : resolve_(resolve) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
@@ -75,6 +76,7 @@ class Context {
   // blending and the scissor test for good, sets source-over blending and
   // takes the current framebuffer as the screen's.
   base::Result<> reset();
+  void setProcResolver(ProcResolver resolve) { resolve_ = resolve; }
 
   void bindTexture(TextureNative t);
   void bindRenderbuffer(RenderbufferNative r);

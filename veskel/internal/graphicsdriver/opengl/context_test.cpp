@@ -1,9 +1,12 @@
 #include <array>
 
-#include "veskel/internal/graphicsdriver/opengl/glfixture.h"
+#include "veskel/internal/platform/glfixture.h"
 
 namespace veskel::graphicsdriver::opengl {
 namespace {
+
+using platform::GLFixture;
+using platform::RGBA;
 
 using ContextTest = GLFixture;
 
@@ -49,7 +52,7 @@ TEST_F(ContextTest, ScissoredClearTouchesOnlyTheRectangle) {
   EXPECT_EQ(ReadPixels(x0 + w - 1, y0 + h, 1, 1)[0], outside);
 }
 
-// Everything past OpenGL 1.1 comes through glfwGetProcAddress; a buffer
+// Everything past OpenGL 1.1 comes through the window's resolver; a buffer
 // object written and read back shows the resolved functions are callable.
 TEST_F(ContextTest, EntryPointsResolvedByName) {
   auto genBuffers = Proc<PFNGLGENBUFFERSPROC>("glGenBuffers");

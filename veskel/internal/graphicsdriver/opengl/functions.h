@@ -1,16 +1,28 @@
 // The OpenGL entry points the driver calls, as one table of function
-// pointers resolved by name once per context (through GLFW's loader, which
-// asks the window system's lookup and falls back to the GL library's own
-// exports). Every GL call of the driver goes through this table, so a test
-// can put counting functions in front of it.
+// pointers resolved by name once per context through the resolver the
+// window layer supplies. Every GL call of the driver goes through this
+// table, so a test can put counting functions in front of it. The GL types
+// and constants come from the GL and Khronos extension headers; the driver
+// links no GL library, so it cannot call a GL function but through the
+// table.
 //
 //   Functions gl;
-//   if (auto r = LoadFunctions(gl, glfwGetProcAddress); !r) return r;
+//   if (auto r = LoadFunctions(gl, platform::Window::ProcAddress); !r) return r;
 //   gl.BindTexture(GL_TEXTURE_2D, texture);
 #pragma once
 
-#define GLFW_INCLUDE_GLEXT
-#include <GLFW/glfw3.h>
+// The Windows GL header needs the calling convention and the import
+// attribute of windows.h; they are defined here for this header only.
+#if defined(_WIN32) && !defined(APIENTRY)
+#define APIENTRY __stdcall
+#define VESKEL_GL_APIENTRY_DEFINED
+#endif
+#if defined(_WIN32) && !defined(WINGDIAPI)
+#define WINGDIAPI __declspec(dllimport)
+#define VESKEL_GL_WINGDIAPI_DEFINED
+#endif
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "base/error.h"
 
@@ -101,11 +113,20 @@ struct Functions {
 #undef VESKEL_GL_FIELD
 };
 
-// What GLFW's loader returns: any function, to be cast to its own type.
+// What the resolver returns: any function, to be cast to its own type.
 using ProcAddress = void (*)();
 // Looks an entry point up by its GL name; null when it is missing. Needs
 // the context current on the calling thread.
 using ProcResolver = ProcAddress (*)(const char* name);
+
+#ifdef VESKEL_GL_APIENTRY_DEFINED
+#undef APIENTRY
+#undef VESKEL_GL_APIENTRY_DEFINED
+#endif
+#ifdef VESKEL_GL_WINGDIAPI_DEFINED
+#undef WINGDIAPI
+#undef VESKEL_GL_WINGDIAPI_DEFINED
+#endif
 
 // Fills every entry of `gl` through `resolve`. A missing function fails
 // with an error naming it, and `gl` is then left partly filled.

@@ -12,12 +12,12 @@ using FunctionsTest = GLFixture;
 
 ProcAddress withoutFramebufferBind(const char* name) {
   if (std::string(name) == "glBindFramebufferEXT") return nullptr;
-  return glfwGetProcAddress(name);
+  return platform::Window::ProcAddress(name);
 }
 
 TEST_F(FunctionsTest, EveryEntryPointResolves) {
   Functions gl;
-  base::Result<> r = LoadFunctions(gl, glfwGetProcAddress);
+  base::Result<> r = LoadFunctions(gl, platform::Window::ProcAddress);
   ASSERT_TRUE(r) << r.error().Message();
   GLint size = 0;
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -35,11 +35,20 @@ TEST_F(FunctionsTest, AMissingEntryPointFailsTheFirstResetNamingIt) {
   r = context.reset();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "opengl: initializing error opengl: glBindFramebufferEXT is missing");
+
+  // The window layer has not supplied a resolver yet; one given later is
+  // used.
+  Context unresolved;
+  r = unresolved.reset();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(), "opengl: no resolver of GL entry points was set");
+  unresolved.setProcResolver(platform::Window::ProcAddress);
+  EXPECT_TRUE(unresolved.reset());
 }
 
 TEST_F(FunctionsTest, CounterCountsAndRestores) {
   Functions gl;
-  ASSERT_TRUE(LoadFunctions(gl, glfwGetProcAddress));
+  ASSERT_TRUE(LoadFunctions(gl, platform::Window::ProcAddress));
   const Functions before = gl;
   {
     CallCounter calls(gl);

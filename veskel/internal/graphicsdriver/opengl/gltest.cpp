@@ -74,21 +74,13 @@ int CallCounter::Total() const {
 
 void CallCounter::Clear() { counts.fill(0); }
 
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& panic) {
-    return panic.message();
-  }
-  return "";
-}
-
 void DriverTest::SetUp() {
   GLFixture::SetUp();
   if (HasFatalFailure()) return;
   // Driver calls run synchronously on the test's thread, where the context
   // is current.
   ASSERT_EQ(graphicscommand::RenderingThread(), nullptr);
+  graphics_.SetProcResolver(platform::Window::ProcAddress);
   base::Result<> r = graphicscommand::InitializeGraphicsDriverState(graphics_);
   ASSERT_TRUE(r) << r.error().Message();
 }

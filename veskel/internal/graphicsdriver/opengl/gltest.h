@@ -12,14 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "base/testing.h"
 #include "veskel/internal/affine/colorm.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicsdriver/opengl/functions.h"
-#include "veskel/internal/graphicsdriver/opengl/glfixture.h"
+#include "veskel/internal/platform/glfixture.h"
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 #include "veskel/internal/shaderir/program.h"
 
 namespace veskel::graphicsdriver::opengl {
+
+using base::PanicMessage;
+using platform::GLFixture;
+using platform::RGBA;
 
 // Counts the calls that go through a function table while it lives; the
 // table's entries are restored when it is destroyed. One at a time.
@@ -40,9 +45,6 @@ class CallCounter {
  private:
   Functions& gl_;
 };
-
-// The text of the base::Panic that f throws, or "" when it returns.
-std::string PanicMessage(const std::function<void()>& f);
 
 // Pixels as RGBA structs, row 0 first (the driver's image rows).
 using Pixels = std::vector<RGBA>;

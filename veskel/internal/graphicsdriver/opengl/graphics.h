@@ -13,6 +13,7 @@
 // runs on that thread through the command queue.
 //
 //   opengl::Graphics& g = opengl::TheGraphics();
+//   g.SetProcResolver(platform::Window::ProcAddress);  // from the window layer
 //   g.SetGLSLCompiler(glslBackEnd);  // for custom shaders
 //   if (auto r = graphicscommand::InitializeGraphicsDriverState(g); !r) return r;
 #pragma once
@@ -114,6 +115,9 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   Graphics& operator=(const Graphics&) = delete;
   ~Graphics() override;
 
+  // Sets how entry points are looked up in the window's context; without
+  // one, Initialize fails.
+  void SetProcResolver(ProcResolver resolve) { context_.setProcResolver(resolve); }
   // Sets the back end NewShader translates programs with; without one,
   // NewShader fails.
   void SetGLSLCompiler(GLSLCompiler compiler) { glslCompiler_ = std::move(compiler); }

@@ -16,7 +16,7 @@ ArrayBufferLayout::ArrayBufferLayout(std::vector<ArrayBufferLayoutPart> parts) :
   }
 }
 
-void ArrayBufferLayout::enable(Context& context) const {
+void ArrayBufferLayout::Enable(Context& context) const {
   for (size_t i = 0; i < parts_.size(); i++) context.gl().EnableVertexAttribArray(static_cast<GLuint>(i));
   intptr_t offset = 0;
   for (size_t i = 0; i < parts_.size(); i++) {
@@ -115,7 +115,7 @@ base::Result<> Graphics::useProgram(ProgramNative program, std::span<const Unifo
     if (s.lastProgram_ == zeroProgram) {
       // The first program since a reset: the vertex buffer is still bound
       // to GL_ARRAY_BUFFER from its creation.
-      theArrayBufferLayout().enable(context_);
+      theArrayBufferLayout().Enable(context_);
       gl.BindBuffer(GL_ARRAY_BUFFER, s.arrayBuffer_);
       gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.elementArrayBuffer_);
     }

@@ -34,7 +34,7 @@ class ArrayBufferLayout {
   // Floats per vertex.
   int floatNum() const { return total_ / 4; }
   // Enables the attributes and points them at the bound vertex buffer.
-  void enable(Context& context) const;
+  void Enable(Context& context) const;
 
  private:
   std::vector<ArrayBufferLayoutPart> parts_;

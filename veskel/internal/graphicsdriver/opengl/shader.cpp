@@ -18,11 +18,11 @@ base::Result<> Shader::compile() {
   Context& context = graphics_.context_;
 
   base::Result<ShaderNative> vs = context.newShader(GL_VERTEX_SHADER, vertex);
-  if (!vs) return base::Fail("opengl: vertex shader compile error: %v, source:\n%s", vs.error(), vertex);
+  if (!vs) return base::Fail("opengl: vertex shader compile error: %w, source:\n%s", vs.error(), vertex);
   base::Result<ShaderNative> fs = context.newShader(GL_FRAGMENT_SHADER, fragment);
   if (!fs) {
     context.deleteShader(*vs);
-    return base::Fail("opengl: fragment shader compile error: %v, source:\n%s", fs.error(), fragment);
+    return base::Fail("opengl: fragment shader compile error: %w, source:\n%s", fs.error(), fragment);
   }
   const ShaderNative shaders[] = {*vs, *fs};
   base::Result<ProgramNative> p = context.newProgram(shaders, theArrayBufferLayout().names());

@@ -14,14 +14,14 @@ TEST(ShadersTest, ReservedWordsStopOnlyOutsideComments) {
     const char* panic;
   };
   const Case cases[] = {
-      {"// the filter of the source\nvec4 c;", ""},
-      {"vec4 c; // filter, input and output\n", ""},
+      {"// the filter of the source\nvec4 c;", "(no panic)"},
+      {"vec4 c; // filter, input and output\n", "(no panic)"},
       {"vec4 filter;", "opengl: \"filter\" is a reserved keyword"},
       {"vec4 c;\nfloat half = 0.5;", "opengl: \"half\" is a reserved keyword"},
       {"uniform sampler3DRect s;", "opengl: \"sampler3DRect\" is a reserved keyword"},
       // Whole identifiers only: a reserved word inside a longer name is fine.
-      {"vec4 filtered; vec2 inputs; float my_half;", ""},
-      {"float x = 1.0e5; int using_ = 1;", ""},
+      {"vec4 filtered; vec2 inputs; float my_half;", "(no panic)"},
+      {"float x = 1.0e5; int using_ = 1;", "(no panic)"},
       {"float a = b /filter/ c;", "opengl: \"filter\" is a reserved keyword"},
   };
   for (const Case& c : cases) {
@@ -30,13 +30,13 @@ TEST(ShadersTest, ReservedWordsStopOnlyOutsideComments) {
 }
 
 TEST(ShadersTest, BuiltinSourcesPassTheCheck) {
-  EXPECT_EQ(PanicMessage([] { checkGLSL(vertexShaderStr()); }), "");
+  EXPECT_EQ(PanicMessage([] { checkGLSL(vertexShaderStr()); }), "(no panic)");
   bool commentSaysFilter = false;
   for (bool useColorM : {false, true}) {
     for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
       for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
         const std::string source = fragmentShaderStr(useColorM, filter, address);
-        EXPECT_EQ(PanicMessage([&] { checkGLSL(source); }), "");
+        EXPECT_EQ(PanicMessage([&] { checkGLSL(source); }), "(no panic)");
         commentSaysFilter = commentSaysFilter || source.find("filter") != std::string::npos;
       }
     }

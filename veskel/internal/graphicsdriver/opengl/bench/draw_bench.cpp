@@ -16,37 +16,22 @@
 #include "veskel/internal/affine/colorm.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicsdriver/opengl/bench/scene.h"
-// Also brings GLFW, with the GL headers the driver's function table needs.
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
+#include "veskel/internal/platform/window.h"
 
 namespace veskel::graphicsdriver::opengl::bench {
 namespace {
 
-// A visible 1280 x 720 window with an OpenGL 2.1 context, vsync off.
-class Window {
- public:
-  Window() {
-    if (glfwInit() != GLFW_TRUE) return;
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    window_ = glfwCreateWindow(kWindowWidth, kWindowHeight, "veskel", nullptr, nullptr);
-    if (window_ == nullptr) return;
-    glfwMakeContextCurrent(window_);
-    glfwSwapInterval(0);
-  }
-  Window(const Window&) = delete;
-  Window& operator=(const Window&) = delete;
-  ~Window() {
-    if (window_ != nullptr) glfwDestroyWindow(window_);
-    glfwTerminate();
-  }
-  GLFWwindow* get() const { return window_; }
-
- private:
-  GLFWwindow* window_ = nullptr;
-};
+// A visible 1280 x 720 window with an OpenGL 2.1 context, vsync off; null
+// when none opens.
+std::unique_ptr<platform::Window> NewWindow() {
+  base::Result<std::unique_ptr<platform::Window>> window =
+      platform::Window::New({.Width = kWindowWidth, .Height = kWindowHeight, .Title = "veskel", .Resizable = false});
+  if (!window) return nullptr;
+  (*window)->SetSwapInterval(0);
+  return std::move(*window);
+}
 
 // The four vertices of a sprite, source in texture coordinates.
 void SpriteVertices(const Sprite& s, float* v) {
@@ -66,12 +51,13 @@ void SpriteVertices(const Sprite& s, float* v) {
 // `perSpriteRegions`: each sprite's draw is limited to its own tile, as
 // the atlas does for images drawn with clamping, so no two draws merge.
 void DrawEngineScene(benchmark::State& state, bool perSpriteRegions) {
-  Window window;
-  if (window.get() == nullptr) {
+  std::unique_ptr<platform::Window> window = NewWindow();
+  if (window == nullptr) {
     state.SkipWithError("no OpenGL window (is DISPLAY set?)");
     return;
   }
   Graphics graphics;
+  graphics.SetProcResolver(platform::Window::ProcAddress);
   if (!graphicscommand::InitializeGraphicsDriverState(graphics)) {
     state.SkipWithError("driver initialisation failed");
     return;
@@ -109,7 +95,7 @@ void DrawEngineScene(benchmark::State& state, bool perSpriteRegions) {
                             {.Address = address, .DstRegion = screenRegion, .SrcRegion = srcRegion});
     }
     if (!graphicscommand::FlushCommands(graphics)) return false;
-    glfwSwapBuffers(window.get());
+    window->SwapBuffers();
     return true;
   };
 

@@ -3,6 +3,7 @@
 // in a 1280 x 720 window, over a cleared screen, then presented.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

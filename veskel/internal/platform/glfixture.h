@@ -1,7 +1,8 @@
 // Test support for code that draws with OpenGL: a GoogleTest fixture that
-// opens a hidden GLFW window with an OpenGL 2.1 (or newer, compatibility)
+// opens a hidden window with an OpenGL 2.1 (or newer, compatibility)
 // context current on the test's thread, resolves entry points by name and
-// reads pixels back.
+// reads pixels back. It brings the GL headers with the OpenGL 1.1
+// functions, which tests call directly.
 #pragma once
 
 #define GLFW_INCLUDE_GLEXT
@@ -9,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <vector>
 
-namespace veskel::graphicsdriver::opengl {
+#include "veskel/internal/platform/window.h"
+
+namespace veskel::platform {
 
 // One pixel as glReadPixels gives it with GL_RGBA and GL_UNSIGNED_BYTE.
 struct RGBA {
@@ -37,7 +41,7 @@ class GLFixture : public ::testing::Test {
   // OpenGL 1.1. Returns null (and fails the test) when it is missing.
   template <typename F>
   F Proc(const char* name) {
-    GLFWglproc p = glfwGetProcAddress(name);
+    GLProc p = Window::ProcAddress(name);
     EXPECT_NE(p, nullptr) << "missing OpenGL entry point " << name;
     return reinterpret_cast<F>(p);
   }
@@ -45,7 +49,7 @@ class GLFixture : public ::testing::Test {
   // The pixels of a rectangle of the read framebuffer, bottom row first.
   std::vector<RGBA> ReadPixels(int x, int y, int width, int height);
 
-  GLFWwindow* window_ = nullptr;
+  std::unique_ptr<Window> window_;
 };
 
-}  // namespace veskel::graphicsdriver::opengl
+}  // namespace veskel::platform
