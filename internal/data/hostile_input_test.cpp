@@ -143,7 +143,11 @@ TEST(HostileInputTest, ListsOfRecordsFromNilsAreChargedPerRecord) {
   const std::string outcome = ReadOutcome(NilSections(uint32_t{16} << 20));
   EXPECT_NE(outcome.find("Credits.sections: msgpack: 16777216 elements of"), std::string::npos) << outcome;
   // A list of the same records that its input can fill reads.
-  EXPECT_EQ(ReadOutcome(NilSections(4096)), "read");
+  const std::string section = FixMap(3) + Str("header") + Str("Title") + Str("headerColor") + Str("#ffffff") +
+                              Str("body") + "\x91" + Str("line");
+  std::string sections = Array32(4096);
+  for (int i = 0; i < 4096; ++i) sections += section;
+  EXPECT_EQ(ReadOutcome(ProjectWith("credits", FixMap(1) + Str("sections") + sections)), "read");
 }
 
 TEST(HostileInputTest, CommandNestingFitsTheSmallestStack) {

@@ -33,9 +33,10 @@ class Reader {
   // least one byte of input, so the claims of nested containers can add up
   // to far more than the input holds; charging them all against one budget
   // keeps what a damaged or hostile input can make us allocate a small
-  // multiple of its size.
+  // multiple of its size. The floor is small, as every lazily decoded map
+  // and event and every command's arguments get a Reader of their own.
   static constexpr uint64_t kMemoryPerInputByte = 32;
-  static constexpr uint64_t kMemoryFloor = uint64_t{1} << 20;
+  static constexpr uint64_t kMemoryFloor = 4096;
 
   explicit Reader(std::string_view input) : input_(input), budget_(MemoryBudget(input.size())) {}
   // A Reader of bytes found inside other data at `depth` levels of nesting
