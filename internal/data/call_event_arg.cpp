@@ -46,7 +46,7 @@ base::Result<> CallEventArg::DecodeMsgpack(easymsgpack::Reader& reader) {
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CallEventArg.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CallEventArg.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   if (dec.Error()) return base::Fail("data: CallEventArg.DecodeMsgpack failed: %w", *dec.Error());

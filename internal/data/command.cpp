@@ -1,8 +1,11 @@
 #include "internal/data/command.h"
 
 #include <atomic>
+#include <string>
 #include <string_view>
 #include <thread>
+
+#include "base/format.h"
 
 #include "internal/data/command_args_bytes.h"
 #include "internal/easymsgpack/decoder.h"
@@ -18,39 +21,109 @@ std::atomic<uint64_t> commandUnmarshalingCount{0};
 void YieldThread() { std::this_thread::yield(); }
 std::atomic<CommandReadYield> commandReadYield{&YieldThread};
 
+// What a command read from a branch is charged against the reader's memory
+// budget: the command and its shared block.
+constexpr uint64_t kCommandBlockSize = sizeof(Command) + 2 * sizeof(void*) + 16;
+
 void CountCommandRead() {
   if ((commandUnmarshalingCount.fetch_add(1, std::memory_order_relaxed) + 1) % 8 == 0) {
     commandReadYield.load(std::memory_order_relaxed)();
   }
 }
 
-void DecodeBranches(easymsgpack::Decoder& dec, std::vector<CommandList>& branches) {
+base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std::string& path);
+
+// The branches of a command. The list of branches and each branch count as
+// levels of nesting, as the generic reader counts every container, so that
+// the depth limit also bounds the stack that nested commands take. A failure
+// of a nested command adds its place to `path` and comes back as it is.
+base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandList>& branches, std::string& path) {
   branches.clear();
-  if (dec.SkipCodeIfNil()) return;
-  const int n = dec.DecodeArrayLen();
-  for (int i = 0; i < n && !dec.Error(); ++i) {
+  easymsgpack::NestingLevel outer(reader);
+  if (!outer.ok()) return base::Fail(outer.error());
+  base::Result<int64_t> n = reader.ReadArrayLen();
+  if (!n) return base::Fail(n.error());
+  if (*n <= 0) return {};
+  if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*n), sizeof(CommandList)); !charged) return charged;
+  branches.reserve(static_cast<size_t>(*n));
+  for (int64_t i = 0; i < *n; ++i) {
     CommandList& branch = branches.emplace_back();
-    if (dec.SkipCodeIfNil()) continue;
-    const int m = dec.DecodeArrayLen();
-    for (int j = 0; j < m && !dec.Error(); ++j) {
-      if (dec.SkipCodeIfNil()) {
+    easymsgpack::NestingLevel inner(reader);
+    if (!inner.ok()) return base::Fail(inner.error());
+    base::Result<int64_t> m = reader.ReadArrayLen();
+    if (!m) return base::Fail(m.error());
+    if (*m <= 0) continue;
+    if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*m), sizeof(std::shared_ptr<Command>));
+        !charged) {
+      return charged;
+    }
+    branch.reserve(static_cast<size_t>(*m));
+    for (int64_t j = 0; j < *m; ++j) {
+      if (reader.NextIsNil()) {
         branch.emplace_back();
+        if (base::Result<> nil = reader.ReadNil(); !nil) return nil;
         continue;
       }
-      auto command = std::make_shared<Command>();
-      dec.DecodeInterface(command.get());
-      branch.push_back(std::move(command));
+      if (base::Result<> charged = reader.Charge(1, kCommandBlockSize); !charged) return charged;
+      easymsgpack::NestingLevel level(reader);
+      if (!level.ok()) return base::Fail(level.error());
+      std::shared_ptr<Command>& command = branch.emplace_back(std::make_shared<Command>());
+      if (base::Result<> read = DecodeCommand(reader, *command, path); !read) {
+        path.insert(0, base::Sprintf("[%d][%d]", i, j));
+        return read;
+      }
     }
   }
+  return {};
 }
 
-base::Result<std::shared_ptr<const CommandArgs>> DecodeArgs(CommandName name, std::string_view bytes) {
+// Reads the bytes of "args" and builds the record of `name` from them. Kept
+// out of DecodeCommand, so that its locals are not part of every level of
+// nested commands on the stack.
+[[gnu::noinline]] base::Result<std::shared_ptr<const CommandArgs>> ReadArgs(easymsgpack::Reader& reader,
+                                                                            CommandName name,
+                                                                            std::string_view bytes) {
   if (CommandHasNoArgs(name)) return nullptr;
   const CommandArgsDecoder decoder = CommandArgsRegistry().Find(name);
   if (decoder == nullptr) {
     return base::Fail("data: no argument record registered for command: %s", CommandNameText(name));
   }
-  return decoder(bytes);
+  return decoder(bytes, reader.depth());
+}
+
+base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std::string& path) {
+  command = Command{};
+  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
+  CommandArgsBytes args;
+  const int n = dec.DecodeMapLen();
+  for (int i = 0; i < n; ++i) {
+    const std::string_view key = dec.DecodeStringView();
+    if (key == "name") {
+      dec.DecodeInterface(&command.Name);
+    } else if (key == "args") {
+      // A key read means no failure is recorded yet.
+      if (base::Result<> read = args.Read(reader); !read) {
+        return base::Fail("data: Command.DecodeMsgpack failed: %w", read.error());
+      }
+    } else if (key == "branches") {
+      if (base::Result<> read = DecodeBranches(reader, command.Branches, path); !read) {
+        return path.empty() ? base::Fail("data: Command.DecodeMsgpack failed: %w", read.error()) : read;
+      }
+    } else if (key == "isFolded") {
+      dec.DecodeBool();
+    } else if (dec.Error()) {
+      break;
+    } else {
+      return base::Fail("data: Command.DecodeMsgpack: invalid command structure: %q", key);
+    }
+  }
+  if (dec.Error()) return base::Fail("data: Command.DecodeMsgpack failed: %w", *dec.Error());
+
+  base::Result<std::shared_ptr<const CommandArgs>> decoded = ReadArgs(reader, command.Name, args.bytes());
+  if (!decoded) return base::Fail(decoded.error());
+  command.Args = *std::move(decoded);
+  CountCommandRead();
+  return {};
 }
 
 }  // namespace
@@ -79,36 +152,10 @@ base::Result<> Command::EncodeMsgpack(easymsgpack::Writer& writer) const {
 }
 
 base::Result<> Command::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = Command{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  CommandArgsBytes args;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "name") {
-      dec.DecodeInterface(&Name);
-    } else if (key == "args") {
-      // A key read means no failure is recorded yet.
-      if (base::Result<> read = args.Read(reader); !read) {
-        return base::Fail("data: Command.DecodeMsgpack failed: %w", read.error());
-      }
-    } else if (key == "branches") {
-      DecodeBranches(dec, Branches);
-    } else if (key == "isFolded") {
-      dec.DecodeBool();
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: Command.DecodeMsgpack: invalid command structure: %s", key);
-    }
-  }
-  if (dec.Error()) return base::Fail("data: Command.DecodeMsgpack failed: %w", *dec.Error());
-
-  base::Result<std::shared_ptr<const CommandArgs>> decoded = DecodeArgs(Name, args.bytes());
-  if (!decoded) return base::Fail(decoded.error());
-  Args = *std::move(decoded);
-  CountCommandRead();
-  return {};
+  std::string path;
+  base::Result<> read = DecodeCommand(reader, *this, path);
+  if (read || path.empty()) return read;
+  return base::Fail("data: Command.DecodeMsgpack failed: command at branches %s: %w", path, read.error());
 }
 
 bool operator==(const Command& a, const Command& b) {

@@ -71,8 +71,10 @@ class CommandArgs {
 };
 
 // Builds a command's record from the MessagePack bytes of its "args" value
-// (nil gives an all-zero record). Failures come back unchanged.
-using CommandArgsDecoder = base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes);
+// (nil gives an all-zero record), read as nested `depth` levels deep (the
+// depth of the command's reader: commands nest through the records of
+// set_route too). Failures come back unchanged.
+using CommandArgsDecoder = base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes, int depth);
 
 class CommandArgsTable {
  public:

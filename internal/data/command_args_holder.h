@@ -49,9 +49,10 @@ std::shared_ptr<const CommandArgs> MakeCommandArgs(T record) {
 
 // Reads a T from the bytes of an "args" value, then normalises it.
 template <class T>
-base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes) {
+base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes, int depth) {
   T record{};
-  if (base::Result<> read = easymsgpack::Unmarshal(bytes, record); !read) {
+  easymsgpack::Reader reader(bytes, depth);
+  if (base::Result<> read = easymsgpack::ReadAny(reader, record); !read) {
     return base::Fail(read.error());
   }
   if constexpr (NormalizedArgs<T>) {

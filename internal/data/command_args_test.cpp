@@ -41,7 +41,7 @@ TEST(ValueTypeTest, NamesReadAndWrite) {
   }
   base::Result<ValueType> capital = Read<ValueType>(Str("Variable"));
   ASSERT_FALSE(capital);
-  EXPECT_EQ(capital.error().Message(), "data: unexpected value type name: Variable");
+  EXPECT_EQ(capital.error().Message(), "data: unexpected value type name: \"Variable\"");
   base::Result<std::string> written = easymsgpack::Marshal(static_cast<ValueType>(4));
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().Message(), "data: unexpected value type name: 4");
@@ -64,7 +64,7 @@ TEST(FileValueTypeTest, NamesReadAndWrite) {
   }
   base::Result<FileValueType> unknown = Read<FileValueType>(Str("variable"));
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error().Message(), "data: unexpected FileValueType: variable");
+  EXPECT_EQ(unknown.error().Message(), "data: unexpected FileValueType: \"variable\"");
   base::Result<std::string> written = easymsgpack::Marshal(static_cast<FileValueType>(3));
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().Message(), "data: unexpected FileValueType: 3");

@@ -224,7 +224,7 @@ constexpr auto MsgpackEnumNames(CommandName) {
        {CommandNameFinishPlayerMovingByUserInput, "finish_player_moving_by_user_input"},
        {CommandNameExecEventHere, "exec_event_here"},
       },
-      "data: unexpected command name: %s", "data: unexpected command name: %d");
+      "data: unexpected command name: %q", "data: unexpected command name: %d");
 }
 
 // The wire name; empty for a number outside the table.

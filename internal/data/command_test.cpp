@@ -164,7 +164,7 @@ TEST(CommandReadTest, ShowMessageTextAlignIsNormalised) {
     base::Result<Command> command =
         Read<Command>(Map({{"name", Str("show_message")}, {"args", Map({{"textAlign", Str(bad)}})}}));
     ASSERT_FALSE(command) << bad;
-    EXPECT_EQ(command.error().Message(), std::string("data: invalid text align: ") + bad);
+    EXPECT_EQ(command.error().Message(), std::string("data: invalid text align: \"") + bad + "\"");
   }
 }
 
@@ -175,10 +175,14 @@ TEST(CommandReadTest, Failures) {
     Value tree;
     std::string error;
   } cases[] = {
-      {"fifth key", With(save, "extra", Int(1)), "data: Command.DecodeMsgpack: invalid command structure: extra"},
-      {"unknown name", Map({{"name", Str("Save")}}), "data: Command.DecodeMsgpack failed: data: unexpected command name: Save"},
-      {"empty name", Map({{"name", Str("")}}), "data: Command.DecodeMsgpack failed: data: unexpected command name: "},
-      {"nil name", Map({{"name", Nil()}}), "data: Command.DecodeMsgpack failed: data: unexpected command name: "},
+      {"fifth key", With(save, "extra", Int(1)), "data: Command.DecodeMsgpack: invalid command structure: \"extra\""},
+      // Bytes from the file are quoted: no control byte or invalid UTF-8
+      // reaches the text.
+      {"raw bytes in a key", With(save, "\x01\xff", Int(1)),
+       "data: Command.DecodeMsgpack: invalid command structure: \"\\x01\\xff\""},
+      {"unknown name", Map({{"name", Str("Save")}}), "data: Command.DecodeMsgpack failed: data: unexpected command name: \"Save\""},
+      {"empty name", Map({{"name", Str("")}}), "data: Command.DecodeMsgpack failed: data: unexpected command name: \"\""},
+      {"nil name", Map({{"name", Nil()}}), "data: Command.DecodeMsgpack failed: data: unexpected command name: \"\""},
       {"name not a text", Map({{"name", Int(3)}}),
        "data: Command.DecodeMsgpack failed: msgpack: expected a string, found positive fixint (0x03) at offset 6"},
       {"branches not a list", With(save, "branches", Str("x")),
@@ -186,7 +190,8 @@ TEST(CommandReadTest, Failures) {
       {"isFolded not a bool", With(save, "isFolded", Int(1)),
        "data: Command.DecodeMsgpack failed: msgpack: expected a boolean, found positive fixint (0x01) at offset 20"},
       {"nested failure", With(save, "branches", Array({Array({Map({{"name", Str("jump")}})})})),
-       "data: Command.DecodeMsgpack failed: data: Command.DecodeMsgpack failed: data: unexpected command name: jump"},
+       "data: Command.DecodeMsgpack failed: command at branches [0][0]: data: Command.DecodeMsgpack failed: "
+       "data: unexpected command name: \"jump\""},
       {"wrong argument type", Map({{"name", Str("wait")}, {"args", Map({{"time", 1.5}})}}),
        "CommandArgsWait.time: msgpack: expected an integer, found float64 (0xcb) at offset 6"},
       {"arguments not a map", Map({{"name", Str("wait")}, {"args", Int(3)}}),
@@ -199,7 +204,7 @@ TEST(CommandReadTest, AKeyAfterAFailureReportsTheFailure) {
   // "name" fails; the unknown key after it must not hide that failure.
   base::Result<Command> command = Read<Command>(Map({{"name", Str("nope")}, {"extra", Int(1)}}));
   ASSERT_FALSE(command);
-  EXPECT_EQ(command.error().Message(), "data: Command.DecodeMsgpack failed: data: unexpected command name: nope");
+  EXPECT_EQ(command.error().Message(), "data: Command.DecodeMsgpack failed: data: unexpected command name: \"nope\"");
 }
 
 TEST(CommandReadTest, DeepNestingFailsInsteadOfOverflowing) {

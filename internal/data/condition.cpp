@@ -178,7 +178,7 @@ base::Result<> Condition::DecodeMsgpack(easymsgpack::Reader& reader) {
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: Condition.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: Condition.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   if (dec.Error()) return base::Fail("data: Condition.DecodeMsgpack failed: %w", *dec.Error());

@@ -52,7 +52,7 @@ constexpr auto MsgpackEnumNames(ConditionType) {
        {ConditionTypeTouchState, "touch_state"},
        {ConditionTypeKeyState, "key_state"},
        {ConditionTypeSpecial, "special"}},
-      "data: unexpected condition name: %s", "data: unexpected condition name: %d");
+      "data: unexpected condition name: %q", "data: unexpected condition name: %d");
 }
 
 enum ConditionComp : int {
@@ -71,7 +71,7 @@ constexpr auto MsgpackEnumNames(ConditionComp) {
                                             {ConditionCompLessThanOrEqualTo, "<="},
                                             {ConditionCompLessThan, "<"},
                                             {ConditionCompEqualTo, ""}},
-                                           "data: unexpected ConditionComp: %s", "data: unexpected ConditionComp: %d");
+                                           "data: unexpected ConditionComp: %q", "data: unexpected ConditionComp: %d");
 }
 
 enum ConditionValueType : int {
@@ -87,7 +87,7 @@ constexpr auto MsgpackEnumNames(ConditionValueType) {
        {ConditionValueTypeArgVariable, "arg_variable"},
        {ConditionValueTypeLocalVariable, "local_variable"},
        {ConditionValueTypeConstant, ""}},
-      "data: unexpected ConditionValueType: %s", "data: unexpected ConditionValueType: %d");
+      "data: unexpected ConditionValueType: %q", "data: unexpected ConditionValueType: %d");
 }
 
 // The identifier of a key_state condition: a virtual key (KeyType) and the

@@ -103,15 +103,15 @@ TEST(ConditionTest, Failures) {
     std::string error;
   } cases[] = {
       {"unlisted key", With(ConditionTree("switch", Int(1), true), "extra", Int(0)),
-       "data: Condition.DecodeMsgpack: invalid argument: extra"},
+       "data: Condition.DecodeMsgpack: invalid argument: \"extra\""},
       {"capital type", ConditionTree("Switch", Int(1), true),
-       "data: Condition.DecodeMsgpack failed: data: unexpected condition name: Switch"},
+       "data: Condition.DecodeMsgpack failed: data: unexpected condition name: \"Switch\""},
       {"empty type", ConditionTree("", Int(1), true),
-       "data: Condition.DecodeMsgpack failed: data: unexpected condition name: "},
+       "data: Condition.DecodeMsgpack failed: data: unexpected condition name: \"\""},
       {"bad comp", With(ConditionTree("switch", Int(1), true), "comp", Str("=")),
-       "data: Condition.DecodeMsgpack failed: data: unexpected ConditionComp: ="},
+       "data: Condition.DecodeMsgpack failed: data: unexpected ConditionComp: \"=\""},
       {"bad value type", With(ConditionTree("switch", Int(1), true), "valueType", Str("table")),
-       "data: Condition.DecodeMsgpack failed: data: unexpected ConditionValueType: table"},
+       "data: Condition.DecodeMsgpack failed: data: unexpected ConditionValueType: \"table\""},
       {"switch id", ConditionTree("switch", Str("a"), true),
        "data: Condition.DecodeMsgpack: Switch ID must be an integer; got a"},
       {"self switch id", ConditionTree("self_switch", true, true),
@@ -137,9 +137,9 @@ TEST(ConditionTest, Failures) {
       {"common event value", ConditionTree("common_event", Int(1), Str("y")),
        "data: Condition.DecodeMsgpack: CommonEvent value must be an integer; got y"},
       {"system variable name", ConditionTree("system_variable", Str("room"), Int(1)),
-       "data: unexpected system variable name: room"},
+       "data: unexpected system variable name: \"room\""},
       {"system variable missing", ConditionTree("system_variable", Nil(), Int(1)),
-       "data: unexpected system variable name: "},
+       "data: unexpected system variable name: \"\""},
       {"touch state id", ConditionTree("touch_state", Int(1), true),
        "data: Condition.DecodeMsgpack: TouchState ID must be a string; got 1"},
       {"key state id", ConditionTree("key_state", Int(1), true),
@@ -155,7 +155,7 @@ TEST(ConditionTest, Failures) {
       {"missing value", Map({{"type", Str("switch")}, {"id", Int(1)}}),
        "data: Condition.DecodeMsgpack: Switch value must be a boolean; got <nil>"},
       {"bad argument", With(ConditionTree("switch", Int(1), true), "args", Array({Map({{"x", Int(1)}})})),
-       "data: Condition.DecodeMsgpack failed: index 0: data: CallEventArg.DecodeMsgpack: invalid argument: x"},
+       "data: Condition.DecodeMsgpack failed: index 0: data: CallEventArg.DecodeMsgpack: invalid argument: \"x\""},
   };
   ExpectReadErrors<Condition>(cases);
 }

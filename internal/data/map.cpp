@@ -1,6 +1,7 @@
 #include "internal/data/map.h"
 
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "internal/easymsgpack/decoder.h"
@@ -48,7 +49,12 @@ base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, const std::string& byt
 // Reads `bytes` into a new T and keeps it in `impl` on success.
 template <class T>
 base::Result<> DecodeInto(const std::string& bytes, std::shared_ptr<const T>& impl) {
-  auto decoded = std::make_shared<T>();
+  std::shared_ptr<T> decoded;
+  try {
+    decoded = std::make_shared<T>();
+  } catch (const std::bad_alloc&) {
+    return base::Fail("data: out of memory");
+  }
   if (base::Result<> read = easymsgpack::Unmarshal(bytes, *decoded); !read) return read;
   impl = std::move(decoded);
   return {};
@@ -70,7 +76,7 @@ base::Result<> MapSprite::DecodeMsgpack(easymsgpack::Reader& reader) {
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: MapSprite.DecodeMsgpack failed: invalid key: %s", key);
+      return base::Fail("data: MapSprite.DecodeMsgpack failed: invalid key: %q", key);
     }
   }
   if (dec.Error()) return base::Fail("data: MapSprite.DecodeMsgpack failed: %v", *dec.Error());
@@ -96,12 +102,15 @@ base::Result<> Event::EncodeMsgpack(easymsgpack::Writer& writer) const { return 
 base::Result<> Event::EnsureDecoded() const {
   if (impl_) return {};
   if (msgpack_.empty()) base::Fatal("data: the data format was not either Msgpack  at (*Event).ensureDecoded");
-  return DecodeInto(msgpack_, impl_);
+  if (base::Result<> decoded = DecodeInto(msgpack_, impl_); !decoded) {
+    return base::Fail("data: event %s: %w", IDText(msgpack_), decoded.error());
+  }
+  return {};
 }
 
 const EventImpl& Event::Decoded() const {
   if (base::Result<> decoded = EnsureDecoded(); !decoded) {
-    base::Fatalf("%s (event id %s)", decoded.error().Message(), IDText(msgpack_));
+    base::Fatalf("%s", decoded.error().Message());
   }
   return *impl_;
 }
@@ -116,12 +125,15 @@ base::Result<> Map::EncodeMsgpack(easymsgpack::Writer& writer) const { return Wr
 base::Result<> Map::EnsureDecoded() const {
   if (impl_) return {};
   if (msgpack_.empty()) base::Fatal("data: the data format was not either Msgpack at (*Map).ensureDecoded");
-  return DecodeInto(msgpack_, impl_);
+  if (base::Result<> decoded = DecodeInto(msgpack_, impl_); !decoded) {
+    return base::Fail("data: map %s: %w", IDText(msgpack_), decoded.error());
+  }
+  return {};
 }
 
 const MapImpl& Map::Decoded() const {
   if (base::Result<> decoded = EnsureDecoded(); !decoded) {
-    base::Fatalf("%s (map id %s)", decoded.error().Message(), IDText(msgpack_));
+    base::Fatalf("%s", decoded.error().Message());
   }
   return *impl_;
 }

@@ -136,7 +136,7 @@ TEST(MapArgsTest, GenericRulesForMissingExtraAndWrongValues) {
   EXPECT_TRUE(float_time.error().Message().starts_with("CommandArgsShake.time: ")) << float_time.error().Message();
   base::Result<Command> bad_type = Read<Command>(CommandTree("transfer", Map({{"valueType", Str("Variable")}})));
   ASSERT_FALSE(bad_type);
-  EXPECT_EQ(bad_type.error().Message(), "CommandArgsTransfer.valueType: data: unexpected value type name: Variable");
+  EXPECT_EQ(bad_type.error().Message(), "CommandArgsTransfer.valueType: data: unexpected value type name: \"Variable\"");
 }
 
 Value RouteStep(std::string name, Value args) {
@@ -189,7 +189,7 @@ TEST(SetRouteArgsTest, ABadStepFailsTheRoute) {
   base::Result<Command> command = Read<Command>(CommandTree("set_route", Map({{"commands", steps}})));
   ASSERT_FALSE(command);
   EXPECT_EQ(command.error().Message(),
-            "CommandArgsSetRoute.commands: index 1: data: CommandArgsPlaySE.DecodeMsgpack: invalid argument: x");
+            "CommandArgsSetRoute.commands: index 1: data: CommandArgsPlaySE.DecodeMsgpack: invalid argument: \"x\"");
 }
 
 // Each route step's arguments are read again from bytes of their own, so

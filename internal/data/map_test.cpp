@@ -68,7 +68,7 @@ TEST(MapTest, DamagedEventFailsOnlyWhenUsed) {
   EXPECT_FALSE(damaged.IsDecoded());
   const std::string message = PanicMessage([&] { damaged.Position(); });
   EXPECT_THAT(message, HasSubstr("no_such_command"));
-  EXPECT_THAT(message, HasSubstr("(event id 42)"));
+  EXPECT_THAT(message, HasSubstr("data: event 42: "));
   EXPECT_FALSE(damaged.IsDecoded());
 }
 
@@ -77,8 +77,8 @@ TEST(MapTest, DamagedMapFailsWhenUsedWithItsID) {
   data::Map map(Bytes(Map({{"id", Int(9)}, {"rooms", Array({Map({{"foreground", sprite}})})}})));
   const base::Result<> decoded = map.EnsureDecoded();
   ASSERT_FALSE(decoded);
-  EXPECT_THAT(decoded.error().Message(), HasSubstr("data: MapSprite.DecodeMsgpack failed: invalid key: offset"));
-  EXPECT_THAT(PanicMessage([&] { map.Rooms(); }), HasSubstr("(map id 9)"));
+  EXPECT_THAT(decoded.error().Message(), HasSubstr("data: MapSprite.DecodeMsgpack failed: invalid key: \"offset\""));
+  EXPECT_THAT(PanicMessage([&] { map.Rooms(); }), HasSubstr("data: map 9: "));
 }
 
 TEST(MapTest, WithoutBytesStops) {

@@ -11,7 +11,7 @@ base::Result<> CommandArgsShowMessage::Normalize() {
   } else if (TextAlign == "right") {
     TextAlign = "end";
   } else if (TextAlign != "start" && TextAlign != "center" && TextAlign != "end") {
-    return base::Fail("data: invalid text align: %s", TextAlign);
+    return base::Fail("data: invalid text align: %q", TextAlign);
   }
   return {};
 }

@@ -51,7 +51,7 @@ base::Result<> DecodeRoomImage(R& args, easymsgpack::Reader& reader, const FileV
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: %s.DecodeMsgpack: invalid argument: %s", rule.record, key);
+      return base::Fail("data: %s.DecodeMsgpack: invalid argument: %q", rule.record, key);
     }
   }
   return FinishFileValue(dec, rule, args.ImageValueType, image, args.Image);
@@ -204,7 +204,7 @@ base::Result<> CommandArgsShowPicture::DecodeMsgpack(easymsgpack::Reader& reader
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsShowPicture.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsShowPicture.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   return FinishFileValue(dec, kShowPictureImage, ImageValueType, image, Image);
@@ -277,7 +277,7 @@ base::Result<> CommandArgsShowTextPicture::DecodeMsgpack(easymsgpack::Reader& re
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsShowTextPicture.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsShowTextPicture.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   if (dec.Error()) return base::Fail("data: CommandArgsShowTextPicture.DecodeMsgpack failed: %w", *dec.Error());
@@ -317,7 +317,7 @@ base::Result<> CommandArgsChangePictureImage::DecodeMsgpack(easymsgpack::Reader&
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsChangePictureImage.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsChangePictureImage.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   return FinishFileValue(dec, kChangePictureImage, ImageValueType, image, Image);
@@ -397,7 +397,7 @@ base::Result<> CommandArgsPlayAnimation::DecodeMsgpack(easymsgpack::Reader& read
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsPlayAnimation.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsPlayAnimation.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   return FinishFileValue(dec, kPlayAnimationFile, AnimationValueType, animation, Animation);

@@ -36,7 +36,7 @@ TEST(ProjectTest, UnknownGameKeysAreIgnoredAndDamagedMapsWaitForUse) {
   EXPECT_EQ(game.Maps[2], nullptr);
   EXPECT_EQ(game.Maps[0]->ID(), 1);
   EXPECT_FALSE(game.Maps[1]->IsDecoded());
-  EXPECT_THAT(PanicMessage([&] { game.Maps[1]->Rooms(); }), HasSubstr("(map id 2)"));
+  EXPECT_THAT(PanicMessage([&] { game.Maps[1]->Rooms(); }), HasSubstr("data: map 2: "));
   EXPECT_EQ(game.System->DefaultLanguage.String(), "ja");
   EXPECT_EQ(game.System->InitialPlayerState->RoomID, 4);
   EXPECT_EQ(game.System->Title, nullptr);

@@ -160,7 +160,7 @@ base::Result<> CommandArgsSetVariable::DecodeMsgpack(easymsgpack::Reader& reader
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsSetVariable.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsSetVariable.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   if (dec.Error()) return base::Fail("data: CommandArgsSetVariable.DecodeMsgpack failed: %w", *dec.Error());

@@ -64,7 +64,7 @@ constexpr auto MsgpackEnumNames(SetVariableValueType) {
           {SetVariableValueTypeTable, "table"},
           {SetVariableValueTypeAnimationEvent, "animation_event"},
       },
-      "data: unexpected SetVariableValueType: %s", "data: unexpected SetVariableValueType: %d");
+      "data: unexpected SetVariableValueType: %q", "data: unexpected SetVariableValueType: %d");
 }
 
 // random: a whole number between the two bounds, both included; the lower

@@ -112,11 +112,11 @@ TEST(SetVariableTest, Failures) {
     std::string error;
   } cases[] = {
       {"unknown key", With(SetVariableTree("constant", Int(1)), "extra", Int(1)),
-       "data: CommandArgsSetVariable.DecodeMsgpack: invalid argument: extra"},
+       "data: CommandArgsSetVariable.DecodeMsgpack: invalid argument: \"extra\""},
       {"empty value type", SetVariableTree("", Int(1)),
-       "data: CommandArgsSetVariable.DecodeMsgpack failed: data: unexpected SetVariableValueType: "},
+       "data: CommandArgsSetVariable.DecodeMsgpack failed: data: unexpected SetVariableValueType: \"\""},
       {"unknown value type", SetVariableTree("Constant", Int(1)),
-       "data: CommandArgsSetVariable.DecodeMsgpack failed: data: unexpected SetVariableValueType: Constant"},
+       "data: CommandArgsSetVariable.DecodeMsgpack failed: data: unexpected SetVariableValueType: \"Constant\""},
       {"id not an integer", With(SetVariableTree("constant", Int(1)), "id", 1.5),
        "data: CommandArgsSetVariable.DecodeMsgpack failed: msgpack: expected an integer, found float64 (0xcb) at "
        "offset 4"},
@@ -141,8 +141,8 @@ TEST(SetVariableTest, Failures) {
       {"switch_local_ref", SetVariableTree("switch_local_ref", Str("f")),
        "data: CommandArgsSetVariable.DecodeMsgpack: SetVariableValueTypeSwitchLocalRef: localvariable value must "
        "be an integer; got f"},
-      {"system name", SetVariableTree("system", Str("roomid")), "data: unexpected system variable name: roomid"},
-      {"system missing", SetVariableTree("system", Nil()), "data: unexpected system variable name: "},
+      {"system name", SetVariableTree("system", Str("roomid")), "data: unexpected system variable name: \"roomid\""},
+      {"system missing", SetVariableTree("system", Nil()), "data: unexpected system variable name: \"\""},
       {"record of the wrong kind", SetVariableTree("random", Int(3)),
        "SetVariableValueRandom: msgpack: expected a map, found positive fixint (0x03) at offset 0"},
       {"record field", SetVariableTree("random", Map({{"begin", Str("x")}})),
@@ -216,7 +216,7 @@ TEST(CallEventArgTest, Failures) {
     std::string error;
   } cases[] = {
       {"unknown key", With(ArgTree("number", Int(1)), "argID", Int(1)),
-       "data: CallEventArg.DecodeMsgpack: invalid argument: argID"},
+       "data: CallEventArg.DecodeMsgpack: invalid argument: \"argID\""},
       {"number", ArgTree("number", Str("1")), "data: CallEventArg.DecodeMsgpack invalid value: 1"},
       {"missing number", Map({{"argType", Str("number")}}), "data: CallEventArg.DecodeMsgpack invalid value: <nil>"},
       {"uuid", ArgTree("localized_string", Str("not-a-uuid")),
@@ -227,7 +227,7 @@ TEST(CallEventArgTest, Failures) {
        "data: CallEventArg.DecodeMsgpack: localized_string value must be a string; got <nil>"},
       {"arg type", ArgTree("bool", true), "data: CallEventArg.DecodeMsgpack: invalid argType: bool"},
       {"value type", With(ArgTree("number", Int(1)), "valueType", Str("table")),
-       "data: CallEventArg.DecodeMsgpack failed: data: unexpected value type name: table"},
+       "data: CallEventArg.DecodeMsgpack failed: data: unexpected value type name: \"table\""},
   };
   ExpectReadErrors<CallEventArg>(cases);
 }

@@ -57,7 +57,7 @@ base::Result<> CommandArgsPlaySE::DecodeMsgpack(easymsgpack::Reader& reader) {
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsPlaySE.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsPlaySE.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   return FinishFileValue(dec, kPlaySEName, NameValueType, name, Name);
@@ -101,7 +101,7 @@ base::Result<> CommandArgsPlayBGM::DecodeMsgpack(easymsgpack::Reader& reader) {
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsPlayBGM.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsPlayBGM.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   return FinishFileValue(dec, kPlayBGMName, NameValueType, name, Name);
@@ -149,7 +149,7 @@ base::Result<> CommandArgsShare::DecodeMsgpack(easymsgpack::Reader& reader) {
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsShare.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsShare.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   if (base::Result<> typed = FinishFileValue(dec, kShareImage, ImageValueType, image, Image); !typed) return typed;
@@ -187,7 +187,7 @@ base::Result<> CommandArgsSetCharacterProperty::DecodeMsgpack(easymsgpack::Reade
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   if (dec.Error()) {
@@ -211,7 +211,7 @@ base::Result<> CommandArgsSetCharacterProperty::DecodeMsgpack(easymsgpack::Reade
     Value = *flag;
     return {};
   }
-  return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid type: %s", Type);
+  return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid type: %q", Type);
 }
 
 base::Result<> CommandArgsSetCharacterImage::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -255,7 +255,7 @@ base::Result<> CommandArgsSetCharacterImage::DecodeMsgpack(easymsgpack::Reader& 
     } else if (dec.Error()) {
       break;
     } else {
-      return base::Fail("data: CommandArgsSetCharacterImage.DecodeMsgpack: invalid argument: %s", key);
+      return base::Fail("data: CommandArgsSetCharacterImage.DecodeMsgpack: invalid argument: %q", key);
     }
   }
   return FinishFileValue(dec, kSetCharacterImage, ImageValueType, image, Image);

@@ -163,13 +163,13 @@ TEST(SoundArgsTest, BadInputFails) {
       {"constant name not a string", se, Map({{"name", Int(5)}}),
        "data: CommandArgsPlaySE.DecodeMsgpack name must be a string but 5"},
       {"unknown key", se, Map({{"fadeTime", Int(1)}}),
-       "data: CommandArgsPlaySE.DecodeMsgpack: invalid argument: fadeTime"},
+       "data: CommandArgsPlaySE.DecodeMsgpack: invalid argument: \"fadeTime\""},
       {"float volume", se, Map({{"volume", 0.5}}), "data: CommandArgsPlaySE.DecodeMsgpack failed: ..."},
       {"argument id", bgm, Map({{"nameValueType", arg}}),
        "data: CommandArgsPlayBGM.DecodeMsgpack: invalid type: 2 for image: <nil>"},
       {"constant name not a string", bgm, Map({{"name", true}}),
        "data: CommandArgsPlayBGM.DecodeMsgpack name must be a string but true"},
-      {"unknown key", bgm, Map({{"wait", true}}), "data: CommandArgsPlayBGM.DecodeMsgpack: invalid argument: wait"},
+      {"unknown key", bgm, Map({{"wait", true}}), "data: CommandArgsPlayBGM.DecodeMsgpack: invalid argument: \"wait\""},
       {"play type not a string", bgm, Map({{"playType", Int(1)}}),
        "data: CommandArgsPlayBGM.DecodeMsgpack failed: ..."},
       {"empty text", share, Map({{"text", Str("")}}),
@@ -186,7 +186,7 @@ TEST(SoundArgsTest, BadInputFails) {
       {"constant overlay not a string", share, Map({{"imageOverlay", Int(3)}}),
        "data: CommandArgsShare.DecodeMsgpack imageOverlay must be a string but 3"},
       {"unknown key", share, Map({{"textId", Str(kTextID)}}),
-       "data: CommandArgsShare.DecodeMsgpack: invalid argument: textId"},
+       "data: CommandArgsShare.DecodeMsgpack: invalid argument: \"textId\""},
       {"speed true", property, Map({{"type", Str("speed")}, {"value", true}}),
        "data: CommandArgsSetCharacterProperty.DecodeMsgpack: speed must be an integer; got true"},
       {"speed absent", property, Map({{"type", Str("speed")}}),
@@ -196,10 +196,10 @@ TEST(SoundArgsTest, BadInputFails) {
       {"flag not a bool", property, Map({{"type", Str("through")}, {"value", Int(1)}}),
        "data: CommandArgsSetCharacterProperty.DecodeMsgpack: through must be a bool; got 1"},
       {"unknown property", property, Map({{"type", Str("opacity")}, {"value", Int(1)}}),
-       "data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid type: opacity"},
-      {"no property", property, Map({}), "data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid type: "},
+       "data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid type: \"opacity\""},
+      {"no property", property, Map({}), "data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid type: \"\""},
       {"unknown key", property, Map({{"id", Int(1)}}),
-       "data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid argument: id"},
+       "data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid argument: \"id\""},
       {"type not a string", property, Map({{"type", Array({})}}),
        "data: CommandArgsSetCharacterProperty.DecodeMsgpack failed: ..."},
       {"argument id", image, Map({{"imageValueType", arg}, {"image", Int(9)}}),
@@ -207,7 +207,7 @@ TEST(SoundArgsTest, BadInputFails) {
       {"constant image not a string", image, Map({{"image", Map({})}}),
        "data: CommandArgsSetCharacterImage.DecodeMsgpack image must be a string but map[]"},
       {"unknown key", image, Map({{"speed", Int(1)}}),
-       "data: CommandArgsSetCharacterImage.DecodeMsgpack: invalid argument: speed"},
+       "data: CommandArgsSetCharacterImage.DecodeMsgpack: invalid argument: \"speed\""},
       {"float frame", image, Map({{"frame", 1.0}}), "data: CommandArgsSetCharacterImage.DecodeMsgpack failed: ..."},
   });
 }
@@ -222,7 +222,7 @@ TEST(SoundArgsTest, CommandsPickTheirRecords) {
   // A failing record fails the command with the record's own text.
   base::Result<Command> bad = Read<Command>(Map({{"name", Str("play_se")}, {"args", Map({{"x", Int(1)}})}}));
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().Message(), "data: CommandArgsPlaySE.DecodeMsgpack: invalid argument: x");
+  EXPECT_EQ(bad.error().Message(), "data: CommandArgsPlaySE.DecodeMsgpack: invalid argument: \"x\"");
 }
 
 }  // namespace

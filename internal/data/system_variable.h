@@ -78,7 +78,7 @@ constexpr auto MsgpackEnumNames(SystemVariableType) {
           {SystemScreenHeight, "screen_height"},
           {SystemCurrentInputDevicePointing, "current_input_device_pointing"},
       },
-      "data: unexpected system variable name: %s", "data: unexpected system variable: %d");
+      "data: unexpected system variable name: %q", "data: unexpected system variable: %d");
 }
 
 }  // namespace data

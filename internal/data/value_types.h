@@ -25,7 +25,7 @@ constexpr auto MsgpackEnumNames(ValueType) {
                                         {ValueTypeArgVariable, "arg_variable"},
                                         {ValueTypeLocalVariable, "local_variable"},
                                         {ValueTypeConstant, ""}},
-                                       "data: unexpected value type name: %s", "data: unexpected value type name: %d");
+                                       "data: unexpected value type name: %q", "data: unexpected value type name: %d");
 }
 
 enum FileValueType : int {
@@ -38,7 +38,7 @@ constexpr auto MsgpackEnumNames(FileValueType) {
                                             {FileValueTypeTable, "table"},
                                             {FileValueTypeArgVariable, "arg_variable"},
                                             {FileValueTypeConstant, ""}},
-                                           "data: unexpected FileValueType: %s", "data: unexpected FileValueType: %d");
+                                           "data: unexpected FileValueType: %q", "data: unexpected FileValueType: %d");
 }
 
 // A cell of a project data table: attribute Attr of the record whose id ID

@@ -54,7 +54,7 @@
 //   constexpr auto MsgpackEnumNames(ValueType) {
 //     return easymsgpack::Names<ValueType>({{ValueTypeConstant, "constant"}, {ValueTypeVariable, "variable"},
 //                                           {ValueTypeConstant, ""}},
-//         "data: unexpected value type name: %s", "data: unexpected value type name: %d");
+//         "data: unexpected value type name: %q", "data: unexpected value type name: %d");
 //   }
 //
 // EncodeEnum/DecodeEnum are such an enum's own codec (what the Encoder's
@@ -63,8 +63,10 @@
 // the generic reader gives nil the zero value, as for every own codec.
 //
 // Nesting is limited (Reader::kMaxDepth) for records, lists, dictionaries,
-// own codecs and dynamic values; compile-time checks refuse a record with
-// two fields of one key or a field of an unrelated type.
+// own codecs and dynamic values, and the elements of lists and dictionaries
+// and the records behind pointers are charged against the Reader's memory
+// budget before they are made; compile-time checks refuse a record with two
+// fields of one key or a field of an unrelated type.
 #pragma once
 
 #include <array>
@@ -72,7 +74,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -170,7 +174,7 @@ struct EnumName {
 template <class E, size_t N>
 struct EnumNames {
   std::array<EnumName<E>, N> entries;
-  std::string_view unknown_name;   // error format with one %s: a text that names no value
+  std::string_view unknown_name;   // error format with one %q: a text from the file that names no value
   std::string_view unknown_value;  // error format with one %d: a value without a name
 };
 
@@ -249,10 +253,19 @@ base::Result<std::string> Marshal(const T& value) {
   return writer.Take();
 }
 // The first value of `bytes` into `out` (bytes after it are not looked at).
+// Running out of memory is a failure like any other (no exception escapes):
+// the memory budget keeps input from asking for more than a small multiple
+// of its size, but that may still be more than the system has.
 template <class T>
 base::Result<> Unmarshal(std::string_view bytes, T& out) {
   Reader reader(bytes);
-  return ReadAny(reader, out);
+  try {
+    return ReadAny(reader, out);
+  } catch (const std::bad_alloc&) {
+    return base::Fail(OutOfMemory(reader));
+  } catch (const std::length_error&) {
+    return base::Fail(OutOfMemory(reader));
+  }
 }
 
 namespace detail {
@@ -300,6 +313,13 @@ concept Nullable = IsOptional<T>::value || IsUniquePtr<T>::value || IsSharedPtr<
 
 template <class>
 inline constexpr bool kNoForm = false;
+
+// What the memory budget (Reader::Charge) counts for a heap block beside its
+// contents, and for one entry of a dictionary.
+inline constexpr uint64_t kHeapBlockOverhead = 16;
+template <class T>
+inline constexpr uint64_t kMapNodeSize =
+    sizeof(typename T::key_type) + sizeof(typename T::mapped_type) + 2 * sizeof(void*) + kHeapBlockOverhead;
 
 inline std::string_view AsChars(const Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -474,6 +494,10 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     if (!length) return base::Fail(length.error());
     out.clear();
     if (*length <= 0) return {};
+    if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), sizeof(typename T::value_type));
+        !charged) {
+      return charged;
+    }
     out.reserve(static_cast<size_t>(*length));
     return detail::ReadElements(*length, [&]() -> base::Result<> {
       if constexpr (std::is_same_v<typename T::value_type, bool>) {
@@ -492,6 +516,9 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     if (!length) return base::Fail(length.error());
     out.clear();
     if (*length <= 0) return {};
+    if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), detail::kMapNodeSize<T>); !charged) {
+      return charged;
+    }
     return detail::ReadElements(*length, [&]() -> base::Result<> {
       typename T::key_type key{};
       if (base::Result<> read = ReadAny(reader, key); !read) return read;
@@ -508,10 +535,14 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     using Element = std::remove_cvref_t<decltype(*out)>;
     if constexpr (detail::IsOptional<T>::value) {
       out.emplace();
-    } else if constexpr (detail::IsUniquePtr<T>::value) {
-      out = std::make_unique<Element>();
     } else {
-      out = std::make_shared<Element>();
+      base::Result<> charged = reader.Charge(1, sizeof(Element) + detail::kHeapBlockOverhead);
+      if (!charged) return charged;
+      if constexpr (detail::IsUniquePtr<T>::value) {
+        out = std::make_unique<Element>();
+      } else {
+        out = std::make_shared<Element>();
+      }
     }
     return ReadAny(reader, *out);
   } else {

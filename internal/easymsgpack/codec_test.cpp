@@ -186,7 +186,7 @@ TEST(CodecTest, FailuresNameTheRecordAndTheKey) {
       {"a map in a text field", MapOf({{"image", FromHex("80")}}),
        "Page.image: msgpack: expected a string, found fixmap (0x80) at offset 7"},
       {"an unknown enum name", MapOf({{"trigger", FromHex("a4 41 75 74 6f")}}),
-       "Page.trigger: fixture: unexpected trigger: Auto"},
+       "Page.trigger: fixture: unexpected trigger: \"Auto\""},
       {"a nested failure", MapOf({{"pages", MapOf({})}}),
        "Event.pages: msgpack: expected an array, found fixmap (0x80) at offset 7"},
       {"a failure inside a list",

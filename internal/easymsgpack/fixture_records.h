@@ -25,7 +25,7 @@ constexpr auto MsgpackEnumNames(Trigger) {
                          {Trigger::kPlayer, "player"},
                          {Trigger::kAction, "action"},
                          {Trigger::kAuto, ""}},
-                        "fixture: unexpected trigger: %s", "fixture: unexpected trigger: %d");
+                        "fixture: unexpected trigger: %q", "fixture: unexpected trigger: %d");
 }
 
 // Stored as an integer.

@@ -70,6 +70,16 @@ base::Result<uint64_t> Reader::ReadBigEndian(size_t n) {
   }
 }
 
+base::Error OutOfMemory(const Reader& reader) {
+  return base::Errorf("msgpack: out of memory at offset %d of %d bytes", reader.offset(),
+                      reader.offset() + reader.remaining());
+}
+
+base::Error Reader::OverBudget(uint64_t count, uint64_t element_size) const {
+  return base::Errorf("msgpack: %d elements of %d bytes at offset %d need more memory than a %d-byte input may take",
+                      count, element_size, pos_, input_.size());
+}
+
 base::Result<> Reader::Enter() {
   if (depth_ >= kMaxDepth) {
     return base::Fail("msgpack: data nested deeper than %d levels at offset %d", kMaxDepth, pos_);

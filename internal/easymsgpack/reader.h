@@ -1,8 +1,9 @@
 // Reader: the MessagePack wire format read from a byte buffer, checked at
 // every step. Input is outside data: no read goes past the end, a container
-// length is checked against the bytes that remain before anyone allocates
-// for it, nesting is limited (Enter/Leave) and texts are handed out as views
-// into the input without copying or assuming UTF-8.
+// length is checked against the bytes that remain, what readers allocate
+// for containers is charged against one memory budget for the whole input
+// (Charge), nesting is limited (Enter/Leave) and texts are handed out as
+// views into the input without copying or assuming UTF-8.
 //
 // Records with their own codec read themselves from a Reader:
 //   base::Result<> UUID::DecodeMsgpack(easymsgpack::Reader& reader);
@@ -26,7 +27,22 @@ class Reader {
   // recursive readers accept.
   static constexpr int kMaxDepth = 512;
 
-  explicit Reader(std::string_view input) : input_(input) {}
+  // The memory that the readers of one Reader may set aside for the
+  // elements of containers and for records behind pointers, together: this
+  // many bytes per byte of input, plus kMemoryFloor. Every element takes at
+  // least one byte of input, so the claims of nested containers can add up
+  // to far more than the input holds; charging them all against one budget
+  // keeps what a damaged or hostile input can make us allocate a small
+  // multiple of its size. The floor is small, as every lazily decoded map
+  // and event and every command's arguments get a Reader of their own.
+  static constexpr uint64_t kMemoryPerInputByte = 32;
+  static constexpr uint64_t kMemoryFloor = 4096;
+
+  explicit Reader(std::string_view input) : input_(input), budget_(MemoryBudget(input.size())) {}
+  // A Reader of bytes found inside other data at `depth` levels of nesting
+  // (depth() of the outer reader), so that nesting through such bytes counts
+  // towards the same limit.
+  Reader(std::string_view input, int depth) : Reader(input) { depth_ = depth; }
 
   size_t offset() const { return pos_; }
   size_t remaining() const { return input_.size() - pos_; }
@@ -93,6 +109,18 @@ class Reader {
   // successful Enter is paired with a Leave.
   base::Result<> Enter();
   void Leave() { --depth_; }
+  int depth() const { return depth_; }
+
+  // Sets aside memory for `count` elements of `element_size` bytes each;
+  // fails when the budget (above) would be exceeded. Callers charge before
+  // they allocate.
+  base::Result<> Charge(uint64_t count, uint64_t element_size) {
+    if (element_size != 0 && count <= budget_ / element_size) {
+      budget_ -= count * element_size;
+      return {};
+    }
+    return base::Fail(OverBudget(count, element_size));
+  }
 
   // A value's integer payload: `bits` is the value itself when it is not
   // negative, its two's complement when `negative`.
@@ -113,6 +141,8 @@ class Reader {
 
  private:
   base::Error Truncated() const;
+  base::Error OverBudget(uint64_t count, uint64_t element_size) const;
+  static uint64_t MemoryBudget(size_t input_size) { return kMemoryPerInputByte * input_size + kMemoryFloor; }
   base::Error OutOfRange(Integer value, std::string_view type, size_t at) const;
   uint8_t ByteAt(size_t pos) const { return static_cast<uint8_t>(input_[pos]); }
   bool NextIsFixint() const { return pos_ < input_.size() && ByteAt(pos_) <= 0x7f; }
@@ -125,6 +155,7 @@ class Reader {
   std::string_view input_;
   size_t pos_ = 0;
   int depth_ = 0;
+  uint64_t budget_;
 };
 
 // One level of nesting held for as long as it lives: Enter when made,
@@ -148,6 +179,8 @@ class NestingLevel {
 
 // The name of a code byte's form ("fixstr", "uint16", "float64", ...).
 std::string_view CodeName(uint8_t code);
+// The failure of a read that ran out of memory at the reader's offset.
+base::Error OutOfMemory(const Reader& reader);
 
 template <std::integral T>
 constexpr std::string_view IntegerTypeName() {

@@ -24,6 +24,11 @@ base::Result<> ReadMap(Reader& reader, Value& out) {
   base::Result<int64_t> length = reader.ReadMapLen();
   if (!length) return base::Fail(length.error());
   Value::Map& map = out.data().emplace<Value::Map>();
+  if (*length <= 0) return {};
+  if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), sizeof(Value::Map::value_type));
+      !charged) {
+    return charged;
+  }
   map.reserve(static_cast<size_t>(*length));
   for (int64_t i = 0; i < *length; ++i) {
     const size_t at = reader.offset();
@@ -45,9 +50,14 @@ base::Result<> ReadArray(Reader& reader, Value& out) {
   if (!level.ok()) return base::Fail(level.error());
   base::Result<int64_t> length = reader.ReadArrayLen();
   if (!length) return base::Fail(length.error());
-  Value::Array& array = out.data().emplace<Value::Array>(static_cast<size_t>(*length));
-  for (Value& element : array) {
-    if (base::Result<> read = ReadValue(reader, element); !read) return read;
+  Value::Array& array = out.data().emplace<Value::Array>();
+  if (*length <= 0) return {};
+  if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), sizeof(Value)); !charged) return charged;
+  // Elements are made as they are read, so that a failure leaves no unread
+  // element behind.
+  array.reserve(static_cast<size_t>(*length));
+  for (int64_t i = 0; i < *length; ++i) {
+    if (base::Result<> read = ReadValue(reader, array.emplace_back()); !read) return read;
   }
   return {};
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -309,6 +311,23 @@ TEST_F(CommandQueueTest, UploadAndReadWithoutDraws) {
   EXPECT_EQ(driver_.Presents(), std::vector<bool>{false});
   const size_t at = (2 * 16 + 3) * 4;
   EXPECT_EQ(std::vector<uint8_t>(out.begin() + at, out.begin() + at + 8), pixels);
+}
+
+TEST_F(CommandQueueTest, FailedReadLeavesTheCallersBufferAlone) {
+  const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+  src_->ReplacePixels(pixels, {}, 0, 0, 2, 1);
+  driver_.FailNext("ReadPixels");
+  {
+    auto out = std::make_unique<std::vector<uint8_t>>(16 * 16 * 4, 0xee);
+    auto failed = src_->ReadPixels(driver_, *out);
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().Is(driver_.Failure()));
+    EXPECT_TRUE(std::all_of(out->begin(), out->end(), [](uint8_t b) { return b == 0xee; }));
+  }  // the caller's buffer is gone; the read stays queued
+  ASSERT_TRUE(FlushCommands(driver_));  // runs it into its own buffer (ASan sees a write into freed memory)
+  std::vector<uint8_t> out(16 * 16 * 4);
+  ASSERT_TRUE(src_->ReadPixels(driver_, out));
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 8), pixels);
 }
 
 TEST_F(CommandQueueTest, MaskedUploadKeepsUnmaskedPixels) {

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "base/fatal.h"
 #include "veskel/internal/graphicscommand/commands.h"
@@ -55,9 +58,15 @@ void Image::ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8
 }
 
 base::Result<> Image::ReadPixels(graphicsdriver::Graphics& graphics, std::span<uint8_t> buf) {
+  // The read-back command writes into a buffer it shares, as Dump's does:
+  // after a failed flush it stays queued and may run after the caller's
+  // buffer is gone. The pixels reach the caller's buffer only on success.
+  auto shared = std::make_shared<std::vector<uint8_t>>(buf.size());
   resolveBufferedReplacePixels();
-  TheCommandQueue().Enqueue(std::make_unique<PixelsCommand>(buf, shared_from_this()));
-  return FlushCommands(graphics);
+  TheCommandQueue().Enqueue(std::make_unique<PixelsCommand>(*shared, shared_from_this(), shared));
+  if (base::Result<> flushed = FlushCommands(graphics); !flushed) return flushed;
+  std::copy(shared->begin(), shared->end(), buf.begin());
+  return {};
 }
 
 bool Image::IsInvalidated() const {

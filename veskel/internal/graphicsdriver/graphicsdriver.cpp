@@ -11,6 +11,8 @@ const base::Error& GraphicsNotReady() {
 
 int InternalImageSize(int x) {
   if (x <= 0) base::Fatal("graphics: x must be positive");
+  // Refused before the doubling below, which would overflow past it.
+  if (x > kMaxInternalImageSize) base::Fatalf("graphics: x must be at most %d; got %d", kMaxInternalImageSize, x);
   constexpr int kMin = 16;
   if (x < kMin) return kMin;
   int size = 1;

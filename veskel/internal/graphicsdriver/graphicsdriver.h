@@ -187,8 +187,12 @@ class Resetter {
 // "graphics not ready": a Reset that cannot rebuild the device yet.
 const base::Error& GraphicsNotReady();
 
+// The largest power of two an int holds: the largest texture side there is.
+inline constexpr int kMaxInternalImageSize = 1 << 30;
+
 // The texture side for an image side: at least 16, else the smallest power
-// of two not below it (17 -> 32, 1024 -> 1024). A side of 0 or less is fatal.
+// of two not below it (17 -> 32, 1024 -> 1024). A side of 0 or less, or
+// above kMaxInternalImageSize, is fatal.
 int InternalImageSize(int x);
 
 }  // namespace veskel::graphicsdriver

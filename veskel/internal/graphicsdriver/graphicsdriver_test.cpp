@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "base/fatal.h"
 
 namespace veskel::graphicsdriver {
@@ -10,6 +13,7 @@ namespace {
 TEST(InternalImageSizeTest, NextPowerOfTwoAtLeastSixteen) {
   const std::pair<int, int> cases[] = {
       {1, 16}, {5, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 64}, {1000, 1024}, {1024, 1024}, {1025, 2048},
+      {(1 << 29) + 1, 1 << 30}, {1 << 30, 1 << 30},
   };
   for (const auto& [side, expected] : cases) EXPECT_EQ(InternalImageSize(side), expected) << side;
 }
@@ -21,6 +25,17 @@ TEST(InternalImageSizeTest, NonPositiveSideIsFatal) {
       ADD_FAILURE() << "no panic for " << side;
     } catch (const base::Panic& panic) {
       EXPECT_EQ(panic.message(), "graphics: x must be positive");
+    }
+  }
+}
+
+TEST(InternalImageSizeTest, SidesAboveTheLargestPowerOfTwoAreRefusedBeforeDoubling) {
+  for (int side : {(1 << 30) + 1, std::numeric_limits<int>::max()}) {
+    try {
+      InternalImageSize(side);
+      ADD_FAILURE() << "no panic for " << side;
+    } catch (const base::Panic& panic) {
+      EXPECT_EQ(panic.message(), "graphics: x must be at most 1073741824; got " + std::to_string(side));
     }
   }
 }
