@@ -14,7 +14,7 @@
 #                                  tests; others name it in TEST_DEPS
 #     LABELS   gl                  CTest labels ("gl": needs a display)
 #     BENCHMARKS a_bench.cpp       one Google Benchmark program each (native)
-#     FUZZ     a_fuzz.cpp          one libFuzzer target each (fuzz preset)
+#     FUZZ     a_fuzz.cpp          one libFuzzer target each (cmake/Fuzz.cmake)
 #     NATIVE_ONLY                  the package is not part of the Windows build
 #     WINDOWS_ONLY                 the package is only part of the Windows build
 #   )
@@ -40,6 +40,15 @@ endfunction()
 function(player_common_options target)
   target_compile_options(${target} PRIVATE ${PLAYER_WARNINGS} -ffp-contract=off)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Test programs compile at PLAYER_TEST_COMPILE_OPTIONS (root CMakeLists.txt)
+# with GoogleTest's header precompiled once for all of them.
+function(player_test_options target)
+  target_compile_options(${target} PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
+  if(TARGET player_test_pch)
+    target_precompile_headers(${target} REUSE_FROM player_test_pch)
+  endif()
 endfunction()
 
 function(player_package)
@@ -81,6 +90,7 @@ function(player_package)
   if(P_TESTS AND NOT PLAYER_FUZZ)
     add_executable(${name}_test ${P_TESTS})
     player_common_options(${name}_test)
+    player_test_options(${name}_test)
     target_link_libraries(${name}_test PRIVATE ${name} ${test_support} ${P_TEST_DEPS} GTest::gtest GTest::gmock
                           GTest::gtest_main)
     if(WIN32)
@@ -108,16 +118,9 @@ function(player_package)
     endforeach()
   endif()
 
-  if(P_FUZZ AND PLAYER_FUZZ)
-    foreach(fuzz ${P_FUZZ})
-      get_filename_component(stem ${fuzz} NAME_WE)
-      add_executable(${name}_${stem} ${fuzz})
-      player_common_options(${name}_${stem})
-      target_compile_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
-      target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
-      target_link_libraries(${name}_${stem} PRIVATE ${name})
-    endforeach()
-  endif()
+  foreach(fuzz ${P_FUZZ})
+    player_fuzz_target(${name} ${fuzz})
+  endforeach()
 endfunction()
 
 # The headers of the package in the current folder: its own and those of

@@ -1,7 +1,6 @@
 // libFuzzer target of the MessagePack readers (fuzz preset):
 //   cmake --preset fuzz && ninja -C build/fuzz easymsgpack_decode_fuzz
-//   build/fuzz/internal/easymsgpack/easymsgpack_decode_fuzz -max_total_time=60 \
-//       internal/easymsgpack/testdata/fuzz
+//   build/fuzz/internal/easymsgpack/easymsgpack_decode_fuzz -max_total_time=60 internal/easymsgpack/testdata/fuzz
 // Keep every crashing input as a file in testdata/fuzz/: the regression test
 // replays them all.
 #include <cstddef>
