@@ -27,7 +27,10 @@
 #include "base/error.h"
 #include "veskel/audio/internal/output/output.h"
 #include "veskel/audio/internal/stream/stream.h"
-#include "veskel/internal/hooks/hooks.h"
+
+namespace veskel::hooks {
+class Registry;
+}
 
 namespace veskel::audio {
 
@@ -99,7 +102,8 @@ class Context : public std::enable_shared_from_this<Context> {
   friend class PlayerImpl;
   friend std::shared_ptr<Context> NewContext(int64_t sampleRate);
   struct HookSetters {
-    std::function<void(hooks::Hook)> appendHookOnBeforeUpdate, onSuspendAudio, onResumeAudio;
+    using Hook = std::function<base::Result<>()>;  // as the run loop's hooks are
+    std::function<void(Hook)> appendHookOnBeforeUpdate, onSuspendAudio, onResumeAudio;
   };
   static std::shared_ptr<Context> make(int64_t sampleRate, output::Opener open, const HookSetters& hooks);
   Context(int64_t sampleRate, output::Opener open);

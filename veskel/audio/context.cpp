@@ -3,6 +3,7 @@
 
 #include "base/fatal.h"
 #include "veskel/audio/player_impl.h"
+#include "veskel/internal/hooks/hooks.h"
 
 namespace veskel::audio {
 

@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "veskel/audio/audio.h"
+#include "veskel/internal/hooks/hooks.h"
 
 namespace veskel::audio {
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "veskel/internal/atlas/atlas.h"
-// Also brings GLFW, with the GL headers the driver's function table needs.
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/packing/packing.h"
+#include "veskel/internal/platform/window.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
 
 namespace veskel::atlas {
@@ -50,13 +50,10 @@ std::vector<Size> SpriteSizes(unsigned seed) {
 class Setup {
  public:
   Setup() {
-    if (glfwInit() != GLFW_TRUE) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    window_ = glfwCreateWindow(64, 48, "atlas_bench", nullptr, nullptr);
-    if (window_ == nullptr) return;
-    glfwMakeContextCurrent(window_);
+    auto window = platform::Window::New({.Width = 64, .Height = 48, .Title = "atlas_bench", .Visible = false});
+    if (!window) return;
+    window_ = std::move(*window);
+    gl_.SetProcResolver(platform::Window::ProcAddress);
     driver_ = std::make_unique<restorable::CountingGraphics>(gl_);
     ok_ = static_cast<bool>(BeginFrame(*driver_));
   }
@@ -64,7 +61,7 @@ class Setup {
   restorable::CountingGraphics& driver() { return *driver_; }
 
  private:
-  GLFWwindow* window_ = nullptr;
+  std::unique_ptr<platform::Window> window_;
   graphicsdriver::opengl::Graphics gl_;
   std::unique_ptr<restorable::CountingGraphics> driver_;
   bool ok_ = false;

@@ -3,47 +3,29 @@
 #include <memory>
 #include <string>
 
-// The driver's header brings the OpenGL declarations GLFW's header needs.
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
-#include <GLFW/glfw3.h>
+#include "veskel/internal/platform/window.h"
 
 namespace veskel::restorable {
 namespace {
 
-GLFWwindow* window = nullptr;
+std::unique_ptr<platform::Window> window;
 std::unique_ptr<graphicsdriver::opengl::Graphics> gl;
 std::unique_ptr<CountingGraphics> driver;
-std::string lastError;
 
 }  // namespace
 
 void GLEnvironment::SetUp() {
-  glfwSetErrorCallback([](int code, const char* description) { lastError = std::to_string(code) + ": " + description; });
-  ASSERT_EQ(glfwInit(), GLFW_TRUE) << "glfwInit: " << lastError;
-  glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-  glfwWindowHint(GLFW_ALPHA_BITS, 8);
-  glfwWindowHint(GLFW_STENCIL_BITS, 8);
-  window = glfwCreateWindow(64, 48, "gltesting", nullptr, nullptr);
-  ASSERT_NE(window, nullptr) << "glfwCreateWindow: " << lastError;
-  glfwMakeContextCurrent(window);
+  auto opened = platform::Window::New(
+      {.Width = 64, .Height = 48, .Title = "gltesting", .Visible = false, .Decorated = false});
+  ASSERT_TRUE(opened.has_value()) << opened.error().Message();
+  window = std::move(*opened);
   gl = std::make_unique<graphicsdriver::opengl::Graphics>();
+  gl->SetProcResolver(platform::Window::ProcAddress);
   driver = std::make_unique<CountingGraphics>(*gl);
 }
 
-// GLFW stays initialised to the end: under Wine, glfwTerminate unloads a
-// library whose thread still runs.
-void GLEnvironment::TearDown() {
-  if (window != nullptr) {
-    glfwMakeContextCurrent(nullptr);
-    glfwDestroyWindow(window);
-    window = nullptr;
-  }
-}
+void GLEnvironment::TearDown() { window.reset(); }
 
 CountingGraphics& GLEnvironment::Driver() { return *driver; }
 
