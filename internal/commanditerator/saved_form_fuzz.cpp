@@ -1,7 +1,6 @@
 // libFuzzer target of the saved iterator's reader (fuzz preset):
 //   cmake --preset fuzz && ninja -C build/fuzz commanditerator_saved_form_fuzz
-//   build/fuzz/internal/commanditerator/commanditerator_saved_form_fuzz -max_total_time=60 \
-//     /tmp/corpus internal/commanditerator/testdata/fuzz
+//   scripts/fuzz commanditerator_saved_form_fuzz 60
 // Keep every crashing input as a file in testdata/fuzz/: the regression test
 // replays them all.
 #include <cstddef>

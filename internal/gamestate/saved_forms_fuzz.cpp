@@ -1,8 +1,6 @@
 // libFuzzer target of the saved-form readers of switches and variables,
 // items and hints (fuzz preset):
-//   cmake --preset fuzz && ninja -C build/fuzz gamestate_saved_forms_fuzz
-//   mkdir -p /tmp/corpus && build/fuzz/internal/gamestate/gamestate_saved_forms_fuzz \
-//     -max_total_time=60 /tmp/corpus internal/gamestate/testdata/fuzz
+//   scripts/fuzz gamestate_saved_forms_fuzz 60
 // Keep every crashing input as a file in testdata/fuzz/: the regression test
 // replays them all.
 #include <cstddef>

@@ -1,7 +1,5 @@
 // libFuzzer target of the message parser (fuzz preset):
-//   cmake --preset fuzz && ninja -C build/fuzz messagesyntax_messagesyntax_fuzz
-//   build/fuzz/internal/messagesyntax/messagesyntax_messagesyntax_fuzz -max_total_time=60 \
-//     /tmp/corpus internal/messagesyntax/testdata/fuzz
+//   scripts/fuzz messagesyntax_messagesyntax_fuzz 60
 // Keep every crashing input as a file in testdata/fuzz/: the regression test
 // replays them all.
 #include <cstddef>
