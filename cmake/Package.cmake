@@ -42,8 +42,8 @@ function(player_common_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Test programs compile at PLAYER_TEST_COMPILE_OPTIONS (root CMakeLists.txt)
-# with GoogleTest's header precompiled once for all of them.
+# Test programs compile at PLAYER_TEST_COMPILE_OPTIONS (root CMakeLists.txt),
+# with the precompiled header of player_test_pch where that target exists.
 function(player_test_options target)
   target_compile_options(${target} PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
   if(TARGET player_test_pch)
