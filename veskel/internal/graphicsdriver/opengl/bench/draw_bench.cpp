@@ -66,7 +66,10 @@ void SpriteVertices(const Sprite& s, float* v) {
 // `perSpriteRegions`: each sprite's draw is limited to its own tile, as
 // the atlas does for images drawn with clamping, so no two draws merge.
 void DrawEngineScene(benchmark::State& state, bool perSpriteRegions) {
-  Window window;
+  // One window for every case: a second one made after the first was
+  // destroyed failed now and then.
+  static Window window;
+  glfwMakeContextCurrent(window.get());
   if (window.get() == nullptr) {
     state.SkipWithError("no OpenGL window (is DISPLAY set?)");
     return;
