@@ -4,13 +4,15 @@
 // is the cost). Each frame draws every sprite onto the game's 1280 x 720
 // image, copies that onto the window's screen as the frame code does,
 // flushes and presents with vsync off. Reported per case: frames per second
-// and the CPU time of the submitting thread per frame, and at the end one
+// and the CPU time of the submitting thread per frame (and the driver draw
+// calls per frame of the engine side), and at the end one
 // table of both sides and their ratios (medians when repeated).
 //
 // Needs a display (a private Xvfb on llvmpipe for comparable figures):
 //   DISPLAY=:77 veskel_image_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -26,6 +28,7 @@
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
+#include "veskel/internal/restorable/testing/gltesting.h"
 
 namespace veskel::bench {
 
@@ -42,7 +45,9 @@ namespace {
 // the first was destroyed is what failed now and then.
 struct Engine {
   GLFWwindow* window = nullptr;
-  std::unique_ptr<graphicsdriver::opengl::Graphics> graphics;
+  std::unique_ptr<graphicsdriver::opengl::Graphics> gl;
+  // Counts the driver's draw calls in front of the OpenGL driver.
+  std::unique_ptr<restorable::CountingGraphics> graphics;
   std::shared_ptr<mipmap::Mipmap> screen;
   std::shared_ptr<Image> offscreen;
 };
@@ -58,7 +63,8 @@ Engine& TheEngine() {
     if (!e.window) return e;
     glfwMakeContextCurrent(e.window);
     glfwSwapInterval(0);
-    e.graphics = std::make_unique<graphicsdriver::opengl::Graphics>();
+    e.gl = std::make_unique<graphicsdriver::opengl::Graphics>();
+    e.graphics = std::make_unique<restorable::CountingGraphics>(*e.gl);
     mipmap::SetGraphicsDriver(e.graphics.get());
     e.screen = mipmap::NewScreenFramebufferMipmap(kWindowWidth, kWindowHeight);
     e.offscreen = NewImage(kWindowWidth, kWindowHeight);
@@ -117,6 +123,7 @@ void BM_Veskel(benchmark::State& state) {
   };
   for (int i = 0; i < kWarmUpFrames; ++i) frame();
   int64_t cpu = 0;
+  e.graphics->ClearCounts();
   for (auto _ : state) {
     const int64_t t0 = ThreadCPUNanos();
     if (!frame()) {
@@ -127,6 +134,8 @@ void BM_Veskel(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["cpu_ms"] = static_cast<double>(cpu) / 1e6 / static_cast<double>(state.iterations());
+  state.counters["draws"] =
+      static_cast<double>(e.graphics->counts().draws) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   for (const auto& p : pictures) p->Dispose();
   if (buffered::BeginFrame(*e.graphics)) (void)EndFrame(e);
 }
