@@ -38,9 +38,11 @@ packing::Rect BorderedRegion(const packing::Node* node, int width, int height) {
 
 }  // namespace
 
+// Never destroyed: its images would queue their release at process exit,
+// after the command queue may be gone.
 State& TheState() {
-  static State state;
-  return state;
+  static State* const state = new State;
+  return *state;
 }
 
 void Defer(std::function<void()> action) {

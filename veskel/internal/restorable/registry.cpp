@@ -6,9 +6,11 @@
 
 namespace veskel::restorable {
 
+// Never destroyed: its images would queue their release at process exit,
+// after the command queue may be gone.
 State& TheState() {
-  static State state;
-  return state;
+  static State* const state = new State;
+  return *state;
 }
 
 void ResetState() {

@@ -1,0 +1,94 @@
+// SDL2's side of the sprite benchmark: its OpenGL renderer with batching
+// on, the 64 pictures on one texture, one window kept for every case.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "veskel/bench/sprites.h"
+
+namespace veskel::bench {
+namespace {
+
+struct Peer {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  const char* error = nullptr;
+};
+
+// Made at the first case and kept to the end of the run: a window made
+// after another was destroyed is what failed now and then.
+Peer& ThePeer() {
+  static Peer peer = [] {
+    Peer p;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      p.error = SDL_GetError();
+      return p;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    p.window = SDL_CreateWindow("sdl2", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWindowWidth, kWindowHeight,
+                                SDL_WINDOW_OPENGL);
+    if (p.window) p.renderer = SDL_CreateRenderer(p.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!p.renderer) p.error = SDL_GetError();
+    return p;
+  }();
+  return peer;
+}
+
+void BM_SDL2(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int side = static_cast<int>(state.range(1));
+  Peer& peer = ThePeer();
+  if (peer.error) {
+    state.SkipWithError(peer.error);
+    return;
+  }
+  const int grid = 8;
+  SDL_Texture* atlas = SDL_CreateTexture(peer.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                         grid * side, grid * side);
+  if (!atlas) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  for (int p = 0; p < kPictures; ++p) {
+    const SDL_Rect r{p % grid * side, p / grid * side, side, side};
+    const std::vector<uint8_t> pix = PicturePixels(p, side);
+    SDL_UpdateTexture(atlas, &r, pix.data(), side * 4);
+  }
+  SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+  std::vector<Sprite> sprites = Sprites(n, side);
+
+  auto frame = [&] {
+    Move(sprites, side);
+    SDL_SetRenderDrawColor(peer.renderer, 0, 0, 0, 0);
+    SDL_RenderClear(peer.renderer);
+    for (const Sprite& s : sprites) {
+      const SDL_Rect src{s.picture % grid * side, s.picture / grid * side, side, side};
+      const SDL_FRect dst{s.x, s.y, static_cast<float>(side), static_cast<float>(side)};
+      SDL_RenderCopyF(peer.renderer, atlas, &src, &dst);
+    }
+    SDL_RenderPresent(peer.renderer);
+  };
+  for (int i = 0; i < kWarmUpFrames; ++i) frame();
+  int64_t cpu = 0;
+  for (auto _ : state) {
+    const int64_t t0 = ThreadCPUNanos();
+    frame();
+    cpu += ThreadCPUNanos() - t0;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms"] = static_cast<double>(cpu) / 1e6 / static_cast<double>(state.iterations());
+  SDL_DestroyTexture(atlas);
+}
+
+BENCHMARK(BM_SDL2)
+    ->Args({1000, 32})
+    ->Args({10000, 32})
+    ->Args({50000, 32})
+    ->Args({50000, 8})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kTimedFrames);
+
+}  // namespace
+}  // namespace veskel::bench

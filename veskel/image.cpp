@@ -1,0 +1,208 @@
+#include "veskel/image.h"
+
+#include <atomic>
+#include <climits>
+
+#include "base/fatal.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
+#include "veskel/internal/mipmap/mipmap.h"
+#include "veskel/to_bytes.h"
+
+namespace veskel {
+namespace {
+
+std::atomic<bool> isRunGameEnded{false};
+
+// The largest side an image may ask for; the driver's limit is lower.
+constexpr int64_t kMaxSide = INT_MAX / 4;
+
+struct ColorScale {
+  affine::ColorMPtr matrix;
+  float r = 1, g = 1, b = 1, a = 1;
+};
+
+// A matrix that only scales, within what vertex colours can carry, goes as
+// vertex colours with the identity, so such draws can merge.
+ColorScale ColorMToScale(const affine::ColorMPtr& m) {
+  if (m->IsIdentity() || !m->ScaleOnly()) return {m};
+  const float r = m->At(0, 0), g = m->At(1, 1), b = m->At(2, 2), a = m->At(3, 3);
+  if (r < 0 || g < 0 || b < 0 || a < 0 || r > 1 || g > 1 || b > 1) return {m};
+  return {affine::Identity(), r, g, b, a};
+}
+
+graphicsdriver::Region RegionOf(const Rectangle& r) {
+  return {static_cast<float>(r.MinX), static_cast<float>(r.MinY), static_cast<float>(r.Dx()),
+          static_cast<float>(r.Dy())};
+}
+
+void CheckSize(int64_t width, int64_t height, const char* widthMessage, const char* heightMessage) {
+  if (width <= 0) base::Fatalf(widthMessage, width);
+  if (height <= 0) base::Fatalf(heightMessage, height);
+  if (width > kMaxSide || height > kMaxSide) base::Fatalf("veskel: image size %dx%d is too big", width, height);
+}
+
+void CheckRunNotEnded() {
+  if (isRunGameEnded.load()) base::Fatal("veskel: NewImage cannot be called after RunGame finishes");
+}
+
+}  // namespace
+
+void SetRunGameEnded(bool ended) { isRunGameEnded.store(ended); }
+
+Image::~Image() {
+  if (mipmap_) mipmap_->MarkDisposed();
+}
+
+mipmap::Mipmap* Image::mipmap() const { return original_ ? original_->mipmap_.get() : mipmap_.get(); }
+
+std::pair<int64_t, int64_t> Image::Size() const {
+  const Rectangle b = Bounds();
+  return {b.Dx(), b.Dy()};
+}
+
+Rectangle Image::Bounds() const {
+  if (IsDisposed()) base::Fatal("veskel: the image is already disposed");
+  return bounds_;
+}
+
+RGBA Image::At(int64_t x, int64_t y) const {
+  mipmap::Mipmap* m = mipmap();
+  if (!m || !bounds_.Contains(x, y)) return {};
+  const mipmap::RGBA c = mipmap::ReadPixel(*m, static_cast<int>(x), static_cast<int>(y));
+  return {c[0], c[1], c[2], c[3]};
+}
+
+RGBA64 Image::ColorAt(int64_t x, int64_t y) const {
+  const RGBA c = At(x, y);
+  auto wide = [](uint8_t v) { return static_cast<uint16_t>(v * 257); };
+  return {wide(c.R), wide(c.G), wide(c.B), wide(c.A)};
+}
+
+void Image::Set(int64_t x, int64_t y, RGBA64 colour) {
+  mipmap::Mipmap* m = mipmap();
+  if (!m || !bounds_.Contains(x, y)) return;
+  const uint8_t pix[4] = {static_cast<uint8_t>(colour.r >> 8), static_cast<uint8_t>(colour.g >> 8),
+                          static_cast<uint8_t>(colour.b >> 8), static_cast<uint8_t>(colour.a >> 8)};
+  m->ReplacePixels(pix, static_cast<int>(x), static_cast<int>(y), 1, 1);
+}
+
+void Image::Fill(RGBA64 colour) {
+  float r = 0, g = 0, b = 0, a = 0;
+  if (colour.a != 0) {
+    const auto fa = static_cast<float>(colour.a);
+    r = static_cast<float>(colour.r) / fa;
+    g = static_cast<float>(colour.g) / fa;
+    b = static_cast<float>(colour.b) / fa;
+    a = fa / 65535.0f;
+  }
+  mipmap::Mipmap* m = mipmap();
+  if (!m) base::Fatal("veskel: the image is already disposed");
+  mipmap::Fill(*m, r, g, b, a, static_cast<int>(bounds_.MinX), static_cast<int>(bounds_.MinY),
+               static_cast<int>(bounds_.Dx()), static_cast<int>(bounds_.Dy()));
+}
+
+void Image::Clear() { Fill({}); }
+
+void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
+  mipmap::Mipmap* from = src.mipmap();
+  if (!from) base::Fatal("veskel: the given image to DrawImage must not be disposed");
+  mipmap::Mipmap* to = mipmap();
+  if (!to) return;
+  static const DrawImageOptions defaults;
+  const DrawImageOptions& op = options ? *options : defaults;
+  const ColorScale cs = ColorMToScale(op.ColorM.affineColorM());
+  const std::array<float, 6> e = op.GeoM.elements32();
+  const Rectangle sb = src.bounds_;
+  std::span<float> v = graphicsdriver::QuadVertices(
+      static_cast<float>(sb.MinX), static_cast<float>(sb.MinY), static_cast<float>(sb.MaxX),
+      static_cast<float>(sb.MaxY), e[0], e[1], e[2], e[3], e[4], e[5], cs.r, cs.g, cs.b, cs.a);
+  const bool canSkipMipmap = op.Filter != FilterLinear || op.GeoM.det2x2() >= 0.999;
+  to->DrawTriangles({.Sources = {from}}, v, graphicsdriver::QuadIndices, cs.matrix,
+                    {.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
+                     .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
+                     .Address = graphicsdriver::AddressUnsafe,
+                     .DstRegion = RegionOf(bounds_)},
+                    canSkipMipmap);
+}
+
+void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint16_t> indices, const Image& src,
+                          const DrawTrianglesOptions* options) {
+  mipmap::Mipmap* from = src.mipmap();
+  if (!from) base::Fatal("veskel: the given image to DrawTriangles must not be disposed");
+  if (indices.size() % 3 != 0) base::Fatal("veskel: len(indices) % 3 must be 0");
+  if (indices.size() > static_cast<size_t>(graphicsdriver::IndicesNum)) base::Fatal("veskel: too many indices");
+  for (uint16_t i : indices) {
+    if (i >= vertices.size()) base::Fatalf("veskel: index %d is beyond the %d vertices", i, vertices.size());
+  }
+  mipmap::Mipmap* to = mipmap();
+  if (!to) return;
+  static const DrawTrianglesOptions defaults;
+  const DrawTrianglesOptions& op = options ? *options : defaults;
+  std::span<float> v = graphicsdriver::TheVerticesBackend().Slice(static_cast<int>(vertices.size()));
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const Vertex& p = vertices[i];
+    const float f[graphicsdriver::VertexFloatNum] = {p.DstX,   p.DstY,   p.SrcX,   p.SrcY,
+                                                      p.ColorR, p.ColorG, p.ColorB, p.ColorA};
+    std::copy(std::begin(f), std::end(f), v.begin() + static_cast<std::ptrdiff_t>(i * graphicsdriver::VertexFloatNum));
+  }
+  graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
+                                  .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
+                                  .Address = static_cast<graphicsdriver::Address>(op.Address),
+                                  .DstRegion = RegionOf(bounds_)};
+  if (op.Address != AddressUnsafe) state.SrcRegion = RegionOf(src.bounds_);
+  // The source region is in full-size pixels, so a clamped draw never uses
+  // a level.
+  const bool canSkipMipmap = op.Filter != FilterLinear || op.Address != AddressUnsafe;
+  to->DrawTriangles({.Sources = {from}}, v, indices, op.ColorM.affineColorM(), state, canSkipMipmap);
+}
+
+std::shared_ptr<Image> Image::SubImage(const Rectangle& r) {
+  if (IsDisposed()) return nullptr;
+  std::shared_ptr<Image> sub(new Image());
+  sub->bounds_ = r.Intersect(bounds_);
+  sub->original_ = original_ ? original_ : shared_from_this();
+  return sub;
+}
+
+void Image::ReplacePixels(std::span<const uint8_t> pix) {
+  mipmap::Mipmap* m = mipmap();
+  if (!m) return;
+  m->ReplacePixels(pix, static_cast<int>(bounds_.MinX), static_cast<int>(bounds_.MinY),
+                   static_cast<int>(bounds_.Dx()), static_cast<int>(bounds_.Dy()));
+}
+
+void Image::Dispose() {
+  if (original_ || !mipmap_) return;
+  mipmap_->MarkDisposed();
+  mipmap_.reset();
+}
+
+std::shared_ptr<Image> NewImage(int64_t width, int64_t height) {
+  CheckRunNotEnded();
+  CheckSize(width, height, "veskel: width at NewImage must be positive but %d",
+            "veskel: height at NewImage must be positive but %d");
+  std::shared_ptr<Image> image(new Image());
+  image->mipmap_ = mipmap::New(static_cast<int>(width), static_cast<int>(height));
+  image->bounds_ = {0, 0, width, height};
+  return image;
+}
+
+std::shared_ptr<Image> NewImageFromImage(const ReadableImage& source) {
+  CheckRunNotEnded();
+  if (const auto* img = dynamic_cast<const Image*>(&source)) {
+    if (img->IsDisposed()) base::Fatal("veskel: the image is already disposed");
+    const auto [w, h] = img->Size();
+    std::shared_ptr<Image> image = NewImage(w, h);
+    image->DrawImage(*img);
+    return image;
+  }
+  const Rectangle b = source.Bounds();
+  CheckSize(b.Dx(), b.Dy(), "veskel: source width at NewImageFromImage must be positive but %d",
+            "veskel: source height at NewImageFromImage must be positive but %d");
+  std::shared_ptr<Image> image = NewImage(b.Dx(), b.Dy());
+  const ImageBytes bytes = ImageToBytes(source);
+  image->ReplacePixels(bytes.bytes);
+  return image;
+}
+
+}  // namespace veskel

@@ -1,0 +1,356 @@
+// The public Image over the real image layers and OpenGL driver, checked
+// against pixels read back from the GPU.
+#include "veskel/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "veskel/internal/atlas/atlas.h"
+#include "veskel/internal/buffered/buffered.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
+#include "veskel/internal/mipmap/mipmap.h"
+#include "veskel/internal/restorable/testing/gltesting.h"
+
+namespace veskel {
+
+void PrintTo(const RGBA& c, std::ostream* os) {
+  *os << "(" << int{c.R} << ", " << int{c.G} << ", " << int{c.B} << ", " << int{c.A} << ")";
+}
+
+namespace {
+
+testing::Environment* const environment = testing::AddGlobalTestEnvironment(new restorable::GLEnvironment);
+
+restorable::CountingGraphics& Driver() { return restorable::GLEnvironment::Driver(); }
+
+std::string PanicMessage(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const base::Panic& p) {
+    return p.message();
+  }
+  return "";
+}
+
+constexpr RGBA kZero{};
+constexpr RGBA kRed{255, 0, 0, 255};
+constexpr RGBA kBlue{0, 0, 255, 255};
+constexpr RGBA64 kRed64{65535, 0, 0, 65535};
+constexpr RGBA64 kGreen64{0, 65535, 0, 65535};
+
+RGBA Pattern(int64_t x, int64_t y) {
+  return {static_cast<uint8_t>(x * 20 + 10), static_cast<uint8_t>(y * 20 + 10), 100, 255};
+}
+
+// An RGBA image of w x h filled by `colour`.
+RGBAImage Decoded(int64_t w, int64_t h, const std::function<RGBA(int64_t, int64_t)>& colour) {
+  RGBAImage img(Rectangle{0, 0, w, h});
+  for (int64_t y = 0; y < h; ++y) {
+    for (int64_t x = 0; x < w; ++x) {
+      const RGBA c = colour(x, y);
+      uint8_t* p = &img.Pix[static_cast<size_t>(y * img.Stride + 4 * x)];
+      p[0] = c.R, p[1] = c.G, p[2] = c.B, p[3] = c.A;
+    }
+  }
+  return img;
+}
+
+void Begin() {
+  base::Result<> r = buffered::BeginFrame(Driver());
+  ASSERT_TRUE(r) << r.error().Message();
+}
+void End() {
+  base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(Driver()); });
+  ASSERT_TRUE(r) << r.error().Message();
+}
+
+// Every pixel of `image` (root coordinates 0..w, 0..h) against `want`.
+void ExpectPixels(const Image& image, int64_t w, int64_t h, const std::function<RGBA(int64_t, int64_t)>& want) {
+  for (int64_t y = 0; y < h; ++y) {
+    for (int64_t x = 0; x < w; ++x) {
+      ASSERT_EQ(image.At(x, y), want(x, y)) << "at " << x << ", " << y;
+    }
+  }
+}
+
+// Runs first: no frame has begun yet in this process.
+TEST(ImageFirstFrameTest, DrawsBeforeTheFirstFrameRunAtItAndAtStopsBeforeIt) {
+  mipmap::SetGraphicsDriver(&Driver());
+  auto src = NewImageFromImage(Decoded(2, 2, Pattern));
+  auto dst = NewImage(4, 4);
+  dst->Fill(kRed64);
+  DrawImageOptions op;
+  op.GeoM.Translate(1, 1);
+  dst->DrawImage(*src, &op);
+  EXPECT_EQ(PanicMessage([&] { (void)dst->At(0, 0); }), "buffered: the command queue is not available yet at At");
+  Begin();
+  ExpectPixels(*dst, 4, 4, [](int64_t x, int64_t y) {
+    return x >= 1 && x < 3 && y >= 1 && y < 3 ? Pattern(x - 1, y - 1) : kRed;
+  });
+  End();
+}
+
+class ImageTest : public testing::Test {
+ protected:
+  void SetUp() override { Begin(); }
+  void TearDown() override {
+    End();
+    Begin();
+    End();
+  }
+};
+
+TEST_F(ImageTest, DrawImagePlacesTheSourceInRootCoordinates) {
+  auto big = NewImageFromImage(Decoded(6, 6, Pattern));
+  struct Case {
+    std::string name;
+    Rectangle srcRect;  // of big; empty: all of it
+    Rectangle dstRect;  // of the 8 x 8 destination; empty: all of it
+  };
+  for (const Case& c : {Case{"whole onto whole", {}, {}}, Case{"sub-image source", {2, 1, 5, 4}, {}},
+                        Case{"sub-image destination", {}, {3, 3, 8, 8}},
+                        Case{"both", {1, 1, 4, 4}, {2, 0, 4, 8}}}) {
+    SCOPED_TRACE(c.name);
+    auto dstRoot = NewImage(8, 8);
+    std::shared_ptr<Image> src = c.srcRect.Empty() ? big : big->SubImage(c.srcRect);
+    std::shared_ptr<Image> dst = c.dstRect.Empty() ? dstRoot : dstRoot->SubImage(c.dstRect);
+    dst->DrawImage(*src);
+    const Rectangle sb = src->Bounds();
+    const Rectangle db = dst->Bounds();
+    // The source's (MinX, MinY) lands on the destination root's (0, 0);
+    // only the destination's bounds change.
+    ExpectPixels(*dstRoot, 8, 8, [&](int64_t x, int64_t y) {
+      if (!db.Contains(x, y) || x >= sb.Dx() || y >= sb.Dy()) return kZero;
+      return Pattern(x + sb.MinX, y + sb.MinY);
+    });
+  }
+}
+
+// The colour matrix reaches the pixels whether it travels as vertex
+// colours (plain scales within 0..1 and any alpha) or as a matrix.
+TEST_F(ImageTest, ColourMatricesChangeThePixelsAsTheyShould) {
+  const RGBA source{200, 100, 40, 255};
+  auto src = NewImageFromImage(Decoded(1, 1, [&](int64_t, int64_t) { return source; }));
+  struct Case {
+    std::string name;
+    std::function<void(ColorM&)> make;
+    std::array<double, 4> want;
+  };
+  const std::vector<Case> cases = {
+      {"half colour", [](ColorM& m) { m.Scale(0.5, 0.5, 0.5, 1); }, {100, 50, 20, 255}},
+      {"red above 1", [](ColorM& m) { m.Scale(1.2, 1, 1, 1); }, {240, 100, 40, 255}},
+      {"negative red", [](ColorM& m) { m.Scale(-1, 1, 1, 1); }, {0, 100, 40, 255}},
+      // Premultiplied by an alpha of 2: the colour doubles, alpha saturates.
+      {"alpha twice", [](ColorM& m) { m.Scale(1, 1, 1, 2); }, {255, 200, 80, 255}},
+      {"half alpha", [](ColorM& m) { m.Scale(1, 1, 1, 0.5); }, {100, 50, 20, 127.5}},
+      {"translated", [](ColorM& m) { m.Translate(0, 0, 0.2, 0); }, {200, 100, 91, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto dst = NewImage(1, 1);
+    DrawImageOptions op;
+    op.CompositeMode = CompositeModeCopy;
+    c.make(op.ColorM);
+    dst->DrawImage(*src, &op);
+    const RGBA got = dst->At(0, 0);
+    EXPECT_NEAR(got.R, c.want[0], 1.5);
+    EXPECT_NEAR(got.G, c.want[1], 1.5);
+    EXPECT_NEAR(got.B, c.want[2], 1.5);
+    EXPECT_NEAR(got.A, c.want[3], 1.5);
+  }
+}
+
+TEST_F(ImageTest, OnlyShrunkLinearDrawsUseMipmapLevels) {
+  auto src = NewImageFromImage(Decoded(64, 64, Pattern));
+  auto dst = NewImage(128, 128);
+  struct Case {
+    double scale;
+    Filter filter;
+    bool levels;
+  };
+  for (const Case& c : {Case{0.4, FilterLinear, true}, Case{0.4, FilterNearest, false}, Case{1, FilterLinear, false},
+                        Case{2, FilterLinear, false}}) {
+    SCOPED_TRACE(testing::Message() << c.scale << " filter " << c.filter);
+    src->ReplacePixels(Decoded(64, 64, Pattern).Pix);  // drops levels
+    DrawImageOptions op;
+    op.GeoM.Scale(c.scale, c.scale);
+    op.Filter = c.filter;
+    dst->DrawImage(*src, &op);
+    EXPECT_EQ(src->mipmap()->BuiltLevel(1) != nullptr, c.levels);
+  }
+}
+
+TEST_F(ImageTest, FillSetAndClearWriteThePixelsOfTheBounds) {
+  auto image = NewImageFromImage(Decoded(6, 6, Pattern));
+  auto sub = image->SubImage({1, 2, 4, 5});
+  sub->Fill(kGreen64);
+  image->Set(5, 5, kRed64);
+  image->Set(6, 0, kRed64);  // outside: nothing
+  sub->Set(0, 0, kRed64);    // outside the sub-image: nothing
+  ExpectPixels(*image, 6, 6, [](int64_t x, int64_t y) {
+    if (x == 5 && y == 5) return kRed;
+    if (x >= 1 && x < 4 && y >= 2 && y < 5) return RGBA{0, 255, 0, 255};
+    return Pattern(x, y);
+  });
+  EXPECT_EQ(sub->At(0, 0), kZero) << "outside the sub-image";
+  EXPECT_EQ(image->At(6, 0), kZero) << "at Max.X";
+  image->Fill(RGBA64{65535, 65535, 65535, 0});
+  ExpectPixels(*image, 6, 6, [](int64_t, int64_t) { return kZero; });
+  image->Fill(kRed64);
+  image->Clear();
+  EXPECT_EQ(image->At(3, 3), kZero);
+}
+
+TEST_F(ImageTest, SubImagesShareTheRootAndClipToIt) {
+  auto root = NewImage(8, 8);
+  auto sub = root->SubImage({-4, 2, 5, 20});
+  EXPECT_EQ(sub->Bounds(), (Rectangle{0, 2, 5, 8}));
+  auto subsub = sub->SubImage({3, 3, 30, 4});
+  EXPECT_EQ(subsub->Bounds(), (Rectangle{3, 3, 5, 4}));
+  subsub->Fill(kRed64);
+  EXPECT_EQ(root->At(4, 3), kRed);
+  auto outside = root->SubImage({10, 10, 12, 12});
+  EXPECT_EQ(outside->Bounds(), Rectangle{});
+  EXPECT_EQ(outside->Size(), (std::pair<int64_t, int64_t>{0, 0}));
+
+  sub->Dispose();  // a sub-image is never disposed by itself
+  EXPECT_EQ(root->At(4, 3), kRed);
+  EXPECT_EQ(sub->At(4, 3), kRed);
+
+  root->Dispose();
+  root->Dispose();
+  for (const auto& view : {root, sub, subsub}) {
+    EXPECT_TRUE(view->IsDisposed());
+    EXPECT_EQ(view->At(4, 3), kZero);
+    EXPECT_EQ(view->SubImage({0, 0, 1, 1}), nullptr);
+    view->Set(1, 1, kRed64);
+    view->ReplacePixels(std::vector<uint8_t>(4));
+  }
+  auto other = NewImage(2, 2);
+  other->DrawImage(*NewImage(1, 1));
+  EXPECT_EQ(PanicMessage([&] { other->DrawImage(*subsub); }),
+            "veskel: the given image to DrawImage must not be disposed");
+  subsub->DrawImage(*other);  // onto a disposed image: nothing
+  EXPECT_EQ(PanicMessage([&] { subsub->Fill(kRed64); }), "veskel: the image is already disposed");
+  EXPECT_EQ(PanicMessage([&] { (void)sub->Size(); }), "veskel: the image is already disposed");
+  EXPECT_EQ(PanicMessage([&] { (void)root->Bounds(); }), "veskel: the image is already disposed");
+  EXPECT_EQ(PanicMessage([&] { (void)NewImageFromImage(*sub); }), "veskel: the image is already disposed");
+}
+
+// The pixels go when the root and all its views are gone, without a
+// Dispose.
+TEST_F(ImageTest, AnImageIsReleasedWhenItsLastHolderLetsGo) {
+  auto usedArea = [] {
+    int64_t area = 0;
+    for (const atlas::PageInfo& p : atlas::Pages()) area += p.UsedArea;
+    return area;
+  };
+  End();
+  Begin();
+  const int64_t before = usedArea();
+  auto root = NewImageFromImage(Decoded(30, 10, Pattern));
+  std::weak_ptr<Image> weakRoot = root;
+  auto sub = root->SubImage({0, 0, 2, 2});
+  root.reset();
+  EXPECT_EQ(sub->At(1, 1), Pattern(1, 1)) << "a view keeps its root";
+  EXPECT_EQ(usedArea(), before + 32 * 12);
+  sub.reset();
+  EXPECT_TRUE(weakRoot.expired());
+  End();
+  Begin();
+  EXPECT_EQ(usedArea(), before);
+}
+
+class Generic final : public ReadableImage {
+ public:
+  Rectangle Bounds() const override { return {5, 7, 7, 8}; }
+  RGBA64 ColorAt(int64_t x, int64_t y) const override {
+    return {static_cast<uint16_t>(x * 257 * 10), static_cast<uint16_t>(y * 257 * 10), 0x80ff, 65535};
+  }
+};
+
+TEST_F(ImageTest, NewImageFromImageCopiesEveryKindOfSource) {
+  {
+    SCOPED_TRACE("RGBA of exact length");
+    auto image = NewImageFromImage(Decoded(2, 2, Pattern));
+    ExpectPixels(*image, 2, 2, Pattern);
+  }
+  {
+    SCOPED_TRACE("RGBA view into a wider picture, not at the origin");
+    RGBAImage wide = Decoded(5, 3, Pattern);
+    RGBAImage view(std::vector<uint8_t>(wide.Pix.begin() + 4 * 5 + 4, wide.Pix.end()), wide.Stride, {1, 1, 4, 3});
+    auto image = NewImageFromImage(view);
+    EXPECT_EQ(image->Bounds(), (Rectangle{0, 0, 3, 2}));
+    ExpectPixels(*image, 3, 2, [](int64_t x, int64_t y) { return Pattern(x + 1, y + 1); });
+  }
+  {
+    SCOPED_TRACE("paletted, with an index beyond the palette");
+    PalettedImage p({0, 1, 7, 9, 1, 0}, 3, {0, 0, 2, 2}, {RGBA64{65535, 0, 0, 65535}, RGBA64{0, 0, 32896, 32896}});
+    auto image = NewImageFromImage(p);
+    ExpectPixels(*image, 2, 2, [](int64_t x, int64_t y) {
+      const RGBA want[2][2] = {{kRed, RGBA{0, 0, 128, 128}}, {kZero, RGBA{0, 0, 128, 128}}};
+      return want[y][x];
+    });
+  }
+  {
+    SCOPED_TRACE("any other readable image");
+    auto image = NewImageFromImage(Generic());
+    ExpectPixels(*image, 2, 1, [](int64_t x, int64_t y) {
+      return RGBA{static_cast<uint8_t>((x + 5) * 10), static_cast<uint8_t>((y + 7) * 10), 0x80, 255};
+    });
+  }
+  {
+    SCOPED_TRACE("a sub-image");
+    auto root = NewImageFromImage(Decoded(4, 4, Pattern));
+    auto image = NewImageFromImage(*root->SubImage({1, 2, 3, 4}));
+    EXPECT_EQ(image->Bounds(), (Rectangle{0, 0, 2, 2}));
+    ExpectPixels(*image, 2, 2, [](int64_t x, int64_t y) { return Pattern(x + 1, y + 2); });
+  }
+}
+
+TEST_F(ImageTest, DrawTrianglesDrawsTheGivenTriangles) {
+  auto src = NewImageFromImage(Decoded(4, 4, [](int64_t, int64_t) { return kBlue; }));
+  auto dst = NewImage(4, 4);
+  const Vertex v[] = {{0, 0, 0, 0}, {4, 0, 4, 0}, {0, 4, 0, 4}};
+  const uint16_t indices[] = {0, 1, 2};
+  dst->DrawTriangles(v, indices, *src);
+  ExpectPixels(*dst, 4, 4, [](int64_t x, int64_t y) { return x + y < 3 ? kBlue : kZero; });
+  EXPECT_EQ(PanicMessage([&] { dst->DrawTriangles(v, std::span<const uint16_t>(indices, 2), *src); }),
+            "veskel: len(indices) % 3 must be 0");
+  const uint16_t beyond[] = {0, 1, 3};
+  EXPECT_EQ(PanicMessage([&] { dst->DrawTriangles(v, beyond, *src); }), "veskel: index 3 is beyond the 3 vertices");
+}
+
+TEST_F(ImageTest, MisuseStopsTheProgramWithItsMessage) {
+  auto image = NewImage(4, 4);
+  struct Case {
+    std::string want;
+    std::function<void()> f;
+  };
+  const std::vector<Case> cases = {
+      {"veskel: width at NewImage must be positive but 0", [] { NewImage(0, 10); }},
+      {"veskel: height at NewImage must be positive but -1", [] { NewImage(10, -1); }},
+      {"veskel: source width at NewImageFromImage must be positive but 0",
+       [] { NewImageFromImage(RGBAImage(Rectangle{3, 0, 3, 4})); }},
+      {"veskel: source height at NewImageFromImage must be positive but -2",
+       [] { NewImageFromImage(RGBAImage(Rectangle{0, 2, 3, 0})); }},
+      {"buffered: len(pix) was 3 but must be 64", [&] { image->ReplacePixels(std::vector<uint8_t>(3)); }},
+      {"buffered: Image.DrawTriangles: source images must be different from the receiver",
+       [&] { image->DrawImage(*image->SubImage({0, 0, 2, 2})); }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PanicMessage(c.f), c.want);
+
+  SetRunGameEnded(true);
+  EXPECT_EQ(PanicMessage([] { NewImage(1, 1); }), "veskel: NewImage cannot be called after RunGame finishes");
+  EXPECT_EQ(PanicMessage([] { NewImageFromImage(RGBAImage(Rectangle{0, 0, 1, 1})); }),
+            "veskel: NewImage cannot be called after RunGame finishes");
+  SetRunGameEnded(false);
+}
+
+}  // namespace
+}  // namespace veskel

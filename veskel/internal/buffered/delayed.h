@@ -1,0 +1,51 @@
+// The queue of image operations that arrive before the first frame (no
+// texture can exist before the driver is initialised by the first
+// BeginFrame). The process has one; tests make their own.
+//
+//   if (TheDelayedCommands().TryAdd([=] { op(); })) return;  // queued
+//   op();                                                      // direct
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace veskel::buffered {
+
+class DelayedCommands {
+ public:
+  // Queues `action` and answers true while the queue is still open. Once it
+  // has been taken, answers false, so the caller runs the operation itself;
+  // a thread other than the one running the queue first waits until every
+  // queued action has run, so nothing overtakes them.
+  bool TryAdd(std::function<void()> action);
+  // Takes the queue and runs it in order on this thread (once; later calls
+  // do nothing).
+  void Flush();
+  // True once the queue has been taken and run.
+  bool Flushed() const { return drained_.load(std::memory_order_acquire); }
+  // False before the queue has been taken; waits while another thread is
+  // running it.
+  bool AwaitFlushed();
+  // Waits until `n` threads wait for the queue to drain (for tests).
+  void AwaitWaiters(int n);
+
+ private:
+  // Waits, under `lock`, for the queue to drain unless this thread runs it.
+  void waitWhileFlushing(std::unique_lock<std::mutex>& lock);
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<std::function<void()>> commands_;
+  bool taken_ = false;
+  std::thread::id flusher_;
+  int waiters_ = 0;
+  std::atomic<bool> drained_{false};
+};
+
+DelayedCommands& TheDelayedCommands();
+
+}  // namespace veskel::buffered

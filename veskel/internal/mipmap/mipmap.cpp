@@ -1,0 +1,190 @@
+#include "veskel/internal/mipmap/mipmap.h"
+
+#include <climits>
+#include <cmath>
+
+#include "base/fatal.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
+
+namespace veskel::mipmap {
+namespace {
+
+using graphicsdriver::VertexFloatNum;
+
+buffered::Bindings Down(const std::array<std::shared_ptr<buffered::Image>, graphicsdriver::ShaderImageNum>& srcs,
+                        const Bindings& bindings) {
+  buffered::Bindings down{.Offsets = bindings.Offsets, .Uniforms = bindings.Uniforms};
+  for (size_t i = 0; i < srcs.size(); ++i) down.Sources[i] = srcs[i].get();
+  if (bindings.Shader) down.Shader = bindings.Shader->BufferedShader();
+  return down;
+}
+
+}  // namespace
+
+std::shared_ptr<Mipmap> New(int width, int height) {
+  return std::make_shared<Mipmap>(width, height, buffered::NewImage(width, height));
+}
+
+std::shared_ptr<Mipmap> NewScreenFramebufferMipmap(int width, int height) {
+  return std::make_shared<Mipmap>(width, height, buffered::NewScreenFramebufferImage(width, height));
+}
+
+std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> program) {
+  return std::make_shared<Shader>(buffered::NewShader(std::move(program)));
+}
+
+int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1,
+                      graphicsdriver::Filter filter) {
+  if (filter == graphicsdriver::FilterScreen) return 0;
+  const float s = (sx1 - sx0) * (sx1 - sx0) + (sy1 - sy0) * (sy1 - sy0);
+  if (s == 0) return 0;
+  float scale = ((dx1 - dx0) * (dx1 - dx0) + (dy1 - dy0) * (dy1 - dy0)) / s;
+  if (std::isinf(scale) || scale == 0 || filter != graphicsdriver::FilterLinear) return 0;
+  int level = 0;
+  while (scale < 0.25f) {
+    ++level;
+    scale *= 4;
+  }
+  if (level > 0) {
+    // Truncation toward zero; the extents of a draw fit 32 bits.
+    const auto w = static_cast<int64_t>(sx1 - sx0);
+    const auto h = static_cast<int64_t>(sy1 - sy0);
+    auto vanishes = [&level](int64_t e) { return e > 0 && (e >> level) == 0; };
+    while (level >= 0 && (vanishes(w) || vanishes(h))) --level;
+    if (level < 0) return 0;
+  }
+  return std::min(level, MaxLevel);
+}
+
+void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
+                           const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
+                           bool canSkipMipmap) {
+  if (indices.empty()) return;
+  Mipmap* first = bindings.Sources[0];
+  int level = 0;
+  if (!canSkipMipmap && first && !first->volatile_ && state.Filter != graphicsdriver::FilterScreen) {
+    level = INT_MAX;
+    for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
+      const float* v[3];
+      for (int k = 0; k < 3; ++k) {
+        const size_t at = static_cast<size_t>(indices[i + k]) * VertexFloatNum;
+        if (at + VertexFloatNum > vertices.size()) base::Fatal("mipmap: an index is beyond the vertices");
+        v[k] = vertices.data() + at;
+      }
+      for (int e = 0; e < 3; ++e) {
+        const float* a = v[e];
+        const float* b = v[(e + 1) % 3];
+        level = std::min(level, LevelFromDistance(a[0], a[1], b[0], b[1], a[2], a[3], b[2], b[3], state.Filter));
+      }
+    }
+    if (level == INT_MAX) base::Fatal("mipmap: level must be calculated at least once but not");
+  }
+
+  std::array<std::shared_ptr<buffered::Image>, graphicsdriver::ShaderImageNum> srcs;
+  bool divided = false;
+  for (size_t i = 0; i < bindings.Sources.size(); ++i) {
+    Mipmap* src = bindings.Sources[i];
+    if (!src) continue;
+    if (level == 0) {
+      srcs[i] = src->orig_;
+      continue;
+    }
+    std::shared_ptr<buffered::Image> img = src->level(level);
+    if (!img) {
+      srcs[i] = src->orig_;
+      continue;
+    }
+    // Once for the draw, however many sources use a level.
+    if (!divided) {
+      const float s = static_cast<float>(1 << level);
+      for (size_t k = 0; k + VertexFloatNum <= vertices.size(); k += VertexFloatNum) {
+        vertices[k + 2] /= s;
+        vertices[k + 3] /= s;
+      }
+      divided = true;
+    }
+    srcs[i] = std::move(img);
+  }
+  orig_->DrawTriangles(Down(srcs, bindings), vertices, indices, colorM, state);
+  disposeMipmaps();
+}
+
+std::shared_ptr<buffered::Image> Mipmap::level(int level) {
+  if (level == 0) base::Fatal("mipmap: level must be non-zero at level");
+  if (volatile_) base::Fatal("mipmap: mipmap images for a volatile image is not implemented yet");
+  if (auto it = imgs_.find(level); it != imgs_.end()) return it->second;
+  if (level < 0) base::Fatalf("mipmap: invalid level: %d", level);
+
+  std::shared_ptr<buffered::Image> src;
+  // The content of the level below: the full size halved level - 1 times.
+  int w = width_, h = height_;
+  if (level == 1) {
+    src = orig_;
+  } else {
+    src = this->level(level - 1);
+    if (!src) {
+      imgs_[level] = nullptr;
+      return nullptr;
+    }
+    for (int i = 0; i < level - 1; ++i) {
+      w /= 2;
+      h /= 2;
+    }
+  }
+  // The level's image is as big as the level below's.
+  const int w2 = w, h2 = h;
+  if (w2 == 0 || h2 == 0 || w2 > MaxLevelImageSize || h2 > MaxLevelImageSize) {
+    imgs_[level] = nullptr;
+    return nullptr;
+  }
+  std::span<float> v = graphicsdriver::QuadVertices(0, 0, static_cast<float>(w), static_cast<float>(h), 0.5f, 0, 0,
+                                                    0.5f, 0, 0, 1, 1, 1, 1);
+  std::shared_ptr<buffered::Image> img = buffered::NewImage(w2, h2);
+  img->SetVolatile(volatile_);
+  img->DrawTriangles({.Sources = {src.get()}}, v, graphicsdriver::QuadIndices, affine::Identity(),
+                     {.Mode = graphicsdriver::CompositeModeCopy,
+                      .Filter = graphicsdriver::FilterLinear,
+                      .DstRegion = {0, 0, static_cast<float>(w2), static_cast<float>(h2)}});
+  imgs_[level] = img;
+  return img;
+}
+
+buffered::Image* Mipmap::BuiltLevel(int level) const {
+  auto it = imgs_.find(level);
+  return it == imgs_.end() ? nullptr : it->second.get();
+}
+
+void Mipmap::disposeMipmaps() {
+  for (auto& [level, img] : imgs_) {
+    if (img) img->MarkDisposed();
+  }
+  imgs_.clear();
+}
+
+void Mipmap::ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width, int height) {
+  orig_->ReplacePixels(pix, x, y, width, height);
+  disposeMipmaps();
+}
+
+base::Result<RGBA> Mipmap::At(graphicsdriver::Graphics& graphics, int x, int y) { return orig_->At(graphics, x, y); }
+
+void Mipmap::SetVolatile(bool v) {
+  if (volatile_ == v) return;
+  volatile_ = v;
+  if (v) disposeMipmaps();
+  orig_->SetVolatile(v);
+}
+
+void Mipmap::SetIndependent(bool independent) { orig_->SetIndependent(independent); }
+
+void Mipmap::MarkDisposed() {
+  disposeMipmaps();
+  if (orig_) orig_->MarkDisposed();
+  orig_.reset();
+}
+
+base::Result<> Mipmap::DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg) {
+  return orig_->DumpScreenshot(graphics, path, blackbg);
+}
+
+}  // namespace veskel::mipmap

@@ -1,0 +1,121 @@
+// The mipmap layer: beside each image's full-size pixels it keeps lazily
+// built half-scale copies (levels), and a draw that shrinks its source to
+// less than half its size under linear filtering samples the matching level
+// instead, so minified images are smoothed instead of aliased. Level L's
+// image has the full size halved L - 1 times and holds the picture halved
+// L times in its top-left part; levels stop at 6 and at 4096 pixels a side,
+// and every change of the image drops them. Volatile images never get
+// levels.
+//
+// Also the ui's image layer on top: Fill from a white 3 x 3 image in copy
+// mode, and reads that turn a read error into the run's fatal error.
+//
+//   auto m = mipmap::New(256, 256);
+//   dst->DrawTriangles({.Sources = {m.get()}}, v, QuadIndices, colorM, state, /*canSkipMipmap=*/false);
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "base/error.h"
+#include "veskel/internal/affine/colorm.h"
+#include "veskel/internal/buffered/buffered.h"
+#include "veskel/internal/graphicsdriver/draw_state.h"
+#include "veskel/internal/graphicsdriver/graphicsdriver.h"
+
+namespace veskel::hooks {
+class FatalError;
+}
+
+namespace veskel::mipmap {
+
+class Mipmap;
+class Shader;
+
+using Bindings = graphicsdriver::BindingsOf<Mipmap*, Shader*>;
+using RGBA = buffered::RGBA;
+
+// Highest level, and the largest side of a level image.
+inline constexpr int MaxLevel = 6;
+inline constexpr int MaxLevelImageSize = 4096;
+
+class Mipmap {
+ public:
+  Mipmap(const Mipmap&) = delete;
+  Mipmap& operator=(const Mipmap&) = delete;
+  explicit Mipmap(int width, int height, std::shared_ptr<buffered::Image> orig)
+      : width_(width), height_(height), orig_(std::move(orig)) {}
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // Draws into this image. Unless `canSkipMipmap`, a linear draw that
+  // shrinks source 0 samples a level of it, with the source positions
+  // divided accordingly (in place). An empty index list does nothing.
+  void DrawTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
+                     const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state, bool canSkipMipmap);
+  void ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width, int height);
+  base::Result<RGBA> At(graphicsdriver::Graphics& graphics, int x, int y);
+  void SetVolatile(bool v);
+  void SetIndependent(bool independent);
+  // Drops the levels and releases the image; nothing is called afterwards.
+  void MarkDisposed();
+  base::Result<> DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg);
+
+  // For tests and tools: the full-size image, and level `level` (>= 1) when
+  // it has been built (null when not built or not buildable).
+  buffered::Image* Orig() const { return orig_.get(); }
+  buffered::Image* BuiltLevel(int level) const;
+
+ private:
+  std::shared_ptr<buffered::Image> level(int level);
+  void disposeMipmaps();
+
+  int width_;
+  int height_;
+  bool volatile_ = false;
+  std::shared_ptr<buffered::Image> orig_;
+  // Built levels; a null entry records a level that cannot be made.
+  std::map<int, std::shared_ptr<buffered::Image>> imgs_;
+};
+
+class Shader {
+ public:
+  explicit Shader(std::shared_ptr<buffered::Shader> shader) : shader_(std::move(shader)) {}
+  buffered::Shader* BufferedShader() const { return shader_.get(); }
+  void MarkDisposed() { shader_->MarkDisposed(); }
+
+ private:
+  std::shared_ptr<buffered::Shader> shader_;
+};
+
+std::shared_ptr<Mipmap> New(int width, int height);
+// The window's screen; only ever a destination.
+std::shared_ptr<Mipmap> NewScreenFramebufferMipmap(int width, int height);
+std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> program);
+
+// The level for drawing the source edge (sx0, sy0)-(sx1, sy1) as the
+// destination edge (dx0, dy0)-(dx1, dy1): one level per halving of the
+// length, 0 for anything but linear filtering, at most MaxLevel, and never
+// so high that a positive source extent halves to nothing.
+int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1,
+                      graphicsdriver::Filter filter);
+
+// Paints the rectangle (x, y, width, height) of `dst` with the straight
+// colour (r, g, b, a), alpha included.
+void Fill(Mipmap& dst, float r, float g, float b, float a, int x, int y, int width, int height);
+
+// What the image layer needs of the run: the driver that reads pixels back
+// and the record of the run's fatal error (the run loop sets both; until
+// then a record of this package is used).
+void SetGraphicsDriver(graphicsdriver::Graphics* graphics);
+void SetFatalError(hooks::FatalError* fatal);
+hooks::FatalError& TheFatalError();
+// The pixel (x, y) of `m` through the run's driver; transparent black once
+// the run has a fatal error, and on a read error, which becomes it.
+RGBA ReadPixel(Mipmap& m, int x, int y);
+
+}  // namespace veskel::mipmap

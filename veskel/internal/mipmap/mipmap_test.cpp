@@ -1,0 +1,235 @@
+// The mipmap layer over the real buffered, atlas and OpenGL layers: which
+// level a shrunk linear draw uses, what a minified draw looks like, when
+// levels are dropped, fills and pixel reads.
+#include "veskel/internal/mipmap/mipmap.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
+#include "veskel/internal/hooks/fatal_error.h"
+#include "veskel/internal/restorable/testing/gltesting.h"
+
+namespace veskel::mipmap {
+namespace {
+
+testing::Environment* const environment = testing::AddGlobalTestEnvironment(new restorable::GLEnvironment);
+
+restorable::CountingGraphics& Driver() { return restorable::GLEnvironment::Driver(); }
+
+std::string PanicMessage(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const base::Panic& p) {
+    return p.message();
+  }
+  return "";
+}
+
+std::vector<uint8_t> Bytes(int w, int h, const std::function<RGBA(int, int)>& colour) {
+  std::vector<uint8_t> pix;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const RGBA c = colour(x, y);
+      pix.insert(pix.end(), c.begin(), c.end());
+    }
+  }
+  return pix;
+}
+
+class MipmapTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetGraphicsDriver(&Driver());
+    Begin();
+  }
+  void TearDown() override {
+    End();
+    for (const auto& m : made_) m->MarkDisposed();
+    Begin();
+    End();
+  }
+  static void Begin() {
+    base::Result<> r = buffered::BeginFrame(Driver());
+    ASSERT_TRUE(r) << r.error().Message();
+  }
+  static void End() {
+    base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(Driver()); });
+    ASSERT_TRUE(r) << r.error().Message();
+  }
+  std::shared_ptr<Mipmap> Make(int w, int h) {
+    made_.push_back(New(w, h));
+    return made_.back();
+  }
+  std::shared_ptr<Mipmap> Filled(int w, int h, const std::function<RGBA(int, int)>& colour) {
+    auto m = Make(w, h);
+    m->ReplacePixels(Bytes(w, h, colour), 0, 0, w, h);
+    return m;
+  }
+  // Draws all of src scaled by `scale` at (0, 0) of dst.
+  static void DrawScaled(Mipmap& dst, Mipmap& src, float scale, graphicsdriver::Filter filter,
+                         std::span<const uint16_t> indices = graphicsdriver::QuadIndices) {
+    std::span<float> v =
+        graphicsdriver::QuadVertices(0, 0, static_cast<float>(src.Width()), static_cast<float>(src.Height()), scale, 0,
+                                     0, scale, 0, 0, 1, 1, 1, 1);
+    dst.DrawTriangles({.Sources = {&src}}, v, indices, affine::Identity(),
+                      {.Mode = graphicsdriver::CompositeModeCopy,
+                       .Filter = filter,
+                       .DstRegion = {0, 0, static_cast<float>(dst.Width()), static_cast<float>(dst.Height())}},
+                      false);
+  }
+  static RGBA At(Mipmap& m, int x, int y) {
+    base::Result<RGBA> c = m.At(Driver(), x, y);
+    EXPECT_TRUE(c) << c.error().Message();
+    return c ? *c : RGBA{1, 2, 3, 4};
+  }
+  // The highest level built so far, 0 for none.
+  static int HighestBuiltLevel(const Mipmap& m) {
+    int level = 0;
+    for (int l = 1; l <= MaxLevel; ++l) {
+      if (m.BuiltLevel(l)) level = l;
+    }
+    return level;
+  }
+
+  std::vector<std::shared_ptr<Mipmap>> made_;
+};
+
+RGBA Checker(int x, int y) { return (x + y) % 2 ? RGBA{255, 255, 255, 255} : RGBA{0, 0, 0, 255}; }
+
+TEST_F(MipmapTest, AShrunkLinearDrawUsesTheLevelOfItsScale) {
+  struct Case {
+    int side;
+    float scale;
+    int level;
+  };
+  for (const Case& c : {Case{256, 0.5f, 0}, Case{256, 0.4f, 1}, Case{256, 0.1f, 3}, Case{4, 0.01f, 2},
+                        Case{256, 1.0f, 0}, Case{256, 2.0f, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.side << " at " << c.scale);
+    auto src = Filled(c.side, c.side, Checker);
+    auto dst = Make(512, 512);
+    DrawScaled(*dst, *src, c.scale, graphicsdriver::FilterLinear);
+    EXPECT_EQ(HighestBuiltLevel(*src), c.level);
+    if (c.level > 0) {
+      buffered::Image* level = src->BuiltLevel(c.level);
+      int side = c.side;
+      for (int i = 0; i < c.level - 1; ++i) side /= 2;
+      EXPECT_EQ(level->Width(), side) << "a level's image is as big as the level below's";
+    }
+  }
+  EXPECT_EQ(LevelFromDistance(0, 0, 1, 0, 0, 0, 256, 0, graphicsdriver::FilterLinear), 6) << "capped at 6";
+}
+
+TEST_F(MipmapTest, DrawsThatCannotProfitBuildNoLevels) {
+  auto src = Filled(64, 64, Checker);
+  auto dst = Make(64, 64);
+  DrawScaled(*dst, *src, 0.1f, graphicsdriver::FilterNearest);
+  EXPECT_EQ(HighestBuiltLevel(*src), 0);
+
+  auto volatileSrc = Filled(64, 64, Checker);
+  volatileSrc->SetVolatile(true);
+  DrawScaled(*dst, *volatileSrc, 0.1f, graphicsdriver::FilterLinear);
+  EXPECT_EQ(HighestBuiltLevel(*volatileSrc), 0);
+}
+
+// A level wider than 4096 pixels cannot be made: the draw samples the
+// full image.
+TEST_F(MipmapTest, AnImageAbove4096PixelsFallsBackToTheFullImage) {
+  auto src = Filled(4100, 40, [](int, int) { return RGBA{255, 0, 0, 255}; });
+  auto dst = Make(512, 8);
+  DrawScaled(*dst, *src, 0.1f, graphicsdriver::FilterLinear);
+  EXPECT_EQ(src->BuiltLevel(1), nullptr);
+  EXPECT_EQ(At(*dst, 200, 2), (RGBA{255, 0, 0, 255}));
+  EXPECT_EQ(At(*dst, 408, 2), (RGBA{255, 0, 0, 255}));
+  EXPECT_EQ(At(*dst, 411, 2), (RGBA{0, 0, 0, 0}));
+}
+
+// A one-pixel checkerboard shrunk to a tenth averages to mid grey over its
+// whole area when drawn from a level; sampled from the full image it would
+// alias into black and white. The result is kept as a PNG.
+TEST_F(MipmapTest, AMinifiedDrawIsSmoothed) {
+  auto src = Filled(256, 256, Checker);
+  auto dst = Make(26, 26);
+  DrawScaled(*dst, *src, 0.1f, graphicsdriver::FilterLinear);
+  for (int y = 0; y < 25; ++y) {
+    for (int x = 0; x < 25; ++x) {
+      const RGBA c = At(*dst, x, y);
+      ASSERT_NEAR(c[0], 128, 20) << "at " << x << ", " << y;
+      ASSERT_EQ(c[3], 255) << "at " << x << ", " << y;
+    }
+  }
+  base::Result<> r = dst->DumpScreenshot(Driver(), "mipmap_minified.png", true);
+  EXPECT_TRUE(r) << r.error().Message();
+}
+
+TEST_F(MipmapTest, LevelsAreDroppedWhenTheImageChanges) {
+  auto src = Filled(64, 64, Checker);
+  auto dst = Make(64, 64);
+  auto other = Filled(4, 4, Checker);
+  DrawScaled(*dst, *src, 0.2f, graphicsdriver::FilterLinear);
+  ASSERT_EQ(HighestBuiltLevel(*src), 2);
+
+  // An empty index list changes nothing, levels included.
+  DrawScaled(*src, *other, 1, graphicsdriver::FilterNearest, {});
+  EXPECT_EQ(HighestBuiltLevel(*src), 2);
+
+  DrawScaled(*src, *other, 1, graphicsdriver::FilterNearest);
+  EXPECT_EQ(HighestBuiltLevel(*src), 0) << "a draw onto the image drops them";
+  DrawScaled(*dst, *src, 0.2f, graphicsdriver::FilterLinear);
+  EXPECT_EQ(HighestBuiltLevel(*src), 2) << "and the next shrunk draw builds them again";
+
+  src->ReplacePixels(std::vector<uint8_t>(4, 255), 3, 3, 1, 1);
+  EXPECT_EQ(HighestBuiltLevel(*src), 0);
+  DrawScaled(*dst, *src, 0.2f, graphicsdriver::FilterLinear);
+  src->SetVolatile(true);
+  EXPECT_EQ(HighestBuiltLevel(*src), 0);
+}
+
+TEST_F(MipmapTest, ADrawThatNeedsALevelButHasNoTriangleStops) {
+  auto src = Filled(64, 64, Checker);
+  auto dst = Make(64, 64);
+  const std::array<uint16_t, 2> two = {0, 1};
+  EXPECT_EQ(PanicMessage([&] { DrawScaled(*dst, *src, 0.2f, graphicsdriver::FilterLinear, two); }),
+            "mipmap: level must be calculated at least once but not");
+}
+
+TEST_F(MipmapTest, FillPaintsExactlyItsRectangleAlphaIncluded) {
+  struct Case {
+    float r, g, b, a;
+    RGBA want;
+  };
+  for (const Case& c : {Case{1, 0, 0, 1, {255, 0, 0, 255}}, Case{0, 0, 0, 0, {0, 0, 0, 0}}}) {
+    auto image = Filled(8, 8, [](int x, int y) { return RGBA{10, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 255}; });
+    Fill(*image, c.r, c.g, c.b, c.a, 2, 2, 4, 4);
+    int changed = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
+        const RGBA want = inside ? c.want : RGBA{10, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 255};
+        EXPECT_EQ(At(*image, x, y), want) << "at " << x << ", " << y;
+        changed += inside;
+      }
+    }
+    EXPECT_EQ(changed, 16);
+  }
+}
+
+TEST_F(MipmapTest, ReadPixelReportsErrorsThroughTheRunsFatalError) {
+  auto image = Filled(2, 2, [](int, int) { return RGBA{1, 2, 3, 4}; });
+  hooks::FatalError fatal;
+  SetFatalError(&fatal);
+  EXPECT_EQ(ReadPixel(*image, 1, 1), (RGBA{1, 2, 3, 4}));
+  fatal.setError(base::Errorf("earlier failure"));
+  image->ReplacePixels(Bytes(2, 2, [](int, int) { return RGBA{9, 9, 9, 9}; }), 0, 0, 2, 2);
+  Driver().ClearCounts();
+  EXPECT_EQ(ReadPixel(*image, 1, 1), (RGBA{0, 0, 0, 0}));
+  EXPECT_EQ(Driver().counts().reads, 0) << "no read once the run has failed";
+  SetFatalError(nullptr);
+}
+
+}  // namespace
+}  // namespace veskel::mipmap
