@@ -24,10 +24,10 @@
 #include "veskel/bench/sprites.h"
 #include "veskel/image.h"
 #include "veskel/internal/buffered/buffered.h"
-// Also brings GLFW, with the GL headers the driver's function table needs.
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
+#include "veskel/internal/platform/window.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
 
 namespace veskel::bench {
@@ -44,7 +44,7 @@ namespace {
 // layers are initialised once per process, and a second window made after
 // the first was destroyed is what failed now and then.
 struct Engine {
-  GLFWwindow* window = nullptr;
+  std::unique_ptr<platform::Window> window;
   std::unique_ptr<graphicsdriver::opengl::Graphics> gl;
   // Counts the driver's draw calls in front of the OpenGL driver.
   std::unique_ptr<restorable::CountingGraphics> graphics;
@@ -55,15 +55,13 @@ struct Engine {
 Engine& TheEngine() {
   static Engine engine = [] {
     Engine e;
-    if (glfwInit() != GLFW_TRUE) return e;
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    e.window = glfwCreateWindow(kWindowWidth, kWindowHeight, "veskel", nullptr, nullptr);
-    if (!e.window) return e;
-    glfwMakeContextCurrent(e.window);
-    glfwSwapInterval(0);
+    auto window = platform::Window::New(
+        {.Width = kWindowWidth, .Height = kWindowHeight, .Title = "veskel", .Resizable = false});
+    if (!window) return e;
+    e.window = std::move(*window);
+    e.window->SetSwapInterval(0);
     e.gl = std::make_unique<graphicsdriver::opengl::Graphics>();
+    e.gl->SetProcResolver(platform::Window::ProcAddress);
     e.graphics = std::make_unique<restorable::CountingGraphics>(*e.gl);
     mipmap::SetGraphicsDriver(e.graphics.get());
     e.screen = mipmap::NewScreenFramebufferMipmap(kWindowWidth, kWindowHeight);
@@ -85,7 +83,7 @@ void BM_Veskel(benchmark::State& state) {
     state.SkipWithError("no OpenGL window (is DISPLAY set?)");
     return;
   }
-  glfwMakeContextCurrent(e.window);
+  e.window->MakeContextCurrent();
   // Between frames the atlas holds its frame lock: images are made inside
   // one.
   if (!buffered::BeginFrame(*e.graphics)) {
@@ -118,7 +116,7 @@ void BM_Veskel(benchmark::State& state) {
     e.screen->DrawTriangles({.Sources = {e.offscreen->mipmap()}}, v, graphicsdriver::QuadIndices, affine::Identity(),
                             {.Mode = graphicsdriver::CompositeModeCopy, .DstRegion = {0, 0, w, h}}, true);
     if (!EndFrame(e)) return false;
-    glfwSwapBuffers(e.window);
+    e.window->SwapBuffers();
     return true;
   };
   for (int i = 0; i < kWarmUpFrames; ++i) frame();
