@@ -27,7 +27,9 @@ struct Value {
   double number = 0;
   std::string text;
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  // An object's members in their order, every occurrence of a key kept.
+  std::vector<std::string> keys;
+  std::vector<Value> values;
 };
 
 const char* KindName(Value::Kind kind) {
@@ -140,8 +142,9 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
       parent->items.push_back(std::move(v));
       return &parent->items.back();
     }
-    parent->members.emplace_back(std::move(pending_key_), std::move(v));
-    return &parent->members.back().second;
+    parent->keys.push_back(std::move(pending_key_));
+    parent->values.push_back(std::move(v));
+    return &parent->values.back();
   }
   bool Put(Value v) {
     Place(std::move(v));
@@ -186,8 +189,8 @@ class Binder {
   // The value of a key, matched without regard to case, last occurrence
   // first; null counts as absent.
   static const Value* Field(const Value& object, std::string_view name) {
-    for (auto it = object.members.rbegin(); it != object.members.rend(); ++it) {
-      if (EqualFold(it->first, name)) return it->second.kind == Value::Kind::kNull ? nullptr : &it->second;
+    for (size_t i = object.keys.size(); i-- > 0;) {
+      if (EqualFold(object.keys[i], name)) return object.values[i].kind == Value::Kind::kNull ? nullptr : &object.values[i];
     }
     return nullptr;
   }
@@ -311,8 +314,8 @@ class Binder {
   // Event arguments are a plain map: their keys match exactly, the last
   // occurrence winning.
   static const Value* Arg(const Value& args, std::string_view name) {
-    for (auto it = args.members.rbegin(); it != args.members.rend(); ++it) {
-      if (it->first == name) return &it->second;
+    for (size_t i = args.keys.size(); i-- > 0;) {
+      if (args.keys[i] == name) return &args.values[i];
     }
     return nullptr;
   }
@@ -388,7 +391,9 @@ class Binder {
     Text(root, "type", at, &out->Type);
     const Value* deps = Field(root, "dependencies");
     if (deps != nullptr && Expect(*deps, Value::Kind::kObject, at + ".dependencies", "an object")) {
-      for (const auto& [name, list] : deps->members) {
+      for (size_t i = 0; i < deps->keys.size(); ++i) {
+        const std::string& name = deps->keys[i];
+        const Value& list = deps->values[i];
         std::vector<std::string> texts;
         std::string p = at + ".dependencies." + name;
         if (list.kind != Value::Kind::kNull && Expect(list, Value::Kind::kArray, p, "a list")) {

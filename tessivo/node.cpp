@@ -157,6 +157,8 @@ void Node::UpdateTransformMatrix(bool recursive) {
 void Node::UpdateAttributes(bool recursive) {
   if (parent_ != nullptr) {
     depth_ = parent_->depth_ + 1;
+    // The whole emitted tree refines its priority below the emitter's level.
+    rootDepth = parent_->rootDepth;
     for (int i = 0; i < 3; ++i) abs_color_[i] = color[i] + parent_->abs_color_[i];
     abs_alpha_ = parent_->abs_alpha_ * alpha;
     abs_priority_ = priority / std::pow(100.0, static_cast<double>(rootDepth + depth_)) + parent_->abs_priority_;

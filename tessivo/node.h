@@ -93,6 +93,8 @@ class Node {
   double alpha = 1;
   double rotation = 0;
   double priority = 0;
+  // Set on the root of an emitted animation (the emitter's depth); the
+  // nodes below take it over in UpdateAttributes.
   int64_t rootDepth = 0;
   std::string blendType;
   std::array<int64_t, 2> center{0, 0};
