@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/fatal.h"
 
 #include "tessivo/scripted_host_test.h"
 
@@ -235,6 +240,78 @@ TEST(Animation, MissingDocumentsFailToPlay) {
   auto a = Animation::New(host, "ghost", "loop", Animation::Base{}, nullptr, 1);
   ASSERT_FALSE(a.has_value());
   EXPECT_NE(a.error().Message().find("\"ghost\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessivo
+
+namespace tessivo {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// The seed of the reader's fuzz target, played through as a host would.
+TEST(Animation, SampleDocumentPlaysThrough) {
+  ScriptedHost host;
+  host.documents["spark"] = ReadFile("testdata/fuzz/seed-spark.json");
+  ASSERT_FALSE(host.documents["spark"].empty());
+  host.documents["puff"] = kBulletDoc;
+  host.images["spark"] = ImageInfo{16, 16, 4, 1, kRepeatTypeLoop};
+  auto a = host.Play("spark", "oneshot", 1, NewTarget(0, 40));
+  EXPECT_EQ(a->Duration(), 25);
+  EXPECT_EQ(a->Type(), "effect");
+  int ticks = 0;
+  std::vector<int64_t> columns;
+  while (!a->IsDone()) {
+    a->Update();
+    ++ticks;
+    if (a->IsDone()) break;
+    std::vector<Sprite> sprites = a->CreateSprites(true, 0, 2147483647);
+    if (!sprites.empty()) {
+      EXPECT_EQ(sprites[0].srcPath, "spark");
+      EXPECT_EQ(sprites[0].node->blendType, "add");
+      int64_t column = sprites[0].srcRect.x / 16;
+      if (columns.empty() || columns.back() != column) columns.push_back(column);
+    }
+  }
+  EXPECT_EQ(ticks, 52);  // 25 / 0.49 rounded up
+  EXPECT_EQ(columns, (std::vector<int64_t>{0, 1, 2}));  // a cell per 10 frames up to frame 24
+  std::vector<std::string> names;
+  for (const auto& e : host.events) names.push_back(e.event.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"sound", "keyvalue", "shake", "flash"}));
+  EXPECT_EQ(std::get<ShakeArgs>(host.events[2].event.Args).Power, 3);
+  // The last source key emits on frame 24, entered once.
+  EXPECT_EQ(host.emitted.size(), 1u);
+}
+
+// Every saved input of the fuzz target (seeds and faults found once) reads
+// without a fault of the reader itself, and any document it gives plays.
+TEST(Animation, SavedFuzzInputsReadAndPlay) {
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("testdata/fuzz")) {
+    if (!entry.is_regular_file()) continue;
+    ++replayed;
+    ScriptedHost host;
+    host.documents["a"] = ReadFile(entry.path().string());
+    if (!ReadAnimation(host.documents["a"])) continue;
+    auto a = Animation::New(host, "a", "freeze", Animation::Base{}, nullptr, 1);
+    if (!a) continue;
+    for (int i = 0; i < 10; ++i) {
+      (*a)->Update();
+      try {
+        (*a)->CreateSprites(true, 0, 0);
+      } catch (const base::Panic& p) {
+        EXPECT_NE(std::string(p.what()).find("unsupported tweenType"), std::string::npos) << entry.path();
+        break;
+      }
+    }
+  }
+  EXPECT_GT(replayed, 0) << "no saved inputs in testdata/fuzz";
 }
 
 }  // namespace
