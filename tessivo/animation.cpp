@@ -64,7 +64,7 @@ void Animation::Update() {
   double dt = 0.49 * speed_scale_;
   time_ += dt;
   double f = std::floor(time_);
-  int64_t frame = f >= 9.2e18 ? INT64_MAX : f <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(f);
+  int64_t frame = !(f == f) ? 0 : f >= 9.2e18 ? INT64_MAX : f <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(f);
   store_.emittable = frame != store_.lastFrame;
   store_.lastFrame = frame;
   store_.currentTime = time_;

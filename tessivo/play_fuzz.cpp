@@ -1,6 +1,7 @@
 // Plays arbitrary documents (the last byte picks the play type and speed): reading, building the tree and laying it out
 // for some ticks must never crash, hang or leak. An unsupported tween stops
 // through the fatal path, which is the one allowed way out.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -42,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!doc) return 0;
   Host host(std::make_shared<tessivo::AnimationData>(std::move(*doc)));
   static const char* kTypes[] = {"oneshot", "loop", "freeze"};
-  double speed = (static_cast<int>(data[size - 1] >> 2) - 32) / 8.0;
+  static const double kOdd[] = {NAN, INFINITY, -INFINITY, 1e300};
+  uint8_t mode = data[size - 1];
+  double speed = mode >= 0xF0 ? kOdd[mode % 4] : (static_cast<int>(mode >> 2) - 32) / 8.0;
   auto a = tessivo::Animation::New(host, "a", kTypes[data[size - 1] % 3], {}, tessivo::NewTarget(5, 7), speed);
   if (!a) return 0;
   try {
