@@ -1,0 +1,151 @@
+#include "tessivo/animation.h"
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace tessivo {
+
+namespace {
+
+// The process-wide generator of emission directions and speeds, seeded 1.
+double UniformRandom() {
+  static std::mt19937_64 generator(1);
+  return std::uniform_real_distribution<double>(0, 1)(generator);
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<Animation>> Animation::New(AnimationManagerInterface& manager, std::string_view id,
+                                                         std::string_view playType, const Base& base,
+                                                         std::shared_ptr<Target> target, double speedScale) {
+  auto tree = BuildAnimationTree(manager.Assets(), id);
+  if (!tree) return base::Fail(tree.error());
+  std::unique_ptr<Animation> a(new Animation());
+  a->manager_ = &manager;
+  a->id_ = std::string(id);
+  a->play_type_ = std::string(playType);
+  a->tree_ = std::move(*tree);
+  a->node_ = base.transform ? std::make_unique<Node>(*base.transform) : std::make_unique<Node>();
+  a->node_->alpha = base.alpha;
+  a->node_->priority = base.priority;
+  a->node_->color = base.color;
+  a->target_ = target ? std::move(target) : NewTarget(0, 0);
+  a->speed_scale_ = speedScale;
+  if (speedScale < 0) a->time_ = static_cast<double>(a->Duration()) - 1;
+  a->family_live_ = std::make_shared<int64_t>(0);
+  return a;
+}
+
+Animation::~Animation() {
+  if (emitted_) --*family_live_;
+}
+
+int64_t Animation::Duration() const { return Looping() ? tree_->LoopDuration(0) : tree_->Duration(); }
+
+bool Animation::IsPlaying() const {
+  if (Looping()) return true;
+  return time_ >= 0 && time_ < static_cast<double>(Duration());
+}
+
+bool Animation::IsDone() const {
+  if (Looping() || play_type_ == "freeze") return false;
+  return !IsPlaying();
+}
+
+void Animation::HandleEvent(const AnimationEvent& event) { manager_->HandleEvent(*this, event); }
+
+void Animation::Update() {
+  if (!IsPlaying()) {
+    store_.emittable = false;
+    return;
+  }
+  tree_->SetDelegate(this);
+  double dt = 0.49 * speed_scale_;
+  time_ += dt;
+  double f = std::floor(time_);
+  int64_t frame = !(f == f) ? 0 : f >= 9.2e18 ? INT64_MAX : f <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(f);
+  store_.emittable = frame != store_.lastFrame;
+  store_.lastFrame = frame;
+  store_.currentTime = time_;
+  node_->ApplyVelocity(dt);
+}
+
+std::vector<Sprite> Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority) {
+  double t = time_;
+  if (!Looping()) {
+    double d = static_cast<double>(Duration());
+    if (t < 0) t = 0;
+    if (t >= d) t = d - 0.0001;
+  }
+  if (isPlaying) {
+    store_.tag = tag_;
+    store_.minPriority = minPriority;
+    store_.maxPriority = maxPriority;
+    store_.emitAnimations.clear();
+  } else {
+    store_ = DataStore();
+  }
+  node_->RemoveAllChildren();
+  ApplyContext ctx{&store_, isPlaying, manager_, target_.get(), 0};
+  KeyPath keys;
+  if (Looping()) {
+    tree_->ApplyLooped(*node_, keys, ctx, t, 1);
+  } else {
+    tree_->Apply(*node_, keys, ctx, t, 1);
+  }
+  node_->UpdateTransformMatrix(true);
+  node_->UpdateAttributes(true);
+  std::vector<EmitRequest> queue = std::move(store_.emitAnimations);
+  store_.emitAnimations.clear();
+  for (const EmitRequest& request : queue) Emit(request);
+  std::vector<Sprite> sprites;
+  node_->AppendSprites(&sprites);
+  return sprites;
+}
+
+void Animation::Emit(const EmitRequest& data) {
+  if (*family_live_ >= kMaxEmittedAnimations) return;
+  Node& node = *data.node;
+  Matrix m = node.LocalNodeTransformMatrix();
+  if (node.parent() != nullptr) m = MultiplyMatrix(m, node.parent()->TransformMatrix());
+  Base base;
+  base.transform = m;
+  base.alpha = node.alpha;
+  base.priority = node.absPriority();
+  base.color = node.color;
+  auto child = New(*manager_, data.id, "oneshot", base, target_, data.speedScale);
+  if (!child) return;  // a missing document emits nothing
+  Animation& c = **child;
+  c.tag_ = store_.tag;
+  if (data.maxEmitSpeed > 0) {
+    double r1 = UniformRandom();
+    double r2 = UniformRandom();
+    double speed = (static_cast<double>(data.minEmitSpeed) +
+                    static_cast<double>(data.maxEmitSpeed - data.minEmitSpeed) * r1) / 10;
+    double angle = (r2 * static_cast<double>(data.maxEmitAngle - data.minEmitAngle) +
+                    static_cast<double>(data.minEmitAngle)) * std::numbers::pi / 180;
+    c.node_->velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+  }
+  c.node_->rootDepth = node.depth();
+  c.family_live_ = family_live_;
+  c.emitted_ = true;
+  ++*family_live_;
+  manager_->AddAnimation(std::move(*child));
+}
+
+NodePlace Animation::NodePosition(std::string_view name) {
+  const Node* found = node_->Find(name);
+  // The root has no parent to be placed through; only timeline nodes count.
+  if (found == nullptr || found->parent() == nullptr) return {};
+  Matrix m = MultiplyMatrix(found->LocalNodeTransformMatrix(), found->parent()->TransformMatrix());
+  auto cut = [](double v) -> int64_t {
+    if (!(v == v)) return 0;
+    if (v >= 9.2e18) return INT64_MAX;
+    if (v <= -9.2e18) return INT64_MIN;
+    return static_cast<int64_t>(v);
+  };
+  return {cut(m.m[2][0]), cut(m.m[2][1]), true};
+}
+
+}  // namespace tessivo

@@ -1,0 +1,90 @@
+// One playing keyframe animation: its interval tree, root node, time, speed,
+// play type ("loop", "oneshot", "freeze"), target and per-animation state.
+// The host updates it once per tick and lays it out once per drawing pass
+// with CreateSprites; events and emitted animations go back to the host.
+//
+// Emission is capped: an animation and everything emitted from it, directly
+// or through its emitted children, hold at most kMaxEmittedAnimations live
+// emitted animations at a time; further emissions are dropped.
+#pragma once
+
+#include <any>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "tessivo/node.h"
+#include "tessivo/tree.h"
+
+namespace tessivo {
+
+inline constexpr int64_t kMaxEmittedAnimations = 4096;
+
+struct NodePlace {
+  int64_t x = 0, y = 0;
+  bool found = false;
+};
+
+class Animation : public AnimationEventDelegate {
+ public:
+  struct Base {
+    std::optional<Matrix> transform;
+    double alpha = 1;
+    double priority = 0;
+    std::array<double, 3> color{0, 0, 0};
+  };
+
+  // Fails when the assets have no document `id` or it plays itself inside
+  // itself.
+  static base::Result<std::unique_ptr<Animation>> New(AnimationManagerInterface& manager, std::string_view id,
+                                                      std::string_view playType, const Base& base,
+                                                      std::shared_ptr<Target> target, double speedScale);
+  ~Animation() override;
+
+  void Update();
+  std::vector<Sprite> CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority);
+  NodePlace NodePosition(std::string_view name);
+  bool IsPlaying() const;
+  bool IsDone() const;
+  int64_t Duration() const;
+  void HandleEvent(const AnimationEvent& event) override;
+
+  const std::string& ID() const { return id_; }
+  const std::string& Type() const { return tree_->document().Type; }
+  double Time() const { return time_; }
+  void SetTime(double t) { time_ = t; }
+  const std::string& PlayType() const { return play_type_; }
+  Node& Root() { return *node_; }
+  Target& target() { return *target_; }
+  double SpeedScale() const { return speed_scale_; }
+  void SetSpeedScale(double s) { speed_scale_ = s; }
+  const std::any& Tag() const { return tag_; }
+  void SetTag(std::any tag) { tag_ = std::move(tag); }
+  const AnimationTree& Tree() const { return *tree_; }
+
+ private:
+  Animation() = default;
+  bool Looping() const { return play_type_ == "loop"; }
+  void Emit(const EmitRequest& request);
+
+  AnimationManagerInterface* manager_ = nullptr;
+  std::string id_;
+  std::string play_type_;
+  std::unique_ptr<Node> node_;
+  std::unique_ptr<AnimationTree> tree_;
+  double time_ = 0;
+  DataStore store_;
+  std::any tag_;
+  std::shared_ptr<Target> target_;
+  double speed_scale_ = 1;
+  // The emitted animations alive in this animation's family.
+  std::shared_ptr<int64_t> family_live_;
+  bool emitted_ = false;
+};
+
+}  // namespace tessivo

@@ -1,0 +1,189 @@
+#include "tessivo/node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tessivo {
+
+Matrix Matrix::Identity() {
+  Matrix r;
+  for (int i = 0; i < 3; ++i) r.m[i][i] = 1;
+  return r;
+}
+
+Matrix MultiplyMatrix(const Matrix& a, const Matrix& b) {
+  Matrix r;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      double sum = 0;
+      for (int k = 0; k < 3; ++k) sum += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = sum;
+    }
+  }
+  return r;
+}
+
+Matrix InverseMatrix(const Matrix& m) {
+  Matrix w = m, r = Matrix::Identity();
+  for (int i = 0; i < 3; ++i) {
+    double f = w.m[i][i] == 0 ? 2147483647.0 : 1 / w.m[i][i];
+    for (int k = 0; k < 3; ++k) {
+      w.m[i][k] *= f;
+      r.m[i][k] *= f;
+    }
+    for (int j = 0; j < 3; ++j) {
+      if (j == i) continue;
+      double g = w.m[j][i];
+      for (int k = 0; k < 3; ++k) {
+        w.m[j][k] -= g * w.m[i][k];
+        r.m[j][k] -= g * r.m[i][k];
+      }
+    }
+  }
+  return r;
+}
+
+Point TransformPoint(Point p, const Matrix& m) {
+  return {p.x * m.m[0][0] + p.y * m.m[1][0] + m.m[2][0], p.x * m.m[0][1] + p.y * m.m[1][1] + m.m[2][1]};
+}
+
+Matrix NodeTransformMatrix(double x, double y, double rotation, double scale_x, double scale_y) {
+  double c = std::cos(rotation), s = std::sin(rotation);
+  Matrix r;
+  r.m = {{{c * scale_x, s * scale_x, 0}, {-s * scale_y, c * scale_y, 0}, {x, y, 1}}};
+  return r;
+}
+
+namespace {
+double RoundTo5(double v) { return std::round(v * 100000) / 100000; }  // halves away from zero
+}  // namespace
+
+Matrix ImageTransformMatrix(int64_t cx, int64_t cy, double x, double y, double rotation, double scale_x,
+                            double scale_y) {
+  double c = RoundTo5(std::cos(rotation)), s = RoundTo5(std::sin(rotation));
+  double px = static_cast<double>(cx), py = static_cast<double>(cy);
+  Matrix r;
+  r.m = {{{c * scale_x, s * scale_x, 0},
+          {-s * scale_y, c * scale_y, 0},
+          {x - px * scale_x * c + py * scale_y * s, y - px * scale_x * s - py * scale_y * c, 1}}};
+  return r;
+}
+
+std::optional<Attribute> AttributeNamed(std::string_view name) {
+  static constexpr std::pair<std::string_view, Attribute> kNames[] = {
+      {"alpha", Attribute::kAlpha},         {"colorR", Attribute::kColorR},       {"colorG", Attribute::kColorG},
+      {"colorB", Attribute::kColorB},       {"scaleX", Attribute::kScaleX},       {"scaleY", Attribute::kScaleY},
+      {"positionX", Attribute::kPositionX}, {"positionY", Attribute::kPositionY}, {"rotation", Attribute::kRotation},
+  };
+  for (const auto& [n, a] : kNames) {
+    if (n == name) return a;
+  }
+  return std::nullopt;
+}
+
+void Node::SetAttribute(Attribute attribute, double value) {
+  switch (attribute) {
+    case Attribute::kAlpha: alpha = value / 255; break;
+    case Attribute::kColorR: color[0] = value / 255; break;
+    case Attribute::kColorG: color[1] = value / 255; break;
+    case Attribute::kColorB: color[2] = value / 255; break;
+    case Attribute::kScaleX: scale.x = value / 100; break;
+    case Attribute::kScaleY: scale.y = value / 100; break;
+    case Attribute::kPositionX: position.x = value; break;
+    case Attribute::kPositionY: position.y = value; break;
+    case Attribute::kRotation: rotation = value * std::numbers::pi / 180; break;
+  }
+}
+
+void Node::SetAttribute(std::string_view name, double value) {
+  if (auto a = AttributeNamed(name)) SetAttribute(*a, value);
+}
+
+Node* Node::AddChild(std::unique_ptr<Node> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return children_.back().get();
+}
+
+void Node::RemoveChild(const Node* child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+  if (it == children_.end()) return;
+  std::swap(*it, children_.back());
+  children_.back()->parent_ = nullptr;
+  children_.pop_back();
+}
+
+void Node::RemoveAllChildren() {
+  for (auto& c : children_) c->parent_ = nullptr;
+  children_.clear();
+}
+
+const Node* Node::Find(std::string_view wanted) const {
+  if (name == wanted) return this;
+  for (const auto& c : children_) {
+    if (const Node* found = c->Find(wanted)) return found;
+  }
+  return nullptr;
+}
+
+Matrix Node::LocalNodeTransformMatrix() const {
+  return NodeTransformMatrix(position.x, position.y, rotation, scale.x, scale.y);
+}
+
+Matrix Node::LocalImageTransformMatrix() const {
+  int64_t w = sprite ? sprite->srcRect.w : 0, h = sprite ? sprite->srcRect.h : 0;
+  // Wrapping sums: a hostile centre must not overflow.
+  int64_t cx = static_cast<int64_t>(static_cast<uint64_t>(w / 2) + static_cast<uint64_t>(center[0]));
+  int64_t cy = static_cast<int64_t>(static_cast<uint64_t>(h / 2) + static_cast<uint64_t>(center[1]));
+  return ImageTransformMatrix(cx, cy, position.x, position.y, rotation, scale.x, scale.y);
+}
+
+const Matrix& Node::TransformMatrix() {
+  if (!transform_) UpdateTransformMatrix(false);
+  return *transform_;
+}
+
+void Node::UpdateTransformMatrix(bool recursive) {
+  if (!has_base_transform_) {
+    Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
+    transform_ = parent_ != nullptr ? MultiplyMatrix(local, parent_->TransformMatrix()) : local;
+  }
+  if (recursive) {
+    for (auto& c : children_) c->UpdateTransformMatrix(true);
+  }
+}
+
+void Node::UpdateAttributes(bool recursive) {
+  if (parent_ != nullptr) {
+    depth_ = parent_->depth_ + 1;
+    // The whole emitted tree refines its priority below the emitter's level.
+    rootDepth = parent_->rootDepth;
+    for (int i = 0; i < 3; ++i) abs_color_[i] = color[i] + parent_->abs_color_[i];
+    abs_alpha_ = parent_->abs_alpha_ * alpha;
+    abs_priority_ = priority / std::pow(100.0, static_cast<double>(rootDepth + depth_)) + parent_->abs_priority_;
+  } else {
+    depth_ = 0;
+    abs_color_ = color;
+    abs_alpha_ = alpha;
+    abs_priority_ = priority;
+  }
+  if (recursive) {
+    for (auto& c : children_) c->UpdateAttributes(true);
+  }
+}
+
+void Node::ApplyVelocity(double dt) {
+  TransformMatrix();
+  Matrix& m = *transform_;
+  m.m[2][0] += (velocity.x * m.m[0][0] + velocity.y * m.m[1][0]) * dt;
+  m.m[2][1] += (velocity.x * m.m[0][1] + velocity.y * m.m[1][1]) * dt;
+}
+
+void Node::AppendSprites(std::vector<Sprite>* out) const {
+  if (abs_alpha_ <= 0) return;
+  if (sprite) out->push_back(*sprite);
+  for (const auto& c : children_) c->AppendSprites(out);
+}
+
+}  // namespace tessivo

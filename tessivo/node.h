@@ -1,0 +1,123 @@
+// The node graph an animation is laid out into at every evaluation: nodes
+// with position, scale, rotation, colour shift, opacity and priority, their
+// world transforms (3 x 3 matrices used with row vectors, the translation in
+// row 2), the absolute attributes summed down the tree, and the sprites of
+// the nodes that show an image cell, gathered depth first for drawing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessivo {
+
+// m[i][j] is row i, column j; (x, y) maps to (x*m00 + y*m10 + m20, x*m01 + y*m11 + m21).
+// In the product A * B, A applies first.
+struct Matrix {
+  std::array<std::array<double, 3>, 3> m{};
+  static Matrix Identity();
+};
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+Matrix MultiplyMatrix(const Matrix& a, const Matrix& b);
+// Gauss-Jordan elimination without row exchange; a zero pivot is replaced
+// by the factor 2147483647 instead of failing.
+Matrix InverseMatrix(const Matrix& m);
+Point TransformPoint(Point p, const Matrix& m);
+// Scale, then rotation (radians, clockwise on a y-down screen), then translation.
+Matrix NodeTransformMatrix(double x, double y, double rotation, double scale_x, double scale_y);
+// An image cell about its pivot (cx, cy); cos and sin rounded to 5 decimals.
+Matrix ImageTransformMatrix(int64_t cx, int64_t cy, double x, double y, double rotation, double scale_x,
+                            double scale_y);
+
+// The attributes a keyframe list animates.
+enum class Attribute { kAlpha, kColorR, kColorG, kColorB, kScaleX, kScaleY, kPositionX, kPositionY, kRotation };
+// The attribute of a list name ("alpha" ... "rotation"), if it is one.
+std::optional<Attribute> AttributeNamed(std::string_view name);
+
+class Node;
+
+struct Rect {
+  int64_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// An image cell a node shows. The drawing side reads the node's
+// TransformMatrix, AbsColor, AbsAlpha, AbsPriority and BlendType.
+struct Sprite {
+  const Node* node = nullptr;
+  std::string srcPath;  // image id under the animations folder; empty draws nothing
+  Rect srcRect;
+};
+
+class Node {
+ public:
+  Node() = default;
+  // A root whose world transform is given and never recomputed.
+  explicit Node(const Matrix& base) : transform_(base), has_base_transform_(true) {}
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  // Sets one attribute from a key value in the document's units.
+  void SetAttribute(Attribute attribute, double value);
+  void SetAttribute(std::string_view name, double value);
+
+  // Appends a child the node owns and returns it.
+  Node* AddChild(std::unique_ptr<Node> child);
+  // Swaps the child with the last one and drops it; not a child: no-op.
+  void RemoveChild(const Node* child);
+  void RemoveAllChildren();
+  // Depth first, this node first; null when there is none.
+  const Node* Find(std::string_view name) const;
+
+  Matrix LocalNodeTransformMatrix() const;
+  Matrix LocalImageTransformMatrix() const;
+  // The held world transform, first computed for this node alone if none.
+  const Matrix& TransformMatrix();
+  void UpdateTransformMatrix(bool recursive);
+  void UpdateAttributes(bool recursive);
+  void ApplyVelocity(double dt);
+  // The sprites of the subtree, a parent before its children; a node of
+  // absolute opacity 0 or less gives none for its whole subtree.
+  void AppendSprites(std::vector<Sprite>* out) const;
+
+  Point position, velocity;
+  Point scale{1, 1};
+  std::array<double, 3> color{0, 0, 0};
+  double alpha = 1;
+  double rotation = 0;
+  double priority = 0;
+  // Set on the root of an emitted animation (the emitter's depth); the
+  // nodes below take it over in UpdateAttributes.
+  int64_t rootDepth = 0;
+  std::string blendType;
+  std::array<int64_t, 2> center{0, 0};
+  std::string name;
+  std::optional<Sprite> sprite;
+
+  Node* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  int64_t depth() const { return depth_; }
+  const std::array<double, 3>& absColor() const { return abs_color_; }
+  double absAlpha() const { return abs_alpha_; }
+  double absPriority() const { return abs_priority_; }
+  bool hasTransform() const { return transform_.has_value(); }
+
+ private:
+  Node* parent_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::optional<Matrix> transform_;
+  bool has_base_transform_ = false;
+  int64_t depth_ = 0;
+  std::array<double, 3> abs_color_{0, 0, 0};
+  double abs_alpha_ = 1;
+  double abs_priority_ = 0;
+};
+
+}  // namespace tessivo

@@ -1,0 +1,222 @@
+#include "tessivo/node.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace tessivo {
+namespace {
+
+constexpr double kQuarter = std::numbers::pi / 2;
+
+TEST(Node, SetAttributeConvertsFromDocumentUnits) {
+  struct Case {
+    const char* name;
+    double value;
+    Point position, scale;
+    std::array<double, 3> color;
+    double alpha, rotation;
+  };
+  const Case cases[] = {
+      {"colorG", 255, {0, 0}, {1, 1}, {0, 1, 0}, 1, 0},
+      {"colorR", -127.5, {0, 0}, {1, 1}, {-0.5, 0, 0}, 1, 0},
+      {"rotation", 90, {0, 0}, {1, 1}, {0, 0, 0}, 1, kQuarter},
+      {"scaleX", 50, {0, 0}, {0.5, 1}, {0, 0, 0}, 1, 0},
+      {"positionY", -16, {0, -16}, {1, 1}, {0, 0, 0}, 1, 0},
+      {"alpha", 127.5, {0, 0}, {1, 1}, {0, 0, 0}, 0.5, 0},
+      {"opacity", 3, {0, 0}, {1, 1}, {0, 0, 0}, 1, 0},
+      {"Alpha", 3, {0, 0}, {1, 1}, {0, 0, 0}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Node n;
+    n.SetAttribute(c.name, c.value);
+    EXPECT_EQ(n.position.x, c.position.x) << c.name;
+    EXPECT_EQ(n.position.y, c.position.y) << c.name;
+    EXPECT_EQ(n.scale.x, c.scale.x) << c.name;
+    EXPECT_EQ(n.scale.y, c.scale.y) << c.name;
+    EXPECT_EQ(n.color, c.color) << c.name;
+    EXPECT_EQ(n.alpha, c.alpha) << c.name;
+    EXPECT_DOUBLE_EQ(n.rotation, c.rotation) << c.name;
+  }
+}
+
+// A sprite node over a w x h cell.
+Node* SpriteChild(Node& root, int64_t w, int64_t h) {
+  Node* n = root.AddChild(std::make_unique<Node>());
+  n->sprite = Sprite{n, "cell", {0, 0, w, h}};
+  return n;
+}
+
+TEST(Node, ImageTransformPutsThePivotOnThePosition) {
+  Node root;
+  Node* n = SpriteChild(root, 32, 32);
+  n->position = {100, 50};
+  root.UpdateTransformMatrix(true);
+  Matrix m = n->TransformMatrix();
+  EXPECT_EQ(m.m[2][0], 84);
+  EXPECT_EQ(m.m[2][1], 34);
+  // The cell's middle lies on the node's position.
+  Point mid = TransformPoint({16, 16}, m);
+  EXPECT_EQ(mid.x, 100);
+  EXPECT_EQ(mid.y, 50);
+
+  // A quarter turn is exact: cos and sin are rounded to 5 decimals.
+  n->rotation = kQuarter;
+  root.UpdateTransformMatrix(true);
+  m = n->TransformMatrix();
+  EXPECT_EQ(m.m[0][0], 0);
+  EXPECT_EQ(m.m[0][1], 1);
+  EXPECT_EQ(m.m[1][0], -1);
+  EXPECT_EQ(m.m[1][1], 0);
+  mid = TransformPoint({16, 16}, m);
+  EXPECT_EQ(mid.x, 100);
+  EXPECT_EQ(mid.y, 50);
+}
+
+TEST(Node, PivotHalvesTheCellDownAndAddsTheCentre) {
+  struct Case {
+    int64_t w, h;
+    std::array<int64_t, 2> center;
+    Point pivot;  // the cell point that lands on the node's position
+  };
+  const Case cases[] = {
+      {33, 33, {0, 0}, {16, 16}},
+      {32, 32, {4, -2}, {20, 14}},
+      {1, 1, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    Node root;
+    Node* n = SpriteChild(root, c.w, c.h);
+    n->center = c.center;
+    n->position = {7, 9};
+    n->scale = {2, 3};
+    n->rotation = 0.3;
+    root.UpdateTransformMatrix(true);
+    Point p = TransformPoint(c.pivot, n->TransformMatrix());
+    EXPECT_NEAR(p.x, 7, 1e-4) << c.w;
+    EXPECT_NEAR(p.y, 9, 1e-4) << c.w;
+  }
+}
+
+TEST(Node, WorldTransformIsLocalThenParent) {
+  Node root;
+  root.position = {100, 100};
+  root.rotation = kQuarter;
+  Node* child = root.AddChild(std::make_unique<Node>());
+  child->position = {10, 0};
+  root.UpdateTransformMatrix(true);
+  const Matrix& m = child->TransformMatrix();
+  EXPECT_NEAR(m.m[2][0], 100, 1e-9);
+  EXPECT_NEAR(m.m[2][1], 110, 1e-9);
+  // The node transform is not rounded, unlike the image transform.
+  EXPECT_NE(root.TransformMatrix().m[0][0], 0);
+}
+
+TEST(Node, HeldTransformIsRecomputedOnlyOnUpdate) {
+  Node root;
+  Node* child = root.AddChild(std::make_unique<Node>());
+  child->position = {5, 0};
+  EXPECT_EQ(child->TransformMatrix().m[2][0], 5);  // computed on demand
+  child->position = {6, 0};
+  EXPECT_EQ(child->TransformMatrix().m[2][0], 5);  // held
+  root.UpdateTransformMatrix(true);
+  EXPECT_EQ(child->TransformMatrix().m[2][0], 6);
+}
+
+TEST(Node, AbsoluteAttributesAccumulateDownTheTree) {
+  Node root;
+  root.alpha = 0.5;
+  root.color = {0.5, 0, 0};
+  Node* a = root.AddChild(std::make_unique<Node>());
+  a->alpha = 0.5;
+  a->color = {0.25, -0.5, 0};
+  a->priority = 3;
+  Node* b = a->AddChild(std::make_unique<Node>());
+  b->priority = 5;
+  root.UpdateAttributes(true);
+  EXPECT_EQ(a->absAlpha(), 0.25);
+  EXPECT_EQ(a->absColor()[0], 0.75);
+  EXPECT_EQ(a->absColor()[1], -0.5);
+  EXPECT_DOUBLE_EQ(a->absPriority(), 0.03);
+  EXPECT_DOUBLE_EQ(b->absPriority(), 0.0305);
+  EXPECT_EQ(b->depth(), 2);
+  // An emitted root at depth 1 shifts its nodes two places further down.
+  Node emitted;
+  emitted.priority = 0.03;
+  emitted.rootDepth = 1;
+  Node* e = emitted.AddChild(std::make_unique<Node>());
+  e->priority = 7;
+  emitted.UpdateAttributes(true);
+  EXPECT_DOUBLE_EQ(e->absPriority(), 0.0307);
+}
+
+TEST(Node, TransparentNodesHideTheirSubtreeFromTheSpriteList) {
+  Node root;
+  Node* a = SpriteChild(root, 4, 4);
+  Node* hidden = SpriteChild(root, 4, 4);
+  hidden->alpha = 0;
+  Node* under = SpriteChild(*hidden, 4, 4);
+  under->alpha = 1;
+  Node* b = SpriteChild(*a, 4, 4);
+  root.UpdateAttributes(true);
+  std::vector<Sprite> list;
+  root.AppendSprites(&list);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].node, a);
+  EXPECT_EQ(list[1].node, b);
+}
+
+TEST(Node, RemoveChildSwapsWithTheLastAndFindGoesDepthFirst) {
+  Node root;
+  Node* n[3];
+  for (int i = 0; i < 3; ++i) {
+    n[i] = root.AddChild(std::make_unique<Node>());
+    n[i]->name = std::string(1, static_cast<char>('a' + i));
+  }
+  Node* deep = n[0]->AddChild(std::make_unique<Node>());
+  deep->name = "c";
+  EXPECT_EQ(root.Find("c"), deep);  // a's subtree comes before c
+  EXPECT_EQ(root.Find(""), &root);
+  EXPECT_EQ(root.Find("z"), nullptr);
+  root.RemoveChild(n[0]);
+  ASSERT_EQ(root.children().size(), 2u);
+  EXPECT_EQ(root.children()[0].get(), n[2]);
+  EXPECT_EQ(root.children()[1].get(), n[1]);
+  Node stranger;
+  root.RemoveChild(&stranger);
+  EXPECT_EQ(root.children().size(), 2u);
+}
+
+TEST(Matrix, InverseUndoesAndSurvivesAZeroPivot) {
+  Matrix m = NodeTransformMatrix(30, -7, 0.7, 2, 0.5);
+  Matrix r = MultiplyMatrix(m, InverseMatrix(m));
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(r.m[i][j], i == j ? 1 : 0, 1e-12) << i << j;
+  }
+  Matrix zero = NodeTransformMatrix(5, 5, 0, 0, 1);
+  Matrix inv = InverseMatrix(zero);
+  EXPECT_EQ(inv.m[0][0], 2147483647.0);
+  EXPECT_EQ(inv.m[1][1], 1);
+}
+
+TEST(Node, VelocityMovesOnlyABaseTransformAlongItsOwnAxes) {
+  Matrix base = NodeTransformMatrix(10, 20, kQuarter, 2, 2);
+  Node root(base);
+  root.velocity = {3, 0};
+  root.position = {500, 500};
+  root.ApplyVelocity(0.49);
+  root.UpdateTransformMatrix(true);  // a base transform is never recomputed
+  EXPECT_NEAR(root.TransformMatrix().m[2][0], 10, 1e-9);
+  EXPECT_NEAR(root.TransformMatrix().m[2][1], 20 + 1.47 * 2, 1e-9);
+
+  Node plain;
+  plain.velocity = {3, 0};
+  plain.ApplyVelocity(0.49);
+  EXPECT_NEAR(plain.TransformMatrix().m[2][0], 1.47, 1e-12);
+  plain.UpdateTransformMatrix(false);
+  EXPECT_EQ(plain.TransformMatrix().m[2][0], 0);
+}
+
+}  // namespace
+}  // namespace tessivo

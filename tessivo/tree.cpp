@@ -1,0 +1,518 @@
+#include "tessivo/tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <numbers>
+#include <unordered_map>
+
+#include "base/fatal.h"
+
+namespace tessivo {
+
+std::shared_ptr<Target> NewTarget(int64_t x, int64_t y) {
+  auto t = std::make_shared<Target>();
+  t->X = t->OriginX = x;
+  t->Y = t->OriginY = y;
+  return t;
+}
+
+double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text) {
+  double d = dst - src;
+  switch (tween) {
+    case Tween::kFix: return src;
+    case Tween::kLinear: return src + d * t;
+    case Tween::kEaseIn: return src + d * t * t * t;
+    case Tween::kEaseOut: return src + d * t * (2 - t);
+    case Tween::kEaseInOut: {
+      double u = 2 * t;
+      if (u < 1) return src + d / 2 * u * u;
+      return src - d / 2 * ((u - 1) * (u - 3) - 1);
+    }
+    case Tween::kUnknown: break;
+  }
+  base::Fatalf("interpolation: unsupported tweenType %s", tween_text);
+}
+
+double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
+                          std::string_view tween_text) {
+  if (max == 0) return end;
+  if (current >= max) return start;
+  return CompleteTweenValueByRatio(start, end, current / max, tween, tween_text);
+}
+
+namespace {
+
+Tween TweenNamed(std::string_view text) {
+  if (text == "fix") return Tween::kFix;
+  if (text == "linear") return Tween::kLinear;
+  if (text == "easein") return Tween::kEaseIn;
+  if (text == "easeout") return Tween::kEaseOut;
+  if (text == "easeinout") return Tween::kEaseInOut;
+  return Tween::kUnknown;
+}
+
+// Differences of frame numbers wrap instead of overflowing.
+int64_t Sub(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
+int64_t Add(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
+int64_t Mul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+
+// A float cut toward zero, saturating outside the int64 range.
+int64_t CutToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.2233720368547758e18) return INT64_MAX;
+  if (v <= -9.2233720368547758e18) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
+
+// The order of a key group. Keys go in from the last in the document to the
+// first; a key at a frame that is already taken replaces the one there, so
+// of two keys at one frame the earlier in the document stays. After every
+// insertion the group is sorted by frame, a wait at frame 0 is put in front
+// when the first key begins later, and a leading wait is moved to frame 0.
+// Only the first entry can be out of order (a leading wait moved to 0 in
+// front of keys at negative frames); the next insertion's sort mends it.
+struct Slot {
+  int64_t fno;
+  int key;  // index into the document's list; -1 for an inserted wait
+  bool wait;
+};
+
+std::deque<Slot> OrderKeys(const std::vector<int64_t>& fnos, const std::vector<bool>& waits) {
+  std::deque<Slot> group;
+  auto less = [](const Slot& a, int64_t f) { return a.fno < f; };
+  for (int i = static_cast<int>(fnos.size()) - 1; i >= 0; --i) {
+    Slot k{fnos[i], i, waits[i]};
+    bool first_out_of_order = group.size() > 1 && group[0].fno > group[1].fno;
+    // The first slot in list order with k's frame number.
+    std::deque<Slot>::iterator same = group.end();
+    if (!group.empty() && group[0].fno == k.fno) {
+      same = group.begin();
+    } else if (!group.empty()) {
+      auto it = std::lower_bound(group.begin() + 1, group.end(), k.fno, less);
+      if (it != group.end() && it->fno == k.fno) same = it;
+    }
+    if (same != group.end()) {
+      *same = k;
+      continue;
+    }
+    if (first_out_of_order) {
+      Slot first = group.front();
+      group.pop_front();
+      group.insert(std::upper_bound(group.begin(), group.end(), first.fno,
+                                    [](int64_t f, const Slot& s) { return f < s.fno; }),
+                   first);
+    }
+    group.insert(std::lower_bound(group.begin(), group.end(), k.fno, less), k);
+    if (group.front().fno > 0) group.push_front(Slot{0, -1, true});
+    if (group.size() > 1 && group.front().wait) group.front().fno = 0;
+  }
+  return group;
+}
+
+// Fills each key's next key (the first in list order at a later frame) and
+// duration, and the sequence's duration.
+void Measure(Sequence* seq) {
+  std::vector<KeyInterval>& keys = seq->keys;
+  int n = static_cast<int>(keys.size());
+  seq->duration = 0;
+  for (int i = 0; i < n; ++i) {
+    int64_t f = keys[i].fno;
+    int next = -1;
+    if (n > 0 && keys[0].fno > f) {
+      next = 0;
+    } else if (n > 1) {
+      // keys[1..] are in order.
+      auto it = std::upper_bound(keys.begin() + 1, keys.end(), f,
+                                 [](int64_t v, const KeyInterval& k) { return v < k.fno; });
+      if (it != keys.end()) next = static_cast<int>(it - keys.begin());
+    }
+    keys[i].next = next;
+    if (next >= 0) {
+      keys[i].duration = Sub(keys[next].fno, f);
+    } else {
+      keys[i].duration = keys[i].kind == KeyInterval::Kind::kWait ? 0 : 1;
+    }
+    seq->duration = Add(seq->duration, keys[i].duration);
+  }
+}
+
+Sequence AttributeSequence(Attribute attribute, const std::vector<Keyframe>& list) {
+  std::vector<int64_t> fnos;
+  std::vector<bool> waits;
+  for (const Keyframe& k : list) {
+    fnos.push_back(k.FrameNo);
+    waits.push_back(k.Wait);
+  }
+  Sequence seq;
+  seq.attribute = attribute;
+  for (const Slot& s : OrderKeys(fnos, waits)) {
+    KeyInterval& key = seq.keys.emplace_back();
+    key.fno = s.fno;
+    if (s.wait) continue;
+    const Keyframe& k = list[s.key];
+    key.kind = KeyInterval::Kind::kAttribute;
+    key.value = k.Value;
+    key.tween = TweenNamed(k.Tween);
+    key.tweenText = k.Tween;
+    key.positionType = k.PositionType;
+    key.facingOption = k.FacingOption;
+  }
+  Measure(&seq);
+  return seq;
+}
+
+Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
+  std::vector<int64_t> fnos;
+  std::vector<bool> waits;
+  for (const SourceKeyframe& k : list) {
+    fnos.push_back(k.FrameNo);
+    waits.push_back(k.Wait);
+  }
+  Sequence seq;
+  seq.isSource = true;
+  for (const Slot& s : OrderKeys(fnos, waits)) {
+    KeyInterval& key = seq.keys.emplace_back();
+    key.fno = s.fno;
+    if (s.wait) continue;
+    key.kind = KeyInterval::Kind::kSource;
+    key.source = &list[s.key];
+    key.blendType = key.source->BlendType.empty() ? "alpha" : key.source->BlendType;
+  }
+  Measure(&seq);
+  return seq;
+}
+
+void PushKey(KeyPath& keys, size_t index, size_t* old_size) {
+  *old_size = keys.text.size();
+  if (keys.entries > 0) keys.text += ':';
+  keys.text += std::to_string(index);
+  ++keys.entries;
+}
+void PopKey(KeyPath& keys, size_t old_size) {
+  keys.text.resize(old_size);
+  --keys.entries;
+}
+
+// The node's position in its parent's space passed through the parent's
+// transform, or the position itself without a parent.
+Point AbsolutePosition(Node& node) {
+  if (node.parent() == nullptr) return node.position;
+  return TransformPoint(node.position, node.parent()->TransformMatrix());
+}
+
+Point RelativePosition(Node& node, Target& target, std::string_view type) {
+  Point p;
+  if (type == "RelativeToTarget") {
+    p = {static_cast<double>(target.X), static_cast<double>(target.Y)};
+  } else if (type == "RelativeToTargetOrigin") {
+    p = {static_cast<double>(target.OriginX), static_cast<double>(target.OriginY)};
+  } else {
+    return {};
+  }
+  p = TransformPoint(p, target.root.TransformMatrix());
+  return TransformPoint(p, InverseMatrix(node.parent()->TransformMatrix()));
+}
+
+constexpr double kDegrees = 180 / std::numbers::pi;
+
+double FacingTargetRotation(Node& node, Target& target, double value) {
+  Point a = AbsolutePosition(node);
+  return std::atan2(static_cast<double>(target.Y) - a.y, static_cast<double>(target.X) - a.x) * kDegrees + value;
+}
+
+// (still, angle): the direction of the node's latest movement.
+std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& record) {
+  Point c = AbsolutePosition(node);
+  double dx = c.x - record.lastAbsPosition.x, dy = c.y - record.lastAbsPosition.y;
+  if (dx != 0 || dy != 0) {  // a NaN counts as a movement
+    record.lastAbsPosition = c;
+    return {false, std::atan2(dy, dx) * kDegrees};
+  }
+  return {true, record.lastRotation};
+}
+
+void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
+                    double t) {
+  double start = key.value, end = start;
+  const KeyInterval* end_key = &key;
+  if (key.tween != Tween::kFix && key.next >= 0 && seq.keys[key.next].kind != KeyInterval::Kind::kWait) {
+    end_key = &seq.keys[key.next];
+    end = end_key->value;
+  }
+  Attribute a = seq.attribute;
+  Target* target = ctx.target;
+  if (a == Attribute::kRotation && target != nullptr) {
+    const std::string& sf = key.facingOption;
+    const std::string& ef = end_key->facingOption;
+    if (sf == "LookAtTarget") start = FacingTargetRotation(node, *target, start);
+    if (ef == "LookAtTarget") end = FacingTargetRotation(node, *target, end);
+    if (sf == "FaceToMov" || ef == "FaceToMov") {
+      TimelineRecord& record = ctx.store->Opt(keys.text);
+      auto [still, d] = FacingMovRotationDelta(node, record);
+      if (sf == "FaceToMov") {
+        start = still ? d : start + d;
+        record.lastRotation = start;
+      }
+      if (ef == "FaceToMov") {
+        end = still ? d : end + d;
+        record.lastRotation = end;
+      }
+    }
+  } else if ((a == Attribute::kPositionX || a == Attribute::kPositionY) && target != nullptr &&
+             node.parent() != nullptr) {
+    auto pick = [&](Point p) { return a == Attribute::kPositionX ? p.x : p.y; };
+    start += pick(RelativePosition(node, *target, key.positionType));
+    end += pick(RelativePosition(node, *target, end_key->positionType));
+  }
+  node.SetAttribute(a, CompleteTweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
+  if (a == Attribute::kRotation && key.facingOption == "FaceToMov") {
+    // The first layout of a facing timeline hides the node: its direction
+    // is then measured from the origin. The next gives the opacity back.
+    TimelineRecord& record = ctx.store->Opt(keys.text);
+    if (record.lastAlpha > 0) {
+      node.alpha = record.lastAlpha;
+      record.lastAlpha = 0;
+    }
+    if (record.lastAlpha < 0) {
+      record.lastAlpha = node.alpha;
+      node.alpha = 0;
+    }
+  }
+}
+
+// The source clock: it runs with the animation's own time; t only fixes
+// where a new clock starts.
+double UpdateTime(const KeyInterval& key, const std::string& path, DataStore& store, double t, double s) {
+  TimelineRecord& record = store.Opt(path);
+  double c = store.currentTime;
+  if (record.lastID != key.source->Id) {
+    record.startTime = s > 0 ? c - t : static_cast<double>(key.duration) - t + c;
+    record.lastID = key.source->Id;
+    record.prevSpeedScale = s;
+  }
+  if (s != record.prevSpeedScale) {
+    double a = std::abs(c - record.startTime);
+    double x = c - record.startTime;
+    record.delta = record.prevSpeedScale * a + record.delta - a * s;
+    record.prevSpeedScale = s;
+    if ((s > 0 && x < 0) || (s < 0 && x > 0)) record.startTime = c + x;
+  }
+  return s * (c - record.startTime) + record.delta;
+}
+
+int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t) {
+  int64_t w = info.WCount;
+  if (speed == 0 || w <= 1) return x;
+  if (info.RepeatType == kRepeatTypePingPong) {
+    double m = 20.0 * static_cast<double>(w) - 20;
+    int64_t step = CutToInt(std::fmod(t + 100000 * m, m) / 10);
+    int64_t p = Add(x, step);
+    int64_t q = p / (w - 1), r = p % (w - 1);
+    return q % 2 == 0 ? r : Sub(Sub(w, r), 1);
+  }
+  if (info.RepeatType == kRepeatTypeLoop) {
+    double m = 10.0 * static_cast<double>(w);
+    int64_t step = CutToInt(std::fmod(t + 100000 * m, m) / 10);
+    return Add(x, step) % w;
+  }
+  return x;
+}
+
+bool ApplySource(KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
+  const SourceKeyframe& src = *key.source;
+  node.blendType = key.blendType;
+  double s = static_cast<double>(src.Speed) / 100 * speedScale;
+  if (ctx.playing) t = UpdateTime(key, keys.text, *ctx.store, t, s);
+  bool deep_enough = ctx.nesting >= kMaxNesting;
+  if (!key.nested && src.SourceType == "Animation" && !src.Emitter && !src.Id.empty() && !deep_enough) {
+    if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) key.nested = std::make_unique<AnimationTree>(doc);
+  }
+  if (key.nested) {
+    ++ctx.nesting;
+    key.nested->ApplyLooped(node, keys, ctx, t, s);
+    --ctx.nesting;
+    return true;
+  }
+  if (src.SourceType == "Image") {
+    Sprite sprite;
+    sprite.node = &node;
+    sprite.srcPath = src.Id;
+    ImageInfo info = ctx.manager->Assets().GetImageInfo(src.Id);
+    int64_t x = CellColumn(src.SrcX, src.Speed, info, t);
+    sprite.srcRect = {Mul(x, info.SizeW), Mul(src.SrcY, info.SizeH), info.SizeW, info.SizeH};
+    node.sprite = std::move(sprite);
+    node.center = {src.Center[0], src.Center[1]};
+    return true;
+  }
+  if (!src.Emitter) return true;
+  if (!ctx.playing) {
+    // A still picture of the emitted animation's first frame.
+    if (deep_enough) return true;
+    if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) {
+      AnimationTree preview(doc);
+      ++ctx.nesting;
+      preview.Apply(node, keys, ctx, 0, s);
+      --ctx.nesting;
+    }
+    return true;
+  }
+  if (ctx.store->emittable) {
+    ctx.store->emitAnimations.push_back(EmitRequest{&node, src.Id, s, src.MinEmitSpeed, src.MaxEmitSpeed,
+                                                    src.MinEmitAngle, src.MaxEmitAngle});
+  }
+  return true;
+}
+
+bool ApplyKey(Sequence& seq, KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
+              double speedScale) {
+  switch (key.kind) {
+    case KeyInterval::Kind::kWait: return false;
+    case KeyInterval::Kind::kAttribute: ApplyAttribute(seq, key, node, keys, ctx, t); return true;
+    case KeyInterval::Kind::kSource: return ApplySource(key, node, keys, ctx, t, speedScale);
+  }
+  return false;
+}
+
+bool ApplySequence(Sequence& seq, Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
+  for (size_t i = 0; i < seq.keys.size(); ++i) {
+    KeyInterval& key = seq.keys[i];
+    double d = static_cast<double>(key.duration);
+    if (t < d) {
+      if (key.kind == KeyInterval::Kind::kWait && seq.isSource) ctx.store->Opt(keys.text).lastID.clear();
+      return ApplyKey(seq, key, node, keys, ctx, t, speedScale);
+    }
+    if (i + 1 == seq.keys.size()) {
+      ApplyKey(seq, key, node, keys, ctx, t, speedScale);
+      return false;
+    }
+    t -= d;
+  }
+  return false;
+}
+
+bool ApplyTimeline(TimelineInterval& timeline, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
+                   double speedScale) {
+  if (timeline.hidden || timeline.sequences.empty()) return false;
+  node.name = timeline.name;
+  bool active = false;
+  for (Sequence& seq : timeline.sequences) {
+    bool emittable = ctx.store->emittable;
+    if (seq.isSource && !active) ctx.store->emittable = false;
+    active = ApplySequence(seq, node, keys, ctx, t, speedScale) || active;
+    ctx.store->emittable = emittable;
+  }
+  return active;
+}
+
+}  // namespace
+
+AnimationTree::AnimationTree(std::shared_ptr<const AnimationData> document) : document_(std::move(document)) {
+  static constexpr Attribute kOrder[] = {Attribute::kAlpha,     Attribute::kColorR,    Attribute::kColorG,
+                                         Attribute::kColorB,    Attribute::kScaleX,    Attribute::kScaleY,
+                                         Attribute::kPositionX, Attribute::kPositionY, Attribute::kRotation};
+  for (const Layer& layer : document_->Layers) {
+    LayerInterval& li = layers_.emplace_back();
+    li.priority = layer.Priority;
+    for (const Timeline& tl : layer.Timelines) {
+      TimelineInterval& ti = li.timelines.emplace_back();
+      ti.name = tl.Name;
+      ti.hidden = tl.Hidden;
+      const std::vector<Keyframe>* lists[] = {&tl.Alpha,  &tl.ColorR,    &tl.ColorG,    &tl.ColorB,  &tl.ScaleX,
+                                              &tl.ScaleY, &tl.PositionX, &tl.PositionY, &tl.Rotation};
+      for (int i = 0; i < 9; ++i) ti.sequences.push_back(AttributeSequence(kOrder[i], *lists[i]));
+      ti.sequences.push_back(SourceSequence(tl.Source));
+      for (const Sequence& s : ti.sequences) ti.duration = std::max(ti.duration, s.duration);
+      li.duration = std::max(li.duration, ti.duration);
+    }
+    duration_ = std::max(duration_, li.duration);
+  }
+}
+
+int64_t AnimationTree::LoopDuration(int64_t count) const {
+  if (count == 0) return kInfinity;
+  return Mul(std::max<int64_t>(Sub(duration_, 1), 1), count);
+}
+
+void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
+  double m = static_cast<double>(std::max<int64_t>(Sub(duration_, 1), 1));
+  double r = std::fmod(t, m);
+  if (r < 0) r += m;
+  Apply(node, keys, ctx, r, speedScale);
+}
+
+void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
+  for (size_t li = 0; li < layers_.size(); ++li) {
+    LayerInterval& layer = layers_[li];
+    size_t layer_mark;
+    PushKey(keys, li, &layer_mark);
+    bool top = keys.entries == 1;
+    bool skipped = top && (layer.priority < ctx.store->minPriority ||
+                           (ctx.store->maxPriority > 0 && layer.priority > ctx.store->maxPriority));
+    for (size_t ti = 0; !skipped && ti < layer.timelines.size(); ++ti) {
+      Node* child = node.AddChild(std::make_unique<Node>());
+      size_t mark;
+      PushKey(keys, ti, &mark);
+      if (!ApplyTimeline(layer.timelines[ti], *child, keys, ctx, t, speedScale)) {
+        ctx.store->Opt(keys.text).lastID.clear();
+        node.RemoveChild(child);
+      } else {
+        child->priority = static_cast<double>(layer.priority) + static_cast<double>(ti);
+      }
+      PopKey(keys, mark);
+    }
+    PopKey(keys, layer_mark);
+  }
+  if (delegate_ != nullptr && ctx.store->emittable) {
+    int64_t f = CutToInt(t);
+    for (const AnimationEvent& e : document_->Events) {
+      if (e.FrameNo == f) delegate_->HandleEvent(e);
+    }
+  }
+}
+
+namespace {
+
+// Depth first over the documents a document plays inside itself; a document
+// met again on the current chain is a loop.
+base::Result<void> CheckNesting(AssetInterface& assets, const std::string& id, const AnimationData& doc,
+                                std::unordered_map<std::string, int>* state, std::vector<std::string>* chain) {
+  (*state)[id] = 1;
+  chain->push_back(id);
+  for (const Layer& layer : doc.Layers) {
+    for (const Timeline& tl : layer.Timelines) {
+      for (const SourceKeyframe& k : tl.Source) {
+        if (k.Wait || k.SourceType != "Animation" || k.Emitter || k.Id.empty()) continue;
+        int& s = (*state)[k.Id];
+        if (s == 2) continue;
+        if (s == 1) {
+          std::string path;
+          for (const std::string& c : *chain) path += c + " -> ";
+          return base::Fail("tessivo: animation %q plays itself inside itself: %s%s", k.Id, path, k.Id);
+        }
+        auto nested = assets.GetAnimation(k.Id);
+        if (!nested) {
+          s = 2;
+          continue;
+        }
+        if (auto r = CheckNesting(assets, k.Id, *nested, state, chain); !r) return r;
+      }
+    }
+  }
+  chain->pop_back();
+  (*state)[id] = 2;
+  return {};
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<AnimationTree>> BuildAnimationTree(AssetInterface& assets, std::string_view id) {
+  auto doc = assets.GetAnimation(id);
+  if (!doc) return base::Fail("tessivo: no animation %q", id);
+  std::unordered_map<std::string, int> state;
+  std::vector<std::string> chain;
+  if (auto r = CheckNesting(assets, std::string(id), *doc, &state, &chain); !r) return base::Fail(r.error());
+  return std::make_unique<AnimationTree>(std::move(doc));
+}
+
+}  // namespace tessivo

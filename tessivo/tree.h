@@ -1,0 +1,194 @@
+// The working form of one animation document: a tree of intervals
+// (animation, layers, timelines, ten key sequences per timeline, key
+// intervals) that knows how long each part lasts and lays the animation out
+// under a node at any time, together with what it needs from its host.
+//
+// Durations are worked out once when a tree is built (a tree never changes
+// afterwards), so laying out costs one walk over the keys of each sequence.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/error.h"
+#include "tessivo/document.h"
+#include "tessivo/node.h"
+
+namespace tessivo {
+
+class Animation;
+
+inline constexpr int64_t kRepeatTypePingPong = 0;
+inline constexpr int64_t kRepeatTypeLoop = 1;
+// The duration of what repeats without end.
+inline constexpr int64_t kInfinity = 2147483647;
+// Nested animations (and the still previews of emitters) go no deeper than
+// this below the playing animation; deeper levels show nothing.
+inline constexpr int kMaxNesting = 16;
+
+struct ImageInfo {
+  int64_t SizeW = 0, SizeH = 0, WCount = 0, HCount = 0;
+  int64_t RepeatType = kRepeatTypePingPong;
+};
+
+// The host's asset source.
+class AssetInterface {
+ public:
+  virtual ~AssetInterface() = default;
+  // The decoded document of "animations/" + id + ".json"; null when none.
+  virtual std::shared_ptr<const AnimationData> GetAnimation(std::string_view id) = 0;
+  virtual ImageInfo GetImageInfo(std::string_view id) = 0;
+};
+
+// The host that plays animations.
+class AnimationManagerInterface {
+ public:
+  virtual ~AnimationManagerInterface() = default;
+  // Takes an animation emitted by a playing one.
+  virtual void AddAnimation(std::unique_ptr<Animation> animation) = 0;
+  virtual AssetInterface& Assets() = 0;
+  virtual void HandleEvent(Animation& animation, const AnimationEvent& event) = 0;
+};
+
+class AnimationEventDelegate {
+ public:
+  virtual ~AnimationEventDelegate() = default;
+  virtual void HandleEvent(const AnimationEvent& event) = 0;
+};
+
+// The point an animation aims at, in the space its root node is placed in.
+struct Target {
+  Node root;
+  int64_t X = 0, Y = 0, OriginX = 0, OriginY = 0;
+  int64_t Width = 1, Height = 1;
+};
+std::shared_ptr<Target> NewTarget(int64_t x, int64_t y);
+
+// What lasts from frame to frame for one timeline of a playing animation.
+struct TimelineRecord {
+  double lastAlpha = -1;
+  Point lastAbsPosition;
+  double lastRotation = 0;
+  double startTime = 0;
+  std::string lastID;
+  double prevSpeedScale = 0;
+  double delta = 0;
+};
+
+// One emission queued during a layout, made when the layout is over.
+struct EmitRequest {
+  Node* node = nullptr;
+  std::string id;
+  double speedScale = 0;
+  int64_t minEmitSpeed = 0, maxEmitSpeed = 0, minEmitAngle = 0, maxEmitAngle = 0;
+};
+
+// The per-animation state every layout reads and writes.
+struct DataStore {
+  std::unordered_map<std::string, TimelineRecord> data;  // by timeline path "0:2:1:0"
+  int64_t lastFrame = -1;
+  double currentTime = 0;
+  bool emittable = true;
+  int64_t minPriority = 0, maxPriority = 0;
+  std::any tag;
+  std::vector<EmitRequest> emitAnimations;
+
+  TimelineRecord& Opt(const std::string& key) { return data[key]; }
+};
+
+// What one layout passes down the tree unchanged.
+struct ApplyContext {
+  DataStore* store = nullptr;
+  bool playing = false;
+  AnimationManagerInterface* manager = nullptr;
+  Target* target = nullptr;
+  int nesting = 0;  // levels of nested animations above the current tree
+};
+
+// The path of decimal indexes from the playing animation's root, as text.
+struct KeyPath {
+  std::string text;
+  int entries = 0;
+};
+
+enum class Tween { kFix, kLinear, kEaseIn, kEaseOut, kEaseInOut, kUnknown };
+// The tweens of animation keys; an unknown tween stops the program with
+// "interpolation: unsupported tweenType %s".
+double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
+                          std::string_view tween_text);
+double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text);
+
+class AnimationTree;
+
+// One key of a sequence: a value, a wait or a source.
+struct KeyInterval {
+  enum class Kind { kAttribute, kWait, kSource } kind = Kind::kWait;
+  int64_t fno = 0;
+  int64_t duration = 0;
+  int next = -1;  // index of the next key in the sequence, -1 when none
+
+  // Value keys.
+  double value = 0;
+  Tween tween = Tween::kUnknown;
+  std::string tweenText;
+  std::string positionType, facingOption;
+
+  // Source keys.
+  const SourceKeyframe* source = nullptr;  // into the tree's document
+  std::string blendType;
+  std::unique_ptr<AnimationTree> nested;  // built the first time the key is played
+};
+
+struct Sequence {
+  bool isSource = false;
+  Attribute attribute = Attribute::kAlpha;
+  std::vector<KeyInterval> keys;
+  int64_t duration = 0;
+};
+
+struct TimelineInterval {
+  std::string name;
+  bool hidden = false;
+  std::vector<Sequence> sequences;  // alpha, colorR/G/B, scaleX/Y, positionX/Y, rotation, source
+  int64_t duration = 0;
+};
+
+struct LayerInterval {
+  std::vector<TimelineInterval> timelines;
+  int64_t priority = 0;
+  int64_t duration = 0;
+};
+
+class AnimationTree {
+ public:
+  // Builds the tree of a decoded document.
+  explicit AnimationTree(std::shared_ptr<const AnimationData> document);
+
+  int64_t Duration() const { return duration_; }
+  // max(D - 1, 1) x count; kInfinity when count is 0.
+  int64_t LoopDuration(int64_t count) const;
+  void SetDelegate(AnimationEventDelegate* delegate) { delegate_ = delegate; }
+  const AnimationData& document() const { return *document_; }
+
+  void Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale);
+  // Applies the tree repeated without end: the period is max(D - 1, 1).
+  void ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale);
+
+ private:
+  std::shared_ptr<const AnimationData> document_;
+  std::vector<LayerInterval> layers_;
+  AnimationEventDelegate* delegate_ = nullptr;
+  int64_t duration_ = 0;
+};
+
+// Builds the tree of the document `id` from the assets. Fails when the
+// assets have none, or when the document plays itself inside itself, directly
+// or through other documents.
+base::Result<std::unique_ptr<AnimationTree>> BuildAnimationTree(AssetInterface& assets, std::string_view id);
+
+}  // namespace tessivo

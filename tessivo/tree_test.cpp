@@ -1,0 +1,398 @@
+#include "tessivo/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "base/fatal.h"
+#include "tessivo/scripted_host_test.h"
+
+namespace tessivo {
+namespace {
+
+std::string Key(int frame, double value, const char* tween = "linear") {
+  return "{\"frameNo\": " + std::to_string(frame) + ", \"value\": " + std::to_string(value) + ", \"tween\": \"" +
+         tween + "\"}";
+}
+std::string Wait(int frame) { return "{\"frameNo\": " + std::to_string(frame) + ", \"wait\": true}"; }
+
+TEST(Tree, DurationsFollowTheKeys) {
+  struct Case {
+    const char* what;
+    std::string doc;
+    int64_t duration;
+  };
+  const Case cases[] = {
+      {"empty document", "{}", 0},
+      {"empty lists", OneTimeline(R"("alpha": [], "source": [])"), 0},
+      {"keys at 0 and 10", OneTimeline("\"alpha\": [" + Key(0, 0) + ", " + Key(10, 1) + "]"), 11},
+      {"one key at 0", OneTimeline("\"scaleX\": [" + Key(0, 100) + "]"), 1},
+      {"keys at 5 and 8", OneTimeline("\"alpha\": [" + Key(5, 0) + ", " + Key(8, 1) + "]"), 9},
+      {"a value then a wait at 20", OneTimeline("\"alpha\": [" + Key(0, 0) + ", " + Wait(20) + "]"), 20},
+      {"keys out of order", OneTimeline("\"alpha\": [" + Key(8, 1) + ", " + Key(0, 0) + ", " + Key(5, 1) + "]"), 9},
+      {"a hidden timeline counts",
+       R"({"layers": [{"timelines": [{"hidden": true, "rotation": [{"frameNo": 30, "tween": "fix"}]}]}]})", 31},
+      {"the longest layer",
+       R"({"layers": [{"timelines": [{"alpha": [{"frameNo": 3}]}]}, {"timelines": [{"source": [{"frameNo": 6}]}]}]})",
+       7},
+  };
+  for (const Case& c : cases) {
+    ScriptedHost host;
+    host.documents["a"] = c.doc;
+    auto tree = BuildAnimationTree(host, "a");
+    ASSERT_TRUE(tree.has_value()) << c.what;
+    EXPECT_EQ((*tree)->Duration(), c.duration) << c.what;
+  }
+  ScriptedHost host;
+  host.documents["a"] = OneTimeline("\"alpha\": [" + Key(0, 0) + ", " + Key(10, 1) + "]");
+  auto tree = BuildAnimationTree(host, "a");
+  EXPECT_EQ((*tree)->LoopDuration(0), kInfinity);
+  EXPECT_EQ((*tree)->LoopDuration(3), 30);
+  host.documents["b"] = OneTimeline("\"alpha\": [" + Key(0, 0) + "]");
+  EXPECT_EQ((*BuildAnimationTree(host, "b"))->LoopDuration(2), 2);  // max(D - 1, 1)
+}
+
+// Lays the animation out at time t, as a paused still (no source clock).
+std::unique_ptr<Animation> At(ScriptedHost& host, double t, std::shared_ptr<Target> target = nullptr,
+                              int64_t min_priority = 0, int64_t max_priority = 0) {
+  auto a = host.Play("a", "freeze", 1, std::move(target));
+  a->SetTime(t);
+  a->CreateSprites(false, min_priority, max_priority);
+  return a;
+}
+const Node* Timeline0(Animation& a) { return a.Root().children().empty() ? nullptr : a.Root().children()[0].get(); }
+
+TEST(Tree, KeysSetAttributesOnlyWithinTheirSpans) {
+  ScriptedHost host;
+  // Frames 10, 0 and 10: the second key at 10 is dropped.
+  host.documents["a"] = OneTimeline("\"alpha\": [" + Key(10, 51) + ", " + Key(0, 0) + ", " + Key(10, 255) +
+                                    "], \"scaleX\": [" + Key(5, 200, "fix") + ", " + Wait(8) + ", " +
+                                    Key(12, 50, "fix") + "]");
+  struct Case {
+    double t;
+    double alpha, scale_x;
+  };
+  const Case cases[] = {
+      {0, 0, 1},            // scale not set before its first key
+      {5, 25.5 / 255, 2},   // alpha half-way to 51
+      {9, 45.9 / 255, 1},   // the wait leaves the scale at its default
+      {10.5, 0.2, 1},       // the last key holds its own value
+      {12.9, 0.2, 0.5},
+  };
+  for (const Case& c : cases) {
+    auto a = At(host, c.t);
+    const Node* n = Timeline0(*a);
+    ASSERT_NE(n, nullptr) << c.t;
+    EXPECT_NEAR(n->alpha, c.alpha, 1e-12) << c.t;
+    EXPECT_EQ(n->scale.x, c.scale_x) << c.t;
+  }
+  // Past every span the timeline's node is gone, while a longer one lives on.
+  host.documents["a"] = R"({"layers": [{"timelines": [{"alpha": [{"frameNo": 0, "tween": "fix"}]},
+    {"name": "long", "alpha": [{"frameNo": 20, "tween": "fix"}]}]}]})";
+  auto a = At(host, 1.5);
+  EXPECT_EQ(a->Root().children().size(), 0u);
+  a = At(host, 20.5);
+  ASSERT_EQ(a->Root().children().size(), 1u);
+  EXPECT_EQ(a->Root().children()[0]->name, "long");
+  EXPECT_EQ(a->Root().children()[0]->priority, 1);
+}
+
+TEST(Tree, ATimelineExistsOnlyWhileSomeKeyIsActive) {
+  ScriptedHost host;
+  host.documents["a"] = OneTimeline("\"alpha\": [" + Key(5, 255) + "]");
+  EXPECT_EQ(Timeline0(*At(host, 4.9)), nullptr);  // the leading wait
+  ASSERT_NE(Timeline0(*At(host, 5)), nullptr);
+  EXPECT_EQ(Timeline0(*At(host, 5))->name, "t");
+
+  host.documents["a"] = OneTimeline("\"alpha\": [" + Key(0, 0) + ", " + Wait(20) + "], \"positionX\": [" +
+                                    Key(0, 3, "fix") + ", " + Key(30, 3, "fix") + "]");
+  auto a = At(host, 25);
+  ASSERT_NE(Timeline0(*a), nullptr);
+  EXPECT_EQ(Timeline0(*a)->alpha, 1);  // unset in the wait
+  EXPECT_EQ(Timeline0(*a)->position.x, 3);
+}
+
+TEST(Tree, HiddenTimelinesMakeNoNode) {
+  ScriptedHost host;
+  host.documents["a"] =
+      R"({"layers": [{"timelines": [{"name": "h", "hidden": true, "alpha": [{"frameNo": 0, "value": 9, "tween": "fix"}]}]}]})";
+  auto a = At(host, 0);
+  EXPECT_TRUE(a->Root().children().empty());
+  EXPECT_FALSE(a->NodePosition("h").found);
+}
+
+TEST(Tree, LayerPrioritiesSelectLayersAndOrderTimelines) {
+  ScriptedHost host;
+  std::string tl = R"({"alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}]})";
+  host.documents["a"] = R"({"layers": [{"priority": 100, "timelines": [)" + tl + "," + tl + "," + tl +
+                        R"(]}, {"priority": 1000, "timelines": [)" + tl + "]}]}";
+  struct Case {
+    int64_t min, max;
+    std::vector<double> priorities;
+  };
+  const Case cases[] = {
+      {0, 999, {100, 101, 102}},
+      {1000, 2147483647, {1000}},
+      {0, 0, {100, 101, 102, 1000}},
+      {101, 0, {1000}},
+  };
+  for (const Case& c : cases) {
+    auto a = At(host, 0, nullptr, c.min, c.max);
+    // Laid out while playing, so the range applies.
+    a->CreateSprites(true, c.min, c.max);
+    std::vector<double> got;
+    for (const auto& n : a->Root().children()) got.push_back(n->priority);
+    EXPECT_EQ(got, c.priorities) << c.min << ".." << c.max;
+  }
+}
+
+TEST(Tween, ValuesAlongTheSpan) {
+  struct Case {
+    Tween tween;
+    double t, value;
+  };
+  const Case cases[] = {
+      {Tween::kLinear, 0.5, 50},     {Tween::kEaseIn, 0.5, 12.5},     {Tween::kEaseOut, 0.5, 75},
+      {Tween::kEaseInOut, 0.5, 50},  {Tween::kFix, 0.5, 0},           {Tween::kEaseInOut, 0.25, 12.5},
+      {Tween::kEaseInOut, 0.75, 87.5}, {Tween::kEaseIn, 0.25, 100.0 / 64}, {Tween::kEaseOut, 0.25, 43.75},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(CompleteTweenValueByRatio(0, 100, c.t, c.tween, ""), c.value)
+        << static_cast<int>(c.tween) << " at " << c.t;
+  }
+  EXPECT_EQ(CompleteTweenValue(3, 9, 5, 0, Tween::kUnknown, "x"), 9);   // no span: the end
+  EXPECT_EQ(CompleteTweenValue(3, 9, 5, 5, Tween::kUnknown, "x"), 3);   // past the span: the start
+  try {
+    CompleteTweenValue(0, 1, 0.5, 1, Tween::kUnknown, "bouncy");
+    ADD_FAILURE() << "an unknown tween went through";
+  } catch (const base::Panic& p) {
+    EXPECT_STREQ(p.what(), "interpolation: unsupported tweenType bouncy");
+  }
+}
+
+TEST(Tree, UnknownTweensStopOnlyWhenPlayedWithinASpan) {
+  ScriptedHost host;
+  host.documents["a"] = OneTimeline("\"alpha\": [" + Key(0, 0, "Linear") + ", " + Key(4, 10, "") + "]");
+  EXPECT_THROW(At(host, 2), base::Panic);
+  EXPECT_THROW(At(host, 4.5), base::Panic);  // the last key's one-frame span
+  auto a = host.Play("a", "freeze");
+  a->SetTime(99);  // laid out at D - 0.0001, still within the last span
+  EXPECT_THROW(a->CreateSprites(false, 0, 0), base::Panic);
+}
+
+TEST(Tree, AlphaHalfWay) {
+  ScriptedHost host;
+  host.documents["a"] = OneTimeline("\"alpha\": [" + Key(0, 0) + ", " + Key(10, 255) + "]");
+  EXPECT_DOUBLE_EQ(Timeline0(*At(host, 5))->alpha, 0.5);
+}
+
+TEST(Tree, PositionsRelativeToTheTarget) {
+  ScriptedHost host;
+  host.documents["a"] = OneTimeline(R"("positionX": [{"frameNo": 0, "value": 10, "tween": "linear", "positionType": "RelativeToTarget"},
+      {"frameNo": 20, "value": 10, "tween": "fix", "positionType": "RelativeToTarget"}],
+    "positionY": [{"frameNo": 0, "value": 10, "tween": "linear", "positionType": "RelativeToTargetOrigin"},
+      {"frameNo": 20, "value": 10, "tween": "fix", "positionType": "RelativeToTargetOrigin"}])");
+  auto target = NewTarget(100, 40);
+  auto a = At(host, 3, target);
+  EXPECT_NEAR(Timeline0(*a)->position.x, 110, 1e-12);
+  EXPECT_NEAR(Timeline0(*a)->position.y, 50, 1e-12);
+  target->X = 130;
+  target->Y = 90;
+  a->SetTime(7);
+  a->CreateSprites(false, 0, 0);
+  EXPECT_NEAR(Timeline0(*a)->position.x, 140, 1e-12);  // follows the target
+  EXPECT_NEAR(Timeline0(*a)->position.y, 50, 1e-12);   // stays at the first point
+
+  // Through a moved and scaled root, the point is taken into the root's space.
+  a->Root().position = {100, 0};
+  a->Root().scale = {2, 2};
+  a->Root().UpdateTransformMatrix(false);
+  a->CreateSprites(false, 0, 0);
+  EXPECT_NEAR(Timeline0(*a)->position.x, 25, 1e-12);  // (130 - 100) / 2 + 10
+}
+
+TEST(Tree, LookAtTargetTurnsTowardsTheTarget) {
+  for (auto [value, want] : {std::pair{0.0, 90.0}, {45.0, 135.0}}) {
+    ScriptedHost host;
+    host.documents["a"] = OneTimeline(R"("rotation": [{"frameNo": 0, "value": )" + std::to_string(value) +
+                                      R"(, "tween": "fix", "facingOption": "LookAtTarget"}])");
+    auto a = At(host, 0, NewTarget(0, 10));
+    EXPECT_NEAR(Timeline0(*a)->rotation, want * std::numbers::pi / 180, 1e-12) << value;
+  }
+}
+
+TEST(Tree, FaceToMovHidesTheFirstLayoutThenFollowsTheMovement) {
+  ScriptedHost host;
+  host.documents["a"] = OneTimeline(R"("alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 40, "value": 255, "tween": "fix"}],
+    "positionX": [{"frameNo": 0, "value": 2, "tween": "linear"}, {"frameNo": 10, "value": 22, "tween": "fix"}, {"frameNo": 40, "value": 22, "tween": "fix"}],
+    "positionY": [{"frameNo": 0, "value": 5, "tween": "fix"}, {"frameNo": 40, "value": 5, "tween": "fix"}],
+    "rotation": [{"frameNo": 0, "value": 0, "tween": "fix", "facingOption": "FaceToMov"}, {"frameNo": 40, "value": 0, "tween": "fix"}])");
+  auto a = host.Play("a", "oneshot", 1, NewTarget(0, 0));
+  std::vector<std::pair<double, double>> seen;  // (alpha, rotation in degrees)
+  for (double t : {1.0, 2.0, 3.0, 20.0, 21.0}) {
+    a->SetTime(t);
+    a->CreateSprites(true, 0, 0);
+    const Node* n = Timeline0(*a);
+    seen.push_back({n->alpha, n->rotation * 180 / std::numbers::pi});
+  }
+  EXPECT_EQ(seen[0].first, 0);  // first layout: hidden; moved from the origin (0, 0) to (4, 5)
+  EXPECT_NEAR(seen[0].second, std::atan2(5.0, 4.0) * 180 / std::numbers::pi, 1e-9);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].first, 1) << i;
+  EXPECT_NEAR(seen[1].second, 0, 1e-9);  // moving right
+  EXPECT_NEAR(seen[2].second, 0, 1e-9);
+  EXPECT_NEAR(seen[3].second, 0, 1e-9);  // standing still: the last direction
+  EXPECT_NEAR(seen[4].second, 0, 1e-9);
+}
+
+// The cell column shown at each time of a still layout.
+std::vector<int64_t> Columns(int64_t repeat, int64_t src_x, const std::vector<double>& times) {
+  ScriptedHost host;
+  host.images["strip"] = ImageInfo{16, 8, 4, 1, repeat};
+  host.documents["a"] = OneTimeline(R"("source": [{"frameNo": 0, "type": "Image", "id": "strip", "speed": 100, "srcX": )" +
+                                    std::to_string(src_x) + R"(, "srcY": 2}, {"frameNo": 100, "wait": true}])");
+  std::vector<int64_t> got;
+  for (double t : times) {
+    auto a = At(host, t);
+    const Node* n = Timeline0(*a);
+    if (n == nullptr || !n->sprite) {
+      got.push_back(-1);
+      continue;
+    }
+    EXPECT_EQ(n->sprite->srcRect.y, 16);
+    EXPECT_EQ(n->sprite->srcRect.w, 16);
+    got.push_back(n->sprite->srcRect.x / 16);
+  }
+  return got;
+}
+
+TEST(Tree, ImageCellsAdvanceWithTheSourceClock) {
+  EXPECT_EQ(Columns(kRepeatTypeLoop, 1, {0, 10, 20, 30, 40}), (std::vector<int64_t>{1, 2, 3, 0, 1}));
+  EXPECT_EQ(Columns(kRepeatTypePingPong, 0, {0, 10, 20, 30, 40, 50, 60, 70}),
+            (std::vector<int64_t>{0, 1, 2, 3, 2, 1, 0, 1}));
+  EXPECT_EQ(Columns(kRepeatTypeLoop, 1, {9.99, 10}), (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(Columns(7, 1, {0, 10, 20}), (std::vector<int64_t>{1, 1, 1}));  // an unknown repeat stays
+}
+
+TEST(Tree, StillImagesAndSingleCellsDoNotAdvance) {
+  ScriptedHost host;
+  host.images["strip"] = ImageInfo{16, 8, 4, 1, kRepeatTypeLoop};
+  host.images["one"] = ImageInfo{16, 8, 1, 1, kRepeatTypeLoop};
+  host.documents["a"] = R"({"layers": [{"timelines": [
+    {"source": [{"frameNo": 0, "type": "Image", "id": "strip", "speed": 0, "srcX": 2, "srcY": 1, "center": [3, 4]}, {"frameNo": 50, "wait": true}]},
+    {"source": [{"frameNo": 0, "type": "Image", "id": "one", "speed": 100}, {"frameNo": 50, "wait": true}]}]}]})";
+  auto a = At(host, 35);
+  ASSERT_EQ(a->Root().children().size(), 2u);
+  const Node& still = *a->Root().children()[0];
+  EXPECT_EQ(still.sprite->srcRect.x, 32);
+  EXPECT_EQ(still.sprite->srcRect.y, 8);
+  EXPECT_EQ(still.center, (std::array<int64_t, 2>{3, 4}));
+  EXPECT_EQ(still.blendType, "alpha");
+  EXPECT_EQ(a->Root().children()[1]->sprite->srcRect.x, 0);
+}
+
+TEST(Tree, SpeedFiftyShowsEachCellForTwentyFrames) {
+  ScriptedHost host;
+  host.images["strip"] = ImageInfo{16, 8, 4, 1, kRepeatTypeLoop};
+  host.documents["a"] = OneTimeline(R"("source": [{"frameNo": 0, "type": "Image", "id": "strip", "speed": 50, "blendType": "mul"}, {"frameNo": 100, "wait": true}])");
+  auto a = host.Play("a", "oneshot");
+  std::vector<std::pair<double, int64_t>> changes;  // (time, new column)
+  int64_t last = -1;
+  while (a->Time() < 45) {
+    a->Update();
+    a->CreateSprites(true, 0, 0);
+    const Node* n = Timeline0(*a);
+    ASSERT_TRUE(n != nullptr && n->sprite);
+    EXPECT_EQ(n->blendType, "mul");
+    int64_t column = n->sprite->srcRect.x / 16;
+    if (column != last) changes.push_back({a->Time(), column});
+    last = column;
+  }
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].second, 0);
+  EXPECT_EQ(changes[1].second, 1);
+  EXPECT_EQ(changes[2].second, 2);
+  // The clock started at the first layout, at time 0.49, at 0.49 * 0.5.
+  EXPECT_GE(changes[1].first, 20);
+  EXPECT_LT(changes[1].first, 20.49);
+  EXPECT_GE(changes[2].first, 40);
+  EXPECT_LT(changes[2].first, 40.49);
+}
+
+TEST(Tree, NestedAnimationsPlayUnderTheNodeAndRefuseToContainThemselves) {
+  ScriptedHost host;
+  host.documents["inner"] = OneTimeline("\"positionX\": [" + Key(0, 0) + ", " + Key(10, 100) + "]", "leaf");
+  host.documents["a"] = OneTimeline(R"("alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 30, "value": 255, "tween": "fix"}],
+    "source": [{"frameNo": 0, "type": "Animation", "id": "inner", "speed": 100}, {"frameNo": 30, "wait": true}])");
+  auto a = At(host, 4);
+  const Node* t = Timeline0(*a);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->children().size(), 1u);
+  EXPECT_EQ(t->children()[0]->name, "leaf");
+  EXPECT_DOUBLE_EQ(t->children()[0]->position.x, 40);
+  // The inner animation loops with its period D - 1 = 10.
+  a->SetTime(14);
+  a->CreateSprites(false, 0, 0);
+  EXPECT_DOUBLE_EQ(Timeline0(*a)->children()[0]->position.x, 40);
+
+  struct Case {
+    std::map<std::string, std::string> docs;
+    const char* error;  // empty: loads
+  };
+  auto nest = [](const char* id, bool emitter = false) {
+    return OneTimeline(std::string(R"("source": [{"type": "Animation", "id": ")") + id + "\", \"emitter\": " +
+                       (emitter ? "true" : "false") + "}]");
+  };
+  const Case cases[] = {
+      {{{"a", nest("a")}}, "\"a\" plays itself inside itself: a -> a"},
+      {{{"a", nest("b")}, {"b", nest("c")}, {"c", nest("b")}}, "\"b\" plays itself inside itself: a -> b -> c -> b"},
+      {{{"a", nest("a", true)}}, ""},  // emitting oneself is no nesting
+      {{{"a", nest("b")}, {"b", "{}"}}, ""},
+      {{{"a", nest("missing")}}, ""},
+  };
+  for (const Case& c : cases) {
+    ScriptedHost h;
+    h.documents = c.docs;
+    auto tree = BuildAnimationTree(h, "a");
+    if (*c.error == 0) {
+      EXPECT_TRUE(tree.has_value()) << tree.error().Message();
+    } else {
+      ASSERT_FALSE(tree.has_value()) << c.error;
+      EXPECT_NE(tree.error().Message().find(c.error), std::string::npos) << tree.error().Message();
+    }
+  }
+  ScriptedHost h;
+  EXPECT_FALSE(BuildAnimationTree(h, "nothing").has_value());
+}
+
+TEST(Tree, NestedClockContinuesAcrossSameIdKeysAndRestartsAfterAWait) {
+  ScriptedHost host;
+  host.documents["inner"] = OneTimeline("\"positionX\": [" + Key(0, 0) + ", " + Key(100, 100) + "]", "leaf");
+  auto doc = [](bool wait_between) {
+    std::string src = R"({"frameNo": 0, "type": "Animation", "id": "inner", "speed": 100})";
+    std::string mid = wait_between ? R"(, {"frameNo": 5, "wait": true})" : "";
+    return OneTimeline(R"("alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 30, "value": 255, "tween": "fix"}],
+      "source": [)" + src + mid + R"(, {"frameNo": 10, "type": "Animation", "id": "inner", "speed": 100}, {"frameNo": 30, "wait": true}])");
+  };
+  for (bool wait_between : {false, true}) {
+    host.documents["a"] = doc(wait_between);
+    auto a = host.Play("a", "oneshot");
+    double x = -1;
+    while (a->Time() < 12) {
+      a->Update();
+      a->CreateSprites(true, 0, 0);
+      const Node* t = Timeline0(*a);
+      ASSERT_NE(t, nullptr);
+      x = t->children().empty() ? -1 : t->children()[0]->position.x;
+    }
+    // At time 12.25 the clock runs from 0.49 without a wait, from 10 after one.
+    if (wait_between) {
+      EXPECT_NEAR(x, a->Time() - 10, 1e-9) << "restarts";
+    } else {
+      EXPECT_NEAR(x, a->Time(), 1e-9) << "continues";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessivo
