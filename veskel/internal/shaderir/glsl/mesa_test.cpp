@@ -1,6 +1,7 @@
 // Every corpus effect's default-dialect GLSL compiles and links in a real
 // OpenGL 2.1 context with the attributes bound as the OpenGL driver binds
 // them.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,36 @@ class MesaTest : public graphicsdriver::opengl::GLFixture {
     getUniformLocation = Proc<PFNGLGETUNIFORMLOCATIONPROC>("glGetUniformLocation");
     getAttribLocation = Proc<PFNGLGETATTRIBLOCATIONPROC>("glGetAttribLocation");
     deleteShader = Proc<PFNGLDELETESHADERPROC>("glDeleteShader");
+    useProgram = Proc<PFNGLUSEPROGRAMPROC>("glUseProgram");
+    uniform4f = Proc<PFNGLUNIFORM4FPROC>("glUniform4f");
+    uniformMatrix4fv = Proc<PFNGLUNIFORMMATRIX4FVPROC>("glUniformMatrix4fv");
+    vertexAttribPointer = Proc<PFNGLVERTEXATTRIBPOINTERPROC>("glVertexAttribPointer");
+    enableVertexAttribArray = Proc<PFNGLENABLEVERTEXATTRIBARRAYPROC>("glEnableVertexAttribArray");
     deleteProgram = Proc<PFNGLDELETEPROGRAMPROC>("glDeleteProgram");
+  }
+
+  // The linked program of the two sources, A0..A2 bound to 0..2; 0 with
+  // the failing log in *log.
+  GLuint Link(const Output& out, std::string* log) {
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, out.Vertex, log);
+    if (vs == 0) return 0;
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, out.Fragment, log);
+    if (fs == 0) return 0;
+    GLuint p = createProgram();
+    attachShader(p, vs);
+    attachShader(p, fs);
+    for (GLuint i = 0; i < 3; i++) bindAttribLocation(p, i, ("A" + std::to_string(i)).c_str());
+    linkProgram(p);
+    deleteShader(vs);
+    deleteShader(fs);
+    GLint ok = GL_FALSE;
+    getProgramiv(p, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE) return p;
+    std::vector<char> buf(4096);
+    getProgramInfoLog(p, static_cast<GLsizei>(buf.size()), nullptr, buf.data());
+    *log = buf.data();
+    deleteProgram(p);
+    return 0;
   }
 
   // The shader, or 0 with the compiler's log in *log.
@@ -63,6 +93,11 @@ class MesaTest : public graphicsdriver::opengl::GLFixture {
   PFNGLGETUNIFORMLOCATIONPROC getUniformLocation = nullptr;
   PFNGLGETATTRIBLOCATIONPROC getAttribLocation = nullptr;
   PFNGLDELETESHADERPROC deleteShader = nullptr;
+  PFNGLUSEPROGRAMPROC useProgram = nullptr;
+  PFNGLUNIFORM4FPROC uniform4f = nullptr;
+  PFNGLUNIFORMMATRIX4FVPROC uniformMatrix4fv = nullptr;
+  PFNGLVERTEXATTRIBPOINTERPROC vertexAttribPointer = nullptr;
+  PFNGLENABLEVERTEXATTRIBARRAYPROC enableVertexAttribArray = nullptr;
   PFNGLDELETEPROGRAMPROC deleteProgram = nullptr;
 };
 
@@ -96,6 +131,68 @@ TEST_F(MesaTest, CorpusCompilesAndLinks) {
     deleteShader(vs);
     deleteShader(fs);
   }
+}
+
+// A shader drawn over the whole framebuffer through the engine's vertex
+// entry (the projection matrix times the position) gives, pixel by pixel,
+// what the same effect computes on the CPU: the integer remainder of the
+// pixel column, the interpolated texture coordinate, a uniform, and a loop.
+TEST_F(MesaTest, DrawnPixelsEqualTheEffectOnTheCPU) {
+  const std::string effect = R"(package main
+
+var Scale vec4
+
+func Fragment(position vec4, texCoord vec2, color vec4) vec4 {
+	cell := int(floor(position.x)) % 4
+	sum := 0.0
+	for i := 0; i < 3; i++ {
+		sum += Scale.w
+	}
+	return vec4(float(cell)/3, texCoord.y, Scale.z, sum)
+}
+)";
+  auto compiled = shader::CompileSource(effect + shader::testing::ReadFile("../../shader/testdata/suffix.go"),
+                                        "__vertex", "Fragment", 4);
+  ASSERT_TRUE(compiled) << compiled.error().Message();
+  const Output out = Compile(*compiled, GLSLVersion::GLSLVersionDefault);
+  std::string log;
+  GLuint p = Link(out, &log);
+  ASSERT_NE(p, 0u) << log << "\n" << out.Vertex << "\n" << out.Fragment;
+  useProgram(p);
+  // Pixel coordinates to clip space, column by column as GLSL holds it.
+  const float w = kWidth, h = kHeight;
+  const float projection[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+  uniformMatrix4fv(getUniformLocation(p, "U7"), 1, GL_FALSE, projection);
+  uniform4f(getUniformLocation(p, "U8"), 0, 0, 0.5f, 0.25f);
+  // Two triangles over the framebuffer: position, texture coordinate, colour.
+  const float vertices[] = {0, 0, 0, 0, 1, 1, 1, 1, w, 0, 1, 0, 1, 1, 1, 1, 0, h, 0, 1, 1, 1, 1, 1,
+                            w, 0, 1, 0, 1, 1, 1, 1, w, h, 1, 1, 1, 1, 1, 1, 0, h, 0, 1, 1, 1, 1, 1};
+  const GLsizei stride = 8 * sizeof(float);
+  vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, vertices);
+  vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, vertices + 2);
+  vertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, vertices + 4);
+  for (GLuint i = 0; i < 3; i++) enableVertexAttribArray(i);
+  glViewport(0, 0, kWidth, kHeight);
+  glDisable(GL_BLEND);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  const std::vector<graphicsdriver::opengl::RGBA> pixels = ReadPixels(0, 0, kWidth, kHeight);
+  auto near = [](int got, double want) { return std::abs(got - want * 255) <= 1.0; };
+  int wrong = 0;
+  for (int y = 0; y < kHeight && wrong < 5; y++) {
+    for (int x = 0; x < kWidth && wrong < 5; x++) {
+      const auto c = pixels[static_cast<size_t>(y * kWidth + x)];
+      const double r = (x % 4) / 3.0, g = (y + 0.5) / kHeight, b = 0.5, a = 0.75;
+      if (!near(c.r, r) || !near(c.g, g) || !near(c.b, b) || !near(c.a, a)) {
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << ::testing::PrintToString(c) << ", want " << r * 255
+                      << " " << g * 255 << " " << b * 255 << " " << a * 255;
+        wrong++;
+      }
+    }
+  }
+  useProgram(0);
+  deleteProgram(p);
 }
 
 }  // namespace
