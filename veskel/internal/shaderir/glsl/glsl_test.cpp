@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "veskel/internal/shaderir/constant.h"
+#include "veskel/internal/shaderir/hlsl/testing.h"
 
 namespace veskel::shaderir::glsl {
 namespace {
@@ -209,6 +210,18 @@ TEST(GLSLTest, NoRepeatedBlankLines) {
     }
   }
   EXPECT_EQ(Compile(empty, V::GLSLVersionES300).Vertex, "#version 300 es\n");
+
+  for (const std::string& name : shaderir::testing::CorpusNames()) {
+    const Program p = shaderir::testing::CompileCorpus(name);
+    for (V v : {V::GLSLVersionDefault, V::GLSLVersionES100, V::GLSLVersionES300}) {
+      const Output out = Compile(p, v);
+      for (const std::string* s : {&out.Vertex, &out.Fragment}) {
+        EXPECT_FALSE(Contains(*s, "\n\n\n")) << name;
+        EXPECT_FALSE(Contains(*s, "?(")) << name << "\n" << *s;
+        EXPECT_TRUE(s->ends_with("}\n")) << name;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "veskel/internal/shaderir/constant.h"
 #include "veskel/internal/shaderir/hlsl/printer.h"
+#include "veskel/internal/shaderir/hlsl/testing.h"
 
 namespace veskel::shaderir::hlsl {
 namespace {
@@ -274,6 +275,17 @@ TEST(HLSLTest, StructsAreNamedOnceAndDeclared) {
   const std::string src = Compile(p).Source;
   EXPECT_TRUE(Contains(src, "\n\nstruct S0 {\n\tfloat M0;\n\tfloat2 M1;\n};\n\nvoid F0(in S0 l0, in S0 l1);\n")) << src;
   EXPECT_FALSE(Contains(src, "S1"));
+}
+
+TEST(HLSLTest, CorpusTextsHaveSingleBlankLinesAndOneFinalFeed) {
+  for (const std::string& name : shaderir::testing::CorpusNames()) {
+    const Output out = Compile(shaderir::testing::CompileCorpus(name));
+    EXPECT_FALSE(Contains(out.Source, "\n\n\n")) << name;
+    EXPECT_FALSE(Contains(out.Source, "?(")) << name;
+    EXPECT_TRUE(out.Source.starts_with("struct Varyings {\n")) << name;
+    EXPECT_TRUE(out.Source.ends_with("\treturn psOut;\n}\n")) << name;
+    EXPECT_EQ(out.Offsets.size(), Program(shaderir::testing::CompileCorpus(name)).Uniforms.size()) << name;
+  }
 }
 
 }  // namespace
