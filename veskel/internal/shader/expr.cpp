@@ -234,6 +234,18 @@ bool Compiler::BinaryType(const Node& node, Op op, Expr* lhs, const Type& lt, Ex
     return false;
   };
   if (IsComparison(op) || op == Op::AndAnd || op == Op::OrOr) {
+    // A whole untyped constant compared with an int is written as an int:
+    // GLSL 1.10 does not convert between int and float, so "i < 0.0" fails.
+    const auto int_side = [](Expr* c, const Type& other) {
+      if (IsNumber(*c) && other.Main == BasicType::Int && c->ConstType == ConstType::ConstTypeNone &&
+          CanTruncateToInteger(c->Const)) {
+        c->ConstType = ConstType::ConstTypeInt;
+      }
+    };
+    if (IsComparison(op)) {
+      int_side(lhs, rt);
+      int_side(rhs, lt);
+    }
     *result = BasicOf(BasicType::Bool);
     return true;
   }

@@ -110,6 +110,11 @@ TEST(ExprTest, BinaryTyping) {
       {"v vec4, m mat4", "vec4", "m * v", "l2 = (x* l1 l0)"},
       {"v vec2, m mat4", "vec2", "v * m", "error: invalid expression: vec2 * mat4"},
       {"i int", "int", "i + 1.0", "l1 = (+ l0 1:i)"},
+      // Whole constants compared with an int become ints; others stay.
+      {"i int", "bool", "i < 0", "l1 = (< l0 0:i)"},
+      {"i int", "bool", "3.0 >= i", "l1 = (>= 3:i l0)"},
+      {"i int", "bool", "i < 0.5", "l1 = (< l0 0.5)"},
+      {"x float", "bool", "x < 0", "l1 = (< l0 0)"},
       {"i int", "int", "i + 1.5", "error: constant 1.5 truncated to integer"},
       {"i int, x float", "int", "i + x", "error: types don't match: int + float"},
       {"x float", "float", "x % 2.0", "error: invalid operation: operator % not defined on float"},

@@ -1,0 +1,60 @@
+// Every corpus effect's GLSL, in each dialect, is accepted by glslang as a
+// vertex and a fragment shader of that dialect; a marker is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "veskel/internal/shaderir/glsl/glsl.h"
+#include "veskel/internal/shaderir/hlsl/testing.h"
+
+namespace veskel::shaderir::glsl {
+namespace {
+
+using shaderir::testing::RunTool;
+
+struct Dialect {
+  GLSLVersion version;
+  const char* name;
+  // glslang's flags: -d makes a source without "#version" desktop 1.10;
+  // without it such a source is GLSL ES 1.00.
+  const char* flags;
+};
+
+constexpr Dialect kDialects[] = {
+    {GLSLVersion::GLSLVersionDefault, "default", "-d"},
+    {GLSLVersion::GLSLVersionES100, "es100", ""},
+    {GLSLVersion::GLSLVersionES300, "es300", ""},
+};
+
+shaderir::testing::RunResult Validate(const std::string& path, const char* stage, const char* flags) {
+  return RunTool(std::string("glslangValidator ") + flags + " -S " + stage + " " + path);
+}
+
+TEST(GLSLValidateTest, CorpusCompilesInEveryDialect) {
+  const std::string dir = ::testing::TempDir();
+  for (const std::string& name : shaderir::testing::CorpusNames()) {
+    const Program program = shaderir::testing::CompileCorpus(name);
+    for (const Dialect& d : kDialects) {
+      const Output out = Compile(program, d.version);
+      const std::string base = dir + "/" + name + "." + d.name;
+      shaderir::testing::WriteFile(base + ".vert.glsl", out.Vertex);
+      shaderir::testing::WriteFile(base + ".frag.glsl", out.Fragment);
+      auto vert = Validate(base + ".vert.glsl", "vert", d.flags);
+      EXPECT_EQ(vert.status, 0) << name << " " << d.name << " vertex:\n" << vert.output << "\n" << out.Vertex;
+      auto frag = Validate(base + ".frag.glsl", "frag", d.flags);
+      EXPECT_EQ(frag.status, 0) << name << " " << d.name << " fragment:\n" << frag.output << "\n" << out.Fragment;
+    }
+  }
+}
+
+TEST(GLSLValidateTest, MarkersAreRefused) {
+  Program program = shaderir::testing::CompileCorpus("tint");
+  program.FragmentFunc.Block->Stmts.insert(program.FragmentFunc.Block->Stmts.begin(),
+                                           Stmt{.Type = StmtType::ExprStmt, .Exprs = {Expr{.Type = ExprType::Blank}}});
+  const std::string path = ::testing::TempDir() + "/marker.frag.glsl";
+  shaderir::testing::WriteFile(path, Compile(program, GLSLVersion::GLSLVersionDefault).Fragment);
+  EXPECT_NE(Validate(path, "frag", "-d").status, 0);
+}
+
+}  // namespace
+}  // namespace veskel::shaderir::glsl
