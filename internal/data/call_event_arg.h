@@ -22,7 +22,7 @@ struct CallEventArg {
   // ArgVariableType: "number", "string" or "localized_string".
   std::string ArgType;
   // The callee's argument slot of that kind that receives the value.
-  int ArgID = 0;
+  int64_t ArgID = 0;
 
   // Keys "valueType", "value", "argType", "argId".
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;

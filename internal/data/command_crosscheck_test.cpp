@@ -177,6 +177,20 @@ CommandList ExpectedCommands() {
       C(CommandNameListShuffle, CommandArgsListShuffle{.ListID = 10}),
       C(CommandNameListClear, CommandArgsListClear{.ListID = 11}),
       C(CommandNameWait, CommandArgsWait{.Time = 65536, .TimeValueType = ValueTypeVariable}),
+      C(CommandNameSetVariable, CommandArgsSetVariable{.ID = 2147483648, .IDType = "", .Op = "=",
+                                                       .ValueType = SetVariableValueTypeConstant,
+                                                       .Value = int64_t{3000000000}}),
+      C(CommandNameSetVariable, CommandArgsSetVariable{.ID = 1, .IDType = "", .Op = "-",
+                                                       .ValueType = SetVariableValueTypeConstant,
+                                                       .Value = int64_t{-5}}),
+      C(CommandNameIf,
+        CommandArgsIf{.Conditions = {Cond(ConditionTypeVariable, int64_t{1099511627776}, int64_t{-2147483649},
+                                          ConditionCompLessThan)},
+                      .MatchType = "and"}),
+      C(CommandNameReplaceItem,
+        CommandArgsReplaceItem{.ID = 9223372036854775807,
+                               .ReplaceIDs = {4294967296, -9223372036854775807 - 1, -9223372036854775807}}),
+      C(CommandNameWait, CommandArgsWait{.Time = 2147483648, .TimeValueType = ValueTypeConstant}),
   };
 }
 

@@ -55,17 +55,17 @@ struct CommandArgsLoop {
   std::string Type;  // LoopType: "range", "table", "infinite", "condition" or "list"
   std::string Name;  // the data table walked by a "table" loop
   data::ValueType StartValueType = ValueTypeConstant;
-  int Start = 0;  // first value of a "range" loop
+  int64_t Start = 0;  // first value of a "range" loop
   data::ValueType EndValueType = ValueTypeConstant;
-  int End = 0;  // last value of a "range" loop
+  int64_t End = 0;  // last value of a "range" loop
   bool EndIncluded = false;
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;                     // the list of a "list" loop
+  int64_t ListID = 0;                     // the list of a "list" loop
   std::vector<Condition> Conditions;  // the test of a "condition" loop
   std::string MatchType;
   std::string CurrentValueType;  // ReturnVariableType: where each round's value goes
-  int Current = 0;
-  int Delta = 0;  // step of a "range" loop
+  int64_t Current = 0;
+  int64_t Delta = 0;  // step of a "range" loop
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -113,8 +113,8 @@ struct CommandArgsGoto {
 };
 
 struct CommandArgsCallEvent {
-  int EventID = 0;
-  int PageIndex = 0;
+  int64_t EventID = 0;
+  int64_t PageIndex = 0;
   data::ValueType EventIDValueType = ValueTypeConstant;
   data::ValueType PageIndexValueType = ValueTypeConstant;
   std::vector<CallEventArg> Args;
@@ -135,7 +135,7 @@ struct CommandArgsCallEvent {
 };
 
 struct CommandArgsCallCommonEvent {
-  int EventID = 0;
+  int64_t EventID = 0;
   std::vector<CallEventArg> Args;
   std::vector<ReturnVariable> Returns;
   std::string CallType;
@@ -161,7 +161,7 @@ struct CommandArgsReturn {
 };
 
 struct CommandArgsWait {
-  int Time = 0;  // frames
+  int64_t Time = 0;  // frames
   data::ValueType TimeValueType = ValueTypeConstant;
 
   static constexpr auto MsgpackFields() {

@@ -10,7 +10,7 @@
 namespace data {
 
 struct CommandArgsAddItem {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
 
   static constexpr auto MsgpackFields() {
@@ -22,7 +22,7 @@ struct CommandArgsAddItem {
 };
 
 struct CommandArgsRemoveItem {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
 
   static constexpr auto MsgpackFields() {
@@ -35,7 +35,7 @@ struct CommandArgsRemoveItem {
 
 // Shows the item as the event item.
 struct CommandArgsShowItem {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
 
   static constexpr auto MsgpackFields() {
@@ -47,8 +47,8 @@ struct CommandArgsShowItem {
 };
 
 struct CommandArgsReplaceItem {
-  int ID = 0;                   // a constant item id
-  std::vector<int> ReplaceIDs;  // inserted in its place, in order
+  int64_t ID = 0;                   // a constant item id
+  std::vector<int64_t> ReplaceIDs;  // inserted in its place, in order
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -60,7 +60,7 @@ struct CommandArgsReplaceItem {
 };
 
 struct CommandArgsShowInventory {
-  int Group = 0;
+  int64_t Group = 0;
   bool Wait = false;  // wait for the player's choice
   bool Cancelable = false;
   bool SkipCommands = false;  // picking an item does not start its commands

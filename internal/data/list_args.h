@@ -15,7 +15,7 @@ namespace data {
 struct ListArgs {
   std::string Key;
   data::ValueType ValueType = ValueTypeConstant;
-  int Value = 0;
+  int64_t Value = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -29,7 +29,7 @@ struct ListArgs {
 struct ListReturn {
   std::string Key;
   std::string ValueType;  // ReturnVariableType
-  int Value = 0;          // the variable
+  int64_t Value = 0;          // the variable
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -55,7 +55,7 @@ struct ListSortCondition {
 struct ListMatchCondition {
   std::string Key;
   data::ValueType ValueType = ValueTypeConstant;
-  int Value = 0;  // the value the key must equal
+  int64_t Value = 0;  // the value the key must equal
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -68,7 +68,7 @@ struct ListMatchCondition {
 
 struct CommandArgsListPushBack {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
   std::vector<ListArgs> Args;
 
   static constexpr auto MsgpackFields() {
@@ -82,7 +82,7 @@ struct CommandArgsListPushBack {
 
 struct CommandArgsListPopBack {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
   std::vector<ListReturn> Returns;
 
   static constexpr auto MsgpackFields() {
@@ -96,9 +96,9 @@ struct CommandArgsListPopBack {
 
 struct CommandArgsListSize {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
   std::string ReturnValueType;  // ReturnVariableType
-  int Return = 0;               // the variable that receives the result
+  int64_t Return = 0;               // the variable that receives the result
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -112,9 +112,9 @@ struct CommandArgsListSize {
 
 struct CommandArgsListGet {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
   data::ValueType IndexValueType = ValueTypeConstant;
-  int Index = 0;
+  int64_t Index = 0;
   std::vector<ListReturn> Returns;
 
   static constexpr auto MsgpackFields() {
@@ -129,9 +129,9 @@ struct CommandArgsListGet {
 
 struct CommandArgsListInsert {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
   data::ValueType IndexValueType = ValueTypeConstant;
-  int Index = 0;
+  int64_t Index = 0;
   std::vector<ListArgs> Args;
 
   static constexpr auto MsgpackFields() {
@@ -147,9 +147,9 @@ struct CommandArgsListInsert {
 
 struct CommandArgsListSet {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
   data::ValueType IndexValueType = ValueTypeConstant;
-  int Index = 0;
+  int64_t Index = 0;
   std::vector<ListArgs> Args;
 
   static constexpr auto MsgpackFields() {
@@ -164,9 +164,9 @@ struct CommandArgsListSet {
 
 struct CommandArgsListDelete {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
   data::ValueType IndexValueType = ValueTypeConstant;
-  int Index = 0;
+  int64_t Index = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -180,7 +180,7 @@ struct CommandArgsListDelete {
 
 struct CommandArgsListSort {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
   std::vector<ListSortCondition> SortConditions;
 
   static constexpr auto MsgpackFields() {
@@ -194,10 +194,10 @@ struct CommandArgsListSort {
 
 struct CommandArgsListFindIndex {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
   std::vector<ListMatchCondition> MatchConditions;
   std::string ReturnValueType;  // ReturnVariableType
-  int Return = 0;               // the variable that receives the result
+  int64_t Return = 0;               // the variable that receives the result
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -213,7 +213,7 @@ struct CommandArgsListFindIndex {
 
 struct CommandArgsListShuffle {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -226,7 +226,7 @@ struct CommandArgsListShuffle {
 
 struct CommandArgsListClear {
   data::ValueType ListIDValueType = ValueTypeConstant;
-  int ListID = 0;
+  int64_t ListID = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;

@@ -151,10 +151,10 @@ int64_t Frames(Speed speed) {
     case Speed6: return 2;
     case Speed7: return 1;
   }
-  base::Fatalf("data: invalid speed: %d", static_cast<int>(speed));
+  base::Fatalf("data: invalid speed: %d", static_cast<int64_t>(speed));
 }
 
-int SteppingIncrementFrames(Speed speed) {
+int64_t SteppingIncrementFrames(Speed speed) {
   switch (speed) {
     case Speed1: return 1;
     case Speed2: return 2;

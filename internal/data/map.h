@@ -42,7 +42,7 @@ struct MapSprite {
 
 struct BGM {
   std::string Name;
-  int Volume = 0;
+  int64_t Volume = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -66,7 +66,7 @@ struct Page {
   std::vector<std::shared_ptr<Condition>> Conditions;  // all must hold
   std::string Image;
   data::ImageType ImageType;
-  int Frame = 0;
+  int64_t Frame = 0;
   data::Dir Dir = DirUp;
   bool DirFix = false;
   bool Walking = false;
@@ -75,8 +75,8 @@ struct Page {
   data::Priority Priority;
   data::Speed Speed = Speed0;
   data::Trigger Trigger;
-  int Opacity = 0;
-  std::vector<int> Tint;
+  int64_t Opacity = 0;
+  std::vector<int64_t> Tint;
   std::shared_ptr<CommandArgsSetRoute> Route;  // the page's own move route
   CommandList Commands;
 
@@ -93,9 +93,9 @@ struct Page {
 };
 
 struct EventImpl {
-  int ID = 0;
-  int X = 0;  // tile position
-  int Y = 0;
+  int64_t ID = 0;
+  int64_t X = 0;  // tile position
+  int64_t Y = 0;
   std::vector<std::shared_ptr<Page>> Pages;
 
   static constexpr auto MsgpackFields() {
@@ -122,8 +122,8 @@ class Event {
   base::Result<> EnsureDecoded() const;
   bool IsDecoded() const { return impl_ != nullptr; }
 
-  int ID() const { return Decoded().ID; }
-  std::pair<int, int> Position() const {
+  int64_t ID() const { return Decoded().ID; }
+  std::pair<int64_t, int64_t> Position() const {
     const EventImpl& impl = Decoded();
     return {impl.X, impl.Y};
   }
@@ -137,25 +137,25 @@ class Event {
 };
 
 struct Room {
-  int ID = 0;  // unique within the map
+  int64_t ID = 0;  // unique within the map
   std::string Name;
-  int X = 0;  // the room's position in the map
-  int Y = 0;
-  std::vector<std::vector<int>> Tiles;  // tile layers
+  int64_t X = 0;  // the room's position in the map
+  int64_t Y = 0;
+  std::vector<std::vector<int64_t>> Tiles;  // tile layers
   std::vector<std::shared_ptr<Event>> Events;
   MapSprite Background;
   MapSprite Foreground;
   std::vector<PassageType> PassageTypeOverrides;
-  std::vector<int> TileTags;
+  std::vector<int64_t> TileTags;
   bool AutoBGM = false;  // play BGM on entering
   data::BGM BGM;
   RoomLayoutMode LayoutMode;
-  int Width = 0;  // in tiles; see Size
-  int Height = 0;
+  int64_t Width = 0;  // in tiles; see Size
+  int64_t Height = 0;
 
   // Width and height in tiles: 10 and 22 where the stored value is 0 or
   // less. Every consumer of a room's size uses this.
-  std::pair<int, int> Size() const { return {Width > 0 ? Width : 10, Height > 0 ? Height : 22}; }
+  std::pair<int64_t, int64_t> Size() const { return {Width > 0 ? Width : 10, Height > 0 ? Height : 22}; }
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -169,7 +169,7 @@ struct Room {
 };
 
 struct MapImpl {
-  int ID = 0;
+  int64_t ID = 0;
   std::string Name;
   std::vector<std::shared_ptr<Room>> Rooms;
 
@@ -197,7 +197,7 @@ class Map {
   base::Result<> EnsureDecoded() const;
   bool IsDecoded() const { return impl_ != nullptr; }
 
-  int ID() const { return Decoded().ID; }
+  int64_t ID() const { return Decoded().ID; }
   const std::string& Name() const { return Decoded().Name; }
   const std::vector<std::shared_ptr<Room>>& Rooms() const { return Decoded().Rooms; }
 

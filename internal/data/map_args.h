@@ -22,9 +22,9 @@ namespace data {
 
 struct CommandArgsTransfer {
   data::ValueType ValueType = ValueTypeConstant;  // source of RoomID, X and Y
-  int RoomID = 0;  // a room of the current map
-  int X = 0;       // the player's new tile
-  int Y = 0;
+  int64_t RoomID = 0;  // a room of the current map
+  int64_t X = 0;       // the player's new tile
+  int64_t Y = 0;
   data::Dir Dir = DirUp;  // the player's new direction; DirNone keeps it
   // TransferTransitionType: "none" (no fade), "white" (through white); any
   // other text fades through black.
@@ -42,7 +42,7 @@ struct CommandArgsTransfer {
 };
 
 struct CommandArgsSetRoute {
-  int EventID = 0;  // the character's event; a constant 0 is the running event
+  int64_t EventID = 0;  // the character's event; a constant 0 is the running event
   data::ValueType EventIDValueType = ValueTypeConstant;
   bool Repeat = false;  // start over at the end
   bool Skip = false;    // skip a step that cannot be made
@@ -73,9 +73,9 @@ struct CommandArgsMoveCharacter {
   // "random", "toward", "against" or "target".
   std::string Type;
   data::Dir Dir = DirUp;  // the direction of "direction"
-  int Distance = 0;  // tiles
-  int X = 0;         // the destination of "target" and "teleport"
-  int Y = 0;
+  int64_t Distance = 0;  // tiles
+  int64_t X = 0;         // the destination of "target" and "teleport"
+  int64_t Y = 0;
   data::ValueType ValueType = ValueTypeConstant;  // source of X and Y
   bool IgnoreCharacters = false;   // the path search ignores other characters
   bool AllowDiagonalMove = false;  // the path search may step diagonally
@@ -99,7 +99,7 @@ struct CommandArgsTurnCharacter {
   // is taken as "direction".
   std::string Type;
   data::ValueType ValueType = ValueTypeConstant;  // source of Value
-  int Value = 0;  // a Dir or an event id, by Type
+  int64_t Value = 0;  // a Dir or an event id, by Type
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -111,7 +111,7 @@ struct CommandArgsTurnCharacter {
 };
 
 struct CommandArgsRotateCharacter {
-  int Angle = 0;  // 0, 90, 180 or 270: quarter turns clockwise from the current direction
+  int64_t Angle = 0;  // 0, 90, 180 or 270: quarter turns clockwise from the current direction
 
   static constexpr auto MsgpackFields() {
     return easymsgpack::Record<CommandArgsRotateCharacter>(
@@ -121,8 +121,8 @@ struct CommandArgsRotateCharacter {
 };
 
 struct CommandArgsSetCharacterOpacity {
-  int Opacity = 0;  // 0 to 255
-  int Time = 0;
+  int64_t Opacity = 0;  // 0 to 255
+  int64_t Time = 0;
   bool Wait = false;
 
   static constexpr auto MsgpackFields() {
@@ -136,11 +136,11 @@ struct CommandArgsSetCharacterOpacity {
 
 // Tint channels are divided by 255.
 struct CommandArgsSetCharacterTint {
-  int Red = 0;
-  int Green = 0;
-  int Blue = 0;
-  int Gray = 0;
-  int Time = 0;
+  int64_t Red = 0;
+  int64_t Green = 0;
+  int64_t Blue = 0;
+  int64_t Gray = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -158,11 +158,11 @@ struct CommandArgsSetCharacterTint {
 struct CommandArgsMoveCamera {
   std::string TargetType;  // CameraTargetType: "map" (a point), "character" or "animation_node"
   data::ValueType TargetIDValueType = ValueTypeConstant;
-  int TargetID = 0;        // the character's event (0: the running event) or the animation
+  int64_t TargetID = 0;        // the character's event (0: the running event) or the animation
   std::string TargetName;  // the animation node
   data::ValueType PosValueType = ValueTypeConstant;
-  int X = 0;  // the point of "map"
-  int Y = 0;
+  int64_t X = 0;  // the point of "map"
+  int64_t Y = 0;
   // For "map": where on the screen the point comes to lie, as fractions of
   // the screen size (0.5 is the centre).
   double CenterX = 0;
@@ -170,7 +170,7 @@ struct CommandArgsMoveCamera {
   bool Follow = false;  // keep following the character or node
   // MoveCameraValueType: "time" (MoveValue is frames) or "speed".
   std::string MoveValueType;
-  int MoveValue = 0;
+  int64_t MoveValue = 0;
   std::string TweenType;
   bool Wait = false;
 
@@ -192,11 +192,11 @@ struct CommandArgsMoveCamera {
 
 // The fade colour and its strength.
 struct CommandArgsFadeScreen {
-  int Red = 0;
-  int Green = 0;
-  int Blue = 0;
-  int Opacity = 0;
-  int Time = 0;
+  int64_t Red = 0;
+  int64_t Green = 0;
+  int64_t Blue = 0;
+  int64_t Opacity = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -213,11 +213,11 @@ struct CommandArgsFadeScreen {
 
 // Tint channels are divided by 255.
 struct CommandArgsTintScreen {
-  int Red = 0;
-  int Green = 0;
-  int Blue = 0;
-  int Gray = 0;
-  int Time = 0;
+  int64_t Red = 0;
+  int64_t Green = 0;
+  int64_t Blue = 0;
+  int64_t Gray = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -233,9 +233,9 @@ struct CommandArgsTintScreen {
 };
 
 struct CommandArgsShake {
-  int Power = 0;
-  int Speed = 0;
-  int Time = 0;
+  int64_t Power = 0;
+  int64_t Speed = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string Direction;  // ShakeDirection: "vertical", or horizontal for any other text
 

@@ -46,7 +46,7 @@ TEST(MapTest, DecodesOnceOnFirstUse) {
   ASSERT_EQ(room->Events.size(), 1u);
   const Event& event = *room->Events[0];
   EXPECT_FALSE(event.IsDecoded());
-  EXPECT_EQ(event.Position(), std::make_pair(3, 4));
+  EXPECT_EQ(event.Position(), std::make_pair(int64_t{3}, int64_t{4}));
   const auto* pages = &event.Pages();
   EXPECT_EQ(&event.Pages(), pages);
   EXPECT_EQ(event.ID(), 1);
@@ -104,9 +104,9 @@ TEST(MapTest, NilElementsStayNullAndRawBytesWriteBack) {
 
 TEST(RoomTest, SizeDefaults) {
   struct Case {
-    int width, height, want_width, want_height;
+    int64_t width, height, want_width, want_height;
   };
-  for (const Case& c : {Case{0, 5, 10, 5}, Case{-3, 0, 10, 22}, Case{12, 30, 12, 30}}) {
+  for (const Case& c : {Case{0, 5, 10, 5}, Case{-3, 0, 10, 22}, Case{12, 30, 12, 30}, Case{3000000000, -1, 3000000000, 22}}) {
     Room room;
     room.Width = c.width;
     room.Height = c.height;

@@ -14,18 +14,18 @@
 namespace data {
 
 struct CommandArgsShowBalloon {
-  int EventID = 0;  // the speaking character's event
+  int64_t EventID = 0;  // the speaking character's event
   data::ValueType EventIDValueType = ValueTypeConstant;
-  int PictureID = 0;  // the speaking picture
+  int64_t PictureID = 0;  // the speaking picture
   data::ValueType PictureIDValueType = ValueTypeConstant;
   UUID ContentID;
   std::string BalloonType;  // "normal", "think" or "shout"
   data::ValueType MessageStyleIDValueType = ValueTypeConstant;
-  int MessageStyleID = 0;
+  int64_t MessageStyleID = 0;
   std::string CoordinateType;  // BalloonCoordinateType: "character", "map" or "screen"
   data::ValueType PosValueType = ValueTypeConstant;
-  int X = 0;
-  int Y = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
   double AnchorX = 0;
   double AnchorY = 0;
 
@@ -49,16 +49,16 @@ struct CommandArgsShowBalloon {
 };
 
 struct CommandArgsShowMessage {
-  int EventID = 0;  // the speaking character's event
+  int64_t EventID = 0;  // the speaking character's event
   data::ValueType EventIDValueType = ValueTypeConstant;
-  int PictureID = 0;  // the speaking picture
+  int64_t PictureID = 0;  // the speaking picture
   data::ValueType PictureIDValueType = ValueTypeConstant;
   UUID ContentID;
   std::string Background;    // MessageBackground: "dim", "banner" or "transparent"
   std::string PositionType;  // MessagePositionType: "auto", "top", "middle" or "bottom"
   std::string TextAlign;     // "start", "center" or "end" once read (see Normalize)
   data::ValueType MessageStyleIDValueType = ValueTypeConstant;
-  int MessageStyleID = 0;
+  int64_t MessageStyleID = 0;
 
   // Run after reading: "" and "left" become "start", "right" becomes
   // "end"; any text but "start", "center" and "end" fails with

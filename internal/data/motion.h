@@ -6,7 +6,7 @@
 
 namespace data {
 
-enum Dir : int {
+enum Dir : int64_t {
   DirNone = -1,
   DirUp = 0,
   DirRight = 1,
@@ -21,7 +21,7 @@ enum Dir : int {
 // The opposite direction; DirNone for DirNone and any unknown value.
 Dir Reverse(Dir dir);
 
-enum Speed : int {
+enum Speed : int64_t {
   Speed0 = 0,
   Speed1 = 1,
   Speed2 = 2,
@@ -37,9 +37,9 @@ enum Speed : int {
 int64_t Frames(Speed speed);
 // The animation counter's increment per frame (a frame advances when the
 // counter exceeds 60); 0 for Speed0 and unknown values.
-int SteppingIncrementFrames(Speed speed);
+int64_t SteppingIncrementFrames(Speed speed);
 
-enum PassageType : int {
+enum PassageType : int64_t {
   PassageTypePassable = 0,
   PassageTypeOver = 1,
   PassageTypeBlock = 2,

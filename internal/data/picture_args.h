@@ -28,20 +28,20 @@ namespace data {
 // picture stands.
 struct ShowPictureCommonArgs {
   data::ValueType IDValueType = ValueTypeConstant;
-  int ID = 0;  // the picture's number
+  int64_t ID = 0;  // the picture's number
   // The point of the image placed at the position: -1 its left (top) edge,
   // 0 its centre, 1 its right (bottom) edge.
   double OriginX = 0;
   double OriginY = 0;
   data::ValueType PosValueType = ValueTypeConstant;
-  int X = 0;
-  int Y = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
   data::ValueType ZValueType = ValueTypeConstant;
-  int Z = 0;  // drawing order among pictures, lower first (text pictures take 0)
-  int ScaleX = 0;  // percent
-  int ScaleY = 0;
-  int Angle = 0;    // degrees
-  int Opacity = 0;  // 0 to 255
+  int64_t Z = 0;  // drawing order among pictures, lower first (text pictures take 0)
+  int64_t ScaleX = 0;  // percent
+  int64_t ScaleY = 0;
+  int64_t Angle = 0;    // degrees
+  int64_t Opacity = 0;  // 0 to 255
   std::string CoordinateType;  // "screen"; any other text places the picture on the map
   // The point of the screen the position is measured from, as fractions of
   // its width and height.
@@ -71,9 +71,9 @@ struct CommandArgsShowPicture : ShowPictureCommonArgs {
   std::string Priority;
   std::string RenderMode;  // PictureRenderMode: "regular" (when absent) or "nine_patch_scale"
   data::ValueType WidthValueType = ValueTypeConstant;
-  int Width = 0;  // the drawn size for "nine_patch_scale"
+  int64_t Width = 0;  // the drawn size for "nine_patch_scale"
   data::ValueType HeightValueType = ValueTypeConstant;
-  int Height = 0;
+  int64_t Height = 0;
 
   // The shared keys, then "imageValueType", "image", "shader",
   // "animationSpeed", "priority", "widthValueType", "width",
@@ -89,11 +89,11 @@ struct CommandArgsShowPicture : ShowPictureCommonArgs {
 
 struct CommandArgsShowTextPicture : ShowPictureCommonArgs {
   UUID TextID;  // "text"
-  int SpeakerEventID = 0;
+  int64_t SpeakerEventID = 0;
   data::ValueType SpeakerEventIDValueType = ValueTypeConstant;
-  int SpeakerPictureID = 0;
+  int64_t SpeakerPictureID = 0;
   data::ValueType SpeakerPictureIDValueType = ValueTypeConstant;
-  int MessageStyleID = 0;
+  int64_t MessageStyleID = 0;
   data::ValueType MessageStyleIDValueType = ValueTypeConstant;
   bool UsesMessageStyle = false;   // types the text out with the style's delay and sound
   bool ControlledByInput = false;  // the typing answers the player's input
@@ -113,7 +113,7 @@ struct CommandArgsShowTextPicture : ShowPictureCommonArgs {
 };
 
 struct CommandArgsChangePictureImage {
-  int ID = 0;  // the picture
+  int64_t ID = 0;  // the picture
   data::ValueType IDValueType = ValueTypeConstant;
   FileValue Image;  // as for show_picture; an absent constant is no value
   FileValueType ImageValueType = FileValueTypeConstant;
@@ -155,10 +155,10 @@ struct AnimationPosition {
   // "animation_node" or "none".
   std::string Type;
   data::ValueType PosValueType = ValueTypeConstant;
-  int X = 0;
-  int Y = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
   data::ValueType IDValueType = ValueTypeConstant;
-  int ID = 0;        // the picture, the character's event or the animation
+  int64_t ID = 0;        // the picture, the character's event or the animation
   std::string Name;  // the node of "animation_node"
   bool Attach = false;  // the animation follows the entity
   double AnchorX = 0;
@@ -179,7 +179,7 @@ struct AnimationPosition {
 
 struct CommandArgsPlayAnimation {
   data::ValueType IDValueType = ValueTypeConstant;
-  int ID = 0;  // the playing animation's number; 0 lets the animation manager pick one
+  int64_t ID = 0;  // the playing animation's number; 0 lets the animation manager pick one
   FileValueType AnimationValueType = FileValueTypeConstant;
   // The animation file's id: a string (constant; required), a
   // TableValueArgs (table) or the id of a string argument (arg_variable).
@@ -191,7 +191,7 @@ struct CommandArgsPlayAnimation {
   std::string Priority;
   std::string PlayType;  // AnimationPlayType: "loop", "oneshot" or "freeze"
   bool Wait = false;     // wait until the animation ends
-  int Speed = 0;         // percent
+  int64_t Speed = 0;         // percent
   data::ValueType SpeedValueType = ValueTypeConstant;
 
   // "idValueType", "id", "animationValueType", "animation", "origin",

@@ -67,7 +67,7 @@ struct CommandArgsBackButtonMenuEnabled {
 };
 
 struct CommandArgsPlayerSpeed {
-  int Value = 0;  // the player's Speed level
+  int64_t Value = 0;  // the player's Speed level
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -78,7 +78,7 @@ struct CommandArgsPlayerSpeed {
 };
 
 struct CommandArgsControlHint {
-  int ID = 0;
+  int64_t ID = 0;
   std::string Type;  // ControlHintType: "start", "pause" or "complete"
 
   static constexpr auto MsgpackFields() {
@@ -137,8 +137,8 @@ struct CommandArgsSendAnalytics {
 };
 
 struct CommandArgsShowMinigame {
-  int ID = 0;  // the minigame's slot in the permanent data
-  int ReqScore = 0;
+  int64_t ID = 0;  // the minigame's slot in the permanent data
+  int64_t ReqScore = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;

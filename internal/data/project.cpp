@@ -5,7 +5,7 @@ namespace data {
 
 namespace {
 
-int MasterVolume(const std::map<std::string, Audio, std::less<>>& volumes, std::string_view name) {
+int64_t MasterVolume(const std::map<std::string, Audio, std::less<>>& volumes, std::string_view name) {
   const auto found = volumes.find(name);
   return found == volumes.end() ? MaxVolume : found->second.Volume;
 }
@@ -14,9 +14,9 @@ int MasterVolume(const std::map<std::string, Audio, std::less<>>& volumes, std::
 
 base::Result<> ReadProject(std::string_view bytes, Project& out) { return easymsgpack::Unmarshal(bytes, out); }
 
-int Game::BGMMasterVolume(std::string_view name) const { return MasterVolume(Audios.BGMs, name); }
+int64_t Game::BGMMasterVolume(std::string_view name) const { return MasterVolume(Audios.BGMs, name); }
 
-int Game::SEMasterVolume(std::string_view name) const { return MasterVolume(Audios.SEs, name); }
+int64_t Game::SEMasterVolume(std::string_view name) const { return MasterVolume(Audios.SEs, name); }
 
 std::shared_ptr<MessageStyle> Game::CreateDefaultMessageStyle() const {
   auto style = std::make_shared<MessageStyle>();
@@ -26,7 +26,7 @@ std::shared_ptr<MessageStyle> Game::CreateDefaultMessageStyle() const {
 
 std::shared_ptr<MessageStyle> Game::CreateChoicesMessageStyle() const { return std::make_shared<MessageStyle>(); }
 
-std::shared_ptr<const MessageStyle> Game::MessageStyleOrDefault(int id) const {
+std::shared_ptr<const MessageStyle> Game::MessageStyleOrDefault(int64_t id) const {
   if (id > 0) {
     for (const auto& style : MessageStyles) {
       if (style && style->ID == id) return style;

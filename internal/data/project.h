@@ -28,7 +28,7 @@
 namespace data {
 
 // The full master volume.
-inline constexpr int MaxVolume = 100;
+inline constexpr int64_t MaxVolume = 100;
 
 // How a game starts taking input ("tap", "tap_and_hold"), and what ends a
 // speaking animation; passed on as text.
@@ -36,7 +36,7 @@ using InputMode = std::string;
 using FinishTriggerType = std::string;
 
 struct TileSet {
-  int ID = 0;
+  int64_t ID = 0;
   std::string Name;  // the image is this name with ".png"
 
   static constexpr auto MsgpackFields() {
@@ -46,7 +46,7 @@ struct TileSet {
 };
 
 struct Audio {
-  int Volume = 0;  // 0 to 100
+  int64_t Volume = 0;  // 0 to 100
 
   static constexpr auto MsgpackFields() {
     return easymsgpack::Record<Audio>("Audio", easymsgpack::Field("volume", &Audio::Volume));
@@ -65,7 +65,7 @@ struct Audios {
 };
 
 struct Hint {
-  int ID = 0;
+  int64_t ID = 0;
   CommandList Commands;
 
   static constexpr auto MsgpackFields() {
@@ -75,7 +75,7 @@ struct Hint {
 };
 
 struct CommonEvent {
-  int ID = 0;
+  int64_t ID = 0;
   std::string Name;
   CommandList Commands;
 
@@ -89,8 +89,8 @@ struct CommonEvent {
 
 // The map and room behind the title screen.
 struct Title {
-  int MapID = 0;
-  int RoomID = 0;
+  int64_t MapID = 0;
+  int64_t RoomID = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -102,10 +102,10 @@ struct Title {
 struct InitialPlayerState {
   std::string Image;
   data::ImageType ImageType;
-  int MapID = 0;
-  int RoomID = 0;
-  int X = 0;
-  int Y = 0;
+  int64_t MapID = 0;
+  int64_t RoomID = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -117,7 +117,7 @@ struct InitialPlayerState {
 };
 
 struct VariableItem {
-  int ID = 0;
+  int64_t ID = 0;
   std::string Name;
 
   static constexpr auto MsgpackFields() {
@@ -129,7 +129,7 @@ struct VariableItem {
 
 // One switch or variable group as the editor lists it.
 struct VariableData {
-  int ID = 0;
+  int64_t ID = 0;
   std::string Name;
   std::vector<std::shared_ptr<VariableItem>> Items;
   bool IsFolded = false;
@@ -199,9 +199,9 @@ struct PictureAnim {
 
 // The style of messages, balloons and text pictures.
 struct MessageStyle {
-  int ID = 0;
+  int64_t ID = 0;
   std::string Name;
-  int TypingEffectDelay = 0;
+  int64_t TypingEffectDelay = 0;
   std::string SoundEffect;
   std::shared_ptr<data::CharacterAnim> CharacterAnim;
   std::shared_ptr<data::PictureAnim> PictureAnim;
@@ -262,7 +262,7 @@ struct Game {
   std::vector<std::shared_ptr<CommonEvent>> CommonEvents;
   std::shared_ptr<data::System> System;
   std::vector<std::shared_ptr<MessageStyle>> MessageStyles;
-  int Version = 0;  // the game's own version
+  int64_t Version = 0;  // the game's own version
   std::shared_ptr<data::Credits> Credits;
 
   static constexpr auto MsgpackFields() {
@@ -278,8 +278,8 @@ struct Game {
 
   // The master volume listed for the music (under "bgms") or sound effect
   // (under "ses"); MaxVolume for a name that is not listed.
-  int BGMMasterVolume(std::string_view name) const;
-  int SEMasterVolume(std::string_view name) const;
+  int64_t BGMMasterVolume(std::string_view name) const;
+  int64_t SEMasterVolume(std::string_view name) const;
 
   // A new style with TypingEffectDelay 1 and every other field zero: what a
   // message without a usable style id gets.
@@ -288,23 +288,23 @@ struct Game {
   std::shared_ptr<MessageStyle> CreateChoicesMessageStyle() const;
   // The first style with the id; the default style for an id that is not
   // positive or not found.
-  std::shared_ptr<const MessageStyle> MessageStyleOrDefault(int id) const;
+  std::shared_ptr<const MessageStyle> MessageStyleOrDefault(int64_t id) const;
 
   // Lookups of the data tables, by table name; the first table of a name
   // counts, or the tables of a name in order (table.cpp).
-  int TableRecordsCount(std::string_view table) const;
-  base::Result<int64_t> TableRecordID(std::string_view table, int index) const;
+  int64_t TableRecordsCount(std::string_view table) const;
+  base::Result<int64_t> TableRecordID(std::string_view table, int64_t index) const;
   TableValueType GetTableValueType(std::string_view table, std::string_view attr) const;
   easymsgpack::Value GetTableValue(std::string_view table, int64_t id, std::string_view attr) const;
 
   // The combination of the held item on the target, or null.
-  std::shared_ptr<const Combine> CreateCombine(int held, int target) const;
+  std::shared_ptr<const Combine> CreateCombine(int64_t held, int64_t target) const;
   bool IsCombineAvailable() const;
 };
 
 // The root of "project.msgpack".
 struct Project {
-  int Version = 0;  // the project format version
+  int64_t Version = 0;  // the project format version
   std::shared_ptr<data::Game> Game;
 
   static constexpr auto MsgpackFields() {

@@ -92,7 +92,7 @@ TEST_F(SampleGameTest, PassesTheFuzzChecks) {
 TEST_F(SampleGameTest, GameRecords) {
   ASSERT_EQ(game_->Maps.size(), 1u);
   const Room& garden = *game_->Maps[0]->Rooms().at(1);
-  EXPECT_EQ(garden.Size(), std::make_pair(10, 10));
+  EXPECT_EQ(garden.Size(), std::make_pair(int64_t{10}, int64_t{10}));
   EXPECT_EQ(garden.Foreground.Name, "leaves");
 
   ASSERT_NE(game_->System, nullptr);

@@ -71,9 +71,9 @@ constexpr auto MsgpackEnumNames(SetVariableValueType) {
 // is the minimum.
 struct SetVariableValueRandom {
   data::ValueType BeginValueType = ValueTypeConstant;
-  int Begin = 0;
+  int64_t Begin = 0;
   data::ValueType EndValueType = ValueTypeConstant;
-  int End = 0;
+  int64_t End = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -88,8 +88,8 @@ struct SetVariableValueRandom {
 // variable_random: a whole number between the values of two global
 // variables, both included.
 struct SetVariableValueVariableRandom {
-  int Begin = 0;  // id of the global variable holding the lower bound
-  int End = 0;    // id of the one holding the upper bound
+  int64_t Begin = 0;  // id of the global variable holding the lower bound
+  int64_t End = 0;    // id of the one holding the upper bound
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -104,7 +104,7 @@ struct SetVariableValueVariableRandom {
 struct SetVariableAnimationArgs {
   std::string Type;  // SetVariableAnimationType: "play_state"
   data::ValueType IDValueType = ValueTypeConstant;
-  int ID = 0;  // the animation
+  int64_t ID = 0;  // the animation
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -119,7 +119,7 @@ struct SetVariableAnimationArgs {
 struct SetVariablePictureArgs {
   std::string Attr;  // "x", "y", "orig_width" or "orig_height"
   data::ValueType IDValueType = ValueTypeConstant;
-  int ID = 0;  // the picture
+  int64_t ID = 0;  // the picture
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -133,7 +133,7 @@ struct SetVariablePictureArgs {
 // character: an attribute of a character.
 struct SetVariableCharacterArgs {
   std::string Type;  // "width", "height", "room_x", "room_y", "screen_x", "screen_y", "event_id", ...
-  int EventID = 0;   // a constant 0 is the running event
+  int64_t EventID = 0;   // a constant 0 is the running event
   data::ValueType EventIDValueType = ValueTypeConstant;
 
   static constexpr auto MsgpackFields() {
@@ -149,7 +149,7 @@ struct SetVariableCharacterArgs {
 // item_group: a count of the items of a group.
 struct SetVariableItemGroupArgs {
   std::string Type;  // "owned" or "total"
-  int Group = 0;
+  int64_t Group = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -163,8 +163,8 @@ struct SetVariableItemGroupArgs {
 // tile_tag: the tile tag at a position of the current room.
 struct SetVariableTileTag {
   data::ValueType ValueType = ValueTypeConstant;  // for both coordinates
-  int X = 0;
-  int Y = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -204,7 +204,7 @@ struct SetVariableTouchStateArgs {
 // animation_event: the last value an animation's key-value event stored
 // under the key.
 struct SetVariableAnimationEvent {
-  int ID = 0;  // the animation
+  int64_t ID = 0;  // the animation
   std::string Key;
 
   static constexpr auto MsgpackFields() {
@@ -226,7 +226,7 @@ using SetVariableValue =
 
 struct CommandArgsSetVariable {
   // The variable to set, or the variable holding its id, by IDType.
-  int ID = 0;
+  int64_t ID = 0;
   // SetVariableIDType: "ref", "local_val", "local_ref", "group"; any other
   // text sets global variable ID.
   std::string IDType;

@@ -1,6 +1,5 @@
 #include "internal/data/sound_args.h"
 
-#include <limits>
 #include <string_view>
 
 #include "internal/data/command_args_holder.h"
@@ -196,7 +195,7 @@ base::Result<> CommandArgsSetCharacterProperty::DecodeMsgpack(easymsgpack::Reade
   }
   if (Type == "speed") {
     const auto [speed, ok] = easymsgpack::InterfaceToInt(value);
-    if (!ok || speed < std::numeric_limits<int>::min() || speed > std::numeric_limits<int>::max()) {
+    if (!ok) {
       return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: speed must be an integer; got %v",
                         ValueText(value));
     }

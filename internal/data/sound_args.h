@@ -28,7 +28,7 @@ namespace data {
 struct CommandArgsPlaySE {
   FileValueType NameValueType = FileValueTypeConstant;
   FileValue Name;  // the sound effect under the audio folder for sound effects
-  int Volume = 0;  // percent, times the project's volume for the name
+  int64_t Volume = 0;  // percent, times the project's volume for the name
 
   // "nameValueType", "name", "volume".
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -43,8 +43,8 @@ struct CommandArgsPlayBGM {
   // BGMPlayType: "start" (from the beginning; when the key is absent) or
   // "resume" (where the piece was paused).
   std::string PlayType;
-  int Volume = 0;    // percent, times the project's volume for the name
-  int FadeTime = 0;  // frames of the fade to the new volume
+  int64_t Volume = 0;    // percent, times the project's volume for the name
+  int64_t FadeTime = 0;  // frames of the fade to the new volume
 
   // "nameValueType", "volume", "fadeTime", "name", "playType".
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -54,7 +54,7 @@ struct CommandArgsPlayBGM {
 };
 
 struct CommandArgsStopBGM {
-  int FadeTime = 0;  // frames of the fade-out before the music pauses
+  int64_t FadeTime = 0;  // frames of the fade-out before the music pauses
 
   static constexpr auto MsgpackFields() {
     return easymsgpack::Record<CommandArgsStopBGM>("CommandArgsStopBGM",
@@ -92,9 +92,8 @@ struct CommandArgsSetCharacterProperty {
 
   // "type", "value" (the integer or the bool held; nil for none).
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-  // Fails with "...: speed must be an integer; got <value>" (also for an
-  // integer beyond the range of int), "...: <type> must be a bool; got
-  // <value>" or "...: invalid type: <type>".
+  // Fails with "...: speed must be an integer; got <value>", "...: <type>
+  // must be a bool; got <value>" or "...: invalid type: <type>".
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   friend bool operator==(const CommandArgsSetCharacterProperty&, const CommandArgsSetCharacterProperty&) = default;
@@ -104,7 +103,7 @@ struct CommandArgsSetCharacterImage {
   FileValue Image;        // a name (absent: no value) or a TableValueArgs
   std::string ImageType;  // ImageType: "character" (a sheet) or "icon" (a 16-pixel icon)
   FileValueType ImageValueType = FileValueTypeConstant;
-  int Frame = 0;  // Frame and Dir are set only with UseFrameAndDir
+  int64_t Frame = 0;  // Frame and Dir are set only with UseFrameAndDir
   data::Dir Dir = DirUp;
   bool UseFrameAndDir = false;
 

@@ -12,7 +12,7 @@
 namespace data {
 
 struct CommandArgsSetSwitch {
-  int ID = 0;          // the switch, or the variable holding its id, by IDType
+  int64_t ID = 0;          // the switch, or the variable holding its id, by IDType
   std::string IDType;  // SetSwitchIDType: "ref", "local_ref", "group"; else switch ID itself
   bool Value = false;
   bool Internal = false;  // allows ids of 4096 and above (the interpreter checks)
@@ -27,7 +27,7 @@ struct CommandArgsSetSwitch {
 };
 
 struct CommandArgsSetSelfSwitch {
-  int ID = 0;  // the running event's self switch, 0 to 9
+  int64_t ID = 0;  // the running event's self switch, 0 to 9
   bool Value = false;
 
   static constexpr auto MsgpackFields() {
@@ -42,7 +42,7 @@ struct CommandArgsSetSelfSwitch {
 // clear_variables and clear_switches: only the command's name tells them apart.
 struct CommandArgsClearVariables {
   std::string Mode;         // ClearVariableMode: "all", "include" or "exclude"
-  std::vector<int> Groups;  // switch groups (clear_switches) or variable groups (clear_variables)
+  std::vector<int64_t> Groups;  // switch groups (clear_switches) or variable groups (clear_variables)
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -54,8 +54,8 @@ struct CommandArgsClearVariables {
 };
 
 struct CommandArgsSavePermanent {
-  int VariableID = 0;
-  int PermanentVariableID = 0;
+  int64_t VariableID = 0;
+  int64_t PermanentVariableID = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -67,8 +67,8 @@ struct CommandArgsSavePermanent {
 };
 
 struct CommandArgsLoadPermanent {
-  int VariableID = 0;
-  int PermanentVariableID = 0;
+  int64_t VariableID = 0;
+  int64_t PermanentVariableID = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;

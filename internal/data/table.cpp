@@ -17,14 +17,14 @@ const easymsgpack::Value& RecordID(const std::map<std::string, easymsgpack::Valu
 
 }  // namespace
 
-int Game::TableRecordsCount(std::string_view table) const {
+int64_t Game::TableRecordsCount(std::string_view table) const {
   for (const auto& t : Tables) {
-    if (t && t->Name == table) return static_cast<int>(t->Records.size());
+    if (t && t->Name == table) return static_cast<int64_t>(t->Records.size());
   }
   return 0;
 }
 
-base::Result<int64_t> Game::TableRecordID(std::string_view table, int index) const {
+base::Result<int64_t> Game::TableRecordID(std::string_view table, int64_t index) const {
   for (const auto& t : Tables) {
     if (!t || t->Name != table || index < 0 || static_cast<size_t>(index) >= t->Records.size()) continue;
     const easymsgpack::Value& id = RecordID(t->Records[static_cast<size_t>(index)]);
@@ -59,7 +59,7 @@ easymsgpack::Value Game::GetTableValue(std::string_view table, int64_t id, std::
   base::Fatalf("GetTableValue: could not find a value %s:%d:%s", table, id, attr);
 }
 
-std::shared_ptr<const Combine> Game::CreateCombine(int held, int target) const {
+std::shared_ptr<const Combine> Game::CreateCombine(int64_t held, int64_t target) const {
   for (const auto& combine : Combines) {
     if (!combine) continue;
     if (combine->Item1 == held && combine->Item2 == target) return combine;

@@ -34,8 +34,8 @@ struct Table {
 };
 
 struct Item {
-  int ID = 0;
-  int Group = 0;  // the inventory group it is shown in
+  int64_t ID = 0;
+  int64_t Group = 0;  // the inventory group it is shown in
   UUID Name;      // text id of the name
   std::string Icon;
   CommandList Commands;  // run when the item is used
@@ -53,9 +53,9 @@ using CombineType = std::string;
 
 // What happens when the held item Item1 is used on Item2.
 struct Combine {
-  int ID = 0;
-  int Item1 = 0;
-  int Item2 = 0;
+  int64_t ID = 0;
+  int64_t Item1 = 0;
+  int64_t Item2 = 0;
   CombineType Type;
   CommandList Commands;
 

@@ -48,12 +48,12 @@ struct ErasingArgs {
 
 template <class Self>
 struct ScalingArgs {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
-  int ScaleX = 0;
-  int ScaleY = 0;
+  int64_t ScaleX = 0;
+  int64_t ScaleY = 0;
   data::ValueType ScaleValueType = ValueTypeConstant;
-  int Time = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -70,11 +70,11 @@ struct ScalingArgs {
 
 template <class Self>
 struct RotatingArgs {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
-  int Angle = 0;
+  int64_t Angle = 0;
   data::ValueType AngleValueType = ValueTypeConstant;
-  int Time = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -91,11 +91,11 @@ struct RotatingArgs {
 
 template <class Self>
 struct FadingArgs {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
-  int Opacity = 0;
+  int64_t Opacity = 0;
   data::ValueType OpacityValueType = ValueTypeConstant;
-  int Time = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -112,13 +112,13 @@ struct FadingArgs {
 
 template <class Self>
 struct TintingArgs {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
-  int Red = 0;
-  int Green = 0;
-  int Blue = 0;
-  int Gray = 0;
-  int Time = 0;
+  int64_t Red = 0;
+  int64_t Green = 0;
+  int64_t Blue = 0;
+  int64_t Gray = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -143,13 +143,13 @@ struct CommandArgsEraseAnimation : ErasingArgs<CommandArgsEraseAnimation> {
 };
 
 struct CommandArgsMovePicture {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
-  int X = 0;
-  int Y = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
   std::string MovePosType;  // MovePosType: "relative" moves by X and Y; any other text moves to them
   data::ValueType PosValueType = ValueTypeConstant;
-  int Time = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -166,12 +166,12 @@ struct CommandArgsMovePicture {
 };
 
 struct CommandArgsMoveAnimation {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
-  int X = 0;
-  int Y = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
   data::ValueType PosValueType = ValueTypeConstant;
-  int Time = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -224,11 +224,11 @@ struct CommandArgsTintAnimation : TintingArgs<CommandArgsTintAnimation> {
 };
 
 struct CommandArgsChangeAnimationSpeed {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
-  int Speed = 0;
+  int64_t Speed = 0;
   data::ValueType SpeedValueType = ValueTypeConstant;
-  int Time = 0;
+  int64_t Time = 0;
   bool Wait = false;
   std::string TweenType;
 
@@ -247,7 +247,7 @@ struct CommandArgsChangeAnimationSpeed {
 
 // The new text of a text picture.
 struct CommandArgsChangePictureText {
-  int ID = 0;
+  int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
   UUID TextID;  // "text"
 

@@ -46,7 +46,7 @@ constexpr auto MsgpackEnumNames(FileValueType) {
 struct TableValueArgs {
   ValueType Type = ValueTypeConstant;
   std::string Name;
-  int ID = 0;
+  int64_t ID = 0;
   std::string Attr;
 
   static constexpr auto MsgpackFields() {
@@ -62,7 +62,7 @@ struct TableValueArgs {
 // "local_variable" (the ReturnVariableType texts), ID the variable.
 struct ReturnVariable {
   std::string IDType;
-  int ID = 0;
+  int64_t ID = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -75,7 +75,7 @@ struct ReturnVariable {
 // A value handed back by the return command.
 struct ReturnValue {
   data::ValueType ValueType = ValueTypeConstant;
-  int Value = 0;
+  int64_t Value = 0;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;

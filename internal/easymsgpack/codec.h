@@ -24,9 +24,11 @@
 //
 // Forms by the C++ type of a member (the same rules serve ReadAny/WriteAny,
 // Marshal/Unmarshal and the Decoder's DecodeAny):
-//   bool; int64_t as int 64 (always nine bytes); other integers and enums
-//     without names in the shortest form. Reading takes any integer width and
-//     nil (as 0); a float, or a value the type cannot hold, fails.
+//   bool; integers of every width (int64_t included) and enums without names
+//     in the shortest form. Reading takes any integer width and nil (as 0);
+//     an int64_t takes every value, a uint 64 above its range wrapping to a
+//     negative one; a narrower type fails on a value it cannot hold, and
+//     every integer type fails on a float.
 //   float, double as float 32, float 64; reading takes any number.
 //   std::string as a string; Bytes (value.h) as binary. Reading takes either
 //     and nil (as empty); texts are bytes, never checked as UTF-8.
@@ -42,8 +44,8 @@
 //   std::optional, std::unique_ptr, std::shared_ptr: nil for null.
 //
 // A field can take another form through a codec object with static Read and
-// Write, e.g. Field("seed", &R::seed, easymsgpack::kShortestInt) for an
-// int64_t that is written in the shortest form.
+// Write, e.g. Field("seed", &R::seed, easymsgpack::kInt64Form) for an
+// int64_t that is always written in the nine-byte int 64 form.
 //
 // Enums written by name declare their names beside them (found by ADL); the
 // first entry of a value gives its written name, every entry is read:
@@ -140,6 +142,22 @@ struct ShortestInt {
   }
 };
 inline constexpr ShortestInt kShortestInt{};
+
+// The nine-byte int 64 form, whatever the value; reading takes any integer
+// form as ReadInt64 does.
+struct Int64Form {
+  static base::Result<> Read(Reader& reader, int64_t& out) {
+    base::Result<int64_t> value = reader.ReadInt64();
+    if (!value) return base::Fail(value.error());
+    out = *value;
+    return {};
+  }
+  static base::Result<> Write(Writer& writer, int64_t value) {
+    writer.WriteInt64(value);
+    return {};
+  }
+};
+inline constexpr Int64Form kInt64Form{};
 
 // ---- enums by name ----
 
@@ -513,8 +531,6 @@ base::Result<> WriteAny(Writer& writer, const T& value) {
     writer.WriteNil();
   } else if constexpr (std::is_same_v<T, bool>) {
     writer.WriteBool(value);
-  } else if constexpr (std::is_same_v<T, int64_t>) {
-    writer.WriteInt64(value);
   } else if constexpr (std::is_integral_v<T>) {
     return ShortestInt::Write(writer, value);
   } else if constexpr (std::is_enum_v<T>) {

@@ -77,6 +77,12 @@ std::vector<std::pair<std::string, Value>> PythonValues() {
       {"int64 form 7", int64_t{7}},
       {"uint16 form 1", uint16_t{1}},
       {"uint64 form 2", uint64_t{2}},
+      {"uint8 form 0", uint8_t{0}},
+      {"int16 form -3", int16_t{-3}},
+      {"int32 form 2147483647", int32_t{2147483647}},
+      {"uint32 form 2147483648", uint32_t{2147483648u}},
+      {"int64 form -2147483649", int64_t{-2147483649}},
+      {"uint64 form 9223372036854775813", uint64_t{9223372036854775813u}},
       {"float64 0.0", 0.0},
       {"float64 1.5", 1.5},
       {"float64 -2.25", -2.25},
@@ -123,15 +129,32 @@ TEST(CrosscheckTest, ReadsWhatPythonWrote) {
     EXPECT_TRUE((*entry)[1] == expected[i].second) << expected[i].first;
   }
 
-  // The Decoder reads the same numbers and texts, whatever their form.
+  // The Decoder reads the same numbers and texts, whatever their form; both
+  // of its integer reads and the generic reader of an int64_t take every
+  // width, a uint 64 above the int64 range wrapping to a negative value.
   Reader reader(bytes);
   Decoder dec(reader);
   ASSERT_EQ(dec.DecodeArrayLen(), static_cast<int>(expected.size()));
   for (const auto& [name, value] : expected) {
     ASSERT_EQ(dec.DecodeArrayLen(), 2);
     ASSERT_EQ(dec.DecodeString(), name);
-    if (name.starts_with("int")) {
-      EXPECT_EQ(dec.DecodeInt64(), InterfaceToInt(value).first) << name;
+    if (name.starts_with("int") || name.starts_with("uint")) {
+      const int64_t want = InterfaceToInt(value).first;
+      if (name == "uint64 form 9223372036854775813") {
+        EXPECT_EQ(want, -9223372036854775807 - 1 + 5);
+      }
+      if (name == "int 18446744073709551615") {
+        EXPECT_EQ(want, -1);
+      }
+      const size_t at = reader.offset();
+      EXPECT_EQ(dec.DecodeInt64(), want) << name;
+      Reader again(std::string_view(bytes).substr(at));
+      Decoder second(again);
+      EXPECT_EQ(second.DecodeInt(), want) << name;
+      int64_t generic = 1;
+      Reader third(std::string_view(bytes).substr(at));
+      ASSERT_TRUE(ReadAny(third, generic)) << name;
+      EXPECT_EQ(generic, want) << name;
     } else if (const float* single = value.Get<float>()) {
       EXPECT_EQ(dec.DecodeFloat64(), *single) << name;
     } else if (const double* number = value.Get<double>()) {
@@ -210,6 +233,11 @@ void EncodeCases(Encoder& enc) {
   entry("EncodeAny dictionary", [&] { enc.EncodeAny(std::map<std::string, int>{{"bgm", 80}, {"se", 100}}); });
   entry("EncodeAny record", [&] { enc.EncodeAny(fixture::Sprite{"sky", -2}); });
   entry("EncodeAny bytes", [&] { enc.EncodeAny(Bytes{0, 1, 255}); });
+  entry("EncodeAny int64 list", [&] {
+    enc.EncodeAny(std::vector<int64_t>{0, 127, 128, 2147483647, 2147483648, 3000000000, 4294967296,
+                                       9223372036854775807, -33, -2147483648, -2147483649,
+                                       -9223372036854775807 - 1});
+  });
   enc.EndArray();
 }
 

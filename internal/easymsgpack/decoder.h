@@ -43,10 +43,11 @@ class Decoder {
   // The same as a view into the input (valid while the input lives): the
   // cheap way to read map keys.
   std::string_view DecodeStringView() { return Read(&Reader::ReadString); }
-  // Any integer form; nil reads as 0; a value outside int fails.
-  int DecodeInt() { return Read(&Reader::ReadInteger<int>); }
-  // Any integer form as int64 (a uint 64 above its range wraps); nil reads
-  // as 0.
+  // DecodeInt and DecodeInt64 read any integer form of any width as an
+  // int64 (a uint 64 above its range wraps to a negative value); nil reads
+  // as 0. They differ only in name, as EncodeInt and EncodeInt64 differ in
+  // the form they write.
+  int64_t DecodeInt() { return Read(&Reader::ReadInt64); }
   int64_t DecodeInt64() { return Read(&Reader::ReadInt64); }
   // Consumes the next value and returns true when it is nil; otherwise
   // leaves it in place and returns false.

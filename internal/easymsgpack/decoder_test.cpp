@@ -59,11 +59,16 @@ TEST(DecoderTest, IntegerRanges) {
   DecoderFixture wraps("cf ff ff ff ff ff ff ff ff");
   EXPECT_EQ(wraps.dec().DecodeInt64(), -1);
   EXPECT_FALSE(wraps.dec().Error());
-  // An int is 32 bits here: a wider value fails instead of being cut.
-  DecoderFixture too_wide("ce 80 00 00 00");
-  EXPECT_EQ(too_wide.dec().DecodeInt(), 0);
-  ASSERT_TRUE(too_wide.dec().Error());
-  EXPECT_EQ(too_wide.dec().Error()->Message(), "msgpack: 2147483648 at offset 0 overflows int32");
+  DecoderFixture wraps_int("cf 80 00 00 00 00 00 00 05");
+  EXPECT_EQ(wraps_int.dec().DecodeInt(), -9223372036854775807 - 1 + 5);
+  EXPECT_FALSE(wraps_int.dec().Error());
+  // An int is 64 bits: values just past the int32 range read whole, in any
+  // form, and are not cut.
+  DecoderFixture past_int32("ce 80 00 00 00 d3 ff ff ff ff 7f ff ff ff cf 00 00 00 01 00 00 00 00");
+  EXPECT_EQ(past_int32.dec().DecodeInt(), 2147483648);
+  EXPECT_EQ(past_int32.dec().DecodeInt(), -2147483649);
+  EXPECT_EQ(past_int32.dec().DecodeInt(), 4294967296);
+  EXPECT_FALSE(past_int32.dec().Error());
 }
 
 TEST(DecoderTest, NilRules) {

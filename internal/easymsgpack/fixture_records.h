@@ -141,20 +141,20 @@ struct Event {
 };
 
 struct Room {
-  int id = 0;
+  int64_t id = 0;
   std::string name;
   std::vector<std::vector<int64_t>> tiles;
   std::vector<Event> events;
   std::shared_ptr<Sprite> background;
   std::optional<Sprite> foreground;
   int64_t seed = 0;      // written as int 64
-  int64_t checksum = 0;  // written in the shortest form
+  int64_t checksum = 0;  // written in the shortest form, as every integer by default
   Bytes thumbnail;
   static constexpr auto MsgpackFields() {
     return Record<Room>("Room", Field("id", &Room::id), Field("name", &Room::name), Field("tiles", &Room::tiles),
                         Field("events", &Room::events), Field("background", &Room::background),
-                        Field("foreground", &Room::foreground), Field("seed", &Room::seed),
-                        Field("checksum", &Room::checksum, kShortestInt), Field("thumbnail", &Room::thumbnail));
+                        Field("foreground", &Room::foreground), Field("seed", &Room::seed, kInt64Form),
+                        Field("checksum", &Room::checksum), Field("thumbnail", &Room::thumbnail));
   }
 };
 

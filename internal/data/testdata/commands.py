@@ -6,8 +6,8 @@
 
 The file holds one array of command maps, in the project's form, with the
 argument keys spelled out here independently of the C++ field tables.
-python3-msgpack picks the shortest integer forms (uint 8 to uint 32 and
-int 32 occur below) and float 64 for floats. Run with Debian's
+python3-msgpack picks the shortest integer forms (every width from uint 8
+and int 8 to uint 64 and int 64 occurs below) and float 64 for floats. Run with Debian's
 python3-msgpack: /usr/bin/python3.
 """
 
@@ -142,6 +142,15 @@ def commands():
         cmd("list_clear", {"listIdValueType": "constant", "listId": 11}),
         # Keys in another order than the writer's, with no "isFolded".
         {"branches": None, "args": {"timeValueType": "variable", "time": 65536}, "name": "wait"},
+        # Integers past the int32 range (uint 32, int 64 and uint 64 forms), and
+        # uint 64 values above the int64 range, which wrap to negative ones.
+        cmd("set_variable", {"id": 2**31, "idType": "", "op": "=", "valueType": "constant",
+                             "value": 3000000000, "internal": False}),
+        cmd("set_variable", {"id": 1, "idType": "", "op": "-", "valueType": "constant",
+                             "value": 2**64 - 5, "internal": False}),
+        cmd("if", {"conditions": [cond("variable", 2**40, -2**31 - 1, comp="<")], "matchType": "and"}),
+        cmd("replace_item", {"id": 2**63 - 1, "replaceIds": [2**32, -2**63, 2**63 + 1]}),
+        cmd("wait", {"time": 2**31, "timeValueType": "constant"}),
     ]
 
 

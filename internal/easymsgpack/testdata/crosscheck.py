@@ -44,6 +44,13 @@ def python_entries():
     entries.append(("int64 form 7", b"\xd3" + struct.pack(">q", 7)))
     entries.append(("uint16 form 1", b"\xcd\x00\x01"))
     entries.append(("uint64 form 2", b"\xcf" + struct.pack(">Q", 2)))
+    # Every other width, and the values next to the int32 and int64 limits.
+    entries.append(("uint8 form 0", b"\xcc\x00"))
+    entries.append(("int16 form -3", b"\xd1" + struct.pack(">h", -3)))
+    entries.append(("int32 form 2147483647", b"\xd2" + struct.pack(">i", 2**31 - 1)))
+    entries.append(("uint32 form 2147483648", b"\xce" + struct.pack(">I", 2**31)))
+    entries.append(("int64 form -2147483649", b"\xd3" + struct.pack(">q", -2**31 - 1)))
+    entries.append(("uint64 form 9223372036854775813", b"\xcf" + struct.pack(">Q", 2**63 + 5)))
     for f in [0.0, 1.5, -2.25, 1e300]:
         entries.append(("float64 %r" % f, pack(f)))
     entries.append(("float32 1.5", msgpack.Packer(use_single_float=True).pack(1.5)))
@@ -93,7 +100,38 @@ def encoder_expected():
     expected.append(["EncodeAny dictionary", {"bgm": 80, "se": 100}])
     expected.append(["EncodeAny record", {"name": "sky", "scrollX": -2}])
     expected.append(["EncodeAny bytes", b"\x00\x01\xff"])
+    expected.append(["EncodeAny int64 list", WIDE_INTS])
     return expected
+
+
+# The int64_t values that the generic writer must write in python3-msgpack's
+# own (shortest) forms.
+WIDE_INTS = [0, 127, 128, 2**31 - 1, 2**31, 3000000000, 2**32, 2**63 - 1, -33, -2**31, -2**31 - 1, -2**63]
+
+
+def entry_bytes(data):
+    """The bytes of each [name, value] entry of a file, by name."""
+    unpacker = msgpack.Unpacker(raw=False, strict_map_key=False)
+    unpacker.feed(data)
+    out = {}
+    for _ in range(unpacker.read_array_header()):
+        start = unpacker.tell()
+        name = unpacker.unpack()[0]
+        out[name] = data[start:unpacker.tell()]
+    return out
+
+
+def shortest_form_failures(data):
+    """EncodeInt and the generic writer of integers must pick the form that
+    python3-msgpack picks for the same value."""
+    failures = []
+    for name, got in entry_bytes(data).items():
+        if name.startswith("EncodeInt ") or name == "EncodeAny int64 list":
+            value = msgpack.unpackb(got, raw=False)[1]
+            want = pack([name, value])
+            if got != want:
+                failures.append("%s: wrote %s, python3-msgpack writes %s" % (name, got.hex(), want.hex()))
+    return failures
 
 
 def check(directory):
@@ -103,7 +141,9 @@ def check(directory):
     if committed != python_values():
         failures.append("python_values.msgpack differs from what python3-msgpack packs now")
     with open(os.path.join(directory, "encoder_values.msgpack"), "rb") as f:
-        ours = msgpack.unpackb(f.read(), raw=False, strict_map_key=False)
+        encoded = f.read()
+    ours = msgpack.unpackb(encoded, raw=False, strict_map_key=False)
+    failures += shortest_form_failures(encoded)
     expected = encoder_expected()
     if len(ours) != len(expected):
         failures.append("encoder_values.msgpack holds %d entries, expected %d" % (len(ours), len(expected)))

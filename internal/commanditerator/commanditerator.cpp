@@ -1,0 +1,339 @@
+#include "internal/commanditerator/commanditerator.h"
+
+#include <algorithm>
+
+#include "base/fatal.h"
+#include "internal/data/flow_args.h"
+
+namespace commanditerator {
+namespace {
+
+constexpr int kMaxIndentation = (kMaxIndicesSize - 1) / 2 + 1;  // the top list and 31 levels
+
+const data::CommandList& EmptyList() {
+  static const data::CommandList empty;
+  return empty;
+}
+
+const data::CommandArgsLoop& LoopArgs(const data::Command& command) {
+  static const data::CommandArgsLoop none;
+  const data::CommandArgsLoop* args = command.Args ? command.Args->As<data::CommandArgsLoop>() : nullptr;
+  return args != nullptr ? *args : none;
+}
+
+// The reachable length of a list: positions hold 16-bit indices.
+size_t Reachable(const data::CommandList& list) {
+  return std::min(list.size(), static_cast<size_t>(kMaxListLength));
+}
+
+// Wrapping arithmetic for loop values.
+int64_t Plus(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
+
+bool ContainsLabel(const data::CommandList& list) {
+  for (size_t i = 0; i < Reachable(list); ++i) {
+    const data::Command* command = list[i].get();
+    if (command == nullptr) continue;
+    if (command->Name == data::CommandNameLabel) return true;
+    for (const data::CommandList& branch : command->Branches) {
+      if (ContainsLabel(branch)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+CommandIterator::CommandIterator() : commands_(std::make_shared<const data::CommandList>()) {}
+
+base::Result<CommandIterator> CommandIterator::New(std::shared_ptr<const data::CommandList> commands,
+                                                   GameState& game) {
+  CommandIterator it;
+  if (commands) it.commands_ = std::move(commands);
+  Position at;
+  at.size = 1;
+  if (!it.RecordLabels(*it.commands_, at)) {
+    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", kMaxIndentation);
+  }
+  it.position_.size = 1;
+  if (base::Result<> adjusted = it.Adjust(game); !adjusted) return base::Fail(adjusted.error());
+  return it;
+}
+
+bool CommandIterator::RecordLabels(const data::CommandList& list, Position& at) {
+  const int size = at.size;
+  for (size_t i = 0; i < Reachable(list); ++i) {
+    at.indices[static_cast<size_t>(size - 1)] = static_cast<uint16_t>(i);
+    const data::Command* command = list[i].get();
+    if (command == nullptr) continue;
+    if (command->Name == data::CommandNameLabel) {
+      const auto* label = command->Args ? command->Args->As<data::CommandArgsLabel>() : nullptr;
+      at.size = size;
+      labels_.try_emplace(label != nullptr ? label->Name : std::string(), at);
+    }
+    for (size_t b = 0; b < command->Branches.size(); ++b) {
+      if (size + 2 > kMaxIndicesSize) {
+        if (ContainsLabel(command->Branches[b])) return false;
+        continue;
+      }
+      at.indices[static_cast<size_t>(size)] = static_cast<uint16_t>(std::min<size_t>(b, kMaxListLength));
+      at.size = size + 2;
+      if (!RecordLabels(command->Branches[b], at)) return false;
+    }
+  }
+  at.size = size;
+  return true;
+}
+
+const data::CommandList& CommandIterator::ListAt(const Position& position, int size) const {
+  const data::CommandList* list = commands_.get();
+  for (int i = 0; i + 1 < size; i += 2) {
+    const data::Command& owner = *(*list)[position.indices[static_cast<size_t>(i)]];
+    const size_t branch = position.indices[static_cast<size_t>(i + 1)];
+    list = branch < owner.Branches.size() ? &owner.Branches[branch] : &EmptyList();
+  }
+  return *list;
+}
+
+const data::Command* CommandIterator::CommandAt(const Position& position, int size) const {
+  return ListAt(position, size)[position.indices[static_cast<size_t>(size - 1)]].get();
+}
+
+const data::Command& CommandIterator::Command() const {
+  if (IsTerminated()) base::Fatal("commanditerator: Command called on an ended list");
+  return *CommandAt(position_, position_.size);
+}
+
+void CommandIterator::End() {
+  position_.size = 0;
+  ++counter_;
+  terminating_ = false;
+}
+
+void CommandIterator::Next() {
+  if (terminating_) {
+    End();
+    return;
+  }
+  ++position_.indices[static_cast<size_t>(position_.size - 1)];
+  ++counter_;
+}
+
+void CommandIterator::Enter(int64_t branch) {
+  if (terminating_) {
+    End();
+    return;
+  }
+  if (position_.size + 2 > kMaxIndicesSize) {
+    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", kMaxIndentation);
+  }
+  // A branch index a position cannot hold names a branch no command has.
+  const bool representable = branch >= 0 && branch < kMaxListLength;
+  position_.indices[static_cast<size_t>(position_.size)] =
+      static_cast<uint16_t>(representable ? branch : kMaxListLength);
+  position_.indices[static_cast<size_t>(position_.size + 1)] = 0;
+  position_.size += 2;
+  ++counter_;
+}
+
+void CommandIterator::Terminate() { End(); }
+
+base::Result<> CommandIterator::Advance(GameState& game) {
+  if (IsTerminated()) return {};
+  Next();
+  return Adjust(game);
+}
+
+base::Result<> CommandIterator::Choose(int64_t branch, GameState& game) {
+  if (IsTerminated()) return {};
+  Enter(branch);
+  return Adjust(game);
+}
+
+base::Result<> CommandIterator::Rewind(GameState& game) {
+  position_.size = 1;
+  position_.indices[0] = 0;
+  ++counter_;
+  return Adjust(game);
+}
+
+base::Result<> CommandIterator::Adjust(GameState& game) {
+  for (int64_t steps = 0;; ++steps) {
+    if (steps == kMaxStepsPerMove) {
+      return base::Fail("commanditerator: loop without executable commands: no command reached in %d steps",
+                        kMaxStepsPerMove);
+    }
+    if (position_.size == 0) return {};
+    const data::CommandList& list = ListAt(position_, position_.size);
+    const size_t index = position_.last();
+    if (index >= Reachable(list)) {
+      if (position_.size == 1) {
+        position_.size = 0;
+        ++counter_;
+        return {};
+      }
+      if (CommandAt(position_, position_.size - 2)->Name == data::CommandNameLoop) {
+        if (base::Result<> continued = ContinueLoop(game); !continued) return continued;
+        continue;
+      }
+      position_.size -= 2;
+      ++position_.indices[static_cast<size_t>(position_.size - 1)];
+      ++counter_;
+      continue;
+    }
+    const data::Command* command = list[index].get();
+    if (command == nullptr) {  // does nothing: step over it
+      ++position_.indices[static_cast<size_t>(position_.size - 1)];
+      ++counter_;
+      continue;
+    }
+    base::Result<> acted;
+    switch (command->Name) {
+      case data::CommandNameLoop: acted = StartLoop(game, *command); break;
+      case data::CommandNameBreak: acted = BreakLoop(); break;
+      case data::CommandNameContinue: acted = ContinueLoop(game); break;
+      case data::CommandNameGoto: {
+        const auto* args = command->Args ? command->Args->As<data::CommandArgsGoto>() : nullptr;
+        const std::string_view name = args != nullptr ? std::string_view(args->Label) : std::string_view();
+        if (auto label = labels_.find(name); label != labels_.end()) {
+          acted = Jump(label->second, name);
+        } else {
+          Next();
+        }
+        break;
+      }
+      default: return {};
+    }
+    if (!acted) return acted;
+  }
+}
+
+int CommandIterator::EnclosingLoop() const {
+  for (int size = position_.size - 2; size >= 1; size -= 2) {
+    if (CommandAt(position_, size)->Name == data::CommandNameLoop) return size;
+  }
+  return 0;
+}
+
+base::Result<> CommandIterator::StartLoop(GameState& game, const data::Command& loop) {
+  const data::CommandArgsLoop& args = LoopArgs(loop);
+  std::string id = position_.Id();
+  if (auto old = loop_range_states_.find(id); old != loop_range_states_.end()) loop_range_states_.erase(old);
+  const int64_t delta = args.Delta;
+  bool run = false;
+  if (args.Type == "range") {
+    const int64_t start = game.ValueByValueType(args.StartValueType, args.Start);
+    const int64_t end = game.ValueByValueType(args.EndValueType, args.End);
+    if (delta == 0) return base::Fail("commanditerator: delta should not be zero");
+    if (delta > 0 && end < start) {
+      return base::Fail("commanditerator: delta is positive but the start value is larger than the end value: "
+                        "start=%d end=%d",
+                        start, end);
+    }
+    if (delta < 0 && start < end) {
+      return base::Fail("commanditerator: delta is negative but the start value is smaller than the end value: "
+                        "start=%d end=%d",
+                        start, end);
+    }
+    game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, start);
+    const int64_t stop = args.EndIncluded ? Plus(end, delta > 0 ? 1 : -1) : end;
+    loop_range_states_.emplace(std::move(id), LoopRangeState{stop, start});
+    run = (start < stop && delta > 0) || (stop < start && delta < 0);
+  } else if (args.Type == "table") {
+    const int64_t n = game.TableRecordsCount(args.Name);
+    if (n > 0) {
+      const int64_t first = delta < 1 ? n - 1 : 0;
+      base::Result<int64_t> record = game.TableRecordID(args.Name, first);
+      if (!record) return base::Fail(record.error());
+      game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, *record);
+      loop_range_states_.emplace(std::move(id), LoopRangeState{delta < 1 ? 0 : n - 1, first});
+      run = true;
+    }
+  } else if (args.Type == "infinite") {
+    run = true;
+  } else if (args.Type == "condition") {
+    base::Result<bool> met = game.MeetsCondition(args.Conditions, args.MatchType);
+    if (!met) return base::Fail(met.error());
+    run = *met;
+  }
+  if (run) {
+    Enter(0);
+  } else {
+    Next();
+  }
+  return {};
+}
+
+base::Result<> CommandIterator::ContinueLoop(GameState& game) {
+  const int size = EnclosingLoop();
+  if (size == 0) return base::Fail("commanditerator: continue command without loop");
+  position_.size = size;
+  ++counter_;
+  const data::CommandArgsLoop& args = LoopArgs(*CommandAt(position_, size));
+  const int64_t delta = args.Delta;
+  bool run = false;
+  if (args.Type == "range" || args.Type == "table") {
+    const std::string id = position_.Id();
+    auto state = loop_range_states_.find(id);
+    if (state == loop_range_states_.end()) return base::Fail("commanditerator: no state for the loop at %s", id);
+    LoopRangeState& s = state->second;
+    if (args.Type == "range") {
+      s.CurrentValue = Plus(s.CurrentValue, delta);
+      game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, s.CurrentValue);
+      run = (s.CurrentValue < s.EndValue && delta > 0) || (s.EndValue < s.CurrentValue && delta < 0);
+    } else {
+      s.CurrentValue = Plus(s.CurrentValue, delta < 1 ? -1 : 1);
+      run = (delta > 0 && s.EndValue >= s.CurrentValue) || (delta < 0 && s.CurrentValue >= s.EndValue);
+      if (run) {
+        base::Result<int64_t> record = game.TableRecordID(args.Name, s.CurrentValue);
+        if (!record) return base::Fail(record.error());
+        game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, *record);
+      }
+    }
+  } else if (args.Type == "infinite") {
+    run = true;
+  } else if (args.Type == "condition") {
+    base::Result<bool> met = game.MeetsCondition(args.Conditions, args.MatchType);
+    if (!met) return base::Fail(met.error());
+    run = *met;
+  }
+  if (run) {
+    Enter(0);
+  } else {
+    Next();
+  }
+  return {};
+}
+
+base::Result<> CommandIterator::BreakLoop() {
+  const int size = EnclosingLoop();
+  if (size == 0) return base::Fail("commanditerator: break command without loop");
+  position_.size = size;
+  ++counter_;
+  Next();
+  return {};
+}
+
+base::Result<> CommandIterator::Jump(const Position& label, std::string_view name) {
+  if (terminating_) {
+    End();
+    return {};
+  }
+  // The first level at which the goto's path and the label's part ways;
+  // every command on the label's path from there down must not be a loop.
+  int level = 0;
+  while (level + 1 < position_.size && level + 1 < label.size &&
+         position_.indices[static_cast<size_t>(level)] == label.indices[static_cast<size_t>(level)] &&
+         position_.indices[static_cast<size_t>(level + 1)] == label.indices[static_cast<size_t>(level + 1)]) {
+    level += 2;
+  }
+  for (int owner = level; owner + 1 < label.size; owner += 2) {
+    if (CommandAt(label, owner + 1)->Name == data::CommandNameLoop) {
+      return base::Fail("commanditerator: goto into a loop from outside is forbidden: label: %s", name);
+    }
+  }
+  position_ = label;
+  ++counter_;
+  return {};
+}
+
+}  // namespace commanditerator

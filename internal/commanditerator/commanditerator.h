@@ -1,0 +1,134 @@
+// CommandIterator: the cursor of one interpreter through a tree of event
+// commands. The interpreter executes the command under the cursor and asks
+// the iterator to move on (Advance) or into a branch (Choose); the iterator
+// itself leaves finished branches, repeats and leaves loops and carries out
+// break, continue and goto, so that every move settles on a command for the
+// interpreter or on the end of the list. It keeps the states of running
+// range and table loops, keyed by the loop command's position text, and
+// saves itself with its whole command tree.
+//
+//   base::Result<CommandIterator> it = CommandIterator::New(page_commands, game);
+//   while (!it->IsTerminated()) { Execute(it->Command()); it->Advance(game); }
+//
+// A null command in a list is stepped over like a command that does
+// nothing. One move gives up with an error after kMaxStepsPerMove control
+// steps (a loop whose body holds nothing to execute never settles).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "internal/commanditerator/position.h"
+#include "internal/data/command.h"
+#include "internal/data/condition.h"
+#include "internal/data/value_types.h"
+
+namespace easymsgpack {
+class Reader;
+class Writer;
+}  // namespace easymsgpack
+
+namespace commanditerator {
+
+// What loops need of the game; the interpreter's adapter implements it.
+class GameState {
+ public:
+  virtual ~GameState() = default;
+  virtual base::Result<bool> MeetsCondition(const std::vector<data::Condition>& conditions,
+                                            std::string_view match_type) = 0;
+  // Stores a loop variable; the types are "none", "variable" and
+  // "local_variable".
+  virtual void SetValueByReturnVariableType(std::string_view type, int64_t id, int64_t value) = 0;
+  virtual base::Result<int64_t> TableRecordID(std::string_view table, int64_t index) = 0;
+  virtual int64_t TableRecordsCount(std::string_view table) = 0;
+  virtual int64_t ValueByValueType(data::ValueType type, int64_t value) = 0;
+};
+
+struct LoopRangeState {
+  int64_t EndValue = 0;
+  int64_t CurrentValue = 0;
+  friend bool operator==(const LoopRangeState&, const LoopRangeState&) = default;
+};
+
+// Control steps (loop starts and passes, climbs, jumps) one move may take.
+inline constexpr int64_t kMaxStepsPerMove = 1'000'000;
+
+class CommandIterator {
+ public:
+  // An ended iterator over an empty list (what a saved form is read into).
+  CommandIterator();
+
+  // An iterator at the first command to execute of `commands`, which it
+  // shares and never changes (a list inside a record can be shared through
+  // shared_ptr's aliasing constructor). Fails when a loop cannot start.
+  static base::Result<CommandIterator> New(std::shared_ptr<const data::CommandList> commands, GameState& game);
+
+  // The command under the cursor; stops the program on an ended list.
+  const data::Command& Command() const;
+  // To the next command of the current list; on a terminating iterator the
+  // list ends instead; on an ended one nothing happens.
+  base::Result<> Advance(GameState& game);
+  // Into branch `branch` of the current command (a branch it lacks counts
+  // as empty); deeper than 31 levels below the top list stops the program
+  // with "commanditerator: too deep indent: maximum indentation is 32".
+  base::Result<> Choose(int64_t branch, GameState& game);
+  // Back to the first command; loop states and the terminating flag stay.
+  base::Result<> Rewind(GameState& game);
+
+  bool IsTerminated() const { return position_.size == 0; }
+  // Ends the list at once.
+  void Terminate();
+  // The running command may finish; the next move ends the list.
+  void TerminateGracefully() {
+    if (!IsTerminated()) terminating_ = true;
+  }
+  bool terminating() const { return terminating_; }
+  // Grows on every change of position.
+  int64_t Counter() const { return counter_; }
+
+  const Position& position() const { return position_; }
+  const std::map<std::string, LoopRangeState, std::less<>>& loop_range_states() const { return loop_range_states_; }
+  const data::CommandList& commands() const { return *commands_; }
+
+  // {"indices", "commands", "terminating", "loopRangeStates"}.
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  // Replaces this iterator by the saved one, which owns the tree read with
+  // it and starts with counter 0. Positions and loop states are checked
+  // against that tree: a damaged one fails the read.
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+
+ private:
+  // The list that holds the command at the first `size` entries of the
+  // position (an absent branch is an empty list).
+  const data::CommandList& ListAt(const Position& position, int size) const;
+  const data::Command* CommandAt(const Position& position, int size) const;
+  base::Result<> Adjust(GameState& game);
+  // The moves that control flow ends in; each one settles with Adjust's loop.
+  void Next();
+  void Enter(int64_t branch);
+  void End();
+  base::Result<> StartLoop(GameState& game, const data::Command& loop);
+  base::Result<> ContinueLoop(GameState& game);
+  base::Result<> BreakLoop();
+  base::Result<> Jump(const Position& label, std::string_view name);
+  // The size of the position of the nearest loop that encloses the current
+  // command, or 0.
+  int EnclosingLoop() const;
+  // Records the labels of the tree; false when one stands deeper than a
+  // position can hold.
+  bool RecordLabels(const data::CommandList& list, Position& at);
+
+  Position position_;
+  std::shared_ptr<const data::CommandList> commands_;
+  bool terminating_ = false;
+  std::map<std::string, LoopRangeState, std::less<>> loop_range_states_;
+  std::map<std::string, Position, std::less<>> labels_;
+  int64_t counter_ = 0;
+};
+
+}  // namespace commanditerator

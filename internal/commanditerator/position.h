@@ -1,0 +1,33 @@
+// Position: where a command iterator stands in its command tree, as a path
+// [command, branch, command, branch, ..., command] of at most 64 entries
+// (the top list and 31 nested levels). Size 0 means the list has ended.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace commanditerator {
+
+inline constexpr int kMaxIndicesSize = 64;
+// Entries are 16 bits: a list holds at most this many reachable commands.
+inline constexpr int64_t kMaxListLength = 65535;
+
+struct Position {
+  std::array<uint16_t, kMaxIndicesSize> indices{};
+  int size = 0;
+
+  // The used entries in decimal joined by ",": "3,0,2".
+  std::string Id() const;
+  uint16_t last() const { return indices[static_cast<size_t>(size - 1)]; }
+
+  friend bool operator==(const Position& a, const Position& b) {
+    if (a.size != b.size) return false;
+    for (int i = 0; i < a.size; ++i) {
+      if (a.indices[static_cast<size_t>(i)] != b.indices[static_cast<size_t>(i)]) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace commanditerator

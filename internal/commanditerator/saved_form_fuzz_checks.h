@@ -1,0 +1,47 @@
+// Tests and fuzzing only: what must hold for any bytes read as a saved
+// iterator. What loads moves without fault (entering branches deeper than a
+// position holds is the one stop a tree may give) and saves and loads
+// again. Gives the failure, or "" when every check holds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/fatal.h"
+#include "internal/commanditerator/commanditerator.h"
+#include "internal/commanditerator/iterator_test_util.h"
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/writer.h"
+
+namespace commanditerator::fuzzing {
+
+inline std::string CheckSavedForm(std::string_view bytes) {
+  easymsgpack::Reader reader(bytes);
+  CommandIterator it;
+  if (!it.DecodeMsgpack(reader)) return "";
+  itertest::FakeGame game;
+  game.tables["t"] = {1, 2};
+  game.conditions.assign(3, true);
+  try {
+    for (int move = 0; move < 64 && !it.IsTerminated(); ++move) {
+      const data::Command& command = it.Command();
+      base::Result<> moved = command.Branches.empty() ? it.Advance(game) : it.Choose(move % 2, game);
+      if (!moved) break;
+    }
+  } catch (const base::Panic& panic) {
+    if (panic.message() != "commanditerator: too deep indent: maximum indentation is 32") {
+      return "stop: " + panic.message();
+    }
+  }
+  easymsgpack::Writer writer;
+  if (base::Result<> written = it.EncodeMsgpack(writer); !written) return "write: " + written.error().String();
+  CommandIterator again;
+  easymsgpack::Reader reread(writer.bytes());
+  if (base::Result<> read = again.DecodeMsgpack(reread); !read) return "read again: " + read.error().String();
+  if (!(again.position() == it.position()) || again.loop_range_states() != it.loop_range_states()) {
+    return "read again: another iterator";
+  }
+  return "";
+}
+
+}  // namespace commanditerator::fuzzing

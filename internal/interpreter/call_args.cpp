@@ -1,0 +1,53 @@
+#include "base/fatal.h"
+#include "internal/interpreter/services.h"
+
+namespace interpreter {
+
+std::pair<std::unique_ptr<InterpreterVariables>, std::vector<ReturnVariable>> CreateCallEventArgs(
+    Game& game, int64_t caller_id, const std::vector<data::CallEventArg>& args,
+    const std::vector<data::ReturnVariable>& return_variables) {
+  std::vector<ReturnVariable> returns;
+  returns.reserve(return_variables.size());
+  for (const data::ReturnVariable& variable : return_variables) returns.push_back({variable.ID, variable.IDType});
+
+  // The highest index of each kind sizes its list.
+  int64_t numbers = -1, strings = -1, localized = -1;
+  auto usable = [](int64_t index) { return index >= 0 && index < kMaxVariableIndex; };
+  for (const data::CallEventArg& arg : args) {
+    const int64_t index = arg.ArgID;
+    if (!usable(index)) continue;
+    if (arg.ArgType == "number") {
+      numbers = std::max(numbers, index);
+    } else if (arg.ArgType == "string") {
+      strings = std::max(strings, index);
+    } else if (arg.ArgType == "localized_string") {
+      localized = std::max(localized, index);
+    } else {
+      base::Fatalf("gamestate: ArgType is not implemented: %s", arg.ArgType);
+    }
+  }
+  if (numbers < 0 && strings < 0 && localized < 0) return {nullptr, std::move(returns)};
+
+  auto variables = std::make_unique<InterpreterVariables>();
+  variables->numbers.resize(static_cast<size_t>(numbers + 1));
+  variables->strings.resize(static_cast<size_t>(strings + 1));
+  variables->localized_strings.resize(static_cast<size_t>(localized + 1));
+  for (const data::CallEventArg& arg : args) {
+    const int64_t index = arg.ArgID;
+    if (!usable(index)) continue;
+    const auto i = static_cast<size_t>(index);
+    if (arg.ArgType == "number") {
+      const int64_t* value = std::get_if<int64_t>(&arg.Value);
+      variables->numbers[i] = game.ValueByValueType(caller_id, arg.ValueType, value != nullptr ? *value : 0);
+    } else if (arg.ArgType == "string") {
+      const std::string* text = std::get_if<std::string>(&arg.Value);
+      variables->strings[i] = text != nullptr ? *text : std::string();
+    } else {
+      const data::UUID* id = std::get_if<data::UUID>(&arg.Value);
+      variables->localized_strings[i] = id != nullptr ? *id : data::UUID();
+    }
+  }
+  return {std::move(variables), std::move(returns)};
+}
+
+}  // namespace interpreter

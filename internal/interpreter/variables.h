@@ -1,0 +1,84 @@
+// The variables of one run of a command list: the argument or local
+// variables of an interpreter (numbers, texts and text ids by index) and
+// where a called list's return values go. Lists grow on access: reading or
+// writing index n of a shorter list first extends it to n + 1 entries, so
+// reads change what is saved.
+//
+// Indices below 0 or from kMaxVariableIndex up name no variable: reads give
+// 0, the empty text or the nil id without growing anything, writes are
+// dropped (an index taken from a variable must not allocate without bound).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "internal/data/uuid.h"
+
+namespace easymsgpack {
+class Reader;
+class Writer;
+}  // namespace easymsgpack
+
+namespace interpreter {
+
+inline constexpr int64_t kMaxVariableIndex = int64_t{1} << 20;
+
+class InterpreterVariables {
+ public:
+  int64_t NumberValue(int64_t index);
+  void SetNumberValue(int64_t index, int64_t value);
+  std::string StringValue(int64_t index);
+  data::UUID LocalizedStringValue(int64_t index);
+
+  std::vector<int64_t> numbers;
+  std::vector<std::string> strings;
+  std::vector<data::UUID> localized_strings;
+
+  // {"numbers" (int64 9-byte forms), "localizedStrings" (UUID texts),
+  // "strings"}.
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+
+  friend bool operator==(const InterpreterVariables&, const InterpreterVariables&) = default;
+};
+
+// A copy of the record; none for none.
+std::unique_ptr<InterpreterVariables> Clone(const InterpreterVariables* variables);
+
+// Where return value i of a called list goes: "none" (dropped), "variable"
+// (a game variable) or "local_variable" (a local of the caller).
+struct ReturnVariable {
+  int64_t id = 0;
+  std::string id_type;
+
+  // {"id" (int64 9-byte form), "idType"}.
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+
+  friend bool operator==(const ReturnVariable&, const ReturnVariable&) = default;
+};
+
+// What an interpreter keeps of its variables, with the accessors its
+// commands use. Without an argument or locals record, reads give zero
+// values and create nothing.
+struct Variables {
+  std::unique_ptr<InterpreterVariables> args;
+  std::unique_ptr<InterpreterVariables> locals;
+  std::vector<ReturnVariable> return_variables;
+  std::vector<int64_t> return_values;  // what this list's return command left
+
+  int64_t ArgNumberVariableValue(int64_t index);
+  std::string ArgStringVariableValue(int64_t index);
+  data::UUID ArgUUIDVariableValue(int64_t index);
+  int64_t LocalNumberVariableValue(int64_t index);
+  // Creates the locals record when there is none.
+  void SetLocalNumberVariableValue(int64_t index, int64_t value);
+  // 0 when the return command left nothing there.
+  int64_t ReturnValue(int64_t index) const;
+  const std::vector<ReturnVariable>& ReturnVariables() const { return return_variables; }
+};
+
+}  // namespace interpreter

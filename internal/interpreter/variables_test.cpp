@@ -1,0 +1,183 @@
+#include "internal/interpreter/variables.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/writer.h"
+
+namespace interpreter {
+namespace {
+
+data::UUID Parse(std::string_view text) {
+  data::UUID id;
+  EXPECT_TRUE(id.UnmarshalText(text)) << text;
+  return id;
+}
+
+TEST(VariablesTest, ReadsGrowTheLists) {
+  Variables v;
+  EXPECT_EQ(v.ArgNumberVariableValue(5), 0);
+  EXPECT_EQ(v.ArgStringVariableValue(2), "");
+  EXPECT_TRUE(v.ArgUUIDVariableValue(1).IsNil());
+  EXPECT_EQ(v.LocalNumberVariableValue(4), 0);
+  EXPECT_FALSE(v.args);  // without records nothing is created
+  EXPECT_FALSE(v.locals);
+
+  v.args = std::make_unique<InterpreterVariables>();
+  v.args->numbers = {3, 4};
+  EXPECT_EQ(v.ArgNumberVariableValue(5), 0);
+  EXPECT_EQ(v.args->numbers, (std::vector<int64_t>{3, 4, 0, 0, 0, 0}));
+  EXPECT_EQ(v.ArgNumberVariableValue(1), 4);
+  EXPECT_EQ(v.ArgStringVariableValue(1), "");
+  EXPECT_EQ(v.args->strings.size(), 2u);
+  EXPECT_TRUE(v.ArgUUIDVariableValue(0).IsNil());
+  EXPECT_EQ(v.args->localized_strings.size(), 1u);
+
+  v.SetLocalNumberVariableValue(3, 7);
+  ASSERT_TRUE(v.locals);
+  EXPECT_EQ(v.locals->numbers, (std::vector<int64_t>{0, 0, 0, 7}));
+  EXPECT_EQ(v.LocalNumberVariableValue(3), 7);
+}
+
+TEST(VariablesTest, IndicesOutsideTheVariables) {
+  Variables v;
+  v.SetLocalNumberVariableValue(-1, 5);
+  v.SetLocalNumberVariableValue(kMaxVariableIndex, 5);
+  EXPECT_FALSE(v.locals);
+  InterpreterVariables vars;
+  for (int64_t index : {int64_t{-1}, INT64_MIN, kMaxVariableIndex, INT64_MAX}) {
+    vars.SetNumberValue(index, 9);
+    EXPECT_EQ(vars.NumberValue(index), 0) << index;
+    EXPECT_EQ(vars.StringValue(index), "") << index;
+    EXPECT_TRUE(vars.LocalizedStringValue(index).IsNil()) << index;
+  }
+  EXPECT_EQ(vars, InterpreterVariables());
+  vars.SetNumberValue(kMaxVariableIndex - 1, 9);
+  EXPECT_EQ(vars.numbers.size(), static_cast<size_t>(kMaxVariableIndex));
+
+  v.return_values = {4, 5};
+  EXPECT_EQ(v.ReturnValue(1), 5);
+  EXPECT_EQ(v.ReturnValue(2), 0);
+  EXPECT_EQ(v.ReturnValue(-1), 0);
+}
+
+TEST(VariablesTest, CloneCopies) {
+  EXPECT_EQ(Clone(nullptr), nullptr);
+  InterpreterVariables vars;
+  vars.numbers = {1};
+  vars.strings = {"a"};
+  std::unique_ptr<InterpreterVariables> copy = Clone(&vars);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(*copy, vars);
+  copy->SetNumberValue(0, 2);
+  EXPECT_EQ(vars.numbers[0], 1);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file) << "cannot open " << path;
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// testdata/written.msgpack comes from python3-msgpack.
+TEST(VariablesSavedFormTest, WritesAndReadsWhatPythonPacks) {
+  InterpreterVariables full;
+  full.numbers = {1, -2};
+  (void)full.NumberValue(5);  // the read grows the saved list
+  full.numbers.push_back(INT64_MAX);
+  full.localized_strings = {data::UUID(), Parse("0123ABCD-4567-89ef-0123-456789ABCDEF")};
+  full.strings = {"", "h\xc3\xa9llo"};
+  const InterpreterVariables empty;
+  const ReturnVariable returns{-1, "local_variable"};
+
+  easymsgpack::Writer writer;
+  writer.WriteArrayHeader(3);
+  ASSERT_TRUE(full.EncodeMsgpack(writer));
+  ASSERT_TRUE(empty.EncodeMsgpack(writer));
+  ASSERT_TRUE(returns.EncodeMsgpack(writer));
+  const std::string bytes = ReadFile("testdata/written.msgpack");
+  EXPECT_EQ(writer.bytes(), bytes);
+
+  easymsgpack::Reader reader(bytes);
+  ASSERT_EQ(*reader.ReadArrayLen(), 3);
+  InterpreterVariables read_full, read_empty;
+  ReturnVariable read_returns;
+  ASSERT_TRUE(read_full.DecodeMsgpack(reader));
+  ASSERT_TRUE(read_empty.DecodeMsgpack(reader));
+  ASSERT_TRUE(read_returns.DecodeMsgpack(reader));
+  EXPECT_EQ(read_full, full);
+  EXPECT_EQ(read_empty, empty);
+  EXPECT_EQ(read_returns, returns);
+}
+
+TEST(VariablesSavedFormTest, NilListsAndOtherOrders) {
+  easymsgpack::Writer writer;
+  writer.WriteMapHeader(3);
+  writer.WriteString("strings");
+  writer.WriteArrayHeader(1);
+  writer.WriteString("x");
+  writer.WriteString("numbers");
+  writer.WriteNil();
+  writer.WriteString("localizedStrings");
+  writer.WriteNil();
+  InterpreterVariables vars;
+  vars.numbers = {5};
+  easymsgpack::Reader reader(writer.bytes());
+  ASSERT_TRUE(vars.DecodeMsgpack(reader));
+  EXPECT_TRUE(vars.numbers.empty());
+  EXPECT_EQ(vars.strings, std::vector<std::string>{"x"});
+}
+
+TEST(VariablesSavedFormTest, DamagedForms) {
+  auto map_of = [](std::string_view key, auto write_value) {
+    easymsgpack::Writer writer;
+    writer.WriteMapHeader(1);
+    writer.WriteString(key);
+    write_value(writer);
+    return writer.Take();
+  };
+  const std::string bad_uuid = map_of("localizedStrings", [](easymsgpack::Writer& w) {
+    w.WriteArrayHeader(1);
+    w.WriteString("not-a-uuid");
+  });
+  const std::string unknown = map_of("locals", [](easymsgpack::Writer& w) { w.WriteNil(); });
+  const std::string wrong = map_of("numbers", [](easymsgpack::Writer& w) {
+    w.WriteArrayHeader(1);
+    w.WriteString("1");
+  });
+  const std::pair<std::string, std::string> cases[] = {
+      {bad_uuid, "gameState: interpreterVariables invalid UUID not-a-uuid"},
+      {unknown, "gamestate: interpreterVariables.DecodeMsgpack failed: invalid key: locals"},
+      {wrong, "gamestate: interpreterVariables.DecodeMsgpack failed: msgpack: "},
+  };
+  for (const auto& [bytes, error] : cases) {
+    InterpreterVariables vars;
+    vars.numbers = {1};
+    easymsgpack::Reader reader(bytes);
+    base::Result<> read = vars.DecodeMsgpack(reader);
+    ASSERT_FALSE(read) << error;
+    EXPECT_EQ(read.error().String().substr(0, error.size()), error);
+    EXPECT_EQ(vars.numbers, std::vector<int64_t>{1});  // unchanged
+  }
+  const std::pair<std::string, std::string> return_cases[] = {
+      {map_of("ID", [](easymsgpack::Writer& w) { w.WriteInt(1); }),
+       "gamestate: ReturnVariable.DecodeMsgpack failed: invalid key: ID"},
+      {map_of("idType", [](easymsgpack::Writer& w) { w.WriteBool(true); }),
+       "gamestate: ReturnVariable.DecodeMsgpack failed: msgpack: "},
+  };
+  for (const auto& [bytes, error] : return_cases) {
+    ReturnVariable variable;
+    easymsgpack::Reader reader(bytes);
+    base::Result<> read = variable.DecodeMsgpack(reader);
+    ASSERT_FALSE(read) << error;
+    EXPECT_EQ(read.error().String().substr(0, error.size()), error);
+  }
+}
+
+}  // namespace
+}  // namespace interpreter

@@ -1,0 +1,250 @@
+#include "internal/messagesyntax/messagesyntax.h"
+
+#include <algorithm>
+
+#include "base/fatal.h"
+#include "internal/data/project.h"
+#include "internal/data/table.h"
+#include "internal/data/texts.h"
+#include "internal/data/value_text.h"
+#include "internal/lang/lang.h"
+#include "internal/messagesyntax/escape.h"
+#include "internal/messagesyntax/utf8.h"
+
+namespace messagesyntax {
+namespace {
+
+// Colour markers inside an expanded text: a byte no UTF-8 text holds, then
+// 0 and red, green, blue, or 1 for the default colour.
+constexpr char kTag = '\xff';
+constexpr char kColorTag = '\x00';
+constexpr char kDefaultColorTag = '\x01';
+
+constexpr int kMaxLevel = 5;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The marker of "#rgb", "#rrggbb" or "0"; empty for anything else.
+std::string ColorMarker(std::string_view argument) {
+  if (argument == "0") return std::string{kTag, kDefaultColorTag};
+  if (!argument.starts_with('#') || (argument.size() != 4 && argument.size() != 7)) return {};
+  const std::string_view digits = argument.substr(1);
+  std::string marker{kTag, kColorTag};
+  for (size_t i = 0; i < 3; ++i) {
+    const char high = digits[digits.size() == 3 ? i : 2 * i];
+    const char low = digits[digits.size() == 3 ? i : 2 * i + 1];
+    if (HexDigit(high) < 0 || HexDigit(low) < 0) return {};
+    marker += static_cast<char>(HexDigit(high) * 16 + HexDigit(low));
+  }
+  return marker;
+}
+
+}  // namespace
+
+std::string Parser::Localized(const data::UUID& id) const {
+  if (!game_->Texts) return {};
+  return std::string(game_->Texts->Get(lang::Get(), id));
+}
+
+std::string Parser::Expand(std::string_view text, int level) const {
+  const std::string clean = detail::IsValid(text) ? std::string() : detail::ToValid(text);
+  const std::string_view in = clean.empty() ? text : std::string_view(clean);
+  enum class State { kText, kAfterBackslash, kName, kArgument };
+  State state = State::kText;
+  std::string out;
+  out.reserve(in.size());
+  size_t start = 0;
+  int depth = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    switch (state) {
+      case State::kText:
+        if (c == '\\') {
+          start = i;
+          state = State::kAfterBackslash;
+        } else {
+          out += c;
+        }
+        break;
+      case State::kAfterBackslash:
+        if (detail::IsLetter(c)) {
+          state = State::kName;
+        } else {
+          out.append(in.substr(start, i - start + 1));
+          state = State::kText;
+        }
+        break;
+      case State::kName:
+        if (c == '[') {
+          state = State::kArgument;
+          depth = 0;
+        } else if (!detail::IsLetter(c)) {
+          // No escape: the backslash and letters stay, and this byte is
+          // read again as text.
+          out.append(in.substr(start, i - start));
+          state = State::kText;
+          --i;
+        }
+        break;
+      case State::kArgument:
+        if (c == '[') {
+          ++depth;
+        } else if (c == ']' && depth > 0) {
+          --depth;
+        } else if (c == ']') {
+          out += ReplacePart(in.substr(start, i - start + 1), level);
+          state = State::kText;
+        }
+        break;
+    }
+  }
+  if (state != State::kText) out.append(in.substr(start));
+  return out;
+}
+
+bool Parser::ResolveID(std::string_view piece, int64_t& id) const {
+  if (std::optional<detail::Variable> variable = detail::FindVariable(piece)) {
+    const std::optional<int64_t> index = detail::ParseInt64(variable->digits);
+    if (!index) return false;
+    const std::string letters = Lower(variable->letters);
+    if (letters == "v") {
+      id = values_->VariableValue(*index);
+    } else if (letters == "av") {
+      id = values_->ArgNumberVariableValue(interpreter_id_, *index);
+    } else if (letters == "lv") {
+      id = values_->LocalNumberVariableValue(interpreter_id_, *index);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  const std::optional<int64_t> number = detail::ParseInt64(piece);
+  if (!number) return false;
+  id = *number;
+  return true;
+}
+
+std::string Parser::ReplacePart(std::string_view part, int level) const {
+  std::string error = "(error:";
+  error.append(part);
+  error += ')';
+  if (level >= kMaxLevel) return error;
+  const std::optional<detail::Command> command = detail::FindCommand(part);
+  if (!command) return error;
+  const std::string name = Lower(command->name);
+  const std::string_view argument = command->argument;
+
+  if (name == "v" || name == "av" || name == "lv" || name == "as") {
+    const std::optional<int64_t> index = detail::ParseInt64(argument);
+    if (!index) return error;
+    // Variables have no negative numbers: they read as 0 (or no text).
+    if (name == "as") {
+      if (*index < 0) return {};
+      return Expand(Localized(values_->ArgLocalizedStringVariableValue(interpreter_id_, *index)), level + 1);
+    }
+    if (*index < 0) return "0";
+    int64_t value = 0;
+    if (name == "v") {
+      value = values_->VariableValue(*index);
+    } else if (name == "av") {
+      value = values_->ArgNumberVariableValue(interpreter_id_, *index);
+    } else {
+      value = values_->LocalNumberVariableValue(interpreter_id_, *index);
+    }
+    return std::to_string(value);
+  }
+  if (name == "i") {
+    const std::optional<std::string_view> piece = detail::FindItem(argument);
+    int64_t id = 0;
+    if (!piece || !ResolveID(*piece, id)) return error;
+    return detail::ToValid(Localized(values_->ItemValueString(id)));
+  }
+  if (name == "t") {
+    const std::optional<detail::TableCell> cell = detail::FindTable(argument);
+    int64_t record = 0;
+    if (!cell || !ResolveID(cell->record, record)) return error;
+    return Expand(TableValueString(cell->table, record, cell->column), level + 1);
+  }
+  if (name == "c") {
+    std::string marker = ColorMarker(argument);
+    return marker.empty() ? error : marker;
+  }
+  return error;
+}
+
+std::string Parser::TableValueString(std::string_view table, int64_t record, std::string_view column) const {
+  const data::TableValueType type = game_->GetTableValueType(table, column);
+  const easymsgpack::Value value = game_->GetTableValue(table, record, column);
+  const auto text = [&]() -> std::optional<std::string> {
+    if (const auto* s = value.Get<std::string>()) return *s;
+    if (const auto* b = value.Get<easymsgpack::Bytes>()) return std::string(b->begin(), b->end());
+    return std::nullopt;
+  };
+  if (type == "int") {
+    const auto [number, ok] = easymsgpack::InterfaceToInt(value);
+    if (!ok) base::Fatalf("TableValueString: v isn't an integer %s:%d:%s", table, record, column);
+    return std::to_string(number);
+  }
+  if (type == "string") {
+    std::optional<std::string> s = text();
+    if (!s) base::Fatalf("TableValueString: v isn't a string %s:%d:%s", table, record, column);
+    return *s;
+  }
+  if (type == "uuid") {
+    std::optional<std::string> s = text();
+    data::UUID id;
+    if (!s || !id.UnmarshalText(*s)) {
+      base::Fatalf("TableValueString: invalid UUID %s %s:%d:%s", data::ValueText(value), table, record, column);
+    }
+    return Localized(id);
+  }
+  base::Fatalf("TableValueString: invalid valueType \"%s\" %s:%d:%s", type, table, record, column);
+}
+
+Parsed Parser::ParseMessageSyntax(std::string_view text) const {
+  const std::string expanded = Expand(text, 0);
+  Parsed parsed;
+  parsed.colors.push_back(ColorPosition{0, {}, true});
+  parsed.text.reserve(expanded.size());
+  int64_t characters = 0;
+  size_t counted = 0;  // bytes of parsed.text whose characters are in `characters`
+  const auto position = [&] {
+    characters += detail::CountCharacters(std::string_view(parsed.text).substr(counted));
+    counted = parsed.text.size();
+    return characters;
+  };
+  for (size_t i = 0; i < expanded.size();) {
+    if (expanded[i] != kTag) {
+      parsed.text += expanded[i++];
+      continue;
+    }
+    // Markers are always whole: the expansion made every text valid UTF-8,
+    // which holds no byte 255.
+    if (i + 4 < expanded.size() && expanded[i + 1] == kColorTag) {
+      const auto byte = [&](size_t k) { return static_cast<uint8_t>(expanded[i + k]); };
+      parsed.colors.push_back(ColorPosition{position(), Color{byte(2), byte(3), byte(4), 255}, false});
+      i += 5;
+    } else if (i + 1 < expanded.size() && expanded[i + 1] == kDefaultColorTag) {
+      parsed.colors.push_back(ColorPosition{position(), {}, true});
+      i += 2;
+    } else {
+      i += 2;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace messagesyntax

@@ -1,0 +1,203 @@
+#include "internal/messagesyntax/messagesyntax.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/fatal.h"
+#include "internal/data/project.h"
+#include "internal/data/table.h"
+#include "internal/data/texts.h"
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/writer.h"
+#include "internal/lang/lang.h"
+
+namespace messagesyntax {
+namespace {
+
+data::UUID Id(int n) {
+  data::UUID::Bytes bytes{};
+  bytes[15] = static_cast<uint8_t>(n);
+  return data::UUID(bytes);
+}
+
+class FakeValues : public GameStateValues {
+ public:
+  std::map<int64_t, int64_t> variables, args, locals;
+  std::map<int64_t, data::UUID> arg_texts, items;
+  std::vector<int64_t> interpreters;  // the interpreter ids asked about
+
+  data::UUID ArgLocalizedStringVariableValue(int64_t interpreter, int64_t index) override {
+    interpreters.push_back(interpreter);
+    return arg_texts[index];
+  }
+  int64_t ArgNumberVariableValue(int64_t interpreter, int64_t index) override {
+    interpreters.push_back(interpreter);
+    return args[index];
+  }
+  data::UUID ItemValueString(int64_t item) override { return items[item]; }
+  int64_t LocalNumberVariableValue(int64_t interpreter, int64_t index) override {
+    interpreters.push_back(interpreter);
+    return locals[index];
+  }
+  int64_t VariableValue(int64_t index) override {
+    EXPECT_GE(index, 0);
+    return variables[index];
+  }
+};
+
+class MessageSyntaxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lang::Set(data::Language::MustParse("en"));
+    values.variables = {{12, -40}, {1, 7}, {4, 2}, {5, 3}};
+    values.args = {{2, 11}};
+    values.locals = {{1, 2}};
+    values.items = {{3, Id(3)}};
+    values.arg_texts = {{0, Id(10)}, {1, Id(11)}};
+    SetTexts({{Id(3), "Sword"},
+              {Id(10), "x\\v[12]"},
+              {Id(11), "\\as[1]"},  // refers to itself
+              {Id(20), "Slime"},
+              {Id(30), "item \\v[12]"}});
+    auto table = std::make_shared<data::Table>();
+    table->Name = "enemies";
+    table->Schema = {{"title", "string"}, {"hp", "int"}, {"name", "uuid"}, {"self", "string"},
+                     {"bad", "int"}, {"odd", "date"}, {"wrong", "uuid"}};
+    table->Records.push_back({{"id", int8_t{1}}, {"title", std::string("\\v[1] HP")}, {"hp", 12.9},
+                              {"name", Id(20).String()}, {"self", std::string("\\t[enemies:1:self]")},
+                              {"bad", std::string("x")}, {"odd", int8_t{0}}, {"wrong", std::string("nope")}});
+    table->Records.push_back({{"id", int8_t{2}}, {"title", std::string("Bat")}});
+    game.Tables.push_back(table);
+  }
+
+  void SetTexts(const std::vector<std::pair<data::UUID, std::string>>& texts) {
+    easymsgpack::Writer writer;
+    writer.WriteMapHeader(texts.size());
+    for (const auto& [id, text] : texts) {
+      ASSERT_TRUE(id.EncodeMsgpack(writer));
+      writer.WriteMapHeader(1);
+      writer.WriteString("data");
+      writer.WriteMapHeader(1);
+      writer.WriteString("en");
+      writer.WriteString(text);
+    }
+    game.Texts = std::make_shared<data::Texts>();
+    easymsgpack::Reader reader(writer.bytes());
+    ASSERT_TRUE(game.Texts->DecodeMsgpack(reader));
+  }
+
+  Parsed Parse(std::string_view text) { return NewParser(values, game, 77).ParseMessageSyntax(text); }
+
+  FakeValues values;
+  data::Game game;
+};
+
+const ColorPosition kDefault{0, {}, true};
+
+TEST_F(MessageSyntaxTest, Escapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Gold: \\v[12]", "Gold: -40"},
+      {"\\V[12]", "-40"},
+      {"\\av[2]/\\AV[2]", "11/11"},
+      {"\\lv[1]", "2"},
+      {"\\v[+12]", "-40"},
+      {"\\v[99]", "0"},
+      {"\\as[0]", "x-40"},  // expanded
+      {"\\i[3:name]", "Sword"},
+      {"\\i[v[5]:name]", "Sword"},
+      {"\\I[lv[1]:name] \\i[x:3:name]", "item \\v[12] Sword"},
+      {"\\t[enemies:1:title]", "7 HP"},  // expanded
+      {"\\t[enemies:v[4]:title]", "Bat"},
+      {"\\t[enemies:1:hp]", "12"},
+      {"\\t[enemies:1:name]", "Slime"},
+      {"\\t[enemies:1:title:extra]", "7 HP"},
+      {"", ""},
+      {"a\\.b\\|c\\^\\\\", "a\\.b\\|c\\^\\\\"},
+      {"\\v[3", "\\v[3"},
+      {"end \\t[a:b", "end \\t[a:b"},
+      {"\\", "\\"},
+      {"\\v", "\\v"},
+      {"no escape \\abc def", "no escape \\abc def"},
+      {"\\ab\\v[12]", "\\ab-40"},
+  };
+  values.items[2] = Id(30);
+  for (const auto& [text, want] : cases) {
+    const Parsed parsed = Parse(text);
+    EXPECT_EQ(parsed.text, want) << text;
+    EXPECT_EQ(parsed.colors, std::vector<ColorPosition>{kDefault}) << text;
+  }
+  for (int64_t id : values.interpreters) EXPECT_EQ(id, 77);
+}
+
+TEST_F(MessageSyntaxTest, MalformedEscapesShowAsErrors) {
+  for (const char* text : {"\\c[#ggg]", "\\c[red]", "\\c[1]", "\\c[#12345]", "\\c[]", "\\q[1]", "\\v[x]",
+                           "\\v[1.5]", "\\v[99999999999999999999]", "\\v[]", "\\i[3]", "\\i[q[1]:name]",
+                           "\\t[enemies:1]", "\\t[a:b[1]:c]", "\\as[z]", "\\v[\\v[3]]", "\\v[-]"}) {
+    EXPECT_EQ(Parse(text).text, std::string("(error:") + text + ")") << text;
+  }
+  // Around other text, each escape alone.
+  EXPECT_EQ(Parse("a\\z[1]b\\v[12]").text, "a(error:\\z[1])b-40");
+}
+
+TEST_F(MessageSyntaxTest, NegativeVariableNumbersReadZero) {
+  EXPECT_EQ(Parse("\\v[-1] \\av[-3] \\lv[-9] [\\as[-1]]").text, "0 0 0 []");
+}
+
+TEST_F(MessageSyntaxTest, SelfReferenceEndsAtLevelFive) {
+  EXPECT_EQ(Parse("\\as[1]").text, "(error:\\as[1])");
+  EXPECT_EQ(Parse("<\\t[enemies:1:self]>").text, "<(error:\\t[enemies:1:self])>");
+}
+
+TEST_F(MessageSyntaxTest, Colors) {
+  Parsed parsed = Parse("Hello\\c[#f00] world\\c[0]!");
+  EXPECT_EQ(parsed.text, "Hello world!");
+  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {5, {255, 0, 0, 255}, false}, {11, {}, true}}));
+
+  EXPECT_EQ(Parse("\\c[#FF8000]").colors[1].Color, (Color{255, 128, 0, 255}));
+  EXPECT_EQ(Parse("\\C[#0f8]").colors[1].Color, (Color{0, 255, 136, 255}));
+
+  // Positions count characters, not bytes; colours from nested texts count too.
+  SetTexts({{Id(10), "\xe6\x97\xa5\\c[#000001]"}});
+  parsed = Parse("h\xc3\xa9llo\\c[0]\\as[0]!");
+  EXPECT_EQ(parsed.text, "h\xc3\xa9llo\xe6\x97\xa5!");
+  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {5, {}, true}, {6, {0, 0, 1, 255}, false}}));
+}
+
+TEST_F(MessageSyntaxTest, InvalidUtf8AndStrayMarkerBytes) {
+  // A byte 255 of the text never reads as a colour: it becomes U+FFFD.
+  Parsed parsed = Parse(std::string("\xff\x00\x10\x20\x30" "a\\c[0]", 11));
+  EXPECT_EQ(parsed.text, std::string("\xef\xbf\xbd\x00\x10\x20\x30" "a", 8));
+  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {6, {}, true}}));
+  // Bytes outside valid sequences become U+FFFD, one character each.
+  parsed = Parse("\xc3(\xe6\x97\\c[0]\xed\xa0\x80\\c[0]");
+  EXPECT_EQ(parsed.text, "\xef\xbf\xbd(\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {4, {}, true}, {7, {}, true}}));
+  // A marker between the bytes of one character does not join them.
+  parsed = Parse("\xe6\\c[0]\x97\xa5");
+  EXPECT_EQ(parsed.text, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {1, {}, true}}));
+  // Also in texts that escapes bring in.
+  SetTexts({{Id(3), "\xff\x01"}});
+  EXPECT_EQ(Parse("\\i[3:name]").text, "\xef\xbf\xbd\x01");
+}
+
+TEST_F(MessageSyntaxTest, BadTableCellsStop) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\\t[enemies:1:bad]", "TableValueString: v isn't an integer enemies:1:bad"},
+      {"\\t[enemies:1:wrong]", "TableValueString: invalid UUID nope enemies:1:wrong"},
+      {"\\t[enemies:1:odd]", "TableValueString: invalid valueType \"date\" enemies:1:odd"},
+      {"\\t[enemies:1:hp2]", "TableValueString: invalid valueType \"\" enemies:1:hp2"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      (void)Parse(text);
+      ADD_FAILURE() << "no stop for " << text;
+    } catch (const base::Panic& panic) {
+      EXPECT_EQ(panic.message(), message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace messagesyntax
