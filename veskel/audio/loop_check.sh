@@ -22,7 +22,7 @@ trap '[[ -n $rec_pid ]] && kill "$rec_pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "loop_check: $*" >&2; exit 1; }
 
 if [[ $mode == wav ]]; then
-  VESKEL_AUDIO_OUTPUT=wav:$tmp/out.wav "${runner[@]}" "$program" 4 || fail "the program failed"
+  VESKEL_AUDIO_OUTPUT=wav:$tmp/out.wav "${runner[@]}" "$program" 6 || fail "the program failed"
   sox "$tmp/out.wav" -t raw "$tmp/out.raw"
 else
   : >"$tmp/out.raw"
@@ -32,7 +32,7 @@ else
     [[ $(stat -c %s "$tmp/out.raw") -gt 19200 ]] && break
     sleep 0.05
   done
-  "${runner[@]}" "$program" 4 || fail "the program failed"
+  "${runner[@]}" "$program" 6 || fail "the program failed"
   kill "$rec_pid"
   wait "$rec_pid" 2>/dev/null || true
   rec_pid=

@@ -4,7 +4,7 @@
 // cross-fade at the jump keeps it from clicking. The source goes on past
 // the loop end, as music does, giving the tail that is faded in.
 //
-//   VESKEL_AUDIO_OUTPUT=wav:out.wav audio-loop 3.5
+//   VESKEL_AUDIO_OUTPUT=wav:out.wav audio-loop 6
 #include <chrono>
 #include <cmath>
 #include <cstdio>
