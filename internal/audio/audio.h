@@ -108,3 +108,25 @@ class Audio {
 };
 
 }  // namespace audio
+
+namespace audio {
+
+// The game's one instance, over the process's audio context at 48000 Hz.
+// Start makes it, once, when the program starts; the functions below work
+// on it.
+void Start(Files files);
+void PlaySE(const std::string& name, double volume);
+void PlayBGM(const std::string& name, double volume, int64_t fadeTimeInFrames);
+void ResumeBGM(const std::string& name, double volume, int64_t fadeTimeInFrames);
+void PauseBGM(int64_t fadeTimeInFrames);
+void Stop();
+base::Result<> Update();
+void SetBGMVolume(int64_t v);
+void SetSEVolume(int64_t v);
+void MuteBGMMasterVolume();
+void SetDefaultBGMMasterVolume();
+std::string PlayingBGMName();
+double PlayingBGMVolume();
+bool IsBGMPlaying();
+
+}  // namespace audio

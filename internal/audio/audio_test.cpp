@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "base/fatal.h"
 #include "veskel/audio/audio.h"
 #include "veskel/audio/internal/audiotest/audiotest.h"
 #include "veskel/audio/internal/output/output.h"
@@ -321,6 +322,32 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"StartPastTheEnd", int64_t{1} << 62, 480000, 20 * kSeconds, {0, 20 * kSeconds}},
                       LoopCase{"HugeLength", 96000, int64_t{1} << 62, 20 * kSeconds, {2 * kSeconds, 20 * kSeconds}}),
     [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace audio
+
+namespace audio {
+namespace {
+
+// The process's instance: made once, over the process's context; its
+// first error stays.
+TEST(TheAudio, StartsOnceAndKeepsItsError) {
+  Start([](const std::string&) -> std::shared_ptr<const std::string> { return nullptr; });
+  try {
+    Start([](const std::string&) -> std::shared_ptr<const std::string> { return nullptr; });
+    FAIL() << "started twice";
+  } catch (const base::Panic& p) {
+    EXPECT_EQ(p.message(), "audio: the audio is already started");
+  }
+  PlayBGM("title", 1, 30);
+  EXPECT_EQ(PlayingBGMName(), "");
+  EXPECT_FALSE(IsBGMPlaying());
+  for (int i = 0; i < 2; ++i) {
+    const auto r = Update();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "audio: audio/bgm/title not found");
+  }
+}
 
 }  // namespace
 }  // namespace audio
