@@ -92,11 +92,12 @@ base::Result<std::unique_ptr<va::Player>> Audio::getPlayer(const std::string& pa
       d = *decoded;
       src = d.stream;
       if (useCache) {
-        src = std::make_shared<CachedReader>(d.stream, d.length,
-                                             [cache = cache_, path, start, length](std::string copy) {
-                                               std::lock_guard lock(cache->m);
-                                               cache->ogg.try_emplace(path, Cached::Ogg{std::make_shared<const std::string>(std::move(copy)), start, length});
-                                             });
+        src =
+            std::make_shared<CachedReader>(d.stream, d.length, [cache = cache_, path, start, length](std::string copy) {
+              std::lock_guard lock(cache->m);
+              cache->ogg.try_emplace(path,
+                                     Cached::Ogg{std::make_shared<const std::string>(std::move(copy)), start, length});
+            });
       }
     }
     if (loop) {

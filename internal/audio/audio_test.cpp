@@ -272,14 +272,14 @@ TEST_P(StickyError, EndsEverySoundAndIsReturnedEveryTick) {
   EXPECT_EQ(Next(), 0) << "nothing plays after the error";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StickyError,
-    ::testing::Values(ErrorCase{"MissingEffect", [](Audio& a) { a.PlaySE("nope", 1); }, "audio: audio/se/nope not found"},
-                      ErrorCase{"MissingMusic", [](Audio& a) { a.PlayBGM("nope", 1, 0); },
-                                "audio: audio/bgm/nope not found"},
-                      ErrorCase{"DamagedEffect", [](Audio& a) { a.PlaySE("bad", 1); },
-                                "audio: decode error: audio/se/bad.ogg, vorbis: "}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, StickyError,
+                         ::testing::Values(ErrorCase{"MissingEffect", [](Audio& a) { a.PlaySE("nope", 1); },
+                                                     "audio: audio/se/nope not found"},
+                                           ErrorCase{"MissingMusic", [](Audio& a) { a.PlayBGM("nope", 1, 0); },
+                                                     "audio: audio/bgm/nope not found"},
+                                           ErrorCase{"DamagedEffect", [](Audio& a) { a.PlaySE("bad", 1); },
+                                                     "audio: decode error: audio/se/bad.ogg, vorbis: "}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(AudioTest, ExtensionsAreTriedInOrder) {
   files_["audio/se/x.wav"] = Level(4000, kRate);

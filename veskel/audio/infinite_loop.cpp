@@ -14,14 +14,16 @@ int64_t WholeFrames(int64_t bytes) { return bytes / kFrame * kFrame; }
 }  // namespace
 
 InfiniteLoop::InfiniteLoop(std::shared_ptr<stream::ReadSeeker> src, int64_t introLength, int64_t loopLength)
-    : src_(std::move(src)), lstart_(WholeFrames(std::max<int64_t>(introLength, 0))),
+    : src_(std::move(src)),
+      lstart_(WholeFrames(std::max<int64_t>(introLength, 0))),
       llength_(WholeFrames(std::max<int64_t>(loopLength, 0))) {}
 
 base::Result<> InfiniteLoop::ensurePos() {
   if (pos_ >= 0) return {};
   auto offset = src_->Seek(0, stream::Whence::kCurrent);
   if (!offset) return std::unexpected(offset.error());
-  if (hasEnd() && *offset >= loopEnd()) return base::Fail("audio: stream position must be less than the specified length");
+  if (hasEnd() && *offset >= loopEnd())
+    return base::Fail("audio: stream position must be less than the specified length");
   pos_ = *offset;
   return {};
 }
@@ -40,7 +42,8 @@ void InfiniteLoop::blend(std::span<uint8_t> chunk, int64_t chunkStart) const {
     const int64_t r = p - lstart_;
     const double w = 1.0 - static_cast<double>(r / kFrame) / static_cast<double>(tailFrames);
     const auto i = static_cast<size_t>(p - chunkStart);
-    const auto tail = static_cast<int16_t>(afterLoop_[static_cast<size_t>(r)] | afterLoop_[static_cast<size_t>(r) + 1] << 8);
+    const auto tail =
+        static_cast<int16_t>(afterLoop_[static_cast<size_t>(r)] | afterLoop_[static_cast<size_t>(r) + 1] << 8);
     const auto own = static_cast<int16_t>(chunk[i] | chunk[i + 1] << 8);
     const auto v = static_cast<uint16_t>(static_cast<int16_t>(tail * w + own * (1 - w)));
     chunk[i] = static_cast<uint8_t>(v);
@@ -107,8 +110,12 @@ base::Result<int64_t> InfiniteLoop::Seek(int64_t offset, stream::Whence whence) 
   if (auto r = ensurePos(); !r) return std::unexpected(r.error());
   int64_t target = 0;
   switch (whence) {
-    case stream::Whence::kStart: target = offset; break;
-    case stream::Whence::kCurrent: target = pos_ - static_cast<int64_t>(extra_.size()) + offset; break;
+    case stream::Whence::kStart:
+      target = offset;
+      break;
+    case stream::Whence::kCurrent:
+      target = pos_ - static_cast<int64_t>(extra_.size()) + offset;
+      break;
     case stream::Whence::kEnd:
       return base::Fail("audio: an InfiniteLoop seeks only from the start or the current position");
   }

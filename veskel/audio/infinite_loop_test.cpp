@@ -105,28 +105,27 @@ TEST_P(LoopRead, EveryByteFollowsTheLoop) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoopRead,
-    ::testing::Values(
-        // Whole stream: byte 0 follows the last byte, nothing after the end to blend.
-        LoopCase{"WholeStream", 4000, 0, 4000, 1000, 1 << 30},
-        // A full tail of 256 frames after the loop end; odd buffer sizes.
-        LoopCase{"IntroAndLoop", 20000, 4000, 10000, 333, 1 << 30},
-        LoopCase{"LargeReads", 20000, 4000, 10000, 65536, 1 << 30},
-        // The source gives odd counts: the odd byte is carried to the next read.
-        LoopCase{"OddSourceReads", 20000, 4000, 10000, 512, 3},
-        LoopCase{"OneByteSourceReads", 16000, 4000, 10000, 64, 1},
-        // Only 25 frames after the loop end: the fade runs over those.
-        LoopCase{"ShortTail", 14100, 4000, 10000, 700, 1 << 30},
-        // Half a frame after the loop end: nothing to blend with.
-        LoopCase{"TailBelowOneFrame", 14002, 4000, 10000, 700, 1 << 30},
-        // The source ends before the loop end: back to the loop start there.
-        LoopCase{"SourceEndsFirst", 9000, 4000, 10000, 1024, 1 << 30},
-        // No loop length: the loop runs from its start to the source's end.
-        LoopCase{"NoLoopLength", 9000, 4000, 0, 1024, 7},
-        // Lengths that are not whole frames are rounded down.
-        LoopCase{"UnalignedLengths", 20000, 4003, 10002, 1000, 1 << 30}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LoopRead,
+                         ::testing::Values(
+                             // Whole stream: byte 0 follows the last byte, nothing after the end to blend.
+                             LoopCase{"WholeStream", 4000, 0, 4000, 1000, 1 << 30},
+                             // A full tail of 256 frames after the loop end; odd buffer sizes.
+                             LoopCase{"IntroAndLoop", 20000, 4000, 10000, 333, 1 << 30},
+                             LoopCase{"LargeReads", 20000, 4000, 10000, 65536, 1 << 30},
+                             // The source gives odd counts: the odd byte is carried to the next read.
+                             LoopCase{"OddSourceReads", 20000, 4000, 10000, 512, 3},
+                             LoopCase{"OneByteSourceReads", 16000, 4000, 10000, 64, 1},
+                             // Only 25 frames after the loop end: the fade runs over those.
+                             LoopCase{"ShortTail", 14100, 4000, 10000, 700, 1 << 30},
+                             // Half a frame after the loop end: nothing to blend with.
+                             LoopCase{"TailBelowOneFrame", 14002, 4000, 10000, 700, 1 << 30},
+                             // The source ends before the loop end: back to the loop start there.
+                             LoopCase{"SourceEndsFirst", 9000, 4000, 10000, 1024, 1 << 30},
+                             // No loop length: the loop runs from its start to the source's end.
+                             LoopCase{"NoLoopLength", 9000, 4000, 0, 1024, 7},
+                             // Lengths that are not whole frames are rounded down.
+                             LoopCase{"UnalignedLengths", 20000, 4003, 10002, 1000, 1 << 30}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(InfiniteLoop, FirstFramesAfterTheJumpStartWithTheTail) {
   auto loop = NewInfiniteLoopWithIntro(std::make_shared<Ramp>(20000), 4000, 10000);
@@ -164,7 +163,8 @@ TEST_P(LoopSeek, LandsInsideTheLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoopSeek,
-                         ::testing::Values(SeekCase{"FoldedIntoTheLoop", 10000, 4000 + 3 * 10000 + 8, Whence::kStart, 4008},
+                         ::testing::Values(SeekCase{"FoldedIntoTheLoop", 10000, 4000 + 3 * 10000 + 8, Whence::kStart,
+                                                    4008},
                                            SeekCase{"InsideTheIntro", 10000, 1236, Whence::kStart, 1236},
                                            SeekCase{"AtTheLoopStart", 10000, 4000, Whence::kStart, 4000},
                                            SeekCase{"FromTheCurrentPosition", 10000, 20000, Whence::kCurrent, 10100},
