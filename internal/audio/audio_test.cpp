@@ -169,6 +169,23 @@ TEST_F(AudioTest, ResumeContinuesAndPlayStartsOver) {
   EXPECT_EQ(Next(), 0) << "played again from its beginning";
 }
 
+// Music without loop tags loops the whole track; effects end.
+TEST_F(AudioTest, MusicLoopsAndEffectsEnd) {
+  files_["audio/bgm/a.wav"] = Wav(6000, [](int64_t i) { return static_cast<int16_t>(i); });
+  files_["audio/se/b.wav"] = Level(5000, 3000);
+  audio_.PlayBGM("a", 1, 0);
+  audio_.PlaySE("b", 1);
+  ASSERT_TRUE(Tick());
+  const auto first = Frames(6000);
+  EXPECT_NEAR(first[2 * 5999], 5999 * 0.8, 1);
+  EXPECT_NEAR(first[2 * 2999], 2999 * 0.8 + 4000, 2);
+  EXPECT_NEAR(first[2 * 3000], 3000 * 0.8, 1) << "the effect has ended";
+  EXPECT_EQ(Next(), 0) << "the track starts again";
+  EXPECT_NEAR(Next(), 0.8, 1);
+  ASSERT_TRUE(Tick());
+  EXPECT_TRUE(audio_.IsBGMPlaying());
+}
+
 TEST_F(AudioTest, NewTrackStartsAtTheMomentaryFadeValue) {
   files_["audio/bgm/a.wav"] = Level(10000, kRate);
   files_["audio/bgm/b.wav"] = Level(10000, kRate);
