@@ -89,6 +89,16 @@ base::Result<std::shared_ptr<Decoder>> Decoder::Open(std::shared_ptr<stream::Rea
   return d;
 }
 
+std::vector<std::string> Decoder::Comments() {
+  std::vector<std::string> r;
+  const vorbis_comment* c = ov_comment(&file_->vf, 0);
+  if (!c) return r;
+  for (int i = 0; i < c->comments; ++i) {
+    if (c->user_comments[i]) r.emplace_back(c->user_comments[i], static_cast<size_t>(std::max(c->comment_lengths[i], 0)));
+  }
+  return r;
+}
+
 stream::ReadResult Decoder::Read(std::span<float> buf) {
   size_t n = 0;
   int holes = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "veskel/audio/internal/convert/convert.h"
@@ -20,6 +21,8 @@ class Decoder final : public convert::FloatReader {
   // Interleaved samples; the end of the data is the end of stream.
   stream::ReadResult Read(std::span<float> buf) override;
   base::Result<> SetPosition(int64_t frame);
+  // The user comments of the first logical stream ("KEY=value"), in order.
+  std::vector<std::string> Comments();
 
  private:
   struct File;

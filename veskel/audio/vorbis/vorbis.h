@@ -30,4 +30,15 @@ class Stream final : public stream::ReadSeeker {
 // "vorbis: number of channels must be 1 or 2 but was %d".
 base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate, std::shared_ptr<stream::ReadSeeker> src);
 
+// The loop points of a looping track, in frames; 0 when absent.
+struct LoopTags {
+  int64_t start = 0;
+  int64_t length = 0;
+};
+
+// The values of the first "LOOPSTART=" and the first "LOOPLENGTH=" followed
+// by decimal digits in the file's comments. A file that cannot be read, or
+// a value past 2^62, is an error.
+base::Result<LoopTags> ReadLoopTags(std::shared_ptr<stream::ReadSeeker> src);
+
 }  // namespace veskel::audio::vorbis

@@ -140,3 +140,53 @@ TEST_F(VorbisTest, DamagedFilesGiveErrorsOrEndEarly) {
 
 }  // namespace
 }  // namespace veskel::audio::vorbis
+
+namespace veskel::audio::vorbis {
+namespace {
+
+struct TagCase {
+  std::string name;
+  std::vector<std::string> comments;
+  LoopTags want;
+};
+
+class LoopTagsTest : public ::testing::TestWithParam<TagCase> {};
+
+// Tags written by oggenc, read back from the file's comment header.
+TEST_P(LoopTagsTest, FirstTagsWithDigits) {
+  if (!audiotest::HaveTools({"sox", "oggenc"})) GTEST_SKIP() << "needs sox and oggenc";
+  const auto& c = GetParam();
+  const std::string base = audiotest::TempDir() + "/tags";
+  std::string options;
+  for (const auto& comment : c.comments) options += " -c '" + comment + "'";
+  ASSERT_TRUE(audiotest::Run("sox -n -b 16 -r 48000 -c 2 " + base + ".wav synth 0.1 sine 440"));
+  ASSERT_TRUE(audiotest::Run("oggenc -Q" + options + " -o " + base + ".ogg " + base + ".wav"));
+  auto tags = ReadLoopTags(std::make_shared<stream::BytesReader>(audiotest::ReadFile(base + ".ogg")));
+  ASSERT_TRUE(tags) << tags.error().Message();
+  EXPECT_EQ(tags->start, c.want.start);
+  EXPECT_EQ(tags->length, c.want.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoopTagsTest,
+    ::testing::Values(TagCase{"Both", {"TITLE=x", "LOOPSTART=96000", "LOOPLENGTH=480000"}, {96000, 480000}},
+                      TagCase{"OnlyLength", {"LOOPLENGTH=480000"}, {0, 480000}},
+                      TagCase{"None", {"TITLE=LOOP"}, {0, 0}},
+                      TagCase{"FirstWithDigitsWins", {"LOOPSTART=x", "LOOPSTART=12", "LOOPSTART=99"}, {12, 0}},
+                      TagCase{"DigitsEndTheValue", {"LOOPSTART=44100s", "LOOPLENGTH=7 frames"}, {44100, 7}},
+                      TagCase{"ExactSpelling", {"loopstart=5", "LoopLength=6"}, {0, 0}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(LoopTags, UnreadableValuesAndFilesAreErrors) {
+  EXPECT_FALSE(ReadLoopTags(std::make_shared<stream::BytesReader>(std::string("OggS not really"))));
+  if (!audiotest::HaveTools({"sox", "oggenc"})) GTEST_SKIP() << "needs sox and oggenc";
+  const std::string base = audiotest::TempDir() + "/big";
+  ASSERT_TRUE(audiotest::Run("sox -n -b 16 -r 48000 -c 2 " + base + ".wav synth 0.1 sine 440"));
+  ASSERT_TRUE(audiotest::Run("oggenc -Q -c LOOPSTART=99999999999999999999999 -o " + base + ".ogg " + base + ".wav"));
+  auto tags = ReadLoopTags(std::make_shared<stream::BytesReader>(audiotest::ReadFile(base + ".ogg")));
+  ASSERT_FALSE(tags);
+  EXPECT_EQ(tags.error().Message(), "vorbis: LOOPSTART= value is too large");
+}
+
+}  // namespace
+}  // namespace veskel::audio::vorbis

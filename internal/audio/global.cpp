@@ -1,0 +1,46 @@
+#include "base/fatal.h"
+#include "internal/audio/audio.h"
+#include "veskel/audio/audio.h"
+
+namespace audio {
+
+namespace {
+
+constexpr int64_t kSampleRate = 48000;
+
+std::unique_ptr<Audio>& Instance() {
+  static std::unique_ptr<Audio> instance;
+  return instance;
+}
+
+Audio& TheAudio() {
+  if (!Instance()) base::Fatal("audio: the audio is not started");
+  return *Instance();
+}
+
+}  // namespace
+
+void Start(Files files) {
+  if (Instance()) base::Fatal("audio: the audio is already started");
+  Instance() = std::make_unique<Audio>(veskel::audio::NewContext(kSampleRate), std::move(files));
+}
+
+void PlaySE(const std::string& name, double volume) { TheAudio().PlaySE(name, volume); }
+void PlayBGM(const std::string& name, double volume, int64_t fadeTimeInFrames) {
+  TheAudio().PlayBGM(name, volume, fadeTimeInFrames);
+}
+void ResumeBGM(const std::string& name, double volume, int64_t fadeTimeInFrames) {
+  TheAudio().ResumeBGM(name, volume, fadeTimeInFrames);
+}
+void PauseBGM(int64_t fadeTimeInFrames) { TheAudio().PauseBGM(fadeTimeInFrames); }
+void Stop() { TheAudio().Stop(); }
+base::Result<> Update() { return TheAudio().Update(); }
+void SetBGMVolume(int64_t v) { TheAudio().SetBGMVolume(v); }
+void SetSEVolume(int64_t v) { TheAudio().SetSEVolume(v); }
+void MuteBGMMasterVolume() { TheAudio().MuteBGMMasterVolume(); }
+void SetDefaultBGMMasterVolume() { TheAudio().SetDefaultBGMMasterVolume(); }
+std::string PlayingBGMName() { return TheAudio().PlayingBGMName(); }
+double PlayingBGMVolume() { return TheAudio().PlayingBGMVolume(); }
+bool IsBGMPlaying() { return TheAudio().IsBGMPlaying(); }
+
+}  // namespace audio
