@@ -42,13 +42,9 @@ function(player_common_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Test programs compile at PLAYER_TEST_COMPILE_OPTIONS (root CMakeLists.txt),
-# with the precompiled header of player_test_pch where that target exists.
+# Test programs compile at PLAYER_TEST_COMPILE_OPTIONS (root CMakeLists.txt).
 function(player_test_options target)
   target_compile_options(${target} PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
-  if(TARGET player_test_pch)
-    target_precompile_headers(${target} REUSE_FROM player_test_pch)
-  endif()
 endfunction()
 
 function(player_package)
