@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "base/fatal.h"
+#include "veskel/internal/bridge/colorm.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/to_bytes.h"
@@ -110,7 +111,7 @@ void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
   if (!to) return;
   static const DrawImageOptions defaults;
   const DrawImageOptions& op = options ? *options : defaults;
-  const ColorScale cs = ColorMToScale(op.ColorM.affineColorM());
+  const ColorScale cs = ColorMToScale(bridge::AffineColorM(op.ColorM));
   const std::array<float, 6> e = op.GeoM.elements32();
   const Rectangle sb = src.bounds_;
   std::span<float> v = graphicsdriver::QuadVertices(
@@ -153,7 +154,7 @@ void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint
   // The source region is in full-size pixels, so a clamped draw never uses
   // a level.
   const bool canSkipMipmap = op.Filter != FilterLinear || op.Address != AddressUnsafe;
-  to->DrawTriangles({.Sources = {from}}, v, indices, op.ColorM.affineColorM(), state, canSkipMipmap);
+  to->DrawTriangles({.Sources = {from}}, v, indices, bridge::AffineColorM(op.ColorM), state, canSkipMipmap);
 }
 
 std::shared_ptr<Image> Image::SubImage(const Rectangle& r) {

@@ -9,7 +9,6 @@
 #include "veskel/audio/audio.h"
 #include "veskel/audio/internal/audiotest/audiotest.h"
 #include "veskel/audio/internal/output/output.h"
-#include "veskel/internal/hooks/hooks.h"
 
 namespace audio {
 namespace {
@@ -59,10 +58,12 @@ class AudioTest : public ::testing::Test {
  protected:
   AudioTest()
       : output_(va::output::NewManualContext(kRate)),
-        context_(va::Context::New(kRate, hooks_,
-                                  [this](int64_t, int, int) -> base::Result<std::shared_ptr<va::output::Context>> {
-                                    return std::shared_ptr<va::output::Context>(output_);
-                                  })),
+        hooked_(va::Context::NewWithOwnHooks(
+            kRate,
+            [this](int64_t, int, int) -> base::Result<std::shared_ptr<va::output::Context>> {
+              return std::shared_ptr<va::output::Context>(output_);
+            })),
+        context_(hooked_.context),
         audio_(context_, [this](const std::string& path) -> std::shared_ptr<const std::string> {
           ++reads_[path];
           auto it = files_.find(path);
@@ -70,7 +71,7 @@ class AudioTest : public ::testing::Test {
         }) {}
 
   base::Result<> Tick() {
-    if (auto r = hooks_.RunBeforeUpdateHooks(); !r) return r;
+    if (auto r = hooked_.RunBeforeUpdate(); !r) return r;
     return audio_.Update();
   }
   void Ticks(int n) {
@@ -88,8 +89,8 @@ class AudioTest : public ::testing::Test {
 
   std::map<std::string, std::string> files_;
   std::map<std::string, int> reads_;
-  veskel::hooks::Registry hooks_;
   std::shared_ptr<va::output::ManualContext> output_;
+  va::Context::WithHooks hooked_;
   std::shared_ptr<va::Context> context_;
   Audio audio_;
 };

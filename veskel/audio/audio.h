@@ -92,6 +92,13 @@ class Context : public std::enable_shared_from_this<Context> {
   // A context of one's own, with its own hooks and output (tests). The
   // process's context comes from NewContext.
   static std::shared_ptr<Context> New(int64_t sampleRate, hooks::Registry& hooks, output::Opener open);
+  // The same with hooks of its own, for the tests of the layers above the
+  // engine: `RunBeforeUpdate` runs what the run loop runs before each tick.
+  struct WithHooks {
+    std::shared_ptr<Context> context;
+    std::function<base::Result<>()> RunBeforeUpdate;
+  };
+  static WithHooks NewWithOwnHooks(int64_t sampleRate, output::Opener open);
 
   int64_t SampleRate() const { return sampleRate_; }
   // Reads nothing from `src` until the player starts. Every player needs a

@@ -54,6 +54,12 @@ std::shared_ptr<Context> Context::New(int64_t sampleRate, hooks::Registry& hooks
                [&](hooks::Hook f) { hooks.OnResumeAudio(std::move(f)); }});
 }
 
+Context::WithHooks Context::NewWithOwnHooks(int64_t sampleRate, output::Opener open) {
+  auto registry = std::make_shared<hooks::Registry>();
+  auto context = New(sampleRate, *registry, std::move(open));
+  return {std::move(context), [registry] { return registry->RunBeforeUpdateHooks(); }};
+}
+
 std::unique_ptr<Player> Context::NewPlayer(std::shared_ptr<Reader> src) {
   return std::unique_ptr<Player>(new Player(std::make_shared<PlayerImpl>(shared_from_this(), std::move(src))));
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "veskel/audio/audio.h"
+#include "veskel/internal/hooks/hooks.h"
 #include "veskel/audio/infinite_loop.h"
 
 namespace {

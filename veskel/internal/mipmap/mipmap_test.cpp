@@ -223,7 +223,7 @@ TEST_F(MipmapTest, ReadPixelReportsErrorsThroughTheRunsFatalError) {
   hooks::FatalError fatal;
   SetFatalError(&fatal);
   EXPECT_EQ(ReadPixel(*image, 1, 1), (RGBA{1, 2, 3, 4}));
-  fatal.setError(base::Errorf("earlier failure"));
+  fatal.SetError(base::Errorf("earlier failure"));
   image->ReplacePixels(Bytes(2, 2, [](int, int) { return RGBA{9, 9, 9, 9}; }), 0, 0, 2, 2);
   Driver().ClearCounts();
   EXPECT_EQ(ReadPixel(*image, 1, 1), (RGBA{0, 0, 0, 0}));

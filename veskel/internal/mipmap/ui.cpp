@@ -51,12 +51,12 @@ hooks::FatalError& TheFatalError() {
 
 RGBA ReadPixel(Mipmap& m, int x, int y) {
   hooks::FatalError& fatal = TheFatalError();
-  if (fatal.error()) return {};
+  if (fatal.Error()) return {};
   graphicsdriver::Graphics* graphics = theGraphics.load();
   if (!graphics) base::Fatal("mipmap: no graphics driver to read pixels with");
   base::Result<RGBA> c = m.At(*graphics, x, y);
   if (!c) {
-    fatal.setError(c.error());
+    fatal.SetError(c.error());
     return {};
   }
   return *c;

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "veskel/internal/graphicsdriver/opengl/glfixture.h"
+#include "veskel/internal/platform/glfixture.h"
 #include "veskel/internal/shaderir/glsl/glsl.h"
 #include "veskel/internal/shaderir/hlsl/testing.h"
 
 namespace veskel::shaderir::glsl {
 namespace {
 
-class MesaTest : public graphicsdriver::opengl::GLFixture {
+class MesaTest : public platform::GLFixture {
  protected:
   void SetUp() override {
     GLFixture::SetUp();
@@ -177,7 +177,7 @@ func Fragment(position vec4, texCoord vec2, color vec4) vec4 {
   glDrawArrays(GL_TRIANGLES, 0, 6);
   ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-  const std::vector<graphicsdriver::opengl::RGBA> pixels = ReadPixels(0, 0, kWidth, kHeight);
+  const std::vector<platform::RGBA> pixels = ReadPixels(0, 0, kWidth, kHeight);
   auto near = [](int got, double want) { return std::abs(got - want * 255) <= 1.0; };
   int wrong = 0;
   for (int y = 0; y < kHeight && wrong < 5; y++) {
