@@ -2,7 +2,10 @@
 // that replays the saved inputs of testdata/fuzz/. Any input may fail to
 // decode; none may crash, and what decodes must agree with itself:
 // - the dynamic reader and Skip end at the same place;
-// - a decoded tree writes back to bytes that read back to the same tree;
+// - a decoded tree writes back to bytes that read back to the same tree
+//   (or that are refused by the memory budget alone: the budget follows the
+//   input's size, and the written bytes can be fewer than the input, which
+//   may carry bytes after the value or wider forms);
 // - a decoded project record writes back to bytes that read back and write
 //   the same bytes again; the lazy record keeps exactly the maps' bytes;
 // - a hand-written key loop over the Decoder never reads past a failure.
@@ -17,6 +20,11 @@
 
 namespace easymsgpack::fuzzing {
 
+// True when a read failed only on the memory budget of its input's size.
+inline bool OverMemoryBudget(const base::Error& error) {
+  return error.Message().find("need more memory than a") != std::string::npos;
+}
+
 // An empty text when every check holds, else what went wrong.
 inline std::string CheckDecoding(std::string_view input) {
   Reader dynamic(input);
@@ -29,9 +37,12 @@ inline std::string CheckDecoding(std::string_view input) {
     base::Result<std::string> written = Marshal(value);
     if (!written) return "a decoded tree does not write";
     Value again;
-    if (!Unmarshal(*written, again)) return "a written tree does not read back";
-    base::Result<std::string> rewritten = Marshal(again);
-    if (!rewritten || *rewritten != *written) return "a tree changes on its way back";
+    if (base::Result<> reread = Unmarshal(*written, again); !reread) {
+      if (!OverMemoryBudget(reread.error())) return "a written tree does not read back";
+    } else {
+      base::Result<std::string> rewritten = Marshal(again);
+      if (!rewritten || *rewritten != *written) return "a tree changes on its way back";
+    }
   }
 
   fixture::Project project;

@@ -51,8 +51,9 @@ near() {  # value want tolerance what
     fail "$4 is ${1:-missing}, want $2 +- $3"
 }
 
-# The intro is 1 s, the loop 1.0071 s: jumps at 2.0071 s and 3.0142 s.
-near "$(measure 0.1 0.8 'Rough +frequency')" 440 15 "intro frequency"
+# The intro is 1 s, the loop 1.0071 s: jumps at 2.0071 s and 3.0142 s. The
+# intro is measured early in its second, in case an output started late.
+near "$(measure 0.05 0.4 'Rough +frequency')" 440 15 "intro frequency"
 near "$(measure 1.1 0.8 'Rough +frequency')" 880 25 "loop frequency"
 near "$(measure 2.1 0.8 'Rough +frequency')" 880 25 "frequency after the jump"
 steady=$(measure 1.1 0.8 'Maximum +delta')

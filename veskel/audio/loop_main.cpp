@@ -54,11 +54,11 @@ int main(int argc, char** argv) {
   auto context = audio::NewContext(kRate);
   auto src = std::make_shared<audio::stream::BytesReader>(Source());
   auto player = context->NewPlayer(audio::NewInfiniteLoopWithIntro(src, kIntroFrames * 4, kLoopFrames * 4));
-  // A second of silence first: some system outputs lose what is played
-  // while they start.
-  auto lead = context->NewPlayer(std::make_shared<audio::stream::BytesReader>(std::string(kRate * 4, '\0')));
+  // Two seconds of silence first: some system outputs (Wine's) lose what is
+  // played while they start.
+  auto lead = context->NewPlayer(std::make_shared<audio::stream::BytesReader>(std::string(2 * kRate * 4, '\0')));
   lead->Play();
-  const auto start = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const auto start = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   const auto end = start + std::chrono::duration<double>(seconds);
   for (bool started = false; std::chrono::steady_clock::now() < end;) {
     if (!started && std::chrono::steady_clock::now() >= start) {
