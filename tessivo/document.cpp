@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 
+#include "base/counting_iterator.h"
+
 namespace tessivo {
 
 namespace {
@@ -44,38 +46,6 @@ const char* KindName(Value::Kind kind) {
   }
   return "a value";
 }
-
-// An input iterator that records how far the parser has read, so that the
-// depth fault can name its offset.
-class CountingIterator {
- public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  CountingIterator() = default;
-  CountingIterator(const char* at, const char** last_read) : at_(at), last_read_(last_read) {}
-  reference operator*() const {
-    *last_read_ = at_;
-    return *at_;
-  }
-  CountingIterator& operator++() {
-    ++at_;
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    CountingIterator old = *this;
-    ++at_;
-    return old;
-  }
-  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
-
- private:
-  const char* at_ = nullptr;
-  const char** last_read_ = nullptr;
-};
 
 // Builds a Value tree from nlohmann's SAX events.
 class TreeBuilder : public nlohmann::json_sax<Json> {
@@ -416,7 +386,7 @@ class Binder {
 
 base::Result<AnimationData> ReadAnimation(std::string_view json) {
   const char* last_read = json.data();
-  CountingIterator first(json.data(), &last_read), last(json.data() + json.size(), &last_read);
+  base::CountingIterator first(json.data(), &last_read), last(json.data() + json.size(), &last_read);
   TreeBuilder builder;
   if (!Json::sax_parse(first, last, &builder)) {
     if (builder.too_deep()) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 
+#include "base/counting_iterator.h"
 #include "internal/data/project.h"
 
 namespace load {
@@ -15,38 +16,6 @@ namespace load {
 namespace {
 
 using Json = nlohmann::json;
-
-// An input iterator over the text that records how far the parser has read,
-// so that a type fault found in a callback can name its place.
-class CountingIterator {
- public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  CountingIterator() = default;
-  CountingIterator(const char* at, const char** last_read) : at_(at), last_read_(last_read) {}
-  reference operator*() const {
-    *last_read_ = at_;
-    return *at_;
-  }
-  CountingIterator& operator++() {
-    ++at_;
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    CountingIterator old = *this;
-    ++at_;
-    return old;
-  }
-  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
-
- private:
-  const char* at_ = nullptr;
-  const char** last_read_ = nullptr;
-};
 
 std::string Excerpt(std::string_view json, size_t offset) {
   size_t begin = offset >= 20 ? offset - 20 : 0;
@@ -169,7 +138,7 @@ class Handler : public nlohmann::json_sax<Json> {
 
 base::Result<void> Parse(std::string_view json, const Handler::OnEvent& on_event) {
   const char* last_read = json.data();
-  CountingIterator first(json.data(), &last_read), last(json.data() + json.size(), &last_read);
+  base::CountingIterator first(json.data(), &last_read), last(json.data() + json.size(), &last_read);
   Handler handler(on_event);
   if (Json::sax_parse(first, last, &handler)) return {};
   if (!handler.syntax_error().empty()) {
