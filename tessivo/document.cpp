@@ -1,4 +1,5 @@
 #include "tessivo/document.h"
+#include "tessivo/tree.h"
 
 #include <nlohmann/json.hpp>
 
@@ -399,6 +400,7 @@ base::Result<AnimationData> ReadAnimation(std::string_view json) {
   Binder binder;
   binder.Document(builder.root(), &data);
   if (binder.failed()) return base::Fail("tessivo: %s", binder.error());
+  data.intervals = BuildIntervals(data);
   return data;
 }
 

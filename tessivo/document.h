@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -77,11 +78,16 @@ struct AnimationEvent {
   std::variant<std::monostate, ShakeArgs, SoundArgs, KeyValueArgs> Args;
 };
 
+struct Intervals;
+
 struct AnimationData {
   std::vector<Layer> Layers;
   std::vector<AnimationEvent> Events;
   std::string Type;
   std::map<std::string, std::vector<std::string>> Dependencies;
+  // The keys in playing order with their durations, filled by ReadAnimation.
+  // Whoever changes a document after reading it resets this.
+  std::shared_ptr<const Intervals> intervals;
 };
 
 // Reads one document. Null elements of lists are left out.

@@ -144,6 +144,12 @@ const Matrix& Node::TransformMatrix() {
   return *transform_;
 }
 
+Matrix Node::WorldTransform() const {
+  if (transform_) return *transform_;
+  Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
+  return parent_ != nullptr ? MultiplyMatrix(local, parent_->WorldTransform()) : local;
+}
+
 void Node::UpdateTransformMatrix(bool recursive) {
   if (!has_base_transform_) {
     Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
@@ -154,6 +160,14 @@ void Node::UpdateTransformMatrix(bool recursive) {
   }
 }
 
+double PriorityScale(int64_t levels) {
+  // 100^n for the depths trees have; each is exact in a double, as pow's
+  // result is.
+  static constexpr double kPowers[] = {1, 1e2, 1e4, 1e6, 1e8, 1e10, 1e12, 1e14, 1e16, 1e18, 1e20, 1e22};
+  if (levels >= 0 && levels < static_cast<int64_t>(std::size(kPowers))) return kPowers[levels];
+  return std::pow(100.0, static_cast<double>(levels));
+}
+
 void Node::UpdateAttributes(bool recursive) {
   if (parent_ != nullptr) {
     depth_ = parent_->depth_ + 1;
@@ -161,7 +175,7 @@ void Node::UpdateAttributes(bool recursive) {
     rootDepth = parent_->rootDepth;
     for (int i = 0; i < 3; ++i) abs_color_[i] = color[i] + parent_->abs_color_[i];
     abs_alpha_ = parent_->abs_alpha_ * alpha;
-    abs_priority_ = priority / std::pow(100.0, static_cast<double>(rootDepth + depth_)) + parent_->abs_priority_;
+    abs_priority_ = priority / PriorityScale(rootDepth + depth_) + parent_->abs_priority_;
   } else {
     depth_ = 0;
     abs_color_ = color;

@@ -37,6 +37,9 @@ Matrix NodeTransformMatrix(double x, double y, double rotation, double scale_x, 
 Matrix ImageTransformMatrix(int64_t cx, int64_t cy, double x, double y, double rotation, double scale_x,
                             double scale_y);
 
+// 100^levels: each level of the tree refines priorities by two decimals.
+double PriorityScale(int64_t levels);
+
 // The attributes a keyframe list animates.
 enum class Attribute { kAlpha, kColorR, kColorG, kColorB, kScaleX, kScaleY, kPositionX, kPositionY, kRotation };
 // The attribute of a list name ("alpha" ... "rotation"), if it is one.
@@ -52,7 +55,9 @@ struct Rect {
 // TransformMatrix, AbsColor, AbsAlpha, AbsPriority and BlendType.
 struct Sprite {
   const Node* node = nullptr;
-  std::string srcPath;  // image id under the animations folder; empty draws nothing
+  // Image id under the animations folder; empty draws nothing. It points
+  // into the animation's document, which outlives every layout of it.
+  std::string_view srcPath;
   Rect srcRect;
 };
 
@@ -80,6 +85,9 @@ class Node {
   Matrix LocalImageTransformMatrix() const;
   // The held world transform, first computed for this node alone if none.
   const Matrix& TransformMatrix();
+  // The same matrix for a reader that may not store it: the held one, or
+  // one computed (with the parents') and not kept.
+  Matrix WorldTransform() const;
   void UpdateTransformMatrix(bool recursive);
   void UpdateAttributes(bool recursive);
   void ApplyVelocity(double dt);

@@ -151,6 +151,13 @@ TEST(Node, AbsoluteAttributesAccumulateDownTheTree) {
   EXPECT_DOUBLE_EQ(e->absPriority(), 0.0307);
 }
 
+TEST(Node, PriorityScaleEqualsPowAtEveryDepth) {
+  // Sort keys of sprites compare exactly, so the table must give pow's value.
+  for (int64_t n = -2; n <= 40; ++n) {
+    EXPECT_EQ(PriorityScale(n), std::pow(100.0, static_cast<double>(n))) << n;
+  }
+}
+
 TEST(Node, TransparentNodesHideTheirSubtreeFromTheSpriteList) {
   Node root;
   Node* a = SpriteChild(root, 4, 4);

@@ -1,6 +1,7 @@
 #include "tessivo/tree.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <deque>
 #include <numbers>
@@ -134,7 +135,20 @@ void Measure(Sequence* seq) {
       keys[i].duration = keys[i].kind == KeyInterval::Kind::kWait ? 0 : 1;
     }
     seq->duration = Add(seq->duration, keys[i].duration);
+    seq->ends.push_back(seq->duration);
   }
+}
+
+Placement PlacementNamed(std::string_view name) {
+  if (name == "RelativeToTarget") return Placement::kRelativeToTarget;
+  if (name == "RelativeToTargetOrigin") return Placement::kRelativeToTargetOrigin;
+  return Placement::kAbsolute;
+}
+
+Facing FacingNamed(std::string_view name) {
+  if (name == "LookAtTarget") return Facing::kLookAtTarget;
+  if (name == "FaceToMov") return Facing::kFaceToMov;
+  return Facing::kNone;
 }
 
 Sequence AttributeSequence(Attribute attribute, const std::vector<Keyframe>& list) {
@@ -155,8 +169,8 @@ Sequence AttributeSequence(Attribute attribute, const std::vector<Keyframe>& lis
     key.value = k.Value;
     key.tween = TweenNamed(k.Tween);
     key.tweenText = k.Tween;
-    key.positionType = k.PositionType;
-    key.facingOption = k.FacingOption;
+    key.placement = PlacementNamed(k.PositionType);
+    key.facing = FacingNamed(k.FacingOption);
   }
   Measure(&seq);
   return seq;
@@ -176,8 +190,8 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
     key.fno = s.fno;
     if (s.wait) continue;
     key.kind = KeyInterval::Kind::kSource;
-    key.source = &list[s.key];
-    key.blendType = key.source->BlendType.empty() ? "alpha" : key.source->BlendType;
+    key.sourceIndex = s.key;
+    key.blendType = list[s.key].BlendType.empty() ? std::string("alpha") : list[s.key].BlendType;
   }
   Measure(&seq);
   return seq;
@@ -186,7 +200,9 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
 void PushKey(KeyPath& keys, size_t index, size_t* old_size) {
   *old_size = keys.text.size();
   if (keys.entries > 0) keys.text += ':';
-  keys.text += std::to_string(index);
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
+  keys.text.append(digits, end);
   ++keys.entries;
 }
 void PopKey(KeyPath& keys, size_t old_size) {
@@ -201,14 +217,14 @@ Point AbsolutePosition(Node& node) {
   return TransformPoint(node.position, node.parent()->TransformMatrix());
 }
 
-Point RelativePosition(Node& node, Target& target, std::string_view type) {
+Point RelativePosition(Node& node, Target& target, Placement placement) {
   Point p;
-  if (type == "RelativeToTarget") {
-    p = {static_cast<double>(target.X), static_cast<double>(target.Y)};
-  } else if (type == "RelativeToTargetOrigin") {
-    p = {static_cast<double>(target.OriginX), static_cast<double>(target.OriginY)};
-  } else {
-    return {};
+  switch (placement) {
+    case Placement::kRelativeToTarget: p = {static_cast<double>(target.X), static_cast<double>(target.Y)}; break;
+    case Placement::kRelativeToTargetOrigin:
+      p = {static_cast<double>(target.OriginX), static_cast<double>(target.OriginY)};
+      break;
+    case Placement::kAbsolute: return {};
   }
   p = TransformPoint(p, target.root.TransformMatrix());
   return TransformPoint(p, InverseMatrix(node.parent()->TransformMatrix()));
@@ -243,18 +259,18 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
   Attribute a = seq.attribute;
   Target* target = ctx.target;
   if (a == Attribute::kRotation && target != nullptr) {
-    const std::string& sf = key.facingOption;
-    const std::string& ef = end_key->facingOption;
-    if (sf == "LookAtTarget") start = FacingTargetRotation(node, *target, start);
-    if (ef == "LookAtTarget") end = FacingTargetRotation(node, *target, end);
-    if (sf == "FaceToMov" || ef == "FaceToMov") {
+    Facing sf = key.facing;
+    Facing ef = end_key->facing;
+    if (sf == Facing::kLookAtTarget) start = FacingTargetRotation(node, *target, start);
+    if (ef == Facing::kLookAtTarget) end = FacingTargetRotation(node, *target, end);
+    if (sf == Facing::kFaceToMov || ef == Facing::kFaceToMov) {
       TimelineRecord& record = ctx.store->Opt(keys.text);
       auto [still, d] = FacingMovRotationDelta(node, record);
-      if (sf == "FaceToMov") {
+      if (sf == Facing::kFaceToMov) {
         start = still ? d : start + d;
         record.lastRotation = start;
       }
-      if (ef == "FaceToMov") {
+      if (ef == Facing::kFaceToMov) {
         end = still ? d : end + d;
         record.lastRotation = end;
       }
@@ -262,11 +278,11 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
   } else if ((a == Attribute::kPositionX || a == Attribute::kPositionY) && target != nullptr &&
              node.parent() != nullptr) {
     auto pick = [&](Point p) { return a == Attribute::kPositionX ? p.x : p.y; };
-    start += pick(RelativePosition(node, *target, key.positionType));
-    end += pick(RelativePosition(node, *target, end_key->positionType));
+    start += pick(RelativePosition(node, *target, key.placement));
+    end += pick(RelativePosition(node, *target, end_key->placement));
   }
   node.SetAttribute(a, CompleteTweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
-  if (a == Attribute::kRotation && key.facingOption == "FaceToMov") {
+  if (a == Attribute::kRotation && key.facing == Facing::kFaceToMov) {
     // The first layout of a facing timeline hides the node: its direction
     // is then measured from the origin. The next gives the opacity back.
     TimelineRecord& record = ctx.store->Opt(keys.text);
@@ -283,12 +299,13 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
 
 // The source clock: it runs with the animation's own time; t only fixes
 // where a new clock starts.
-double UpdateTime(const KeyInterval& key, const std::string& path, DataStore& store, double t, double s) {
+double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const std::string& path, DataStore& store,
+                  double t, double s) {
   TimelineRecord& record = store.Opt(path);
   double c = store.currentTime;
-  if (record.lastID != key.source->Id) {
+  if (record.lastID != src.Id) {
     record.startTime = s > 0 ? c - t : static_cast<double>(key.duration) - t + c;
-    record.lastID = key.source->Id;
+    record.lastID = src.Id;
     record.prevSpeedScale = s;
   }
   if (s != record.prevSpeedScale) {
@@ -319,18 +336,28 @@ int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t) {
   return x;
 }
 
-bool ApplySource(KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
-  const SourceKeyframe& src = *key.source;
+// What a timeline's keys refer to while they play: the document's timeline
+// and the playing tree's nested animations.
+struct TimelineRun {
+  const Timeline& document;
+  std::vector<std::unique_ptr<AnimationTree>>& nested;
+};
+
+bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
+                 double speedScale) {
+  const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
   node.blendType = key.blendType;
   double s = static_cast<double>(src.Speed) / 100 * speedScale;
-  if (ctx.playing) t = UpdateTime(key, keys.text, *ctx.store, t, s);
+  if (ctx.playing) t = UpdateTime(key, src, keys.text, *ctx.store, t, s);
   bool deep_enough = ctx.nesting >= kMaxNesting;
-  if (!key.nested && src.SourceType == "Animation" && !src.Emitter && !src.Id.empty() && !deep_enough) {
-    if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) key.nested = std::make_unique<AnimationTree>(doc);
+  std::unique_ptr<AnimationTree>* nested = key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
+  if (nested != nullptr && !*nested && src.SourceType == "Animation" && !src.Emitter && !src.Id.empty() &&
+      !deep_enough) {
+    if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) *nested = std::make_unique<AnimationTree>(doc);
   }
-  if (key.nested) {
+  if (nested != nullptr && *nested) {
     ++ctx.nesting;
-    key.nested->ApplyLooped(node, keys, ctx, t, s);
+    (*nested)->ApplyLooped(node, keys, ctx, t, s);
     --ctx.nesting;
     return true;
   }
@@ -364,42 +391,45 @@ bool ApplySource(KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
   return true;
 }
 
-bool ApplyKey(Sequence& seq, KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
-              double speedScale) {
+bool ApplyKey(const Sequence& seq, const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& keys,
+              ApplyContext& ctx, double t, double speedScale) {
   switch (key.kind) {
     case KeyInterval::Kind::kWait: return false;
     case KeyInterval::Kind::kAttribute: ApplyAttribute(seq, key, node, keys, ctx, t); return true;
-    case KeyInterval::Kind::kSource: return ApplySource(key, node, keys, ctx, t, speedScale);
+    case KeyInterval::Kind::kSource: return ApplySource(key, run, node, keys, ctx, t, speedScale);
   }
   return false;
 }
 
-bool ApplySequence(Sequence& seq, Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
-  for (size_t i = 0; i < seq.keys.size(); ++i) {
-    KeyInterval& key = seq.keys[i];
-    double d = static_cast<double>(key.duration);
-    if (t < d) {
-      if (key.kind == KeyInterval::Kind::kWait && seq.isSource) ctx.store->Opt(keys.text).lastID.clear();
-      return ApplyKey(seq, key, node, keys, ctx, t, speedScale);
-    }
-    if (i + 1 == seq.keys.size()) {
-      ApplyKey(seq, key, node, keys, ctx, t, speedScale);
-      return false;
-    }
-    t -= d;
-  }
-  return false;
-}
-
-bool ApplyTimeline(TimelineInterval& timeline, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
+// The key playing at t is the first whose running end lies past t; t is
+// then made relative to the key's start. Both steps are exact for the times
+// an animation reaches (below 2^52 frames), so this equals subtracting each
+// key's duration in turn.
+bool ApplySequence(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
                    double speedScale) {
+  const size_t n = seq.keys.size();
+  if (n == 0) return false;
+  size_t i = 0;
+  while (i + 1 < n && !(t < static_cast<double>(seq.ends[i]))) ++i;
+  const KeyInterval& key = seq.keys[i];
+  if (i > 0) t -= static_cast<double>(seq.ends[i - 1]);
+  if (t < static_cast<double>(key.duration)) {
+    if (key.kind == KeyInterval::Kind::kWait && seq.isSource) ctx.store->Opt(keys.text).lastID.clear();
+    return ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
+  }
+  ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
+  return false;
+}
+
+bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx,
+                   double t, double speedScale) {
   if (timeline.hidden || timeline.sequences.empty()) return false;
   node.name = timeline.name;
   bool active = false;
-  for (Sequence& seq : timeline.sequences) {
+  for (const Sequence& seq : timeline.sequences) {
     bool emittable = ctx.store->emittable;
     if (seq.isSource && !active) ctx.store->emittable = false;
-    active = ApplySequence(seq, node, keys, ctx, t, speedScale) || active;
+    active = ApplySequence(seq, run, node, keys, ctx, t, speedScale) || active;
     ctx.store->emittable = emittable;
   }
   return active;
@@ -407,12 +437,13 @@ bool ApplyTimeline(TimelineInterval& timeline, Node& node, KeyPath& keys, ApplyC
 
 }  // namespace
 
-AnimationTree::AnimationTree(std::shared_ptr<const AnimationData> document) : document_(std::move(document)) {
+std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document) {
   static constexpr Attribute kOrder[] = {Attribute::kAlpha,     Attribute::kColorR,    Attribute::kColorG,
                                          Attribute::kColorB,    Attribute::kScaleX,    Attribute::kScaleY,
                                          Attribute::kPositionX, Attribute::kPositionY, Attribute::kRotation};
-  for (const Layer& layer : document_->Layers) {
-    LayerInterval& li = layers_.emplace_back();
+  auto intervals = std::make_shared<Intervals>();
+  for (const Layer& layer : document.Layers) {
+    LayerInterval& li = intervals->layers.emplace_back();
     li.priority = layer.Priority;
     for (const Timeline& tl : layer.Timelines) {
       TimelineInterval& ti = li.timelines.emplace_back();
@@ -421,29 +452,38 @@ AnimationTree::AnimationTree(std::shared_ptr<const AnimationData> document) : do
       const std::vector<Keyframe>* lists[] = {&tl.Alpha,  &tl.ColorR,    &tl.ColorG,    &tl.ColorB,  &tl.ScaleX,
                                               &tl.ScaleY, &tl.PositionX, &tl.PositionY, &tl.Rotation};
       for (int i = 0; i < 9; ++i) ti.sequences.push_back(AttributeSequence(kOrder[i], *lists[i]));
-      ti.sequences.push_back(SourceSequence(tl.Source));
+      Sequence& source = ti.sequences.emplace_back(SourceSequence(tl.Source));
+      for (KeyInterval& key : source.keys) {
+        if (key.kind == KeyInterval::Kind::kSource) key.nestedSlot = intervals->nestedSlots++;
+      }
       for (const Sequence& s : ti.sequences) ti.duration = std::max(ti.duration, s.duration);
       li.duration = std::max(li.duration, ti.duration);
     }
-    duration_ = std::max(duration_, li.duration);
+    intervals->duration = std::max(intervals->duration, li.duration);
   }
+  return intervals;
 }
+
+AnimationTree::AnimationTree(std::shared_ptr<const AnimationData> document)
+    : document_(std::move(document)),
+      intervals_(document_->intervals ? document_->intervals : BuildIntervals(*document_)),
+      nested_(static_cast<size_t>(intervals_->nestedSlots)) {}
 
 int64_t AnimationTree::LoopDuration(int64_t count) const {
   if (count == 0) return kInfinity;
-  return Mul(std::max<int64_t>(Sub(duration_, 1), 1), count);
+  return Mul(std::max<int64_t>(Sub(Duration(), 1), 1), count);
 }
 
 void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
-  double m = static_cast<double>(std::max<int64_t>(Sub(duration_, 1), 1));
+  double m = static_cast<double>(std::max<int64_t>(Sub(Duration(), 1), 1));
   double r = std::fmod(t, m);
   if (r < 0) r += m;
   Apply(node, keys, ctx, r, speedScale);
 }
 
 void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
-  for (size_t li = 0; li < layers_.size(); ++li) {
-    LayerInterval& layer = layers_[li];
+  for (size_t li = 0; li < intervals_->layers.size(); ++li) {
+    const LayerInterval& layer = intervals_->layers[li];
     size_t layer_mark;
     PushKey(keys, li, &layer_mark);
     bool top = keys.entries == 1;
@@ -453,7 +493,8 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
       Node* child = node.AddChild(std::make_unique<Node>());
       size_t mark;
       PushKey(keys, ti, &mark);
-      if (!ApplyTimeline(layer.timelines[ti], *child, keys, ctx, t, speedScale)) {
+      TimelineRun run{document_->Layers[li].Timelines[ti], nested_};
+      if (!ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale)) {
         ctx.store->Opt(keys.text).lastID.clear();
         node.RemoveChild(child);
       } else {

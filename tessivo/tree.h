@@ -125,6 +125,11 @@ double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, 
 
 class AnimationTree;
 
+// Where a position key is measured from ("positionType").
+enum class Placement { kAbsolute, kRelativeToTarget, kRelativeToTargetOrigin };
+// How a rotation key turns the node ("facingOption").
+enum class Facing { kNone, kLookAtTarget, kFaceToMov };
+
 // One key of a sequence: a value, a wait or a source.
 struct KeyInterval {
   enum class Kind { kAttribute, kWait, kSource } kind = Kind::kWait;
@@ -135,19 +140,23 @@ struct KeyInterval {
   // Value keys.
   double value = 0;
   Tween tween = Tween::kUnknown;
+  Placement placement = Placement::kAbsolute;
+  Facing facing = Facing::kNone;
   std::string tweenText;
-  std::string positionType, facingOption;
 
   // Source keys.
-  const SourceKeyframe* source = nullptr;  // into the tree's document
+  int sourceIndex = -1;  // into the timeline's source list of the document
+  int nestedSlot = -1;   // the playing tree's slot for the animation it shows
   std::string blendType;
-  std::unique_ptr<AnimationTree> nested;  // built the first time the key is played
 };
 
 struct Sequence {
   bool isSource = false;
   Attribute attribute = Attribute::kAlpha;
   std::vector<KeyInterval> keys;
+  // ends[i]: the sum of the durations of keys 0..i, kept apart from the
+  // keys so that finding the key of a time reads one small array.
+  std::vector<int64_t> ends;
   int64_t duration = 0;
 };
 
@@ -164,12 +173,25 @@ struct LayerInterval {
   int64_t duration = 0;
 };
 
+// The part of a document's interval tree that never changes: keys, their
+// order and durations. Worked out once when a document is read and shared
+// by every animation that plays it, so a scene of many copies of one
+// animation walks one set of keys. It refers to the document by indexes, so
+// it stays right for every copy of the document.
+struct Intervals {
+  std::vector<LayerInterval> layers;
+  int64_t duration = 0;
+  int nestedSlots = 0;  // source keys that may show a nested animation
+};
+std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document);
+
 class AnimationTree {
  public:
-  // Builds the tree of a decoded document.
+  // Builds the tree of a decoded document (its intervals are shared when
+  // the document was read by ReadAnimation).
   explicit AnimationTree(std::shared_ptr<const AnimationData> document);
 
-  int64_t Duration() const { return duration_; }
+  int64_t Duration() const { return intervals_->duration; }
   // max(D - 1, 1) x count; kInfinity when count is 0.
   int64_t LoopDuration(int64_t count) const;
   void SetDelegate(AnimationEventDelegate* delegate) { delegate_ = delegate; }
@@ -181,9 +203,10 @@ class AnimationTree {
 
  private:
   std::shared_ptr<const AnimationData> document_;
-  std::vector<LayerInterval> layers_;
+  std::shared_ptr<const Intervals> intervals_;
+  // The nested animations by slot, each built the first time it is shown.
+  std::vector<std::unique_ptr<AnimationTree>> nested_;
   AnimationEventDelegate* delegate_ = nullptr;
-  int64_t duration_ = 0;
 };
 
 // Builds the tree of the document `id` from the assets. Fails when the

@@ -1,0 +1,60 @@
+#include "tessivo/screen.h"
+
+#include <algorithm>
+
+namespace tessivo {
+
+veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY) {
+  const Node& n = *sprite.node;
+  veskel::DrawImageOptions op;
+  // The node's row-vector matrix becomes the engine's column form.
+  const Matrix m = n.WorldTransform();
+  op.GeoM.SetElement(0, 0, m.m[0][0]);
+  op.GeoM.SetElement(0, 1, m.m[1][0]);
+  op.GeoM.SetElement(0, 2, m.m[2][0] + offsetX);
+  op.GeoM.SetElement(1, 0, m.m[0][1]);
+  op.GeoM.SetElement(1, 1, m.m[1][1]);
+  op.GeoM.SetElement(1, 2, m.m[2][1] + offsetY);
+
+  // Only the node's own scale and rotation choose the filter; a NaN is
+  // neither 1 nor 0 and so draws linear.
+  const bool untransformed = n.scale.x == 1 && n.scale.y == 1 && n.rotation == 0;
+  op.Filter = untransformed ? veskel::FilterNearest : veskel::FilterLinear;
+
+  const auto& c = n.absColor();
+  op.ColorM.Scale(c[0] < 0 ? 1 + c[0] : 1, c[1] < 0 ? 1 + c[1] : 1, c[2] < 0 ? 1 + c[2] : 1, 1);
+  op.ColorM.Translate(c[0] > 0 ? c[0] : 0, c[1] > 0 ? c[1] : 0, c[2] > 0 ? c[2] : 0, 0);
+  const double a = n.absAlpha();
+  if (n.blendType == "mul") {
+    op.ColorM.Translate(1 - a, 1 - a, 1 - a, 0);
+  } else {
+    op.ColorM.Scale(1, 1, 1, a);
+  }
+
+  if (n.blendType == "add") {
+    op.CompositeMode = veskel::CompositeModeLighter;
+  } else if (n.blendType == "mul") {
+    op.CompositeMode = veskel::CompositeModeMultiply;
+  }
+  return op;
+}
+
+void Screen::DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images, const Sprite& sprite, double offsetX,
+                               double offsetY) {
+  if (sprite.node == nullptr || sprite.node->absAlpha() == 0 || sprite.srcPath.empty()) return;
+  std::shared_ptr<veskel::Image> source = images.GetImage(sprite.srcPath);
+  const Rect& r = sprite.srcRect;
+  // Corners in order (wrapping sums: cells come from game files); the
+  // engine cuts the cell at the image's bounds.
+  auto add = [](int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+  };
+  const int64_t x1 = add(r.x, r.w), y1 = add(r.y, r.h);
+  veskel::Rectangle cell{std::min(r.x, x1), std::min(r.y, y1), std::max(r.x, x1), std::max(r.y, y1)};
+  std::shared_ptr<veskel::Image> sub = source->SubImage(cell);
+  if (sub == nullptr) return;
+  const veskel::DrawImageOptions op = SpriteDrawOptions(sprite, offsetX, offsetY);
+  dst.DrawImage(*sub, &op);
+}
+
+}  // namespace tessivo

@@ -1,0 +1,200 @@
+// The sprite drawer against pixels read back from the GPU (OpenGL under the
+// test display), and the options it picks.
+#include "tessivo/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <string>
+
+#include "veskel/frametest/frametest.h"
+
+namespace tessivo {
+namespace {
+
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(veskel::frametest::NewEnvironment());
+
+class Images : public VeskelAssetInterface {
+ public:
+  std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> images;
+  std::shared_ptr<veskel::Image> GetImage(std::string_view id) override { return images.find(id)->second; }
+};
+
+// An image of w x h opaque pixels of one colour.
+std::shared_ptr<veskel::Image> Solid(int64_t w, int64_t h, veskel::RGBA c) {
+  veskel::RGBAImage img(veskel::Rectangle{0, 0, w, h});
+  for (size_t i = 0; i < img.Pix.size(); i += 4) {
+    img.Pix[i] = c.R, img.Pix[i + 1] = c.G, img.Pix[i + 2] = c.B, img.Pix[i + 3] = c.A;
+  }
+  return veskel::NewImageFromImage(img);
+}
+
+veskel::RGBA64 Wide(veskel::RGBA c) {
+  auto w = [](uint8_t v) { return static_cast<uint16_t>(v * 257); };
+  return {w(c.R), w(c.G), w(c.B), w(c.A)};
+}
+
+// A root with one sprite node showing `cell` of image "img" with its
+// top-left corner at (x, y).
+struct Scene {
+  Node root;
+  Node* node = nullptr;
+
+  Scene(Rect cell, double x, double y) {
+    node = root.AddChild(std::make_unique<Node>());
+    node->sprite = Sprite{node, "img", cell};
+    node->position = {x + static_cast<double>(cell.w / 2), y + static_cast<double>(cell.h / 2)};
+  }
+  const Sprite& Laid() {
+    root.UpdateTransformMatrix(true);
+    root.UpdateAttributes(true);
+    return *node->sprite;
+  }
+};
+
+void ExpectNear(veskel::RGBA got, veskel::RGBA want, const std::string& where) {
+  auto near = [](uint8_t a, uint8_t b) { return std::abs(int{a} - int{b}) <= 1; };
+  EXPECT_TRUE(near(got.R, want.R) && near(got.G, want.G) && near(got.B, want.B) && near(got.A, want.A))
+      << where << ": got (" << int{got.R} << ", " << int{got.G} << ", " << int{got.B} << ", " << int{got.A}
+      << "), want (" << int{want.R} << ", " << int{want.G} << ", " << int{want.B} << ", " << int{want.A} << ")";
+}
+
+class ScreenTest : public veskel::frametest::FrameTest {
+ protected:
+  // Draws the sprite onto an 8 x 8 destination filled with `background` and
+  // reads the destination back.
+  std::shared_ptr<veskel::Image> Draw(const Sprite& sprite, veskel::RGBA background, double ox = 0, double oy = 0) {
+    auto dst = veskel::NewImage(32, 32);
+    dst->Fill(Wide(background));
+    Screen().DrawTessivoSprite(*dst, images_, sprite, ox, oy);
+    NextFrame();
+    return dst;
+  }
+  Images images_;
+};
+
+constexpr veskel::RGBA kClear{0, 0, 0, 0};
+
+TEST_F(ScreenTest, ColourShiftDarkensBelowZeroAndLiftsAboveIt) {
+  images_.images["img"] = Solid(4, 4, {200, 100, 50, 255});
+  Scene s({0, 0, 4, 4}, 2, 2);
+  s.node->color = {-0.5, 0, 0.5};
+  auto dst = Draw(s.Laid(), kClear);
+  ExpectNear(dst->At(3, 3), {100, 100, 178, 255}, "inside");
+  ExpectNear(dst->At(1, 1), kClear, "outside");
+}
+
+TEST_F(ScreenTest, BlendKindsComposeWithTheDestination) {
+  struct Case {
+    const char* blend;
+    double alpha;
+    veskel::RGBA cell, background, want;
+  } cases[] = {
+      // Half opacity halves a normal sprite's premultiplied colour.
+      {"", 0.5, {200, 0, 0, 255}, {0, 0, 0, 0}, {100, 0, 0, 128}},
+      // "add" adds the premultiplied colours.
+      {"add", 1, {100, 20, 0, 255}, {50, 50, 50, 255}, {150, 70, 50, 255}},
+      // "mul" at opacity 1 multiplies the destination by the cell.
+      {"mul", 1, {128, 64, 255, 255}, {200, 200, 200, 255}, {100, 50, 200, 255}},
+      // ... and at 0.25 lifts the cell's colours by 0.75 towards white first.
+      {"mul", 0.25, {100, 50, 0, 255}, {200, 200, 200, 255}, {200, 189, 150, 255}},
+  };
+  for (const Case& c : cases) {
+    images_.images["img"] = Solid(4, 4, c.cell);
+    Scene s({0, 0, 4, 4}, 0, 0);
+    s.node->blendType = c.blend;
+    s.node->alpha = c.alpha;
+    auto dst = Draw(s.Laid(), c.background);
+    ExpectNear(dst->At(1, 1), c.want, std::string("blend \"") + c.blend + "\" at " + std::to_string(c.alpha));
+  }
+}
+
+TEST_F(ScreenTest, NothingIsDrawnAtZeroOpacityOrWithoutAnImageId) {
+  images_.images["img"] = Solid(4, 4, {255, 255, 255, 255});
+  for (const char* blend : {"", "mul"}) {
+    Scene s({0, 0, 4, 4}, 0, 0);
+    s.node->blendType = blend;
+    s.node->alpha = 0;
+    ExpectNear(Draw(s.Laid(), {10, 20, 30, 255})->At(1, 1), {10, 20, 30, 255}, std::string("zero opacity ") + blend);
+  }
+  Scene empty({0, 0, 4, 4}, 0, 0);
+  empty.node->sprite->srcPath = "";
+  ExpectNear(Draw(empty.Laid(), {10, 20, 30, 255})->At(1, 1), {10, 20, 30, 255}, "no image id");
+  // A faint sprite still goes through: white at 0.5 % is the background's
+  // colour plus the little it adds.
+  Scene faint({0, 0, 4, 4}, 0, 0);
+  faint.node->alpha = 0.2;
+  ExpectNear(Draw(faint.Laid(), {0, 0, 0, 255})->At(1, 1), {51, 51, 51, 255}, "faint");
+}
+
+TEST_F(ScreenTest, CellsArePickedOutAndCutAtTheImageEdge) {
+  // Left half red, right half blue.
+  veskel::RGBAImage img(veskel::Rectangle{0, 0, 4, 4});
+  for (int64_t y = 0; y < 4; ++y) {
+    for (int64_t x = 0; x < 4; ++x) {
+      uint8_t* p = &img.Pix[static_cast<size_t>(y * img.Stride + 4 * x)];
+      p[0] = x < 2 ? 255 : 0, p[2] = x < 2 ? 0 : 255, p[3] = 255;
+    }
+  }
+  images_.images["img"] = veskel::NewImageFromImage(img);
+  // A cell from x 2 reaching 2 pixels past the right edge: only the two
+  // blue columns are drawn, at the cell's own origin.
+  Scene s({2, 0, 4, 4}, 4, 4);
+  auto dst = Draw(s.Laid(), kClear);
+  ExpectNear(dst->At(4, 4), {0, 0, 255, 255}, "first column of the cell");
+  ExpectNear(dst->At(5, 7), {0, 0, 255, 255}, "second column of the cell");
+  ExpectNear(dst->At(6, 4), kClear, "past the image's edge");
+  ExpectNear(dst->At(3, 4), kClear, "left of the cell");
+}
+
+TEST_F(ScreenTest, OffsetMovesTheSpriteWhateverItsTransform) {
+  images_.images["img"] = Solid(2, 2, {0, 255, 0, 255});
+  Scene s({0, 0, 2, 2}, 0, 0);
+  s.root.rotation = std::numbers::pi / 2;
+  s.root.position = {4, 0};  // the quarter turn puts the cell at x 2..4, y 0..2
+  auto dst = Draw(s.Laid(), kClear, 10, 20);
+  ExpectNear(dst->At(13, 21), {0, 255, 0, 255}, "moved cell");
+  ExpectNear(dst->At(3, 1), kClear, "where it would be without the offset");
+}
+
+TEST(SpriteOptions, OnlyTheNodesOwnScaleAndRotationChooseTheFilter) {
+  struct Case {
+    Point scale;
+    double rotation;
+    veskel::Filter want;
+  } cases[] = {
+      {{1, 1}, 0, veskel::FilterNearest},
+      {{1, 1.01}, 0, veskel::FilterLinear},
+      {{1, 1}, 0.1, veskel::FilterLinear},
+      {{std::numeric_limits<double>::quiet_NaN(), 1}, 0, veskel::FilterLinear},
+  };
+  for (const Case& c : cases) {
+    Scene s({0, 0, 4, 4}, 0, 0);
+    s.root.rotation = 1;  // the root's turn does not count
+    s.root.scale = {2, 2};
+    s.node->scale = c.scale;
+    s.node->rotation = c.rotation;
+    EXPECT_EQ(SpriteDrawOptions(s.Laid(), 0, 0).Filter, c.want) << c.scale.y << " " << c.rotation;
+  }
+}
+
+TEST(SpriteOptions, TransformIsTheNodesMatrixInColumnForm) {
+  Scene s({0, 0, 32, 32}, 84, 34);
+  s.node->scale = {2, 1};
+  const veskel::GeoM g = SpriteDrawOptions(s.Laid(), 10, 20).GeoM;
+  const Matrix m = s.node->WorldTransform();
+  EXPECT_EQ(g.Element(0, 0), m.m[0][0]);
+  EXPECT_EQ(g.Element(0, 1), m.m[1][0]);
+  EXPECT_EQ(g.Element(0, 2), m.m[2][0] + 10);
+  EXPECT_EQ(g.Element(1, 0), m.m[0][1]);
+  EXPECT_EQ(g.Element(1, 1), m.m[1][1]);
+  EXPECT_EQ(g.Element(1, 2), m.m[2][1] + 20);
+  EXPECT_EQ(SpriteDrawOptions(s.Laid(), 0, 0).CompositeMode, veskel::CompositeModeSourceOver);
+}
+
+}  // namespace
+}  // namespace tessivo
