@@ -74,6 +74,9 @@ class UserInterface {
   void SetTickCounter(TickCounter ticks);
   // Between Run's start and end.
   Context* FrameContext() { return context_.get(); }
+  // The window while the run has one (for the input seam; its calls are
+  // the main thread's).
+  platform::Window* Window() { return window_.get(); }
 
   void SetRunnableOnUnfocused(bool runnable);
   bool IsRunnableOnUnfocused();

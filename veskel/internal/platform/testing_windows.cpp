@@ -1,0 +1,8 @@
+#include "veskel/internal/platform/testing.h"
+
+namespace veskel::platform {
+
+// Windows gives the focus only to the foreground program's own request.
+bool FocusForTesting(const Window*) { return false; }
+
+}  // namespace veskel::platform
