@@ -1,6 +1,7 @@
 // The Windows answers of the system seam: Win32 calls.
 #include <windows.h>
 
+#include "base/fatal.h"
 #include "veskel/internal/platform/native.h"
 #include "veskel/internal/platform/system.h"
 

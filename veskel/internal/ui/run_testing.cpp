@@ -12,12 +12,12 @@ namespace {
 
 std::vector<std::string> failures;
 
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
+[[maybe_unused]] uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | uint32_t{b[at + 3]};
 }
 
 // The 8-bit value of the bits of `mask` in `pixel`.
-uint32_t channel(uint32_t pixel, uint32_t mask) {
+[[maybe_unused]] uint32_t channel(uint32_t pixel, uint32_t mask) {
   if (mask == 0) return 0;
   int shift = 0;
   while (((mask >> shift) & 1) == 0) ++shift;
@@ -67,6 +67,10 @@ void RequestClose() { ui::TheUI().Window()->SetShouldClose(true); }
 // The XWD file: a header of big-endian 32-bit fields, the window name, the
 // colour map (12 bytes an entry), then the pixels row by row.
 std::optional<Capture> CaptureScreen() {
+#ifdef _WIN32
+  std::fprintf(stderr, "capture: no X screen on Windows\n");
+  return std::nullopt;
+#else
   FILE* p = popen("xwd -root -silent", "r");
   if (p == nullptr) {
     std::fprintf(stderr, "capture: cannot run xwd\n");
@@ -107,6 +111,7 @@ std::optional<Capture> CaptureScreen() {
     }
   }
   return c;
+#endif
 }
 
 }  // namespace veskel

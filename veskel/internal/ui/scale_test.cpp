@@ -46,10 +46,9 @@ void ScaleChild() {
 TEST(DeviceScaleTest, XftDpiScalesTheWindow) {
 #ifdef _WIN32
   GTEST_SKIP() << "X resources only";
-#else
+#endif
   if (std::getenv("VESKEL_UI_SCALE_TEST") == nullptr) GTEST_SKIP() << "runs as veskel_ui_scale";
   EXPECT_CHILD_RUN(ScaleChild);
-#endif
 }
 
 }  // namespace
