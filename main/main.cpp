@@ -1,43 +1,66 @@
-// Engine demo: opens a 1280x720 window titled "Veskel" and clears it to a
-// slowly changing colour at 60 frames per second until the window is closed
-// or Escape is pressed. "--frames N" exits after N frames.
+// Engine demo: runs the engine's demo game (veskel/demo.h) in a 1280x720
+// window titled "Veskel" until the window is closed. "--frames N" exits
+// after N frames; "--layout WxH" sets the demo's logical screen size.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <optional>
+#include <string_view>
 
+#include "base/fatal.h"
 #include "veskel/demo.h"
 
 namespace {
 
-// The frame limit of "--frames N"; no value means run until closed; an
-// invalid command line yields -1.
-long long parseFrames(int argc, char** argv) {
-  long long frames = 0;
+std::optional<long long> parsePositive(std::string_view text) {
+  long long v = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || ptr != text.data() + text.size() || v <= 0) return std::nullopt;
+  return v;
+}
+
+// The options of the command line; none when it is invalid.
+std::optional<veskel::DemoOptions> parseArgs(int argc, char** argv) {
+  veskel::DemoOptions options;
   for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--frames") != 0 || i + 1 >= argc) {
-      return -1;
-    }
-    const char* text = argv[++i];
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, frames);
-    if (ec != std::errc() || ptr != end || frames <= 0) {
-      return -1;
+    if (i + 1 >= argc) return std::nullopt;
+    std::string_view flag = argv[i];
+    std::string_view value = argv[++i];
+    if (flag == "--frames") {
+      std::optional<long long> n = parsePositive(value);
+      if (!n) return std::nullopt;
+      options.Frames = *n;
+    } else if (flag == "--layout") {
+      size_t x = value.find('x');
+      if (x == std::string_view::npos) return std::nullopt;
+      std::optional<long long> w = parsePositive(value.substr(0, x));
+      std::optional<long long> h = parsePositive(value.substr(x + 1));
+      if (!w || !h) return std::nullopt;
+      options.Width = *w;
+      options.Height = *h;
+    } else {
+      return std::nullopt;
     }
   }
-  return frames;
+  return options;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long long maxFrames = parseFrames(argc, argv);
-  if (maxFrames < 0) {
-    std::fprintf(stderr, "usage: player [--frames N]\n");
+  std::optional<veskel::DemoOptions> options = parseArgs(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "usage: player [--frames N] [--layout WxH]\n");
     return 2;
   }
-
-  if (base::Result<> shown = veskel::RunDemo(maxFrames); !shown) {
-    std::fprintf(stderr, "player: %s\n", shown.error().Message().c_str());
+  try {
+    if (base::Result<> shown = veskel::RunDemo(*options); !shown) {
+      std::fprintf(stderr, "player: %s\n", shown.error().Message().c_str());
+      return 1;
+    }
+  } catch (const base::Panic& p) {
+    std::fprintf(stderr, "player: %s\n", p.what());
     return 1;
   }
   return 0;

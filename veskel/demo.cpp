@@ -1,44 +1,58 @@
 #include "veskel/demo.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <thread>
+#include <memory>
 
-#include "veskel/internal/graphicsdriver/opengl/functions.h"
-#include "veskel/internal/platform/window.h"
+#include "veskel/image.h"
+#include "veskel/run.h"
+#include "veskel/window.h"
 
 namespace veskel {
+namespace {
 
-constexpr int kFramesPerSecond = 60;
+// The end of a demo that shows a fixed number of frames.
+const base::Error& demoDone() {
+  static const base::Error err = base::Error::New("veskel: the demo's frames are shown");
+  return err;
+}
 
-base::Result<> RunDemo(int64_t frames) {
-  base::Result<std::unique_ptr<platform::Window>> opened =
-      platform::Window::New({.Width = 1280, .Height = 720, .Title = "Veskel", .CloseOnEscape = true});
-  if (!opened) return base::Fail("veskel: the demo window: %w", opened.error());
-  platform::Window& window = **opened;
-  window.SetSwapInterval(1);
-  const auto clearColor = reinterpret_cast<decltype(&glClearColor)>(platform::Window::ProcAddress("glClearColor"));
-  const auto clear = reinterpret_cast<decltype(&glClear)>(platform::Window::ProcAddress("glClear"));
-  if (clearColor == nullptr || clear == nullptr) return base::Fail("veskel: the demo window has no glClear");
+class Demo final : public Game {
+ public:
+  explicit Demo(const DemoOptions& options) : options_(options) {}
 
-  // Vsync paces the loop where the display has it; the deadline keeps 60
-  // frames per second where swapping does not wait.
-  using clock = std::chrono::steady_clock;
-  const auto frameTime = std::chrono::duration_cast<clock::duration>(std::chrono::seconds(1)) / kFramesPerSecond;
-  auto deadline = clock::now();
-  for (int64_t frame = 0; !window.ShouldClose() && (frames == 0 || frame < frames); frame++) {
-    const double t = static_cast<double>(frame) / kFramesPerSecond;
-    clearColor(static_cast<float>(0.5 + 0.5 * std::sin(t * 0.7)), static_cast<float>(0.5 + 0.5 * std::sin(t * 0.5 + 2.0)),
-               static_cast<float>(0.5 + 0.5 * std::sin(t * 0.3 + 4.0)), 1.0f);
-    clear(GL_COLOR_BUFFER_BIT);
-    window.SwapBuffers();
-    platform::Window::PollEvents();
-    // A late frame moves the schedule instead of being caught up on.
-    deadline = std::max(deadline + frameTime, clock::now() - frameTime);
-    std::this_thread::sleep_until(deadline);
+  base::Result<> Update() override {
+    if (options_.Frames > 0 && frames_ >= options_.Frames) return std::unexpected(demoDone());
+    return {};
   }
-  return {};
+
+  void Draw(Image& screen) override {
+    ++frames_;
+    auto [w, h] = screen.Size();
+    fill(screen, {0, 0, w / 2, h}, {0xffff, 0, 0, 0xffff});
+    fill(screen, {w / 2, 0, w, h}, {0, 0, 0xffff, 0xffff});
+    fill(screen, {0, 0, h / 5, h / 5}, {0xffff, 0xffff, 0xffff, 0xffff});
+    fill(screen, {0, h - h / 10, w, h}, {0, 0xffff, 0, 0xffff});
+  }
+
+  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {options_.Width, options_.Height}; }
+
+ private:
+  static void fill(Image& screen, const Rectangle& r, RGBA64 colour) { screen.SubImage(r)->Fill(colour); }
+
+  DemoOptions options_;
+  int64_t frames_ = 0;
+};
+
+}  // namespace
+
+base::Result<> RunDemo(const DemoOptions& options) {
+  SetWindowTitle("Veskel");
+  SetWindowResizingMode(WindowResizingModeOnlyFullscreenEnabled);
+  SetWindowSizeLimits(480, 270, -1, -1);
+  SetWindowSize(1280, 720);
+  Demo demo(options);
+  base::Result<> r = RunGame(demo);
+  if (!r && r.error().Is(demoDone())) return {};
+  return r;
 }
 
 }  // namespace veskel

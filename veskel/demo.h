@@ -1,6 +1,9 @@
-// The engine demo the program runs until the player is built: a 1280x720
-// window titled "Veskel" cleared to a slowly changing colour at 60 frames
-// per second until it is closed or Escape is pressed.
+// The engine demo the program runs until the player is built: a game of
+// the engine in a 1280x720 window titled "Veskel" with the player's window
+// rules (only the fullscreen switch resizes it, at least 480x270). It
+// draws a still test picture at its logical size, which the engine scales
+// to the window and centres: the left half red and the right half blue, a
+// white square in the top-left corner and a green band along the bottom.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +12,14 @@
 
 namespace veskel {
 
-// Shows `frames` frames, or with 0 runs until the window is closed. Fails
-// when no window opens.
-base::Result<> RunDemo(int64_t frames);
+struct DemoOptions {
+  // Frames to show; 0 runs until the window is closed.
+  int64_t Frames = 0;
+  // The logical screen size.
+  int64_t Width = 960;
+  int64_t Height = 540;
+};
+
+base::Result<> RunDemo(const DemoOptions& options);
 
 }  // namespace veskel

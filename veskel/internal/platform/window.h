@@ -1,19 +1,34 @@
-// The window system seam of the engine: a window with an OpenGL 2.1 context
-// (over GLFW), its events and the lookup of GL entry points. Only this
-// package touches the window system; the layers above take what they need
-// from it as arguments (the OpenGL driver its entry-point resolver).
+// The window system seam of the engine: the window with its OpenGL 2.1
+// context (or none, for drivers that present by themselves), its events,
+// callbacks, size, position, fullscreen monitor and attributes, the
+// monitors, and the lookup of GL entry points. Only this package touches
+// the window system; the layers above take what they need from it as
+// arguments (the OpenGL driver its entry-point resolver).
 //
 //   auto window = platform::Window::New({.Width = 1280, .Height = 720, .Title = "Veskel"});
 //   if (!window) return window.error();
 //   graphics.SetProcResolver(platform::Window::ProcAddress);
-//   while (!(*window)->ShouldClose()) { ...; (*window)->SwapBuffers(); platform::Window::PollEvents(); }
+//   while (!(*window)->ShouldClose()) { ...; (*window)->SwapBuffers(); platform::PollEvents(); }
+//
+// Every call runs on the process's main thread. A window-system error in a
+// call that cannot fail by contract (a setter, a query) stops the program
+// with the window system's text. Callbacks run inside PollEvents,
+// WaitEvents and the calls that change the window; a fault thrown by one
+// never unwinds through the window system: it is kept and rethrown on the
+// calling thread when that call returns.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
+#include "veskel/internal/platform/monitor.h"
 
 namespace veskel::platform {
 
@@ -27,14 +42,42 @@ struct WindowOptions {
   bool Visible = true;
   bool Decorated = true;
   bool Resizable = true;
+  bool Floating = false;
+  bool FocusOnShow = true;
+  bool TransparentFramebuffer = false;
+  // Minimise when a fullscreen window loses focus.
+  bool AutoIconify = true;
+  // An OpenGL 2.1 context current on the calling thread; false: no client
+  // API (the driver presents by itself).
+  bool OpenGL = true;
   // Escape asks the window to close.
   bool CloseOnEscape = false;
 };
 
+// How the cursor shows over the window.
+enum class Cursor : int { Normal = 0, Hidden = 1, Disabled = 2 };
+
+// One icon picture: straight 8-bit RGBA, rows top to bottom.
+struct IconImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Pixels;
+};
+
+// Initialises the window system once (again after Terminate). Window::New
+// calls it.
+base::Result<> Init();
+// Releases the window system; every window must be gone.
+void Terminate();
+// Handles the pending events of every window.
+void PollEvents();
+// Waits for at least one event, then handles the pending ones.
+void WaitEvents();
+
 class Window {
  public:
-  // Opens the window with an OpenGL 2.1 context (8 alpha and 8 stencil
-  // bits) current on the calling thread.
+  // Opens the window; with OpenGL its context (8 alpha and 8 stencil bits)
+  // is current on the calling thread.
   static base::Result<std::unique_ptr<Window>> New(const WindowOptions& options);
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -44,7 +87,7 @@ class Window {
   // window system knows it to be missing (GLX hands out an address for any
   // name, so the caller checks the extensions it relies on).
   static GLProc ProcAddress(const char* name);
-  // Handles the pending events of every window.
+  // Kept for callers of the first seam; the same as platform::PollEvents.
   static void PollEvents();
 
   void MakeContextCurrent();
@@ -52,10 +95,50 @@ class Window {
   void SetSwapInterval(int interval);
   void SwapBuffers();
   bool ShouldClose() const;
+  void SetShouldClose(bool close);
   std::pair<int, int> FramebufferSize() const;
 
- private:
+  // Sizes and positions in device pixels.
+  std::pair<int, int> Size() const;
+  void SetSize(int width, int height);
+  std::pair<int, int> Position() const;
+  void SetPosition(int x, int y);
+  // -1: no limit.
+  void SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
+  // The monitor the window is fullscreen on; none when windowed.
+  Monitor FullscreenMonitor() const;
+  // Fullscreen on `monitor` at that video mode, or windowed (monitor none)
+  // at (x, y) with that size.
+  void SetMonitor(Monitor monitor, int x, int y, int width, int height, int refreshRate);
+  void Show();
+  void Maximize();
+  void SetTitle(const std::string& title);
+  // No images: the system's default icon.
+  void SetIcon(std::span<const IconImage> images);
+  void SetCursorMode(Cursor mode);
+  void SetStickyInput(bool sticky);
+
+  bool Focused() const;
+  bool Iconified() const;
+  bool Decorated() const;
+  bool Resizable() const;
+  void SetResizable(bool resizable);
+  bool TransparentFramebuffer() const;
+
+  // The native window handle (a Win32 HWND; 0 on Linux).
+  uintptr_t NativeHandle() const;
+
+  // Callbacks (sizes in device pixels); an empty function removes one.
+  void SetSizeCallback(std::function<void(int, int)> f);
+  void SetFramebufferSizeCallback(std::function<void(int, int)> f);
+  void SetCloseCallback(std::function<void()> f);
+
+  // The window system's record of this window, for the other files of
+  // this package (native.h).
   struct Native;
+  Native& native() const { return *native_; }
+
+ private:
   explicit Window(std::unique_ptr<Native> native);
 
   std::unique_ptr<Native> native_;

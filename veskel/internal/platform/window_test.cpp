@@ -1,6 +1,11 @@
 #include "veskel/internal/platform/window.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include "base/fatal.h"
+#include "base/testing.h"
 
 #include "veskel/internal/platform/glfixture.h"
 
@@ -37,6 +42,32 @@ TEST_F(WindowTest, ASecondWindowTakesTheContextAndGivesItBack) {
   window_->MakeContextCurrent();
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], kWidth);
+}
+
+TEST_F(WindowTest, AFaultInACallbackComesOutOfEventProcessing) {
+  base::Result<std::unique_ptr<Window>> other =
+      Window::New({.Width = 32, .Height = 16, .Visible = false, .Decorated = false});
+  ASSERT_TRUE(other) << other.error().Message();
+  int calls = 0;
+  (*other)->SetSizeCallback([&](int width, int) {
+    ++calls;
+    base::Fatalf("platform test: size %d", width);
+  });
+  // The size event arrives during one of the next event passes (or inside
+  // SetSize where the system reports it at once); the fault leaves there,
+  // on this thread, and only once.
+  std::string message = base::PanicMessage([&] {
+    (*other)->SetSize(40, 16);
+    for (int i = 0; i < 400; ++i) {
+      PollEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  EXPECT_EQ(message, "platform test: size 40");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(base::PanicMessage([] { PollEvents(); }), "(no panic)");
+  other->reset();
+  window_->MakeContextCurrent();
 }
 
 }  // namespace

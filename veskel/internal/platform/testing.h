@@ -1,0 +1,28 @@
+// Test support of the window seam (not product code): moving the
+// keyboard focus as another program would, for tests of what the engine
+// does while its window is unfocused.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace veskel::platform {
+
+class Window;
+
+// Gives the focus to `window`, or to no window at all when null; safe
+// from any thread. False where the system does not let a test do it.
+bool FocusForTesting(const Window* window);
+
+// Sets the X screen's resources (the root window's RESOURCE_MANAGER, as
+// xrdb does) for the handle's life; the window system reads them as it
+// starts. The handle's connection keeps the server from resetting, which
+// would drop them. Null where there are no X resources (Windows) or when
+// the display has resources of its own.
+class XResources {
+ public:
+  virtual ~XResources() = default;
+};
+std::unique_ptr<XResources> SetXResourcesForTesting(const std::string& text);
+
+}  // namespace veskel::platform

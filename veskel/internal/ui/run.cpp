@@ -1,0 +1,302 @@
+// The run loop: start-up, the main thread serving the call queue, the game
+// thread's frames and the end of a run.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "base/chan.h"
+#include "base/fatal.h"
+#include "base/task.h"
+#include "veskel/internal/clock/clock.h"
+#include "veskel/internal/graphicscommand/graphicscommand.h"
+#include "veskel/internal/graphicsdriver/graphicsdriver.h"
+#include "veskel/internal/hooks/fatal_error.h"
+#include "veskel/internal/hooks/hooks.h"
+#include "veskel/internal/mipmap/mipmap.h"
+#include "veskel/internal/platform/system.h"
+#include "veskel/internal/thread/thread.h"
+#include "veskel/internal/ui/graphics_library.h"
+#include "veskel/internal/ui/ui.h"
+
+namespace veskel::ui {
+
+const base::Error& RegularTermination() {
+  static const base::Error err = base::Error::New("regular termination");
+  return err;
+}
+
+hooks::FatalError& TheFatalError() {
+  static hooks::FatalError fatal;
+  return fatal;
+}
+
+UserInterface& TheUI() {
+  static UserInterface* const ui = new UserInterface;
+  return *ui;
+}
+
+UserInterface::UserInterface() { mipmap::SetFatalError(&TheFatalError()); }
+
+void UserInterface::SetFrameSeams(FrameSeams seams) { seams_ = std::move(seams); }
+
+void UserInterface::SetTickCounter(TickCounter ticks) { ticks_ = std::move(ticks); }
+
+void UserInterface::SetRunnableOnUnfocused(bool runnable) {
+  std::lock_guard lock(m_);
+  runnableOnUnfocused_ = runnable;
+}
+
+bool UserInterface::IsRunnableOnUnfocused() {
+  std::lock_guard lock(m_);
+  return runnableOnUnfocused_;
+}
+
+void UserInterface::SetFPSMode(FPSModeType mode) {
+  if (!IsRunning()) {
+    fpsMode_ = mode;
+    return;
+  }
+  onMain([&] { setFPSMode(mode); });
+}
+
+FPSModeType UserInterface::FPSMode() { return fpsMode_; }
+
+void UserInterface::onMain(const std::function<void()>& f) {
+  if (!IsRunning() || std::this_thread::get_id() == mainThread_) {
+    f();
+    return;
+  }
+  t_->Call(f);
+}
+
+// What the engine does at process start, done at the first need: the
+// console, the window system, the initial monitor and the monitor list.
+void UserInterface::initialize() {
+  if (initialized_) return;
+  static const bool consoleHidden = (platform::HideConsoleWindow(), true);
+  (void)consoleHidden;
+  if (base::Result<> r = platform::Init(); !r) base::Fatal(r.error().Message());
+  monitors_.clear();
+  updateMonitors();
+  base::Result<platform::Monitor> m = initialMonitorByOS();
+  if (!m) base::Fatal(m.error().Message());
+  initMonitor_ = *m ? *m : platform::PrimaryMonitor();
+  if (!initMonitor_) base::Fatal("ui: no monitor was found at initialize");
+  initDeviceScaleFactor_ = deviceScaleFactor(initMonitor_);
+  platform::VideoMode mode = platform::CurrentVideoMode(initMonitor_);
+  initFullscreenWidthInDIP_ = static_cast<int64_t>(mode.Width / initDeviceScaleFactor_);
+  initFullscreenHeightInDIP_ = static_cast<int64_t>(mode.Height / initDeviceScaleFactor_);
+  platform::SetMonitorCallback([this] { updateMonitors(); });
+  initialized_ = true;
+}
+
+base::Result<> UserInterface::Run(Game& game) {
+  initialize();
+  mainThread_ = std::this_thread::get_id();
+  TickCounter ticks = ticks_ ? ticks_ : TickCounter(clock::Update);
+  context_ = std::make_unique<Context>(game, ticks, TheFatalError(), [this] { resetForTick(); });
+  t_ = thread::NewOSThread();
+  graphicscommand::SetRenderingThread(t_);
+
+  base::Chan<base::Error> result(1);
+  std::exception_ptr fault;
+  std::thread gameThread([&] {
+    try {
+      base::Result<> r;
+      t_->Call([&] { r = init(); });
+      if (r) r = loop();
+      if (!r) result.Send(r.error());
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    try {
+      t_->Call([&] { destroyWindow(); });
+    } catch (...) {
+      if (!fault) fault = std::current_exception();
+    }
+    result.Close();
+    t_->Stop();
+  });
+  running_.store(1);
+  t_->Loop();
+  running_.store(0);
+  gameThread.join();
+  graphicscommand::SetRenderingThread(nullptr);
+  context_.reset();
+  t_.reset();
+  if (fault) std::rethrow_exception(fault);
+  if (std::optional<base::Error> err = result.Recv()) return std::unexpected(*err);
+  return {};
+}
+
+base::Result<> UserInterface::init() {
+  bool transparent;
+  int64_t width, height, x, y;
+  {
+    std::lock_guard lock(m_);
+    transparent = initScreenTransparent_;
+    width = initWindowWidthInDIP_;
+    height = initWindowHeightInDIP_;
+    x = initWindowPositionXInDIP_ == InvalidPos ? 0 : initWindowPositionXInDIP_;
+    y = initWindowPositionYInDIP_ == InvalidPos ? 0 : initWindowPositionYInDIP_;
+  }
+  base::Result<graphicsdriver::Graphics*> g =
+      ChooseGraphicsDriver(GraphicsDriverGetter(Candidates(), transparent), std::getenv("VESKEL_GRAPHICS_LIBRARY"));
+  if (!g) return std::unexpected(g.error());
+  graphicsDriver_ = *g;
+  graphicsDriver_->SetTransparent(transparent);
+  mipmap::SetGraphicsDriver(graphicsDriver_);
+
+  const double s = initDeviceScaleFactor_;
+  if (base::Result<> r = createWindow(static_cast<int>(static_cast<double>(width) * s),
+                                      static_cast<int>(static_cast<double>(height) * s));
+      !r) {
+    return r;
+  }
+  setSizeCallbackEnabled_ = true;
+  x = std::min(std::max<int64_t>(x, 0), initFullscreenWidthInDIP_ - width);
+  y = std::min(std::max<int64_t>(y, 0), initFullscreenHeightInDIP_ - height);
+  setWindowPositionInDIP(x, y, initMonitor_);
+  setWindowSizeInDIP(width, height, isFullscreen());
+  if (initWindowMaximized_) window_->Maximize();
+  window_->Show();
+  if (auto* setter = dynamic_cast<graphicsdriver::WindowSetter*>(graphicsDriver_)) {
+    setter->SetWindow(window_->NativeHandle());
+  }
+  return {};
+}
+
+base::Result<> UserInterface::loop() {
+  for (;;) {
+    base::Result<std::pair<double, double>> outside;
+    double scale = 1;
+    t_->Call([&] {
+      outside = update();
+      if (outside) scale = deviceScaleFactor(currentMonitor());
+    });
+    if (!outside) return std::unexpected(outside.error());
+    if (base::Result<> r = context_->UpdateFrame(*graphicsDriver_, outside->first, outside->second, scale,
+                                                 fpsMode_ == FPSModeVsyncOffMinimum);
+        !r) {
+      return r;
+    }
+    updateIcon();
+    if (graphicsDriver_->NeedsWindowContext()) t_->Call([&] { swapBuffers(); });
+  }
+}
+
+base::Result<std::pair<double, double>> UserInterface::update() {
+  if (err_) return std::unexpected(*err_);
+  if (window_->ShouldClose()) return std::unexpected(RegularTermination());
+  bool fullscreenAsked;
+  {
+    std::lock_guard lock(m_);
+    fullscreenAsked = initFullscreen_;
+  }
+  if (fullscreenAsked) {
+    auto [w, h] = window_->Size();
+    const double s = deviceScaleFactor(currentMonitor());
+    setWindowSizeInDIP(static_cast<int64_t>(w / s), static_cast<int64_t>(h / s), true);
+    std::lock_guard lock(m_);
+    initFullscreen_ = false;
+  }
+  if (!fpsModeInited_) setFPSMode(fpsMode_);
+  if (justAfterResized_) forceToRefreshIfNeeded();
+  justAfterResized_ = false;
+  updateVsync();
+  std::pair<double, double> outside = updateSize();
+  if (fpsMode_ == FPSModeVsyncOffMinimum) {
+    platform::WaitEvents();
+  } else {
+    platform::PollEvents();
+  }
+  if (seams_.PollInput) {
+    if (base::Result<> r = seams_.PollInput(); !r) return std::unexpected(r.error());
+  }
+  if (seams_.UpdateGamepads) {
+    if (base::Result<> r = seams_.UpdateGamepads(); !r) return std::unexpected(r.error());
+  }
+  while (!IsRunnableOnUnfocused() && !window_->Focused() && !window_->ShouldClose()) {
+    if (base::Result<> r = hooks::SuspendAudio(); !r) return std::unexpected(r.error());
+    std::this_thread::sleep_for(std::chrono::nanoseconds(16666666));
+    platform::PollEvents();
+  }
+  if (base::Result<> r = hooks::ResumeAudio(); !r) return std::unexpected(r.error());
+  return outside;
+}
+
+void UserInterface::updateIcon() {
+  {
+    std::lock_guard lock(m_);
+    if (iconImages_.empty()) return;
+  }
+  bool fullscreen = false;
+  t_->Call([&] { fullscreen = isFullscreen(); });
+  if (fullscreen) return;
+  std::vector<IconSource> icons;
+  {
+    std::lock_guard lock(m_);
+    icons = std::exchange(iconImages_, {});
+  }
+  // Reading the pictures waits for the next frame to begin (the image
+  // layers' frame lock), so a task of its own converts them.
+  std::shared_ptr<thread::OSThread> t = t_;
+  base::Go([this, t, icons = std::move(icons)] {
+    std::vector<platform::IconImage> converted;
+    for (const IconSource& icon : icons) converted.push_back(icon());
+    t->Call([&] {
+      if (!window_) return;
+      if (isFullscreen()) {
+        std::lock_guard lock(m_);
+        if (iconImages_.empty()) iconImages_ = icons;
+        return;
+      }
+      window_->SetIcon(converted);
+    });
+  });
+}
+
+void UserInterface::setFPSMode(FPSModeType mode) {
+  const bool needsWork = mode != fpsMode_ || !fpsModeInited_;
+  fpsMode_ = mode;
+  fpsModeInited_ = true;
+  if (needsWork) window_->SetStickyInput(mode != FPSModeVsyncOffMinimum);
+}
+
+void UserInterface::updateVsync() {
+  if (graphicsDriver_->NeedsWindowContext()) window_->SetSwapInterval(fpsMode_ == FPSModeVsyncOn ? 1 : 0);
+  graphicsDriver_->SetVsyncEnabled(fpsMode_ == FPSModeVsyncOn);
+}
+
+void UserInterface::swapBuffers() {
+  if (graphicsDriver_->NeedsWindowContext()) window_->SwapBuffers();
+}
+
+void UserInterface::forceToRefreshIfNeeded() {
+  if (!graphicsDriver_->NeedsRedrawAfterResize()) return;
+  auto [x, y] = window_->Position();
+  window_->SetPosition(x + 1, y + 1);
+  window_->SetPosition(x, y);
+}
+
+void UserInterface::resetForTick() {
+  if (seams_.ResetInputForTick) seams_.ResetInputForTick();
+  std::lock_guard lock(m_);
+  windowBeingClosed_ = false;
+}
+
+void UserInterface::destroyWindow() {
+  window_.reset();
+  platform::Terminate();
+  initialized_ = false;
+  monitors_.clear();
+  initMonitor_ = {};
+  fpsModeInited_ = false;
+  lastDeviceScaleFactor_ = 0;
+  windowWidthInDIP_ = 0;
+  windowHeightInDIP_ = 0;
+  origWindowPosX_ = InvalidPos;
+  origWindowPosY_ = InvalidPos;
+}
+
+}  // namespace veskel::ui

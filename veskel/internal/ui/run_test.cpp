@@ -1,0 +1,251 @@
+// Runs of the whole run loop through RunGame, each in a process of its own
+// (the window system and the image layers belong to one run per process).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/format.h"
+#include "base/testing.h"
+#include "veskel/image.h"
+#include "veskel/internal/hooks/hooks.h"
+#include "veskel/internal/platform/testing.h"
+#include "veskel/internal/platform/window.h"
+#include "veskel/internal/ui/context.h"
+#include "veskel/internal/ui/run_testing.h"
+#include "veskel/internal/ui/ui.h"
+#include "veskel/run.h"
+#include "veskel/window.h"
+
+namespace veskel {
+namespace {
+
+void CloseRequestChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  game.onUpdate = [](int64_t tick) {
+    if (tick == 3) RequestClose();
+    return base::Result<>();
+  };
+  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  base::Result<> r = RunGame(game);
+  Check(r.has_value(), "RunGame after a close request: " + (r ? std::string() : r.error().Message()));
+  // The frame of the request still draws; the next one ends at its close check.
+  CheckEq(game.updates.load(), 3, "updates");
+  CheckEq(game.draws.load(), 3, "draws");
+  CheckEq(game.layout, std::pair<int64_t, int64_t>{1280, 720}, "outside size");
+}
+
+TEST(RunGameTest, ReturnsNothingAfterACloseRequest) { EXPECT_CHILD_RUN(CloseRequestChild); }
+
+void UpdateErrorChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  const base::Error want = base::Error::New("game: broken");
+  game.onUpdate = [&](int64_t tick) -> base::Result<> {
+    if (tick == 2) return std::unexpected(want);
+    return {};
+  };
+  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  base::Result<> r = RunGame(game);
+  Check(!r && r.error().Is(want), "RunGame returns the Update error itself");
+  if (!r) CheckEq(r.error().Message(), std::string("game: broken"), "error text");
+  CheckEq(game.updates.load(), 2, "updates");
+  CheckEq(game.draws.load(), 1, "draws");
+}
+
+TEST(RunGameTest, ReturnsExactlyTheUpdateError) { EXPECT_CHILD_RUN(UpdateErrorChild); }
+
+// Frames with the scripted update counts; the run stops at the last.
+void UpdateCountChild(std::vector<int64_t> counts, int64_t wantUpdates) {
+  PlayerWindow();
+  ScriptGame game(640, 360);
+  size_t frame = 0;
+  ui::TheUI().SetTickCounter([&](int64_t tps) {
+    CheckEq(tps, DefaultTPS, "ticks per second");
+    return counts[std::min(frame++, counts.size() - 1)];
+  });
+  game.onDraw = [&](int64_t draws) {
+    if (draws == static_cast<int64_t>(counts.size())) RequestClose();
+  };
+  base::Result<> r = RunGame(game);
+  Check(r.has_value(), "RunGame");
+  CheckEq(game.updates.load(), wantUpdates, "updates");
+  CheckEq(game.draws.load(), static_cast<int64_t>(counts.size()), "draws");
+}
+
+TEST(RunGameTest, TheFirstFrameRunsExactlyOneUpdate) {
+  // 0 is raised to 1 once: at the first frame, or at the first later frame
+  // with no update when the first frames had some.
+  EXPECT_CHILD_RUN([] { UpdateCountChild({0, 0, 0}, 1); });
+  EXPECT_CHILD_RUN([] { UpdateCountChild({1, 0, 0, 0}, 2); });
+  EXPECT_CHILD_RUN([] { UpdateCountChild({2, 3, 0, 0}, 6); });
+}
+
+void LayoutZeroChild() {
+  PlayerWindow();
+  struct ZeroLayout : ScriptGame {
+    ZeroLayout() : ScriptGame(1, 1) {}
+    std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {640, 0}; }
+  } game;
+  CheckEq(base::PanicMessage([&] { (void)RunGame(game); }), std::string("ui: Layout must return positive numbers"),
+          "panic");
+  CheckEq(game.updates.load(), 0, "updates");
+}
+
+TEST(RunGameTest, LayoutReturningZeroPanics) { EXPECT_CHILD_RUN(LayoutZeroChild); }
+
+TEST(RunGameTest, SetWindowSizeRejectsNonPositiveSizes) {
+  EXPECT_EQ(base::PanicMessage([] { SetWindowSize(0, 600); }), "veskel: width and height must be positive");
+  EXPECT_EQ(base::PanicMessage([] { SetWindowSize(800, -1); }), "veskel: width and height must be positive");
+}
+
+void LimitsChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  game.onUpdate = [&](int64_t tick) -> base::Result<> {
+    if (tick == 1) {
+      SetWindowSize(100, 100);
+      CheckEq(WindowSize(), std::pair<int64_t, int64_t>{480, 270}, "clamped window size");
+      SetWindowSizeLimits(500, -1, 400, -1);
+      SetWindowSize(450, 300);
+      CheckEq(WindowSize(), std::pair<int64_t, int64_t>{400, 300}, "the maximum wins");
+      SetWindowSizeLimits(480, 270, -1, -1);
+      SetWindowSize(1280, 720);
+    }
+    if (tick == 3) {
+      CheckEq(game.layout, std::pair<int64_t, int64_t>{1280, 720}, "outside size after the changes");
+      RequestClose();
+    }
+    return {};
+  };
+  Check(RunGame(game).has_value(), "RunGame");
+}
+
+TEST(RunGameTest, WindowSizeKeepsToTheLimits) {
+  // Before the run: the start size through the limits, (640, 480) untouched.
+  EXPECT_EQ(WindowSize(), (std::pair<int64_t, int64_t>{640, 480}));
+  EXPECT_CHILD_RUN(LimitsChild);
+}
+
+void FullscreenChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  std::pair<int64_t, int64_t> windowed;
+  game.onUpdate = [&](int64_t tick) -> base::Result<> {
+    switch (tick) {
+      case 1:
+        CheckEq(WindowPosition(), std::pair<int64_t, int64_t>{320, 120}, "first placement");
+        windowed = WindowPosition();
+        Check(!IsFullscreen(), "starts windowed");
+        SetFullscreen(true);
+        Check(IsFullscreen(), "fullscreen on");
+        CheckEq(WindowSize(), std::pair<int64_t, int64_t>{1280, 720}, "windowed size kept while fullscreen");
+        break;
+      case 2:
+        CheckEq(game.layout, std::pair<int64_t, int64_t>{1920, 1080}, "fullscreen outside size");
+        SetFullscreen(false);
+        Check(!IsFullscreen(), "fullscreen off");
+        CheckEq(WindowPosition(), windowed, "windowed position restored");
+        CheckEq(WindowSize(), std::pair<int64_t, int64_t>{1280, 720}, "windowed size");
+        break;
+      case 3:
+        CheckEq(game.layout, std::pair<int64_t, int64_t>{1280, 720}, "windowed outside size");
+        RequestClose();
+        break;
+    }
+    return {};
+  };
+  Check(RunGame(game).has_value(), "RunGame");
+  CheckEq(game.updates.load(), 3, "updates");
+}
+
+TEST(RunGameTest, FullscreenOnAndOffRestoresTheWindow) { EXPECT_CHILD_RUN(FullscreenChild); }
+
+void UnfocusedPauseChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  std::mutex m;
+  std::condition_variable cv;
+  int suspends = 0;
+  int resumes = 0;
+  hooks::OnSuspendAudio([&] {
+    std::lock_guard lock(m);
+    ++suspends;
+    cv.notify_all();
+    return base::Result<>();
+  });
+  hooks::OnResumeAudio([&] {
+    std::lock_guard lock(m);
+    ++resumes;
+    return base::Result<>();
+  });
+  std::thread refocus;
+  int64_t updatesWhilePaused = -1;
+  int64_t pausedAt = -1;
+  game.onUpdate = [&](int64_t tick) -> base::Result<> {
+    if (tick == 2) {
+      SetRunnableOnUnfocused(false);
+      Check(platform::FocusForTesting(nullptr), "focus moved away");
+      refocus = std::thread([&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return suspends > 0; });
+        lock.unlock();
+        pausedAt = game.updates.load();
+        // Long enough for the pause to poll events many times.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        updatesWhilePaused = game.updates.load() - pausedAt;
+        platform::FocusForTesting(ui::TheUI().Window());
+      });
+    }
+    if (tick == 5) RequestClose();
+    return {};
+  };
+  Check(RunGame(game).has_value(), "RunGame");
+  refocus.join();
+  CheckEq(updatesWhilePaused, 0, "updates while unfocused");
+  CheckEq(suspends, 1, "audio suspends");
+  CheckEq(resumes, 1, "audio resumes");
+  CheckEq(game.updates.load(), 5, "updates");
+}
+
+TEST(RunGameTest, PausesWhileUnfocused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a test cannot move the focus on Windows";
+#endif
+  EXPECT_CHILD_RUN(UnfocusedPauseChild);
+}
+
+void GraphicsLibraryChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+#ifdef _WIN32
+  _putenv_s("VESKEL_GRAPHICS_LIBRARY", "metal");
+#else
+  setenv("VESKEL_GRAPHICS_LIBRARY", "metal", 1);
+#endif
+  base::Result<> r = RunGame(game);
+  Check(!r, "RunGame fails");
+  if (!r) {
+    CheckEq(r.error().Message(), std::string("ui: VESKEL_GRAPHICS_LIBRARY=metal is specified but Metal is not available"),
+            "error");
+  }
+  CheckEq(game.updates.load(), 0, "updates");
+}
+
+TEST(RunGameTest, AnUnavailableGraphicsLibraryEndsStartUp) { EXPECT_CHILD_RUN(GraphicsLibraryChild); }
+
+}  // namespace
+}  // namespace veskel

@@ -1,0 +1,223 @@
+// The engine's run loop and its window. The process's main thread runs
+// Run: it creates the window, serves the call queue through which the game
+// thread reaches it, and does every window and driver call. The game
+// thread runs the frames (Context) and the game's Update, Draw and Layout.
+// Sizes the game sets and reads are in device-independent pixels (DIP);
+// the window system's are device pixels, converted through the device
+// scale of the window's monitor, truncated toward zero.
+//
+//   ui::UserInterface& u = ui::TheUI();
+//   u.SetWindowSize(1280, 720);           // before the run: a start setting
+//   base::Result<> r = u.Run(game);       // on the main thread
+//
+// A setter called while the run loop runs posts its work to the main
+// thread and waits for it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "veskel/internal/platform/monitor.h"
+#include "veskel/internal/platform/window.h"
+#include "veskel/internal/ui/context.h"
+#include "veskel/internal/ui/game.h"
+
+namespace veskel::graphicsdriver {
+class Graphics;
+}
+namespace veskel::thread {
+class OSThread;
+}
+
+namespace veskel::ui {
+
+// The smallest 64-bit integer: a position that is not set.
+inline constexpr int64_t InvalidPos = INT64_MIN;
+
+// Where other engine parts plug into the frame order. Input: `Poll` runs
+// on the main thread in every update after event processing (the input
+// state, then the gamepads' update), `ResetForTick` on the game thread
+// after every Update.
+struct FrameSeams {
+  std::function<base::Result<>()> PollInput;
+  std::function<base::Result<>()> UpdateGamepads;
+  std::function<void()> ResetInputForTick;
+};
+
+// An icon picture to be converted, when the run loop applies icons, into
+// straight RGBA (reading an engine image needs a frame in progress).
+using IconSource = std::function<platform::IconImage()>;
+
+class UserInterface {
+ public:
+  UserInterface();
+  UserInterface(const UserInterface&) = delete;
+  UserInterface& operator=(const UserInterface&) = delete;
+
+  // Runs the game until a close request (RegularTermination), an error or
+  // a fault (rethrown here). Main thread only.
+  base::Result<> Run(Game& game);
+  bool IsRunning() const { return running_.load() != 0; }
+
+  void SetFrameSeams(FrameSeams seams);
+  // The clock that gives each frame's update count (tests inject one); the
+  // process's clock (clock::Update) by default.
+  void SetTickCounter(TickCounter ticks);
+  // Between Run's start and end.
+  Context* FrameContext() { return context_.get(); }
+  // The window while the run has one (for the input seam; its calls are
+  // the main thread's).
+  platform::Window* Window() { return window_.get(); }
+
+  void SetRunnableOnUnfocused(bool runnable);
+  bool IsRunnableOnUnfocused();
+  void SetFPSMode(FPSModeType mode);
+  FPSModeType FPSMode();
+
+  void SetWindowSize(int64_t width, int64_t height);
+  std::pair<int64_t, int64_t> WindowSize();
+  void SetWindowSizeLimits(int64_t minWidth, int64_t minHeight, int64_t maxWidth, int64_t maxHeight);
+  struct SizeLimits {
+    int64_t MinWidth, MinHeight, MaxWidth, MaxHeight;
+  };
+  SizeLimits WindowSizeLimits();
+  void SetWindowResizingMode(WindowResizingMode mode);
+  WindowResizingMode WindowResizingModeValue();
+  void SetWindowTitle(const std::string& title);
+  void SetWindowIcon(std::vector<IconSource> icons);
+  bool IsFullscreen();
+  void SetFullscreen(bool fullscreen);
+  void SetCursorMode(CursorMode mode);
+  CursorMode CursorModeValue();
+  bool IsScreenTransparent();
+  std::pair<int64_t, int64_t> ScreenSizeInFullscreen();
+  // Relative to the current monitor (to the initial one before the run).
+  void SetWindowPosition(int64_t x, int64_t y);
+  std::pair<int64_t, int64_t> WindowPosition();
+  // RunGame's first placement: centred, a third of the free height down.
+  void InitializeWindowPositionIfNeeded(int64_t width, int64_t height, bool positionSetExplicitly);
+  // The scale of the monitor the window is on.
+  double DeviceScaleFactor();
+
+ private:
+  struct MonitorRecord {
+    platform::Monitor M;
+    platform::VideoMode Mode;
+    int X = 0;
+    int Y = 0;
+  };
+
+  // Start-up and run (run.cpp).
+  void initialize();
+  base::Result<> init();
+  base::Result<> loop();
+  base::Result<std::pair<double, double>> update();
+  void updateIcon();
+  void setFPSMode(FPSModeType mode);
+  void updateVsync();
+  void swapBuffers();
+  void forceToRefreshIfNeeded();
+  void resetForTick();
+  void destroyWindow();
+  // Runs f on the main thread: through the call queue while running.
+  void onMain(const std::function<void()>& f);
+
+  // The window (window.cpp).
+  base::Result<> createWindow(int width, int height);
+  void setWindowSizeInDIP(int64_t width, int64_t height, bool fullscreen);
+  void setWindowSizeInDIPImpl(int64_t width, int64_t height, bool fullscreen);
+  std::pair<int64_t, int64_t> adjustWindowSizeBasedOnSizeLimitsInDIP(int64_t width, int64_t height);
+  void updateWindowSizeLimits();
+  int64_t minimumWindowWidth();
+  std::pair<double, double> updateSize();
+  void waitForFramebufferSizeCallback(const std::function<void()>& f);
+  void registerCallbacks();
+  void setWindowPositionInDIP(int64_t x, int64_t y, platform::Monitor monitor);
+  std::pair<int64_t, int64_t> adjustWindowPosition(int64_t x, int64_t y, platform::Monitor monitor);
+  void setWindowResizingMode(WindowResizingMode mode);
+  void setWindowTitle(const std::string& title);
+  bool isFullscreen();
+  void onSizeChanged(int width, int height);
+  void onFramebufferSizeChanged(int width, int height);
+  void onClose();
+  // Clears setSizeCallbackEnabled_ for the guard's life when it was set.
+  struct SizeCallbackSuppressor;
+
+  // Monitors (monitor.cpp).
+  void updateMonitors();
+  void ensureMonitors();
+  const MonitorRecord* monitorFromPosition(int64_t x, int64_t y);
+  platform::Monitor currentMonitor();
+  platform::Monitor monitorFromWindow();
+  platform::Monitor monitorFromWindowByOS();
+  base::Result<platform::Monitor> initialMonitorByOS();
+  double deviceScaleFactor(platform::Monitor monitor);
+
+  // The run.
+  graphicsdriver::Graphics* graphicsDriver_ = nullptr;
+  std::unique_ptr<Context> context_;
+  std::atomic<uint32_t> running_{0};
+  FPSModeType fpsMode_ = FPSModeVsyncOn;
+  bool fpsModeInited_ = false;
+  std::shared_ptr<thread::OSThread> t_;
+  TickCounter ticks_;
+  std::thread::id mainThread_;
+  FrameSeams seams_;
+  bool initialized_ = false;
+  std::vector<MonitorRecord> monitors_;
+
+  // The window.
+  std::string title_;
+  std::unique_ptr<platform::Window> window_;
+  int64_t windowWidthInDIP_ = 0;
+  int64_t windowHeightInDIP_ = 0;
+  int64_t minWindowWidthInDIP_ = -1;
+  int64_t minWindowHeightInDIP_ = -1;
+  int64_t maxWindowWidthInDIP_ = -1;
+  int64_t maxWindowHeightInDIP_ = -1;
+  int64_t origWindowPosX_ = InvalidPos;
+  int64_t origWindowPosY_ = InvalidPos;
+  bool runnableOnUnfocused_ = true;
+  std::vector<IconSource> iconImages_;
+  bool windowClosingHandled_ = false;
+  bool windowBeingClosed_ = false;
+  WindowResizingMode windowResizingMode_ = WindowResizingModeDisabled;
+  bool justAfterResized_ = false;
+  bool setSizeCallbackEnabled_ = false;
+  std::optional<base::Error> err_;
+  double lastDeviceScaleFactor_ = 0;
+  platform::Monitor initMonitor_;
+  double initDeviceScaleFactor_ = 0;
+  int64_t initFullscreenWidthInDIP_ = 0;
+  int64_t initFullscreenHeightInDIP_ = 0;
+  bool initFullscreen_ = false;
+  CursorMode initCursorMode_ = CursorModeVisible;
+  bool initWindowDecorated_ = true;
+  int64_t initWindowPositionXInDIP_ = InvalidPos;
+  int64_t initWindowPositionYInDIP_ = InvalidPos;
+  int64_t initWindowWidthInDIP_ = 640;
+  int64_t initWindowHeightInDIP_ = 480;
+  bool initWindowFloating_ = false;
+  bool initWindowMaximized_ = false;
+  bool initScreenTransparent_ = false;
+  bool initFocused_ = true;
+  // Set only while a framebuffer-size wait is in progress.
+  bool* framebufferSizeSeen_ = nullptr;
+  std::mutex m_;
+};
+
+UserInterface& TheUI();
+
+// The stored fatal error of the process (the hooks' record).
+hooks::FatalError& TheFatalError();
+
+}  // namespace veskel::ui

@@ -1,0 +1,134 @@
+#include "veskel/run.h"
+
+#include <atomic>
+
+#include "veskel/image.h"
+#include "veskel/internal/ui/ui.h"
+#include "veskel/window.h"
+
+namespace veskel {
+namespace {
+
+// Set when the game places the window itself.
+std::atomic<uint32_t> windowPositionSetExplicitly{0};
+
+// The frame code's game over the public one: it keeps the game's screen
+// image and hands its image layer down.
+class gameForUI final : public ui::Game {
+ public:
+  explicit gameForUI(veskel::Game& game) : game_(game) {}
+
+  void Draw() override { game_.Draw(*offscreen_); }
+  std::pair<int64_t, int64_t> Layout(int64_t outsideWidth, int64_t outsideHeight) override {
+    return game_.Layout(outsideWidth, outsideHeight);
+  }
+  mipmap::Mipmap* NewOffscreenImage(int64_t width, int64_t height) override {
+    if (offscreen_) offscreen_->Dispose();
+    offscreen_ = NewImage(width, height);
+    return offscreen_->mipmap();
+  }
+  base::Result<> Update() override { return game_.Update(); }
+
+ private:
+  veskel::Game& game_;
+  std::shared_ptr<Image> offscreen_;
+};
+
+struct RunGameEnded {
+  ~RunGameEnded() { SetRunGameEnded(true); }
+};
+
+}  // namespace
+
+const base::Error& RegularTermination() { return ui::RegularTermination(); }
+
+base::Result<> RunGame(Game& game) {
+  RunGameEnded ended;
+  ui::UserInterface& u = ui::TheUI();
+  auto [w, h] = u.WindowSize();
+  u.InitializeWindowPositionIfNeeded(w, h, windowPositionSetExplicitly.load() != 0);
+  gameForUI adapter(game);
+  base::Result<> r = u.Run(adapter);
+  if (!r && r.error().Is(ui::RegularTermination())) return {};
+  return r;
+}
+
+int64_t MaxTPS() { return ui::TheUI().FPSMode() == ui::FPSModeVsyncOffMinimum ? SyncWithFPS : DefaultTPS; }
+
+void SetFPSMode(FPSModeType mode) { ui::TheUI().SetFPSMode(static_cast<ui::FPSModeType>(mode)); }
+
+FPSModeType FPSMode() { return static_cast<FPSModeType>(ui::TheUI().FPSMode()); }
+
+void SetRunnableOnUnfocused(bool runnable) { ui::TheUI().SetRunnableOnUnfocused(runnable); }
+
+bool IsRunnableOnUnfocused() { return ui::TheUI().IsRunnableOnUnfocused(); }
+
+void SetWindowSize(int64_t width, int64_t height) { ui::TheUI().SetWindowSize(width, height); }
+
+std::pair<int64_t, int64_t> WindowSize() { return ui::TheUI().WindowSize(); }
+
+void SetWindowSizeLimits(int64_t minWidth, int64_t minHeight, int64_t maxWidth, int64_t maxHeight) {
+  ui::TheUI().SetWindowSizeLimits(minWidth, minHeight, maxWidth, maxHeight);
+}
+
+void WindowSizeLimits(int64_t* minWidth, int64_t* minHeight, int64_t* maxWidth, int64_t* maxHeight) {
+  ui::UserInterface::SizeLimits l = ui::TheUI().WindowSizeLimits();
+  *minWidth = l.MinWidth;
+  *minHeight = l.MinHeight;
+  *maxWidth = l.MaxWidth;
+  *maxHeight = l.MaxHeight;
+}
+
+void SetWindowResizingMode(WindowResizingMode mode) {
+  ui::TheUI().SetWindowResizingMode(static_cast<ui::WindowResizingMode>(mode));
+}
+
+WindowResizingMode WindowResizingModeValue() {
+  return static_cast<WindowResizingMode>(ui::TheUI().WindowResizingModeValue());
+}
+
+void SetWindowTitle(const std::string& title) { ui::TheUI().SetWindowTitle(title); }
+
+void SetWindowIcon(std::vector<std::shared_ptr<Image>> images) {
+  std::vector<ui::IconSource> icons;
+  for (std::shared_ptr<Image>& image : images) {
+    icons.push_back([image = std::move(image)] {
+      Rectangle b = image->Bounds();
+      platform::IconImage icon{static_cast<int>(b.Dx()), static_cast<int>(b.Dy()), {}};
+      icon.Pixels.reserve(static_cast<size_t>(icon.Width) * static_cast<size_t>(icon.Height) * 4);
+      for (int64_t y = b.MinY; y < b.MaxY; ++y) {
+        for (int64_t x = b.MinX; x < b.MaxX; ++x) {
+          // The window system takes straight colour.
+          RGBA c = image->At(x, y);
+          auto straight = [&c](uint8_t v) -> uint8_t { return c.A == 0 ? 0 : static_cast<uint8_t>(v * 255 / c.A); };
+          icon.Pixels.insert(icon.Pixels.end(), {straight(c.R), straight(c.G), straight(c.B), c.A});
+        }
+      }
+      return icon;
+    });
+  }
+  ui::TheUI().SetWindowIcon(std::move(icons));
+}
+
+bool IsFullscreen() { return ui::TheUI().IsFullscreen(); }
+
+void SetFullscreen(bool fullscreen) { ui::TheUI().SetFullscreen(fullscreen); }
+
+void SetCursorMode(CursorMode mode) { ui::TheUI().SetCursorMode(static_cast<ui::CursorMode>(mode)); }
+
+CursorMode CursorModeValue() { return static_cast<CursorMode>(ui::TheUI().CursorModeValue()); }
+
+bool IsScreenTransparent() { return ui::TheUI().IsScreenTransparent(); }
+
+std::pair<int64_t, int64_t> ScreenSizeInFullscreen() { return ui::TheUI().ScreenSizeInFullscreen(); }
+
+void SetWindowPosition(int64_t x, int64_t y) {
+  windowPositionSetExplicitly.store(1);
+  ui::TheUI().SetWindowPosition(x, y);
+}
+
+std::pair<int64_t, int64_t> WindowPosition() { return ui::TheUI().WindowPosition(); }
+
+double DeviceScaleFactor() { return ui::TheUI().DeviceScaleFactor(); }
+
+}  // namespace veskel
