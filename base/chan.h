@@ -88,6 +88,14 @@ bool Chan<T>::TrySend(T value) {
   return true;
 }
 
+// GCC 12 reports the moved-from value of a nested optional (a record that
+// holds an optional error) as maybe uninitialised in the two receives: a
+// false report, silenced here only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 template <class T>
 std::optional<T> Chan<T>::Recv() {
   std::unique_lock lock(mutex_);
@@ -112,6 +120,10 @@ std::optional<T> Chan<T>::TryRecv() {
   changed_.notify_all();
   return value;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 template <class T>
 void Chan<T>::Close() {

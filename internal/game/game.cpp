@@ -1,0 +1,190 @@
+#include "internal/game/game.h"
+
+#include "base/fatal.h"
+#include "internal/flags/flags.h"
+#include "internal/gamelog/gamelog.h"
+#include "internal/lang/lang.h"
+#include "veskel/image.h"
+
+namespace game {
+
+std::optional<std::vector<uint8_t>> PseudoLocalStorage::Get(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void PseudoLocalStorage::Set(const std::string& key, std::vector<uint8_t> value) { values_[key] = std::move(value); }
+
+namespace {
+
+// The logo draws on a screen of this size, which the engine scales to the window.
+constexpr int64_t kLogoWidth = 1920, kLogoHeight = 1080;
+
+bool* skipSplash = nullptr;
+
+}  // namespace
+
+void RegisterFlags() {
+  if (skipSplash != nullptr) return;
+  flags::FlagSet& f = flags::CommandLine();
+  f.String("cpuprofile", "", "write cpu profile to directory");
+  f.String("memprofile", "", "write memory profile to directory");
+  f.String("trace", "", "write trace output to directory");
+  skipSplash = f.Bool("skip-splash", false, "whether to skip the splash screen");
+}
+
+bool SkipSplash() { return skipSplash != nullptr && *skipSplash; }
+
+std::pair<int64_t, int64_t> LogicalSizeFor(int64_t outsideWidth, int64_t outsideHeight) {
+  const bool portrait = outsideHeight > outsideWidth;
+  const double ow = static_cast<double>(outsideWidth), oh = static_cast<double>(outsideHeight);
+  int64_t width = portrait ? 480 : 960;
+  int64_t height = static_cast<int64_t>(static_cast<double>(width) * oh / ow);
+  if (portrait && height < 720) {
+    height = 720;
+    width = static_cast<int64_t>(720 * ow / oh);
+  }
+  return {width, height};
+}
+
+Game::Game(std::string buildVersion, Services services)
+    : buildVersion_(std::move(buildVersion)),
+      services_(std::move(services)),
+      progress_(std::make_shared<base::Chan<load::LoadProgress>>(4)),
+      errors_(std::make_shared<base::Chan<base::Error>>(1)) {}
+
+Game::~Game() = default;
+
+std::pair<int64_t, int64_t> Game::Layout(int64_t outsideWidth, int64_t outsideHeight) {
+  if (logicalWidth_ <= 0 || logicalHeight_ <= 0) {
+    std::tie(logicalWidth_, logicalHeight_) = LogicalSizeFor(outsideWidth, outsideHeight);
+    if (sceneManager_ != nullptr && (logicalWidth_ != lastLogicalWidth_ || logicalHeight_ != lastLogicalHeight_)) {
+      sceneManager_->SetScreenSize(logicalWidth_, logicalHeight_);
+      lastLogicalWidth_ = logicalWidth_;
+      lastLogicalHeight_ = logicalHeight_;
+    }
+  }
+  if (logo_ != nullptr) return {kLogoWidth, kLogoHeight};
+  return {logicalWidth_, logicalHeight_};
+}
+
+void Game::Draw(veskel::Image& screen) {
+  if (logo_ != nullptr) {
+    logo_->Draw(screen);
+  } else if (LoadingFinished() && sceneManager_ != nullptr) {
+    sceneManager_->Draw(screen);
+  }
+}
+
+base::Result<> Game::Update() {
+  if (std::optional<base::Error> err = errors_->TryRecv()) return base::Fail(*err);
+  return Tick();
+}
+
+void Game::PostTask(std::function<void()> task) { postedTasks_.Post(std::move(task)); }
+
+void Game::StartLoading() {
+  if (LoadingFinished()) base::Fatal("game: loading already finished");
+  if (loadingStarted_) base::Fatal("game: loading already started");
+  loadingStarted_ = true;
+  // The task keeps its own references: a run that ends early leaves it to
+  // finish (or wait) on its own without touching the shell.
+  base::Go([load = services_.load, progress = progress_, errors = errors_] {
+    try {
+      load(*progress);
+    } catch (...) {
+      const base::FaultReport fault = base::DescribeFault(std::current_exception());
+      errors->TrySend(base::Error::New(base::Sprintf("%v: %s", fault.message, fault.stack)));
+    }
+  });
+}
+
+base::Result<> Game::Tick() {
+  if (services_.updatePlatform) services_.updatePlatform();
+  if (sceneManager_ == nullptr) {
+    if (logicalWidth_ == 0 || logicalHeight_ == 0) base::Fatal("game: Layout must be called before Update but not");
+    sceneManager_ = services_.newManager(logicalWidth_, logicalHeight_, kSceneFadeInTicks, *this, buildVersion_);
+    lastLogicalWidth_ = logicalWidth_;
+    lastLogicalHeight_ = logicalHeight_;
+  }
+  postedTasks_.RunPending();
+
+  if (!LoadingFinished()) {
+    auto [w, h] = sceneManager_->LogicalSize();
+    const bool logoWanted = services_.newLogo && w >= h && !SkipSplash();
+    if (logoWanted && logo_ == nullptr) {
+      logo_ = services_.newLogo();
+    } else if (!logoWanted && !loadingStarted_) {
+      StartLoading();
+    }
+    std::optional<load::LoadProgress> record = progress_->TryRecv();
+    if (record && record->Error) return base::Fail(*record->Error);
+    if (record && record->LoadedData == nullptr) return {};
+    if (record) {
+      if (base::Result<> r = HandOver(*record->LoadedData); !r) return r;
+    } else if (logo_ == nullptr) {
+      return {};
+    }
+  }
+
+  if (services_.updateAudio) {
+    if (base::Result<> r = services_.updateAudio(); !r) return r;
+  }
+  sceneManager_->UpdateInput();
+  if (logo_ != nullptr) {
+    logo_->Update(*this);
+    if (!logo_->IsFinished()) return {};
+    logo_.reset();
+  }
+  return sceneManager_->Update();
+}
+
+base::Result<> Game::HandOver(const load::LoadedData& data) {
+  progress_.reset();
+  if (base::Result<> r = services_.setAssets(data); !r) return r;
+  if (base::Result<> r = sceneManager_->Init(data); !r) return r;
+  auto param = [&](const char* name) -> const std::string* {
+    auto it = data.Params.find(name);
+    return it == data.Params.end() ? nullptr : &it->second;
+  };
+  if (const std::string* url = param("news_url")) {
+    gamelog::Printf("params news_url: %s", *url);
+    sceneManager_->SetNewsURL(*url);
+  }
+  if (const std::string* url = param("privacy_policy_url")) {
+    gamelog::Printf("params privacy_policy_url: %s", *url);
+    sceneManager_->SetPrivacyPolicyURL(*url);
+  }
+  data::Language tag = data::Language::MustParse("en");
+  if (const std::string* text = param("lang")) {
+    gamelog::Printf("params lang: %s", *text);
+    base::Result<data::Language> parsed = data::Language::Parse(*text);
+    if (!parsed) return base::Fail(parsed.error());
+    tag = *parsed;
+  }
+  sceneManager_->SetLanguage(lang::Normalize(tag));
+  sceneManager_->SetLocalStorage(&localStorage_);
+  sceneManager_->SetTags(data.Tags);
+  if (base::Result<> r = sceneManager_->StartInitialScene(); !r) return r;
+  return SetWindowIcons();
+}
+
+base::Result<> Game::SetWindowIcons() {
+  std::vector<std::shared_ptr<veskel::Image>> icons;
+  for (const char* path : {"meta/icons/icon_64x64.png", "meta/icons/icon_32x32.png", "meta/icons/icon_16x16.png"}) {
+    std::optional<std::vector<uint8_t>> file = services_.assetFile(path);
+    if (!file) continue;
+    base::Result<std::shared_ptr<veskel::Image>> icon = services_.decodeImage(*file);
+    if (!icon) return base::Fail("game: window icon %q: %w", path, icon.error());
+    icons.push_back(std::move(*icon));
+  }
+  if (!icons.empty()) services_.setWindowIcon(std::move(icons));
+  return {};
+}
+
+std::unique_ptr<Game> NewWithDefaultRequester(std::string buildVersion, Services services) {
+  return std::make_unique<Game>(std::move(buildVersion), std::move(services));
+}
+
+}  // namespace game

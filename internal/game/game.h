@@ -1,0 +1,170 @@
+// The game shell: the game the engine's run loop drives. It fixes the
+// logical screen size at the first layout, builds the scene manager at the
+// first tick, shows the start-up logo while the project and the assets load
+// on a background task, hands the loaded data to the asset store, the scene
+// manager and the interface language, and from then on runs one tick of
+// the runtime per Update: Steam housekeeping, posted tasks, audio, input and
+// the scenes.
+//
+//   auto shell = game::NewWithDefaultRequester("1.3.0", game::DefaultServices(dataFolder));
+//   veskel::RunGame(*shell);
+//
+// What the shell reaches outside itself comes in through Services, so tests
+// script the loader, the scenes and the logo.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/chan.h"
+#include "base/error.h"
+#include "base/task.h"
+#include "internal/data/language.h"
+#include "internal/load/load.h"
+#include "veskel/run.h"
+
+namespace veskel {
+class Image;
+}
+
+namespace game {
+
+// The scene layer's task poster: the function runs on the frame-loop thread
+// at the start of a later Update.
+class TaskPoster {
+ public:
+  virtual ~TaskPoster() = default;
+  virtual void PostTask(std::function<void()> task) = 0;
+};
+
+// The scene layer's local storage: bytes by key.
+class LocalStorage {
+ public:
+  virtual ~LocalStorage() = default;
+  virtual std::optional<std::vector<uint8_t>> Get(const std::string& key) const = 0;
+  virtual void Set(const std::string& key, std::vector<uint8_t> value) = 0;
+};
+
+// Local storage held in memory only: lost when the program ends.
+class PseudoLocalStorage final : public LocalStorage {
+ public:
+  std::optional<std::vector<uint8_t>> Get(const std::string& key) const override;
+  void Set(const std::string& key, std::vector<uint8_t> value) override;
+
+ private:
+  std::map<std::string, std::vector<uint8_t>> values_;
+};
+
+// What the shell drives of the scene manager.
+class SceneManager {
+ public:
+  virtual ~SceneManager() = default;
+  virtual std::pair<int64_t, int64_t> LogicalSize() const = 0;
+  virtual void SetScreenSize(int64_t width, int64_t height) = 0;
+  // The project and the raw save files (each absent when its file was).
+  virtual base::Result<> Init(const load::LoadedData& data) = 0;
+  virtual void SetNewsURL(const std::string& url) = 0;
+  virtual void SetPrivacyPolicyURL(const std::string& url) = 0;
+  virtual void SetLanguage(const data::Language& tag) = 0;
+  virtual void SetLocalStorage(LocalStorage* storage) = 0;
+  virtual void SetTags(const std::vector<std::string>& tags) = 0;
+  // Makes the initial scene and makes it the first current scene.
+  virtual base::Result<> StartInitialScene() = 0;
+  virtual void UpdateInput() = 0;
+  // RegularTermination of veskel ends the run normally.
+  virtual base::Result<> Update() = 0;
+  virtual void Draw(veskel::Image& screen) = 0;
+};
+
+class Game;
+
+// The start-up logo as the shell drives it.
+class Logo {
+ public:
+  virtual ~Logo() = default;
+  virtual void Update(Game& shell) = 0;
+  virtual void Draw(veskel::Image& screen) = 0;
+  // No image left and every counter at 0: the shell drops the logo.
+  virtual bool IsFinished() const = 0;
+};
+
+// The fade-in of the scene manager's first scene, in ticks.
+inline constexpr int64_t kSceneFadeInTicks = 30;
+
+struct Services {
+  std::function<std::unique_ptr<SceneManager>(int64_t width, int64_t height, int64_t fadeInTicks, TaskPoster& poster,
+                                              const std::string& buildVersion)>
+      newManager;
+  std::function<std::unique_ptr<Logo>()> newLogo;
+  // Runs the loader into the queue and closes it (on the loading task).
+  std::function<void(base::Chan<load::LoadProgress>& progress)> load;
+  // Fills the asset store with the loaded assets and their metadata.
+  std::function<base::Result<>(const load::LoadedData& data)> setAssets;
+  // A file of the asset store, none when it has no such file.
+  std::function<std::optional<std::vector<uint8_t>>(const std::string& path)> assetFile;
+  // A PNG file as an engine image.
+  std::function<base::Result<std::shared_ptr<veskel::Image>>(std::span<const uint8_t> png)> decodeImage;
+  std::function<void(std::vector<std::shared_ptr<veskel::Image>> icons)> setWindowIcon;
+  std::function<base::Result<>()> updateAudio;
+  // Steam housekeeping, once per tick.
+  std::function<void()> updatePlatform;
+};
+
+// The logical size for a first layout of the given outside size: 960 wide
+// in landscape (a square counts as landscape), 480 wide in portrait with at
+// least 720 rows.
+std::pair<int64_t, int64_t> LogicalSizeFor(int64_t outsideWidth, int64_t outsideHeight);
+
+class Game final : public veskel::Game, public TaskPoster {
+ public:
+  Game(std::string buildVersion, Services services);
+  ~Game() override;
+
+  void Draw(veskel::Image& screen) override;
+  std::pair<int64_t, int64_t> Layout(int64_t outsideWidth, int64_t outsideHeight) override;
+  base::Result<> Update() override;
+  void PostTask(std::function<void()> task) override;
+
+  // Starts the loading task; a second call, or one after loading finished,
+  // stops the program.
+  void StartLoading();
+  bool LoadingStarted() const { return loadingStarted_; }
+  bool LoadingFinished() const { return progress_ == nullptr; }
+
+ private:
+  base::Result<> Tick();
+  base::Result<> HandOver(const load::LoadedData& data);
+  base::Result<> SetWindowIcons();
+
+  std::string buildVersion_;
+  Services services_;
+  int64_t logicalWidth_ = 0, logicalHeight_ = 0;
+  int64_t lastLogicalWidth_ = 0, lastLogicalHeight_ = 0;
+  PseudoLocalStorage localStorage_;
+  std::unique_ptr<SceneManager> sceneManager_;
+  // Present until the loaded data has been handed over. Shared with the
+  // loading task, which may outlive the shell when the run ends early.
+  std::shared_ptr<base::Chan<load::LoadProgress>> progress_;
+  std::shared_ptr<base::Chan<base::Error>> errors_;
+  base::TaskQueue postedTasks_;
+  std::unique_ptr<Logo> logo_;
+  bool loadingStarted_ = false;
+};
+
+// The flags of this package, registered on the program's flag set the first
+// time this is called: "cpuprofile", "memprofile", "trace" (accepted, no
+// effect) and "skip-splash".
+void RegisterFlags();
+bool SkipSplash();
+
+// The shell with the desktop services.
+std::unique_ptr<Game> NewWithDefaultRequester(std::string buildVersion, Services services);
+
+}  // namespace game

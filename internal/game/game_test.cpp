@@ -1,0 +1,277 @@
+// The shell driven tick by tick with a scripted loader, scene manager and
+// logo.
+#include "internal/game/game.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/testing.h"
+
+namespace game {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class ScriptedManager final : public SceneManager {
+ public:
+  ScriptedManager(int64_t w, int64_t h, Calls* calls, TaskPoster& poster) : w_(w), h_(h), calls_(calls), poster_(poster) {}
+  std::pair<int64_t, int64_t> LogicalSize() const override { return {w_, h_}; }
+  void SetScreenSize(int64_t w, int64_t h) override { calls_->push_back("size " + std::to_string(w) + "x" + std::to_string(h)); }
+  base::Result<> Init(const load::LoadedData& data) override {
+    calls_->push_back("init " + std::to_string(data.Assets.size()));
+    return {};
+  }
+  void SetNewsURL(const std::string& url) override { calls_->push_back("news " + url); }
+  void SetPrivacyPolicyURL(const std::string& url) override { calls_->push_back("privacy " + url); }
+  void SetLanguage(const data::Language& tag) override { calls_->push_back("lang " + tag.String()); }
+  void SetLocalStorage(LocalStorage* storage) override { calls_->push_back(storage ? "storage" : "no storage"); }
+  void SetTags(const std::vector<std::string>& tags) override { calls_->push_back("tags " + std::to_string(tags.size())); }
+  base::Result<> StartInitialScene() override {
+    calls_->push_back("initial scene");
+    return {};
+  }
+  void UpdateInput() override { calls_->push_back("input"); }
+  base::Result<> Update() override {
+    calls_->push_back("scenes");
+    if (postDuringUpdate) {
+      postDuringUpdate = false;
+      poster_.PostTask([calls = calls_] { calls->push_back("posted"); });
+    }
+    if (end) return base::Fail(veskel::RegularTermination());
+    return {};
+  }
+  void Draw(veskel::Image&) override { calls_->push_back("draw scenes"); }
+
+  bool postDuringUpdate = false;
+  bool end = false;
+
+ private:
+  int64_t w_, h_;
+  Calls* calls_;
+  TaskPoster& poster_;
+};
+
+class ScriptedLogo final : public Logo {
+ public:
+  explicit ScriptedLogo(Calls* calls) : calls_(calls) {}
+  void Update(Game& shell) override {
+    calls_->push_back("logo");
+    if (!shell.LoadingStarted()) shell.StartLoading();
+    if (shell.LoadingFinished() && --ticksLeft_ <= 0) finished_ = true;
+  }
+  void Draw(veskel::Image&) override { calls_->push_back("draw logo"); }
+  bool IsFinished() const override { return finished_; }
+
+ private:
+  Calls* calls_;
+  int ticksLeft_ = 2;
+  bool finished_ = false;
+};
+
+// A shell whose loader sends what the test hands it, one record at a time,
+// and says when each record is in the shell's queue.
+class ShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFlags();
+    Services s;
+    s.newManager = [this](int64_t w, int64_t h, int64_t fade, TaskPoster& poster, const std::string& version) {
+      calls.push_back("manager " + std::to_string(w) + "x" + std::to_string(h) + " fade " + std::to_string(fade) + " " +
+                      version);
+      auto m = std::make_unique<ScriptedManager>(w, h, &calls, poster);
+      manager = m.get();
+      return m;
+    };
+    s.newLogo = [this] {
+      calls.push_back("new logo");
+      return std::make_unique<ScriptedLogo>(&calls);
+    };
+    s.load = [script = script_, sent = sent_](base::Chan<load::LoadProgress>& progress) {
+      while (std::optional<load::LoadProgress> r = script->Recv()) {
+        if (r->Progress < 0) throw std::runtime_error("the loader broke");
+        progress.Send(std::move(*r));
+        sent->Send(true);
+      }
+    };
+    s.setAssets = [this](const load::LoadedData&) -> base::Result<> {
+      calls.push_back("assets");
+      return {};
+    };
+    s.assetFile = [this](const std::string& path) -> std::optional<std::vector<uint8_t>> {
+      auto it = files.find(path);
+      if (it == files.end()) return std::nullopt;
+      return it->second;
+    };
+    s.decodeImage = [this](std::span<const uint8_t> png) -> base::Result<std::shared_ptr<veskel::Image>> {
+      if (png.empty()) return base::Fail("png: not a PNG file");
+      calls.push_back("decode " + std::to_string(png.size()));
+      return std::shared_ptr<veskel::Image>();
+    };
+    s.setWindowIcon = [this](std::vector<std::shared_ptr<veskel::Image>> icons) {
+      calls.push_back("icons " + std::to_string(icons.size()));
+    };
+    s.updateAudio = [this]() -> base::Result<> {
+      calls.push_back("audio");
+      return {};
+    };
+    shell = NewWithDefaultRequester("1.3.0", std::move(s));
+  }
+  void TearDown() override { script_->Close(); }
+
+  // Hands the loader one record and waits until the shell can take it.
+  void Send(load::LoadProgress record) {
+    script_->Send(std::move(record));
+    sent_->Recv();
+  }
+  static load::LoadProgress Loaded(std::map<std::string, std::string> params = {}) {
+    auto data = std::make_shared<load::LoadedData>();
+    data->Assets["a.png"] = {1};
+    data->Params = std::move(params);
+    return load::LoadProgress{1, data, std::nullopt};
+  }
+  Calls Take() { return std::exchange(calls, {}); }
+
+  Calls calls;
+  std::map<std::string, std::vector<uint8_t>> files;
+  ScriptedManager* manager = nullptr;
+  std::unique_ptr<Game> shell;
+
+ protected:
+  std::shared_ptr<base::Chan<load::LoadProgress>> script_ = std::make_shared<base::Chan<load::LoadProgress>>(0);
+  std::shared_ptr<base::Chan<bool>> sent_ = std::make_shared<base::Chan<bool>>(0);
+};
+
+TEST(LogicalSize, FollowsTheFirstOutsideSize) {
+  struct Case {
+    int64_t ow, oh, w, h;
+  } cases[] = {{1280, 720, 960, 540}, {720, 1280, 480, 853}, {400, 500, 576, 720}, {800, 800, 960, 960}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(LogicalSizeFor(c.ow, c.oh), std::make_pair(c.w, c.h)) << c.ow << "x" << c.oh;
+  }
+}
+
+TEST_F(ShellTest, UpdateBeforeLayoutStops) {
+  EXPECT_EQ(base::PanicMessage([&] { (void)shell->Update(); }), "game: Layout must be called before Update but not");
+}
+
+TEST_F(ShellTest, PortraitLoadsAtOnceAndHandsOverAtTheLastRecord) {
+  EXPECT_EQ(shell->Layout(720, 1280), std::make_pair(int64_t{480}, int64_t{853}));
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(Take(), (Calls{"manager 480x853 fade 30 1.3.0"}));  // no logo: loading started, nothing else
+  EXPECT_TRUE(shell->LoadingStarted());
+  // A later layout of another size keeps the first one.
+  EXPECT_EQ(shell->Layout(1000, 1000), std::make_pair(int64_t{480}, int64_t{853}));
+
+  Send({0.5, nullptr, std::nullopt});
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(Take(), Calls{});  // a record without data costs the whole tick
+
+  files["meta/icons/icon_32x32.png"] = {1, 2, 3};
+  files["meta/icons/icon_16x16.png"] = {1};
+  Send(Loaded({{"lang", "zh-TW"}, {"news_url", "https://example.org/news"}}));
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(Take(), (Calls{"assets", "init 1", "news https://example.org/news", "lang zh-Hant", "storage", "tags 0",
+                           "initial scene", "decode 3", "decode 1", "icons 2", "audio", "input", "scenes"}));
+  EXPECT_TRUE(shell->LoadingFinished());
+}
+
+TEST_F(ShellTest, HandOverErrorsEndTheRun) {
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  Send(Loaded({{"lang", "not a tag!"}}));
+  base::Result<> r = shell->Update();
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().Message().find("language tag"), std::string::npos) << r.error().Message();
+}
+
+TEST_F(ShellTest, WithoutALangParameterTheLanguageIsEnglishAndABadIconFails) {
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  files["meta/icons/icon_64x64.png"] = {};
+  Send(Loaded());
+  base::Result<> r = shell->Update();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(), "game: window icon \"meta/icons/icon_64x64.png\": png: not a PNG file");
+  EXPECT_EQ(Take(), (Calls{"manager 480x853 fade 30 1.3.0", "assets", "init 1", "lang en", "storage", "tags 0",
+                           "initial scene"}));
+}
+
+TEST_F(ShellTest, LoaderErrorsAndFaultsEndTheRun) {
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  Send({0.5, nullptr, base::Error::New("load: project.msgpack: no such file")});
+  base::Result<> r = shell->Update();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(), "load: project.msgpack: no such file");
+}
+
+TEST_F(ShellTest, AFaultInTheLoaderBecomesTheNextUpdatesError) {
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  // The scripted loader throws on a negative progress; its fault goes to the
+  // error queue, which the next Update returns before anything else. The
+  // fault is caught on the loading task, so the test waits for it a while.
+  script_->Send({-1, nullptr, std::nullopt});
+  base::Result<> r;
+  for (int i = 0; i < 5000 && r; ++i) {
+    r = shell->Update();
+    if (r) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(), "the loader broke: ");
+}
+
+TEST_F(ShellTest, APostedTaskRunsAtTheStartOfALaterTick) {
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  Send(Loaded());
+  ASSERT_TRUE(shell->Update());
+  Take();
+  manager->postDuringUpdate = true;
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(Take(), (Calls{"audio", "input", "scenes"}));  // posted during this tick's scenes: not run yet
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(Take(), (Calls{"posted", "audio", "input", "scenes"}));
+}
+
+TEST_F(ShellTest, TheLogoCoversTheLoadingAndIsDroppedWhenFinished) {
+  EXPECT_EQ(shell->Layout(1280, 720), std::make_pair(int64_t{960}, int64_t{540}));
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(Take(), (Calls{"manager 960x540 fade 30 1.3.0", "new logo", "audio", "input", "logo"}));
+  EXPECT_TRUE(shell->LoadingStarted());  // started by the logo
+  EXPECT_EQ(shell->Layout(1280, 720), std::make_pair(int64_t{1920}, int64_t{1080}));
+
+  Send(Loaded());
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(Take(), (Calls{"assets", "init 1", "lang en", "storage", "tags 0", "initial scene", "audio", "input",
+                           "logo"}));
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(Take(), (Calls{"audio", "input", "logo", "scenes"}));  // finished: the scenes run in the same tick
+  EXPECT_EQ(shell->Layout(1280, 720), std::make_pair(int64_t{960}, int64_t{540}));
+  EXPECT_EQ(base::PanicMessage([&] { shell->StartLoading(); }), "game: loading already finished");
+}
+
+TEST_F(ShellTest, LoadingStartsOnce) {
+  shell->Layout(1280, 720);
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(base::PanicMessage([&] { shell->StartLoading(); }), "game: loading already started");
+}
+
+TEST_F(ShellTest, TheScenesRegularTerminationEndsTheRun) {
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  Send(Loaded());
+  ASSERT_TRUE(shell->Update());
+  manager->end = true;
+  base::Result<> r = shell->Update();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().Is(veskel::RegularTermination()));
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,145 @@
+#include "main/entry.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "base/fatal.h"
+#include "internal/flags/flags.h"
+#include "internal/game/game.h"
+#include "internal/gamelog/gamelog.h"
+#include "internal/osfile/osfile.h"
+#include "internal/steamworks/steamworks.h"
+#include "internal/storage/storage.h"
+#include "veskel/window.h"
+
+namespace player {
+namespace {
+
+[[noreturn]] void StopStartup(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::exit(2);
+}
+
+// Logs the fault or error with a stack, keeps a dated copy of the log and
+// ends the process at once with status 1.
+[[noreturn]] void LogErrorAndExit(const std::string& text, const std::string& stack) {
+  const bool logOpen = !gamelog::Path().empty();
+  gamelog::Print(base::Sprintf("%v: %s", text, stack.empty() ? base::CurrentStack(1) : stack));
+  if (logOpen) {
+    (void)gamelog::MakeBackup();  // a failed copy is not reported
+    gamelog::Close();
+  }
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+[[noreturn]] void LogFaultAndExit(std::exception_ptr fault) {
+  const base::FaultReport report = base::DescribeFault(fault);
+  LogErrorAndExit(report.message, report.stack);
+}
+
+// The shell behind a crash logger: a fault in any of the three calls, on the
+// frame-loop thread, is logged and ends the process.
+class GameWithPanicLog final : public veskel::Game {
+ public:
+  explicit GameWithPanicLog(veskel::Game& game) : game_(game) {}
+  void Draw(veskel::Image& screen) override {
+    try {
+      game_.Draw(screen);
+    } catch (...) {
+      LogFaultAndExit(std::current_exception());
+    }
+  }
+  std::pair<int64_t, int64_t> Layout(int64_t outsideWidth, int64_t outsideHeight) override {
+    try {
+      return game_.Layout(outsideWidth, outsideHeight);
+    } catch (...) {
+      LogFaultAndExit(std::current_exception());
+    }
+  }
+  base::Result<> Update() override {
+    try {
+      return game_.Update();
+    } catch (...) {
+      LogFaultAndExit(std::current_exception());
+    }
+  }
+
+ private:
+  veskel::Game& game_;
+};
+
+int RunEntryUnguarded(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell) {
+  game::RegisterFlags();
+  flags::FlagSet& flags = flags::CommandLine();
+  if (base::Result<void> parsed = flags.Parse(args); !parsed) {
+    if (parsed.error().Is(flags::ErrHelp)) {
+      std::fprintf(stderr, "%s", flags.Usage().c_str());
+      return 0;
+    }
+    std::fprintf(stderr, "%s\n%s", parsed.error().Message().c_str(), flags.Usage().c_str());
+    return 2;
+  }
+
+  veskel::SetRunnableOnUnfocused(false);
+  veskel::SetWindowResizingMode(veskel::WindowResizingModeOnlyFullscreenEnabled);
+  veskel::SetWindowSizeLimits(480, 270, -1, -1);
+  gamelog::Printf("build version: %s", std::string(kBuildVersion));
+
+  std::unique_ptr<veskel::Game> shell = makeShell(kBuildVersion, flags.Args());
+  std::unique_ptr<GameWithPanicLog> logged;
+  veskel::Game* run = shell.get();
+  if (!startup.logPath.empty()) {
+    logged = std::make_unique<GameWithPanicLog>(*shell);
+    run = logged.get();
+  }
+  veskel::SetWindowSize(1280, 720);
+  base::Result<> ended = veskel::RunGame(*run);
+  if (!ended && !ended.error().Is(veskel::RegularTermination())) LogErrorAndExit(ended.error().Message(), "");
+  return 0;
+}
+
+}  // namespace
+
+Startup RunStartupStep(const std::string& steamAppID) {
+  uint32_t appID = 0;
+  const char* end = steamAppID.data() + steamAppID.size();
+  auto [ptr, ec] = std::from_chars(steamAppID.data(), end, appID);
+  if (steamAppID.empty() || ec != std::errc() || ptr != end) {
+    StopStartup(base::Sprintf("main: wrong app ID is specified: %s", steamAppID));
+  }
+  try {
+    if (!steamworks::Init()) StopStartup("main: steamworks.Init failed");
+    const std::string install = steamworks::AppInstallDir(appID);
+    const std::string user = std::to_string(steamworks::SteamID());
+    const std::string base = osfile::Join(osfile::Join(install, "userdata"), user);
+    const std::string local = osfile::Join(base, "local");
+    storage::SetLocalStoragePath(local);
+    storage::SetCloudStoragePath(osfile::Join(base, "cloud"));
+    if (base::Result<void> made = osfile::MakeDirs(local); !made) StopStartup(made.error().Message());
+    return Startup{osfile::Join(local, "game.log")};
+  } catch (const base::Panic& p) {
+    StopStartup(p.message());
+  }
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
+
+int RunEntry(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell) {
+  if (!startup.logPath.empty()) {
+    if (base::Result<void> opened = gamelog::Open(startup.logPath); !opened) StopStartup(opened.error().Message());
+  }
+  int status = 0;
+  try {
+    status = RunEntryUnguarded(startup, args, makeShell);
+  } catch (...) {
+    LogFaultAndExit(std::current_exception());
+  }
+  gamelog::Close();
+  return status;
+}
+
+}  // namespace player

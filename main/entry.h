@@ -1,0 +1,50 @@
+// The program entry, in two stages. The start-up step runs before any
+// window: it starts the Steamworks API, finds the per-user folders under the
+// game's installation folder ("userdata/<user id>/local" and ".../cloud")
+// and fixes the log's path. The entry routine opens the log, parses the
+// command line, sets the window rules, builds the game shell, wraps it so
+// that a fault in it is logged, and runs it; then it gives the exit status.
+//
+//   int main(int argc, char** argv) {
+//     const player::Startup s = player::RunStartupStep("3141590");
+//     return player::RunEntry(s, player::Arguments(argc, argv), player::NewShell);
+//   }
+//
+// Statuses: 0 for a normal end, 1 after a fault or an error of the run (the
+// log has it with a stack, and a dated copy of the log is kept beside it), 2
+// for a start-up failure or a bad command line.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "veskel/run.h"
+
+namespace player {
+
+inline constexpr const char* kBuildVersion = "1.3.0";
+
+struct Startup {
+  std::string logPath;  // "" when the step did not run
+};
+
+// Stops the process with status 2 and the message on the standard error
+// when the application id is not a number, Steamworks fails or the local
+// folder cannot be made.
+Startup RunStartupStep(const std::string& steamAppID);
+
+// The arguments after the program name.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Makes the game the run loop drives, from the build version and the
+// arguments left after the flags (the first names the data folder).
+using ShellFactory =
+    std::function<std::unique_ptr<veskel::Game>(const std::string& buildVersion, const std::vector<std::string>& args)>;
+
+// The entry routine; returns the status of a normal end or of a bad
+// command line. After a fault or a failed run it ends the process itself.
+int RunEntry(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell);
+
+}  // namespace player
