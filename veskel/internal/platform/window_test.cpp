@@ -75,6 +75,8 @@ TEST_F(WindowTest, AFaultInACallbackComesOutOfEventProcessing) {
 // ends normally (under Wine, unloading XInput while its thread ran once
 // faulted the exit).
 TEST(WindowSystemTest, EndsCleanlyAfterGamepadQueries) {
+  // A fresh process: this one has run the window system already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         if (!Init()) std::exit(2);
