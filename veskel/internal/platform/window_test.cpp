@@ -70,5 +70,27 @@ TEST_F(WindowTest, AFaultInACallbackComesOutOfEventProcessing) {
   window_->MakeContextCurrent();
 }
 
+// The whole life of the window system in a process of its own, with the
+// gamepad library loaded and used as the gamepad layer does: the process
+// ends normally (under Wine, unloading XInput while its thread ran once
+// faulted the exit).
+TEST(WindowSystemTest, EndsCleanlyAfterGamepadQueries) {
+  // A fresh process: this one has run the window system already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!Init()) std::exit(2);
+        for (int jid = GLFW_JOYSTICK_1; jid <= GLFW_JOYSTICK_4; ++jid) (void)glfwJoystickPresent(jid);
+        {
+          base::Result<std::unique_ptr<Window>> w = Window::New({.Width = 32, .Height = 16, .Visible = false});
+          if (!w) std::exit(3);
+          PollEvents();
+        }
+        Terminate();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace veskel::platform

@@ -17,6 +17,7 @@
 #include "base/format.h"
 #include "base/testing.h"
 #include "veskel/image.h"
+#include "veskel/internal/hooks/fatal_error.h"
 #include "veskel/internal/hooks/hooks.h"
 #include "veskel/internal/platform/testing.h"
 #include "veskel/internal/platform/window.h"
@@ -226,6 +227,43 @@ TEST(RunGameTest, PausesWhileUnfocused) {
   GTEST_SKIP() << "a test cannot move the focus on Windows";
 #endif
   EXPECT_CHILD_RUN(UnfocusedPauseChild);
+}
+
+// The stored fatal error ends the run after the update that stored it;
+// so does an error of a before-update hook, before the game's Update.
+void FatalErrorChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  ui::TheUI().SetTickCounter([](int64_t) { return int64_t{1}; });
+  game.onUpdate = [](int64_t tick) -> base::Result<> {
+    if (tick == 2) ui::TheFatalError().SetError(base::Error::New("opengl: read-back failed"));
+    return {};
+  };
+  base::Result<> r = RunGame(game);
+  Check(!r, "RunGame fails");
+  if (!r) CheckEq(r.error().Message(), std::string("opengl: read-back failed"), "error");
+  CheckEq(game.updates.load(), 2, "updates");
+  CheckEq(game.draws.load(), 1, "draws");
+}
+
+void HookErrorChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  ui::TheUI().SetTickCounter([](int64_t) { return int64_t{1}; });
+  int hookRuns = 0;
+  hooks::AppendHookOnBeforeUpdate([&]() -> base::Result<> {
+    if (++hookRuns == 3) return base::Fail("audio: the device is gone");
+    return {};
+  });
+  base::Result<> r = RunGame(game);
+  Check(!r, "RunGame fails");
+  if (!r) CheckEq(r.error().Message(), std::string("audio: the device is gone"), "error");
+  CheckEq(game.updates.load(), 2, "updates");
+}
+
+TEST(RunGameTest, TheStoredFatalErrorAndHookErrorsEndTheRun) {
+  EXPECT_CHILD_RUN(FatalErrorChild);
+  EXPECT_CHILD_RUN(HookErrorChild);
 }
 
 void GraphicsLibraryChild() {
