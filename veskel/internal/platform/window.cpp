@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/format.h"
+#include "veskel/internal/platform/input.h"
 
 namespace veskel::platform {
 namespace {
@@ -59,9 +60,12 @@ base::Result<std::unique_ptr<Window>> Window::New(const WindowOptions& options) 
 Window::Window(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 
 Window::~Window() {
+  InputDevices::WindowDestroyed(native_->window);
   if (glfwGetCurrentContext() == native_->window) glfwMakeContextCurrent(nullptr);
   glfwDestroyWindow(native_->window);
 }
+
+GLFWwindow* Window::GLFWHandle() const { return native_->window; }
 
 GLProc Window::ProcAddress(const char* name) { return glfwGetProcAddress(name); }
 

@@ -15,6 +15,8 @@
 
 #include "base/error.h"
 
+struct GLFWwindow;
+
 namespace veskel::platform {
 
 // Any GL entry point, to be cast to its own type.
@@ -56,7 +58,9 @@ class Window {
 
  private:
   struct Native;
+  friend class InputDevices;
   explicit Window(std::unique_ptr<Native> native);
+  GLFWwindow* GLFWHandle() const;
 
   std::unique_ptr<Native> native_;
 };
