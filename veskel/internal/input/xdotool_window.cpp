@@ -1,36 +1,32 @@
 #include "veskel/internal/input/xdotool_window.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "base/format.h"
+#include "veskel/internal/input/run_xdotool.h"
 
 namespace veskel::input {
 namespace {
 
-// The first line that `command` prints, without its line end.
-std::string firstLine(const std::string& command) {
-  FILE* out = popen(command.c_str(), "r");
-  if (out == nullptr) return "";
-  char line[256] = {};
-  std::string text = std::fgets(line, sizeof line, out) != nullptr ? line : "";
-  pclose(out);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
+// The first line that xdotool prints for `args`; empty when it fails.
+std::string firstLine(const std::string& args) {
+  auto process = XdotoolProcess::Start(args);
+  std::string line;
+  if (process == nullptr || !process->Wait(&line)) return "";
+  return line;
 }
 
 }  // namespace
 
 base::Result<std::unique_ptr<XdotoolWindow>> XdotoolWindow::New() {
   static int serial = 0;
-  const std::string title = base::Sprintf("veskel input test %d", ++serial);
+  const std::string title = base::Sprintf("veskel-input-test-%d", ++serial);
   auto window = platform::Window::New(
       {.Width = Width, .Height = Height, .Title = title, .Visible = true, .Decorated = false, .Resizable = false});
   if (!window) return base::Fail("input: opening the test window: %w", window.error());
   platform::Window::PollEvents();
-  const std::string id = firstLine(base::Sprintf("xdotool search --sync --limit 1 --name '^%s$'", title));
+  const std::string id = firstLine(base::Sprintf("search --sync --limit 1 --name ^%s$", title));
   if (id.empty()) return base::Fail("input: xdotool finds no window named %q", title);
   auto w = std::unique_ptr<XdotoolWindow>(new XdotoolWindow(std::move(*window), id));
   // No window manager runs on the test display: the test places the window
@@ -46,8 +42,8 @@ XdotoolWindow::XdotoolWindow(std::unique_ptr<platform::Window> window, std::stri
     : window_(std::move(window)), id_(std::move(id)) {}
 
 bool XdotoolWindow::Xdotool(const std::string& args) const {
-  // xdotool decodes the text it types by the locale.
-  return std::system(("LC_ALL=C.UTF-8 xdotool " + args).c_str()) == 0;
+  auto process = XdotoolProcess::Start(args);
+  return process != nullptr && process->Wait();
 }
 
 bool XdotoolWindow::XdotoolOnWindow(const std::string& args) const {
@@ -64,10 +60,10 @@ bool XdotoolWindow::XdotoolOnWindow(const std::string& args) const {
 }
 
 bool XdotoolWindow::XdotoolWhilePolling(const std::string& args, Input& input, const std::function<bool()>& done) {
-  FILE* running = popen(("LC_ALL=C.UTF-8 xdotool " + args).c_str(), "r");
-  if (running == nullptr) return false;
+  auto process = XdotoolProcess::Start(args);
+  if (process == nullptr) return false;
   const bool held = PollUntil(input, done);
-  return pclose(running) == 0 && held;
+  return process->Wait() && held;
 }
 
 void XdotoolWindow::Poll(Input& input, const ScreenPlacement& placement) {
