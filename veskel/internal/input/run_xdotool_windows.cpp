@@ -1,76 +1,83 @@
 #include <windows.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
+#include "base/format.h"
 #include "veskel/internal/input/run_xdotool.h"
 
 namespace veskel::input {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::wstring widen(const std::string& text) {
-  std::wstring out(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()));
+  const int size = static_cast<int>(text.size());
+  std::wstring out(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), static_cast<int>(out.size()));
   return out;
 }
 
-class WindowsProcess : public XdotoolProcess {
+// Wine starts host programs but does not track them: their output does not
+// reach the pipes given to them, and the process handle reports an exit at
+// once. So a host shell runs xdotool and leaves its output and its status
+// in files of a folder of its own, the status last, under a name that
+// appears at once (a rename).
+class WineHostProcess : public XdotoolProcess {
  public:
-  WindowsProcess(PROCESS_INFORMATION info, HANDLE out) : info_(info), out_(out) {}
-  ~WindowsProcess() override { close(); }
+  explicit WineHostProcess(std::string folder) : folder_(std::move(folder)) {}
+  ~WineHostProcess() override {
+    std::error_code ignored;
+    fs::remove_all(windowsPath(""), ignored);
+  }
   bool Wait(std::string* firstLine) override {
-    std::string text;
-    char buffer[256];
-    DWORD got = 0;
-    while (ReadFile(out_, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-    WaitForSingleObject(info_.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(info_.hProcess, &code);
-    close();
+    const fs::path status = windowsPath("status");
+    for (int i = 0; i < 3000 && !fs::exists(status); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int code = -1;
+    std::ifstream(status) >> code;
     if (firstLine != nullptr) {
-      *firstLine = text.substr(0, text.find_first_of("\r\n"));
+      std::ifstream out(windowsPath("out"));
+      std::getline(out, *firstLine);
+      while (!firstLine->empty() && firstLine->back() == '\r') firstLine->pop_back();
     }
     return code == 0;
   }
 
- private:
-  void close() {
-    if (out_ == nullptr) return;
-    CloseHandle(out_);
-    CloseHandle(info_.hProcess);
-    CloseHandle(info_.hThread);
-    out_ = nullptr;
-  }
+  std::string folder_;  // the host's path
 
-  PROCESS_INFORMATION info_;
-  HANDLE out_;
+  // The host path `folder_/name` as Wine's Z: drive shows it.
+  fs::path windowsPath(const std::string& name) const {
+    std::string path = "Z:" + folder_ + (name.empty() ? "" : "/" + name);
+    return fs::path(widen(path));
+  }
 };
 
 }  // namespace
 
-// Wine starts a host program given by its path on the Z: drive, which maps
-// the host's root folder.
 std::unique_ptr<XdotoolProcess> XdotoolProcess::Start(const std::string& args) {
-  SetEnvironmentVariableW(L"LC_ALL", L"C.UTF-8");
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read = nullptr;
-  HANDLE write = nullptr;
-  if (!CreatePipe(&read, &write, &inherit, 0)) return nullptr;
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  static int serial = 0;
+  auto process = std::make_unique<WineHostProcess>(
+      base::Sprintf("/tmp/veskel-xdotool-%d-%d", static_cast<int>(GetCurrentProcessId()), ++serial));
+  std::error_code err;
+  fs::create_directories(process->windowsPath(""), err);
+  if (err) return nullptr;
+  const std::string& f = process->folder_;
+  const std::string script = base::Sprintf(
+      "LC_ALL=C.UTF-8 xdotool %s >%s/out 2>&1; echo $? >%s/status.new; mv %s/status.new %s/status", args, f, f, f,
+      f);
+  std::wstring command = widen("Z:\\bin\\sh -c \"" + script + "\"");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  std::wstring command = widen("Z:\\usr\\bin\\xdotool " + args);
   PROCESS_INFORMATION info{};
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
-  CloseHandle(write);
-  if (!started) {
-    CloseHandle(read);
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
     return nullptr;
   }
-  return std::make_unique<WindowsProcess>(info, read);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  return process;
 }
 
 }  // namespace veskel::input
