@@ -31,7 +31,7 @@ base::Result<std::unique_ptr<XdotoolWindow>> XdotoolWindow::New() {
   auto w = std::unique_ptr<XdotoolWindow>(new XdotoolWindow(std::move(*window), id));
   // No window manager runs on the test display: the test places the window
   // and gives it the input focus itself.
-  if (!w->XdotoolOnWindow("windowmove %w 0 0 windowfocus --sync %w")) {
+  if (!w->XdotoolOnWindow("windowmove %w 0 0")) {
     return base::Fail("input: xdotool cannot focus window %s", id);
   }
   platform::Window::PollEvents();
@@ -42,7 +42,7 @@ XdotoolWindow::XdotoolWindow(std::unique_ptr<platform::Window> window, std::stri
     : window_(std::move(window)), id_(std::move(id)) {}
 
 bool XdotoolWindow::Xdotool(const std::string& args) const {
-  auto process = XdotoolProcess::Start(args);
+  auto process = XdotoolProcess::Start(base::Sprintf("windowfocus --sync %s %s", id_, args));
   return process != nullptr && process->Wait();
 }
 
@@ -60,7 +60,7 @@ bool XdotoolWindow::XdotoolOnWindow(const std::string& args) const {
 }
 
 bool XdotoolWindow::XdotoolWhilePolling(const std::string& args, Input& input, const std::function<bool()>& done) {
-  auto process = XdotoolProcess::Start(args);
+  auto process = XdotoolProcess::Start(base::Sprintf("windowfocus --sync %s %s", id_, args));
   if (process == nullptr) return false;
   const bool held = PollUntil(input, done);
   return process->Wait() && held;

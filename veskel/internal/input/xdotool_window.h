@@ -26,11 +26,14 @@ class XdotoolWindow {
   // Opens the window, finds it with xdotool and gives it the focus.
   static base::Result<std::unique_ptr<XdotoolWindow>> New();
 
-  // Runs xdotool with `args`; false when it fails.
+  // Gives the window the keyboard focus and runs xdotool with `args`; false
+  // when it fails. The focus is taken again each time: a window that
+  // another program shows on the same display takes it.
   bool Xdotool(const std::string& args) const;
   // `args` with "%w" replaced by the window's X id.
   bool XdotoolOnWindow(const std::string& args) const;
-  // Runs xdotool with `args` while polling `input` until `done` holds;
+  // Runs xdotool with `args` (on the focused window) while polling `input`
+  // until `done` holds;
   // false if xdotool fails or `done` never holds. For typing characters
   // that the keyboard lacks: xdotool maps a spare key to them only for the
   // moment of the key press, so the window must handle the press in time.
