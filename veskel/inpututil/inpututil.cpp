@@ -18,7 +18,7 @@ GamepadSource& gamepadSource() {
 // The process's durations advance before every Update. Keys are read as the
 // game reads them (veskel::IsKeyPressed), so the virtual keys Alt, Control,
 // Shift and Meta have durations of their own.
-const bool registered = [] {
+[[maybe_unused]] const bool registered = [] {
   hooks::AppendHookOnBeforeUpdate([]() -> base::Result<> {
     GamepadSource gamepads;
     {

@@ -21,7 +21,8 @@ std::optional<std::pair<int64_t, int64_t>> GameCursor(double x, double y, const 
 void Input::Poll(platform::Window& window, const ScreenPlacement& placement) {
   std::unique_lock lock(m_);
   running_ = true;
-  if (window_ != &window || devices_ == nullptr) {
+  // A window made where a destroyed one was gets devices of its own.
+  if (window_ != &window || devices_ == nullptr || !devices_->Attached()) {
     devices_.reset();
     window_ = &window;
     devices_ = platform::InputDevices::New(window, {

@@ -44,6 +44,8 @@ class InputDevices {
   InputDevices& operator=(const InputDevices&) = delete;
   ~InputDevices();
 
+  // Whether the window is still there.
+  bool Attached() const;
   // Whether the physical key `key` (0 to PhysicalKeyCount - 1) is down.
   bool KeyDown(int key) const;
   // Whether mouse button `button` (0 to MouseButtonCount - 1) is down.

@@ -134,6 +134,8 @@ void InputDevices::WindowDestroyed(GLFWwindow* window) {
   devicesOfWindows().erase(window);
 }
 
+bool InputDevices::Attached() const { return native_->window != nullptr; }
+
 bool InputDevices::KeyDown(int key) const {
   if (native_->window == nullptr || key < 0 || key >= PhysicalKeyCount) return false;
   return glfwGetKey(native_->window, glfwKeys[static_cast<size_t>(key)]) == GLFW_PRESS;
