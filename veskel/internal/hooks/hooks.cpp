@@ -44,14 +44,19 @@ base::Result<> Registry::ResumeAudio() {
 }
 
 namespace {
-Registry theHooks;
+// Made at its first use: packages register their hooks from their own
+// static initialisers, which may run before this file's.
+Registry& theHooks() {
+  static Registry registry;
+  return registry;
+}
 }  // namespace
 
-void AppendHookOnBeforeUpdate(Hook f) { theHooks.AppendHookOnBeforeUpdate(std::move(f)); }
-base::Result<> RunBeforeUpdateHooks() { return theHooks.RunBeforeUpdateHooks(); }
-void OnSuspendAudio(Hook f) { theHooks.OnSuspendAudio(std::move(f)); }
-void OnResumeAudio(Hook f) { theHooks.OnResumeAudio(std::move(f)); }
-base::Result<> SuspendAudio() { return theHooks.SuspendAudio(); }
-base::Result<> ResumeAudio() { return theHooks.ResumeAudio(); }
+void AppendHookOnBeforeUpdate(Hook f) { theHooks().AppendHookOnBeforeUpdate(std::move(f)); }
+base::Result<> RunBeforeUpdateHooks() { return theHooks().RunBeforeUpdateHooks(); }
+void OnSuspendAudio(Hook f) { theHooks().OnSuspendAudio(std::move(f)); }
+void OnResumeAudio(Hook f) { theHooks().OnResumeAudio(std::move(f)); }
+base::Result<> SuspendAudio() { return theHooks().SuspendAudio(); }
+base::Result<> ResumeAudio() { return theHooks().ResumeAudio(); }
 
 }  // namespace veskel::hooks

@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "base/format.h"
+#include "veskel/internal/platform/input.h"
 #include "veskel/internal/platform/native.h"
 #include "veskel/internal/platform/system.h"
 
@@ -133,9 +134,12 @@ base::Result<std::unique_ptr<Window>> Window::New(const WindowOptions& options) 
 Window::Window(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 
 Window::~Window() {
+  InputDevices::WindowDestroyed(native_->window);
   if (glfwGetCurrentContext() == native_->window) glfwMakeContextCurrent(nullptr);
   glfwDestroyWindow(native_->window);
 }
+
+GLFWwindow* Window::GLFWHandle() const { return native_->window; }
 
 GLProc Window::ProcAddress(const char* name) { return glfwGetProcAddress(name); }
 

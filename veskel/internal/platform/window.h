@@ -30,6 +30,8 @@
 #include "base/error.h"
 #include "veskel/internal/platform/monitor.h"
 
+struct GLFWwindow;
+
 namespace veskel::platform {
 
 // Any GL entry point, to be cast to its own type.
@@ -139,7 +141,9 @@ class Window {
   Native& native() const { return *native_; }
 
  private:
+  friend class InputDevices;
   explicit Window(std::unique_ptr<Native> native);
+  GLFWwindow* GLFWHandle() const;
 
   std::unique_ptr<Native> native_;
 };

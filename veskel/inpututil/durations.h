@@ -1,0 +1,60 @@
+// The press-duration record behind inpututil.h: one Update per tick from
+// what is down now. The process's record advances through a before-update
+// hook; tests drive a record of their own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <shared_mutex>
+#include <vector>
+
+namespace veskel::inpututil {
+
+inline constexpr int KeyCount = 109;
+inline constexpr int StandardGamepadButtonCount = 17;
+
+// Where the gamepads come from: the connected ones in the registry's order
+// and whether a standard button of one is down. Without one, no gamepad is
+// connected.
+struct GamepadSource {
+  std::function<std::vector<int64_t>()> ConnectedIDs;
+  std::function<bool(int64_t id, int button)> ButtonPressed;
+};
+
+class Durations {
+ public:
+  // One tick: keys from `keyPressed` (0 to KeyCount - 1), gamepads from
+  // `gamepads`.
+  void Update(const std::function<bool(int key)>& keyPressed, const GamepadSource& gamepads);
+
+  int64_t KeyPressDuration(int key) const;
+  bool IsKeyJustPressed(int key) const;
+  bool IsKeyJustReleased(int key) const;
+  int64_t StandardGamepadButtonPressDuration(int64_t gamepad, int button) const;
+  bool IsStandardGamepadButtonJustPressed(int64_t gamepad, int button) const;
+  bool IsStandardGamepadButtonJustReleased(int64_t gamepad, int button) const;
+
+ private:
+  using ButtonDurations = std::array<int64_t, StandardGamepadButtonCount>;
+
+  static void checkKey(int key);
+  static void checkButton(int button);
+  // The button's duration in `durations`, 0 without an entry for the pad.
+  static int64_t buttonDuration(const std::map<int64_t, ButtonDurations>& durations, int64_t gamepad, int button);
+
+  mutable std::shared_mutex m_;
+  std::array<int64_t, KeyCount> keyDurations_{};
+  std::array<int64_t, KeyCount> prevKeyDurations_{};
+  std::vector<int64_t> gamepadIDs_;
+  std::map<int64_t, ButtonDurations> buttonDurations_;
+  std::map<int64_t, ButtonDurations> prevButtonDurations_;
+};
+
+// The process's record, and where its gamepads come from (the gamepad
+// registry sets it once at start-up).
+Durations& TheDurations();
+void SetGamepadSource(GamepadSource source);
+
+}  // namespace veskel::inpututil

@@ -1,0 +1,71 @@
+#include "veskel/inpututil/inpututil.h"
+
+#include <gtest/gtest.h>
+
+#include "veskel/internal/hooks/hooks.h"
+#include "veskel/internal/input/input.h"
+#include "veskel/internal/input/xdotool_window.h"
+
+namespace veskel::inpututil {
+namespace {
+
+// The process's durations, advanced by the before-update hook, over the
+// process's input state polled from a real window that xdotool drives.
+class PressDurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto window = input::XdotoolWindow::New();
+    ASSERT_TRUE(window) << window.error().Message();
+    window_ = std::move(*window);
+    window_->Poll(input::TheInput());
+  }
+  void TearDown() override {
+    if (window_) window_->Xdotool("keyup a 62");
+    input::TheInput().Stop();
+  }
+  void Tick() { ASSERT_TRUE(hooks::RunBeforeUpdateHooks()); }
+  bool PollUntil(const std::function<bool()>& done) { return window_->PollUntil(input::TheInput(), done); }
+
+  std::unique_ptr<input::XdotoolWindow> window_;
+};
+
+TEST_F(PressDurationTest, DurationsOneTwoThreeThenZero) {
+  Tick();
+  EXPECT_EQ(KeyPressDuration(KeyA), 0);
+  ASSERT_TRUE(window_->Xdotool("keydown a"));
+  ASSERT_TRUE(PollUntil([] { return IsKeyPressed(KeyA); }));
+  Tick();
+  EXPECT_EQ(KeyPressDuration(KeyA), 1);
+  EXPECT_TRUE(IsKeyJustPressed(KeyA));
+  Tick();  // a second tick of the same frame sees the same keys
+  EXPECT_EQ(KeyPressDuration(KeyA), 2);
+  EXPECT_FALSE(IsKeyJustPressed(KeyA));
+  window_->Poll(input::TheInput());
+  Tick();
+  EXPECT_EQ(KeyPressDuration(KeyA), 3);
+  EXPECT_FALSE(IsKeyJustReleased(KeyA));
+  ASSERT_TRUE(window_->Xdotool("keyup a"));
+  ASSERT_TRUE(PollUntil([] { return !IsKeyPressed(KeyA); }));
+  Tick();
+  EXPECT_EQ(KeyPressDuration(KeyA), 0);
+  EXPECT_TRUE(IsKeyJustReleased(KeyA));
+  Tick();
+  EXPECT_FALSE(IsKeyJustReleased(KeyA));
+}
+
+TEST_F(PressDurationTest, VirtualKeysCountWhileEitherOfTheirPairIsDown) {
+  ASSERT_TRUE(window_->Xdotool("keydown 62"));  // the right Shift of the test display
+  ASSERT_TRUE(PollUntil([] { return IsKeyPressed(KeyShiftRight); }));
+  Tick();
+  Tick();
+  EXPECT_EQ(KeyPressDuration(KeyShift), 2);
+  EXPECT_EQ(KeyPressDuration(KeyShiftRight), 2);
+  EXPECT_EQ(KeyPressDuration(KeyShiftLeft), 0);
+  ASSERT_TRUE(window_->Xdotool("keyup 62"));
+  ASSERT_TRUE(PollUntil([] { return !IsKeyPressed(KeyShift); }));
+  Tick();
+  EXPECT_TRUE(IsKeyJustReleased(KeyShift));
+}
+
+}  // namespace
+}  // namespace veskel::inpututil

@@ -1,0 +1,39 @@
+#include <cstdio>
+
+#include "veskel/internal/input/run_xdotool.h"
+
+namespace veskel::input {
+namespace {
+
+class LinuxProcess : public XdotoolProcess {
+ public:
+  explicit LinuxProcess(FILE* out) : out_(out) {}
+  ~LinuxProcess() override {
+    if (out_ != nullptr) pclose(out_);
+  }
+  bool Wait(std::string* firstLine) override {
+    char line[256] = {};
+    std::string text;
+    while (std::fgets(line, sizeof line, out_) != nullptr) {
+      if (text.empty()) text = line;
+    }
+    const int status = pclose(out_);
+    out_ = nullptr;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (firstLine != nullptr) *firstLine = text;
+    return status == 0;
+  }
+
+ private:
+  FILE* out_;
+};
+
+}  // namespace
+
+std::unique_ptr<XdotoolProcess> XdotoolProcess::Start(const std::string& args) {
+  FILE* out = popen(("LC_ALL=C.UTF-8 xdotool " + args).c_str(), "r");
+  if (out == nullptr) return nullptr;
+  return std::make_unique<LinuxProcess>(out);
+}
+
+}  // namespace veskel::input

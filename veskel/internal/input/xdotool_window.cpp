@@ -1,0 +1,85 @@
+#include "veskel/internal/input/xdotool_window.h"
+
+#include <chrono>
+#include <thread>
+
+#include "base/format.h"
+#include "veskel/internal/input/run_xdotool.h"
+
+namespace veskel::input {
+namespace {
+
+// The first line that xdotool prints for `args`; empty when it fails.
+std::string firstLine(const std::string& args) {
+  auto process = XdotoolProcess::Start(args);
+  std::string line;
+  if (process == nullptr || !process->Wait(&line)) return "";
+  return line;
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<XdotoolWindow>> XdotoolWindow::New() {
+  static int serial = 0;
+  const std::string title = base::Sprintf("veskel-input-test-%d", ++serial);
+  auto window = platform::Window::New(
+      {.Width = Width, .Height = Height, .Title = title, .Visible = true, .Decorated = false, .Resizable = false});
+  if (!window) return base::Fail("input: opening the test window: %w", window.error());
+  platform::Window::PollEvents();
+  const std::string id = firstLine(base::Sprintf("search --sync --limit 1 --name ^%s$", title));
+  if (id.empty()) return base::Fail("input: xdotool finds no window named %q", title);
+  auto w = std::unique_ptr<XdotoolWindow>(new XdotoolWindow(std::move(*window), id));
+  // No window manager runs on the test display: the test places the window
+  // and gives it the input focus itself.
+  if (!w->XdotoolOnWindow("windowmove %w 0 0")) {
+    return base::Fail("input: xdotool cannot focus window %s", id);
+  }
+  platform::Window::PollEvents();
+  return w;
+}
+
+XdotoolWindow::XdotoolWindow(std::unique_ptr<platform::Window> window, std::string id)
+    : window_(std::move(window)), id_(std::move(id)) {}
+
+bool XdotoolWindow::Xdotool(const std::string& args) const {
+  auto process = XdotoolProcess::Start(base::Sprintf("windowfocus --sync %s %s", id_, args));
+  return process != nullptr && process->Wait();
+}
+
+bool XdotoolWindow::XdotoolOnWindow(const std::string& args) const {
+  std::string replaced;
+  for (size_t i = 0; i < args.size(); i++) {
+    if (args.compare(i, 2, "%w") == 0) {
+      replaced += id_;
+      i++;
+    } else {
+      replaced += args[i];
+    }
+  }
+  return Xdotool(replaced);
+}
+
+bool XdotoolWindow::XdotoolWhilePolling(const std::string& args, Input& input, const std::function<bool()>& done) {
+  auto process = XdotoolProcess::Start(base::Sprintf("windowfocus --sync %s %s", id_, args));
+  if (process == nullptr) return false;
+  const bool held = PollUntil(input, done);
+  return process->Wait() && held;
+}
+
+void XdotoolWindow::Poll(Input& input, const ScreenPlacement& placement) {
+  platform::Window::PollEvents();
+  input.Poll(*window_, placement);
+}
+
+bool XdotoolWindow::PollUntil(Input& input, const std::function<bool()>& done, const ScreenPlacement& placement) {
+  // The X server has taken xdotool's events when xdotool returns; they
+  // reach this client shortly after.
+  for (int i = 0; i < 300; i++) {
+    Poll(input, placement);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace veskel::input

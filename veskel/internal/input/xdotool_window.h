@@ -1,0 +1,57 @@
+// Test support: a real window, shown on the test's X display, that tests
+// drive with xdotool (keys, typing, mouse moves, clicks and wheel) while
+// a minimal loop of their own polls it into an Input record. Under Wine the
+// same xdotool reaches Wine's window through the X server.
+//
+//   XdotoolWindow w;                       // in a fixture's SetUp
+//   w.Xdotool("key --clearmodifiers a");
+//   ASSERT_TRUE(w.PollUntil([&] { return input.IsKeyPressed(0); }));
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+#include "veskel/internal/input/input.h"
+#include "veskel/internal/platform/window.h"
+
+namespace veskel::input {
+
+class XdotoolWindow {
+ public:
+  static constexpr int Width = 320;
+  static constexpr int Height = 240;
+
+  // Opens the window, finds it with xdotool and gives it the focus.
+  static base::Result<std::unique_ptr<XdotoolWindow>> New();
+
+  // Gives the window the keyboard focus and runs xdotool with `args`; false
+  // when it fails. The focus is taken again each time: a window that
+  // another program shows on the same display takes it.
+  bool Xdotool(const std::string& args) const;
+  // `args` with "%w" replaced by the window's X id.
+  bool XdotoolOnWindow(const std::string& args) const;
+  // Runs xdotool with `args` (on the focused window) while polling `input`
+  // until `done` holds;
+  // false if xdotool fails or `done` never holds. For typing characters
+  // that the keyboard lacks: xdotool maps a spare key to them only for the
+  // moment of the key press, so the window must handle the press in time.
+  bool XdotoolWhilePolling(const std::string& args, Input& input, const std::function<bool()>& done);
+
+  // One frame's input poll: events, then `input`'s poll with `placement`.
+  void Poll(Input& input, const ScreenPlacement& placement = {.Scale = 1});
+  // Polls until `done` holds, for at most a few seconds; false if it never
+  // did.
+  bool PollUntil(Input& input, const std::function<bool()>& done, const ScreenPlacement& placement = {.Scale = 1});
+
+  platform::Window& Window() { return *window_; }
+
+ private:
+  XdotoolWindow(std::unique_ptr<platform::Window> window, std::string id);
+
+  std::unique_ptr<platform::Window> window_;
+  std::string id_;
+};
+
+}  // namespace veskel::input

@@ -1,0 +1,14 @@
+#include <ctime>
+
+#include "veskel/internal/screenshot/screenshot.h"
+
+namespace veskel::screenshot {
+
+std::tm LocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+}  // namespace veskel::screenshot
