@@ -48,8 +48,8 @@ base::Error DirectInputFailure(std::string_view method, HResult hr) {
 }
 
 // Acquire, Poll and SetProperty also succeed with DI_NOEFFECT.
-bool Succeeded(HResult hr) { return hr == win::DI_OK || hr == win::DI_NOEFFECT; }
-bool Ignorable(HResult hr) { return hr == win::DIERR_NOTACQUIRED || hr == win::DIERR_INPUTLOST; }
+bool Succeeded(HResult hr) { return hr == win::DIOk || hr == win::DINoEffect; }
+bool Ignorable(HResult hr) { return hr == win::DIErrNotAcquired || hr == win::DIErrInputLost; }
 
 constexpr uint32_t kFailed = 0xFFFFFFFF;  // (UINT)-1
 
@@ -167,7 +167,7 @@ class Pad final : public Device {
       return std::unexpected(DirectInputFailure("IDirectInputDevice8::Poll", hr));
     }
     win::JoyState state{};
-    if (HResult hr = dinputDevice_->GetDeviceState(state); hr != win::DI_OK) {
+    if (HResult hr = dinputDevice_->GetDeviceState(state); hr != win::DIOk) {
       if (!Ignorable(hr)) return std::unexpected(DirectInputFailure("IDirectInputDevice8::GetDeviceState", hr));
       // Acquired on first use and again after the input was lost.
       dinputDevice_->Acquire();
@@ -175,7 +175,7 @@ class Pad final : public Device {
         return std::unexpected(DirectInputFailure("IDirectInputDevice8::Poll", poll));
       }
       state = {};
-      if (HResult again = dinputDevice_->GetDeviceState(state); again != win::DI_OK) {
+      if (HResult again = dinputDevice_->GetDeviceState(state); again != win::DIOk) {
         if (Ignorable(again)) return false;
         return std::unexpected(DirectInputFailure("IDirectInputDevice8::GetDeviceState", again));
       }
@@ -198,7 +198,7 @@ class Pad final : public Device {
   base::Result<bool> UpdateXInput() {
     win::XInputState state{};
     uint32_t code = api_.XInputGetState(static_cast<uint32_t>(xinputIndex_), state);
-    if (code == win::ERROR_DEVICE_NOT_CONNECTED) return false;
+    if (code == win::ErrorDeviceNotConnected) return false;
     if (code != 0) return base::Fail("gamepad: XInputGetState failed: %w", SystemError(api_, code));
     xinputState_ = state;
     return true;
@@ -224,8 +224,8 @@ struct EnumObjectsContext {
 };
 
 std::optional<int> AxisIndex(const win::Guid& type) {
-  const win::Guid* axes[6] = {&win::GUID_XAxis,  &win::GUID_YAxis,  &win::GUID_ZAxis,
-                              &win::GUID_RxAxis, &win::GUID_RyAxis, &win::GUID_RzAxis};
+  const win::Guid* axes[6] = {&win::GUIDXAxis,  &win::GUIDYAxis,  &win::GUIDZAxis,
+                              &win::GUIDRxAxis, &win::GUIDRyAxis, &win::GUIDRzAxis};
   for (int i = 0; i < 6; ++i) {
     if (*axes[i] == type) return i;
   }
@@ -233,8 +233,8 @@ std::optional<int> AxisIndex(const win::Guid& type) {
 }
 
 void CollectObject(EnumObjectsContext& ctx, const win::DeviceObjectInstance& obj) {
-  if (obj.DwType & win::DIDFT_AXIS) {
-    bool slider = obj.GuidType == win::GUID_Slider;
+  if (obj.DwType & win::DIDFTAxis) {
+    bool slider = obj.GuidType == win::GUIDSlider;
     std::optional<int> index = slider ? std::optional<int>(ctx.sliderCount) : AxisIndex(obj.GuidType);
     if (!index || (slider && ctx.sliderCount >= kMaxSliders)) return;
     if (!Succeeded(ctx.device.SetRange(obj.DwType, -32768, 32767))) return;
@@ -245,9 +245,9 @@ void CollectObject(EnumObjectsContext& ctx, const win::DeviceObjectInstance& obj
       ctx.objects.push_back({dinputObjectTypeAxis, *index});
       ++ctx.axisCount;
     }
-  } else if (obj.DwType & win::DIDFT_BUTTON) {
+  } else if (obj.DwType & win::DIDFTButton) {
     ctx.objects.push_back({dinputObjectTypeButton, ctx.buttonCount++});
-  } else if (obj.DwType & win::DIDFT_POV) {
+  } else if (obj.DwType & win::DIDFTPOV) {
     if (ctx.povCount >= kMaxPOVs) return;
     ctx.objects.push_back({dinputObjectTypePOV, ctx.povCount++});
   }
@@ -259,13 +259,13 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
 
   base::Result<> Init(Registry& registry) override {
     if (err_) return std::unexpected(*err_);
-    if (!dinput8_ && api_->LoadLibrary("dinput8.dll")) {
+    if (!dinput8_ && api_->LoadSystemLibrary("dinput8.dll")) {
       if (auto r = Proc("dinput8.dll", "DirectInput8Create"); !r) return r;
       dinput8_ = true;
     }
     if (!xinput_) {
       for (const char* name : {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll", "xinput1_2.dll", "xinput1_1.dll"}) {
-        if (!api_->LoadLibrary(name)) continue;
+        if (!api_->LoadSystemLibrary(name)) continue;
         if (auto r = Proc(name, "XInputGetCapabilities"); !r) return r;
         if (auto r = Proc(name, "XInputGetState"); !r) return r;
         xinput_ = true;
@@ -274,9 +274,9 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
     }
     if (!dinput8_) return {};
     if (!dinput8API_) {
-      auto module = api_->GetModuleHandle();
+      auto module = api_->ProcessModuleHandle();
       if (module.Value == 0) return std::unexpected(Win32Failure(*api_, "GetModuleHandleW", "0", module.LastError));
-      if (HResult hr = api_->DirectInput8Create(module.Value, dinput8API_); hr != win::DI_OK) {
+      if (HResult hr = api_->DirectInput8Create(module.Value, dinput8API_); hr != win::DIOk) {
         dinput8API_.reset();
         return std::unexpected(DirectInputFailure("DirectInput8Create", hr));
       }
@@ -305,7 +305,7 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
   void SetNativeWindow(uintptr_t window) override { nativeWindow_ = window; }
 
   void OnMessage(uint32_t message) override {
-    if (message == win::WM_DEVICECHANGE) deviceChanged_.store(1);
+    if (message == win::WMDeviceChange) deviceChanged_.store(1);
   }
 
  private:
@@ -318,9 +318,9 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
 
   base::Result<> DetectConnection(Registry& registry) {
     if (dinput8_) {
-      HResult hr = dinput8API_->EnumDevices(win::DI8DEVCLASS_GAMECTRL, win::DIEDFL_ALLDEVICES,
+      HResult hr = dinput8API_->EnumDevices(win::DI8DevClassGameCtrl, win::DIEDFLAllDevices,
                                             [&](const win::DeviceInstance& d) { return OnDevice(registry, d); });
-      if (hr != win::DI_OK) return std::unexpected(DirectInputFailure("IDirectInput8::EnumDevices", hr));
+      if (hr != win::DIOk) return std::unexpected(DirectInputFailure("IDirectInput8::EnumDevices", hr));
       if (err_) return std::unexpected(*err_);
     }
     if (!xinput_) return {};
@@ -330,7 +330,7 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
       }
       win::XInputCapabilities caps;
       uint32_t code = api_->XInputGetCapabilities(static_cast<uint32_t>(i), 0, caps);
-      if (code == win::ERROR_DEVICE_NOT_CONNECTED) continue;
+      if (code == win::ErrorDeviceNotConnected) continue;
       if (code != 0) return base::Fail("gamepad: XInputGetCapabilities failed: %w", SystemError(*api_, code));
       std::string guid = base::Sprintf("78696e707574%02x000000000000000000", caps.SubType);
       registry.Add(XInputName(caps), guid, std::make_unique<Pad>(*api_, i));
@@ -340,7 +340,7 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
 
   static std::string XInputName(const win::XInputCapabilities& caps) {
     switch (caps.SubType) {
-      case 1: return (caps.Flags & win::XINPUT_CAPS_WIRELESS) ? "Wireless Xbox Controller" : "Xbox Controller";
+      case 1: return (caps.Flags & win::XInputCapsWireless) ? "Wireless Xbox Controller" : "Xbox Controller";
       case 2: return "XInput Wheel";
       case 3: return "XInput Arcade Stick";
       case 4: return "XInput Flight Stick";
@@ -364,7 +364,7 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
     }
     if (*xinput) return true;  // the XInput half owns it
     std::unique_ptr<win::DirectInputDevice> device;
-    if (HResult hr = dinput8API_->CreateDevice(d.GuidInstance, device); hr != win::DI_OK) {
+    if (HResult hr = dinput8API_->CreateDevice(d.GuidInstance, device); hr != win::DIOk) {
       err_ = DirectInputFailure("IDirectInput8::CreateDevice", hr);
       return false;
     }
@@ -385,21 +385,21 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
 
   base::Result<> SetUp(EnumObjectsContext& ctx) {
     win::DirectInputDevice& device = ctx.device;
-    if (HResult hr = device.SetDataFormat(); hr != win::DI_OK) {
+    if (HResult hr = device.SetDataFormat(); hr != win::DIOk) {
       return std::unexpected(DirectInputFailure("IDirectInputDevice8::SetDataFormat", hr));
     }
-    if (HResult hr = device.GetCapabilities(); hr != win::DI_OK) {
+    if (HResult hr = device.GetCapabilities(); hr != win::DIOk) {
       return std::unexpected(DirectInputFailure("IDirectInputDevice8::GetCapabilities", hr));
     }
     if (HResult hr = device.SetAxisModeAbsolute(); !Succeeded(hr)) {
       return std::unexpected(DirectInputFailure("IDirectInputDevice8::SetProperty", hr));
     }
-    HResult hr = device.EnumObjects(win::DIDFT_AXIS | win::DIDFT_BUTTON | win::DIDFT_POV,
+    HResult hr = device.EnumObjects(win::DIDFTAxis | win::DIDFTButton | win::DIDFTPOV,
                                     [&](const win::DeviceObjectInstance& obj) {
                                       CollectObject(ctx, obj);
                                       return true;
                                     });
-    if (hr != win::DI_OK) return std::unexpected(DirectInputFailure("IDirectInputDevice8::EnumObjects", hr));
+    if (hr != win::DIOk) return std::unexpected(DirectInputFailure("IDirectInputDevice8::EnumObjects", hr));
     return {};
   }
 
@@ -415,9 +415,9 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
     if (r.Value == kFailed) return std::unexpected(Win32Failure(*api_, "GetRawInputDeviceList", "-1", r.LastError));
     list.resize(std::min<size_t>(list.size(), r.Value));
     for (const win::RawInputDevice& device : list) {
-      if (device.Type != win::RIM_TYPEHID) continue;
+      if (device.Type != win::RIMTypeHID) continue;
       win::RawHIDInfo info;
-      auto got = api_->GetRawInputDeviceInfo(device.Handle, info);
+      auto got = api_->GetRawInputDeviceHIDInfo(device.Handle, info);
       if (got.Value == kFailed) {
         return std::unexpected(Win32Failure(*api_, "GetRawInputDeviceInfoW", "-1", got.LastError));
       }

@@ -21,7 +21,7 @@ win::DeviceObjectInstance AxisObject(const win::Guid& type, uint32_t instance) {
   return {type, 2 | instance << 8};  // DIDFT_ABSAXIS
 }
 win::DeviceObjectInstance ButtonObject(uint32_t instance) { return {{}, 4 | instance << 8}; }  // DIDFT_PSHBUTTON
-win::DeviceObjectInstance POVObject(uint32_t instance) { return {win::GUID_POV, 16 | instance << 8}; }
+win::DeviceObjectInstance POVObject(uint32_t instance) { return {win::GUIDPOV, 16 | instance << 8}; }
 
 class DirectInputTest : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ class DirectInputTest : public ::testing::Test {
     return d;
   }
   std::shared_ptr<ScriptedDInputDevice> AddPad(int buttons, int povs = 0) {
-    std::vector<win::DeviceObjectInstance> objects = {AxisObject(win::GUID_XAxis, 0), AxisObject(win::GUID_YAxis, 1)};
+    std::vector<win::DeviceObjectInstance> objects = {AxisObject(win::GUIDXAxis, 0), AxisObject(win::GUIDYAxis, 1)};
     for (int i = 0; i < buttons; ++i) objects.push_back(ButtonObject(uint32_t(i)));
     for (int i = 0; i < povs; ++i) objects.push_back(POVObject(uint32_t(i)));
     return AddDevice(u"Pad", {0x77}, objects);
@@ -58,7 +58,7 @@ class DirectInputTest : public ::testing::Test {
   }
   void DeviceChanged() {
     ASSERT_NE(s->Hook, nullptr) << "the window procedure is not hooked";
-    s->Hook->OnMessage(win::WM_DEVICECHANGE);
+    s->Hook->OnMessage(win::WMDeviceChange);
   }
   std::vector<ID> IDs() const { return registry.AppendGamepadIDs({}); }
 
@@ -69,7 +69,7 @@ class DirectInputTest : public ::testing::Test {
 TEST_F(DirectInputTest, AnXboxPadIsRegisteredOnceThroughXInput) {
   s->Slots[0].Caps = {1, 1, 0};
   auto di = AddDevice(u"Controller (XBOX 360 For Windows)", PIDVIDGuid(0x045E, 0x028E), {ButtonObject(0)});
-  s->RawDevices.push_back({0x51, win::RIM_TYPEHID, 0x045E, 0x028E, u"\\\\?\\HID#VID_045E&PID_028E&IG_00#7&1"});
+  s->RawDevices.push_back({0x51, win::RIMTypeHID, 0x045E, 0x028E, u"\\\\?\\HID#VID_045E&PID_028E&IG_00#7&1"});
   MustUpdate();
   ASSERT_EQ(IDs(), std::vector<ID>{0});
   EXPECT_EQ(registry.Get(0)->SDLID(), "78696e70757401000000000000000000");
@@ -105,8 +105,8 @@ TEST_F(DirectInputTest, GUIDsFromVendorAndProductOrFromTheName) {
 }
 
 TEST_F(DirectInputTest, AxesAndTriggersReachTheirEnds) {
-  auto d = AddDevice(u"Stick", {1}, {AxisObject(win::GUID_XAxis, 0), AxisObject(win::GUID_YAxis, 1),
-                                     AxisObject(win::GUID_Slider, 2), ButtonObject(0)});
+  auto d = AddDevice(u"Stick", {1}, {AxisObject(win::GUIDXAxis, 0), AxisObject(win::GUIDYAxis, 1),
+                                     AxisObject(win::GUIDSlider, 2), ButtonObject(0)});
   s->Slots[0].Caps = {1, 1, 0};
   MustUpdate();
   ASSERT_EQ(IDs(), (std::vector<ID>{0, 1}));
@@ -157,9 +157,9 @@ TEST_F(DirectInputTest, POVDirections) {
 TEST_F(DirectInputTest, ObjectsAreSortedAndWhatTheStateCannotHoldIsLeftOut) {
   win::Guid unknown = {0x55728220};
   auto d = AddDevice(u"Odd", {1},
-                     {ButtonObject(0), AxisObject(win::GUID_RyAxis, 0), POVObject(0), AxisObject(win::GUID_XAxis, 1),
-                      AxisObject(win::GUID_Slider, 2), AxisObject(unknown, 3), AxisObject(win::GUID_Slider, 4),
-                      AxisObject(win::GUID_Slider, 5), POVObject(1), POVObject(2), POVObject(3), POVObject(4),
+                     {ButtonObject(0), AxisObject(win::GUIDRyAxis, 0), POVObject(0), AxisObject(win::GUIDXAxis, 1),
+                      AxisObject(win::GUIDSlider, 2), AxisObject(unknown, 3), AxisObject(win::GUIDSlider, 4),
+                      AxisObject(win::GUIDSlider, 5), POVObject(1), POVObject(2), POVObject(3), POVObject(4),
                       ButtonObject(1)});
   MustUpdate();
   auto pad = registry.Get(0);
@@ -248,7 +248,7 @@ TEST_F(DirectInputTest, UnpluggedPadsGoInTheNextUpdate) {
 TEST_F(DirectInputTest, InputLostOnceIsReacquired) {
   auto d = AddPad(1);
   MustUpdate();
-  d->Results["GetDeviceState"] = {win::DIERR_INPUTLOST};
+  d->Results["GetDeviceState"] = {win::DIErrInputLost};
   d->State.rgbButtons[0] = 0x80;
   MustUpdate();
   ASSERT_EQ(IDs(), std::vector<ID>{0});
@@ -275,7 +275,7 @@ TEST_F(DirectInputTest, ADetectionErrorStopsAllGamepadWork) {
   MustUpdate();  // the detection fails and keeps its error
   const std::string kError = "gamepad: IDirectInput8::EnumDevices failed: DirectInput error: HRESULT(2147500037)";
   d->State.rgbButtons[0] = 0;
-  s->EnumDevicesResult = win::DI_OK;
+  s->EnumDevicesResult = win::DIOk;
   AddPad(1);
   for (int i = 0; i < 2; ++i) {
     DeviceChanged();
@@ -328,7 +328,7 @@ TEST_F(DirectInputTest, ALongRawInputNameStillTellsAnXInputDevice) {
   name += u"IG_01";
   AddDevice(u"Long", PIDVIDGuid(0x045E, 0x02FF), {ButtonObject(0)});
   s->RawDevices.push_back({0x60, 1, 0, 0, u"keyboard"});
-  s->RawDevices.push_back({0x61, win::RIM_TYPEHID, 0x045E, 0x02FF, name});
+  s->RawDevices.push_back({0x61, win::RIMTypeHID, 0x045E, 0x02FF, name});
   MustUpdate();
   EXPECT_EQ(IDs(), std::vector<ID>{});
 }

@@ -45,7 +45,7 @@ class ScriptedDevice final : public Device {
 
 win::HResult Next(ScriptedDInputDevice& d, const std::string& method) {
   auto& results = d.Results[method];
-  if (results.empty()) return win::DI_OK;
+  if (results.empty()) return win::DIOk;
   win::HResult hr = results.front();
   results.pop_front();
   return hr;
@@ -65,27 +65,27 @@ class ScriptedDIDevice final : public win::DirectInputDevice {
   }
   win::HResult EnumObjects(uint32_t flags,
                            const std::function<bool(const win::DeviceObjectInstance&)>& callback) override {
-    if (flags != (win::DIDFT_AXIS | win::DIDFT_BUTTON | win::DIDFT_POV)) return 0x80070057;
+    if (flags != (win::DIDFTAxis | win::DIDFTButton | win::DIDFTPOV)) return 0x80070057;
     for (const auto& o : d_->Objects) {
       if (!callback(o)) break;
     }
     return Next(*d_, "EnumObjects");
   }
   win::HResult Acquire() override {
-    if (d_->Gone) return win::DIERR_INPUTLOST;
+    if (d_->Gone) return win::DIErrInputLost;
     d_->Acquired = true;
     return Next(*d_, "Acquire");
   }
   win::HResult Poll() override {
-    if (d_->Gone) return win::DIERR_INPUTLOST;
-    if (!d_->Acquired) return win::DIERR_NOTACQUIRED;
+    if (d_->Gone) return win::DIErrInputLost;
+    if (!d_->Acquired) return win::DIErrNotAcquired;
     return Next(*d_, "Poll");
   }
   win::HResult GetDeviceState(win::JoyState& state) override {
-    if (d_->Gone) return win::DIERR_INPUTLOST;
-    if (!d_->Acquired) return win::DIERR_NOTACQUIRED;
+    if (d_->Gone) return win::DIErrInputLost;
+    if (!d_->Acquired) return win::DIErrNotAcquired;
     win::HResult hr = Next(*d_, "GetDeviceState");
-    if (hr == win::DI_OK) state = d_->State;
+    if (hr == win::DIOk) state = d_->State;
     return hr;
   }
 
@@ -99,21 +99,21 @@ class ScriptedDirectInput final : public win::DirectInput {
   win::HResult EnumDevices(uint32_t devType, uint32_t flags,
                            const std::function<bool(const win::DeviceInstance&)>& callback) override {
     ++s_->EnumDevicesCalls;
-    if (devType != win::DI8DEVCLASS_GAMECTRL || flags != win::DIEDFL_ALLDEVICES) return 0x80070057;
-    if (s_->EnumDevicesResult != win::DI_OK) return s_->EnumDevicesResult;
+    if (devType != win::DI8DevClassGameCtrl || flags != win::DIEDFLAllDevices) return 0x80070057;
+    if (s_->EnumDevicesResult != win::DIOk) return s_->EnumDevicesResult;
     auto devices = s_->Devices;
     for (const auto& d : devices) {
       if (d->Gone) continue;
       if (!callback({d->Instance, d->Product, d->Name})) break;
     }
-    return win::DI_OK;
+    return win::DIOk;
   }
   win::HResult CreateDevice(const win::Guid& instance, std::unique_ptr<win::DirectInputDevice>& device) override {
     for (const auto& d : s_->Devices) {
       if (d->Instance != instance) continue;
-      if (win::HResult hr = Next(*d, "CreateDevice"); hr != win::DI_OK) return hr;
+      if (win::HResult hr = Next(*d, "CreateDevice"); hr != win::DIOk) return hr;
       device = std::make_unique<ScriptedDIDevice>(d);
-      return win::DI_OK;
+      return win::DIOk;
     }
     return 0x80040154;  // REGDB_E_CLASSNOTREG
   }
@@ -161,12 +161,12 @@ std::shared_ptr<ScriptedState> ScriptedPlatform::Plug(Script& script, std::strin
 
 std::string ScriptedWinAPI::ErrorText(uint32_t code) { return base::Sprintf("system error %d", code); }
 
-bool ScriptedWinAPI::LoadLibrary(const char* name) {
+bool ScriptedWinAPI::LoadSystemLibrary(const char* name) {
   return std::find(s_->Libraries.begin(), s_->Libraries.end(), name) != s_->Libraries.end();
 }
 
 win::Win32<bool> ScriptedWinAPI::GetProcAddress(const char* library, const char* proc) {
-  if (!LoadLibrary(library)) return {false, 126};  // ERROR_MOD_NOT_FOUND
+  if (!LoadSystemLibrary(library)) return {false, 126};  // ERROR_MOD_NOT_FOUND
   static const char* kProcs[] = {"DirectInput8Create", "XInputGetCapabilities", "XInputGetState"};
   for (const char* p : kProcs) {
     if (std::strcmp(p, proc) == 0) return {true, 0};
@@ -177,14 +177,14 @@ win::Win32<bool> ScriptedWinAPI::GetProcAddress(const char* library, const char*
 win::HResult ScriptedWinAPI::DirectInput8Create(uintptr_t instance, std::unique_ptr<win::DirectInput>& directInput) {
   if (instance == 0) return 0x80070057;
   directInput = std::make_unique<ScriptedDirectInput>(s_);
-  return win::DI_OK;
+  return win::DIOk;
 }
 
 uint32_t ScriptedWinAPI::XInputGetCapabilities(uint32_t userIndex, uint32_t flags, win::XInputCapabilities& caps) {
   ++s_->XInputCapabilitiesCalls;
   if (flags != 0) return 87;  // ERROR_INVALID_PARAMETER
   auto it = s_->Slots.find(userIndex);
-  if (it == s_->Slots.end()) return win::ERROR_DEVICE_NOT_CONNECTED;
+  if (it == s_->Slots.end()) return win::ErrorDeviceNotConnected;
   if (it->second.CapsCode != 0) return it->second.CapsCode;
   caps = it->second.Caps;
   return 0;
@@ -192,7 +192,7 @@ uint32_t ScriptedWinAPI::XInputGetCapabilities(uint32_t userIndex, uint32_t flag
 
 uint32_t ScriptedWinAPI::XInputGetState(uint32_t userIndex, win::XInputState& state) {
   auto it = s_->Slots.find(userIndex);
-  if (it == s_->Slots.end()) return win::ERROR_DEVICE_NOT_CONNECTED;
+  if (it == s_->Slots.end()) return win::ErrorDeviceNotConnected;
   if (it->second.StateCode != 0) return it->second.StateCode;
   state = it->second.State;
   return 0;
@@ -206,14 +206,14 @@ win::Win32<uint32_t> ScriptedWinAPI::GetRawInputDeviceList(std::vector<win::RawI
   }
   if (count < n) {
     count = n;
-    return {0xFFFFFFFF, win::ERROR_INSUFFICIENT_BUFFER};
+    return {0xFFFFFFFF, win::ErrorInsufficientBuffer};
   }
   list->clear();
   for (const auto& d : s_->RawDevices) list->push_back({d.Handle, d.Type});
   return {n, 0};
 }
 
-win::Win32<uint32_t> ScriptedWinAPI::GetRawInputDeviceInfo(uintptr_t device, win::RawHIDInfo& info) {
+win::Win32<uint32_t> ScriptedWinAPI::GetRawInputDeviceHIDInfo(uintptr_t device, win::RawHIDInfo& info) {
   for (const auto& d : s_->RawDevices) {
     if (d.Handle != device) continue;
     info = {d.Type, d.VendorId, d.ProductId};
@@ -232,7 +232,7 @@ win::Win32<uint32_t> ScriptedWinAPI::GetRawInputDeviceName(uintptr_t device, cha
     }
     if (size < needed) {
       size = needed;
-      return {0xFFFFFFFF, win::ERROR_INSUFFICIENT_BUFFER};
+      return {0xFFFFFFFF, win::ErrorInsufficientBuffer};
     }
     std::copy(d.Name.begin(), d.Name.end(), buffer);
     buffer[d.Name.size()] = u'\0';

@@ -82,7 +82,7 @@ struct ScriptedXInputSlot {
 
 struct ScriptedRawDevice {
   uintptr_t Handle = 0;
-  uint32_t Type = win::RIM_TYPEHID;
+  uint32_t Type = win::RIMTypeHID;
   uint32_t VendorId = 0, ProductId = 0;
   std::u16string Name;
 };
@@ -93,7 +93,7 @@ struct ScriptedWinAPIState {
   std::map<uint32_t, ScriptedXInputSlot> Slots;  // absent: not connected
   std::vector<ScriptedRawDevice> RawDevices;
   uint32_t WindowProcError = 0;  // SetWindowProc fails with it when set
-  win::HResult EnumDevicesResult = win::DI_OK;
+  win::HResult EnumDevicesResult = win::DIOk;
   win::WindowHook* Hook = nullptr;
   uintptr_t HookedWindow = 0;
   int EnumDevicesCalls = 0;
@@ -104,14 +104,14 @@ class ScriptedWinAPI final : public win::API {
  public:
   explicit ScriptedWinAPI(std::shared_ptr<ScriptedWinAPIState> s) : s_(std::move(s)) {}
   std::string ErrorText(uint32_t code) override;
-  bool LoadLibrary(const char* name) override;
+  bool LoadSystemLibrary(const char* name) override;
   win::Win32<bool> GetProcAddress(const char* library, const char* proc) override;
-  win::Win32<uintptr_t> GetModuleHandle() override { return {0x400000, 0}; }
+  win::Win32<uintptr_t> ProcessModuleHandle() override { return {0x400000, 0}; }
   win::HResult DirectInput8Create(uintptr_t instance, std::unique_ptr<win::DirectInput>& directInput) override;
   uint32_t XInputGetCapabilities(uint32_t userIndex, uint32_t flags, win::XInputCapabilities& caps) override;
   uint32_t XInputGetState(uint32_t userIndex, win::XInputState& state) override;
   win::Win32<uint32_t> GetRawInputDeviceList(std::vector<win::RawInputDevice>* list, uint32_t& count) override;
-  win::Win32<uint32_t> GetRawInputDeviceInfo(uintptr_t device, win::RawHIDInfo& info) override;
+  win::Win32<uint32_t> GetRawInputDeviceHIDInfo(uintptr_t device, win::RawHIDInfo& info) override;
   win::Win32<uint32_t> GetRawInputDeviceName(uintptr_t device, char16_t* buffer, uint32_t& size) override;
   win::Win32<uintptr_t> SetWindowProc(uintptr_t window, win::WindowHook* hook) override;
 

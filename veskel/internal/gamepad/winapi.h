@@ -18,20 +18,20 @@ namespace veskel::gamepad::win {
 
 using HResult = uint32_t;
 
-constexpr HResult DI_OK = 0;
-constexpr HResult DI_NOEFFECT = 1;
-constexpr HResult DIERR_NOTACQUIRED = 0x8007000C;
-constexpr HResult DIERR_INPUTLOST = 0x8007001E;
-constexpr uint32_t ERROR_DEVICE_NOT_CONNECTED = 1167;
-constexpr uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
-constexpr uint32_t WM_DEVICECHANGE = 537;
-constexpr uint32_t DI8DEVCLASS_GAMECTRL = 4;
-constexpr uint32_t DIEDFL_ALLDEVICES = 0;
-constexpr uint32_t DIDFT_AXIS = 3;
-constexpr uint32_t DIDFT_BUTTON = 12;
-constexpr uint32_t DIDFT_POV = 16;
-constexpr uint32_t RIM_TYPEHID = 2;
-constexpr uint32_t XINPUT_CAPS_WIRELESS = 2;
+constexpr HResult DIOk = 0;
+constexpr HResult DINoEffect = 1;
+constexpr HResult DIErrNotAcquired = 0x8007000C;
+constexpr HResult DIErrInputLost = 0x8007001E;
+constexpr uint32_t ErrorDeviceNotConnected = 1167;
+constexpr uint32_t ErrorInsufficientBuffer = 122;
+constexpr uint32_t WMDeviceChange = 537;
+constexpr uint32_t DI8DevClassGameCtrl = 4;
+constexpr uint32_t DIEDFLAllDevices = 0;
+constexpr uint32_t DIDFTAxis = 3;
+constexpr uint32_t DIDFTButton = 12;
+constexpr uint32_t DIDFTPOV = 16;
+constexpr uint32_t RIMTypeHID = 2;
+constexpr uint32_t XInputCapsWireless = 2;
 
 struct Guid {
   uint32_t Data1 = 0;
@@ -43,14 +43,14 @@ struct Guid {
 static_assert(sizeof(Guid) == 16);
 
 // The object type GUIDs of DirectInput.
-constexpr Guid GUID_XAxis = {0xA36D02E0, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr Guid GUID_YAxis = {0xA36D02E1, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr Guid GUID_ZAxis = {0xA36D02E2, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr Guid GUID_RxAxis = {0xA36D02F4, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr Guid GUID_RyAxis = {0xA36D02F5, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr Guid GUID_RzAxis = {0xA36D02E3, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr Guid GUID_Slider = {0xA36D02E4, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr Guid GUID_POV = {0xA36D02F2, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr Guid GUIDXAxis = {0xA36D02E0, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr Guid GUIDYAxis = {0xA36D02E1, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr Guid GUIDZAxis = {0xA36D02E2, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr Guid GUIDRxAxis = {0xA36D02F4, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr Guid GUIDRyAxis = {0xA36D02F5, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr Guid GUIDRzAxis = {0xA36D02E3, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr Guid GUIDSlider = {0xA36D02E4, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr Guid GUIDPOV = {0xA36D02F2, 0xC9F3, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 // DIJOYSTATE.
 struct JoyState {
@@ -153,12 +153,12 @@ class API {
   virtual std::string ErrorText(uint32_t code) = 0;
 
   // Loads a library by name; false when it does not load.
-  virtual bool LoadLibrary(const char* name) = 0;
+  virtual bool LoadSystemLibrary(const char* name) = 0;
   // Looks up an entry point of a loaded library and keeps it for the calls
   // below; false with the last error when it is missing.
   virtual Win32<bool> GetProcAddress(const char* library, const char* proc) = 0;
 
-  virtual Win32<uintptr_t> GetModuleHandle() = 0;
+  virtual Win32<uintptr_t> ProcessModuleHandle() = 0;
   // DirectInput8Create with version 0x0800 and IID_IDirectInput8W.
   virtual HResult DirectInput8Create(uintptr_t instance, std::unique_ptr<DirectInput>& directInput) = 0;
   virtual uint32_t XInputGetCapabilities(uint32_t userIndex, uint32_t flags, XInputCapabilities& caps) = 0;
@@ -168,7 +168,7 @@ class API {
   // asks for the count; the result is the call's (-1 on failure).
   virtual Win32<uint32_t> GetRawInputDeviceList(std::vector<RawInputDevice>* list, uint32_t& count) = 0;
   // GetRawInputDeviceInfoW with RIDI_DEVICEINFO (cbSize and size 32).
-  virtual Win32<uint32_t> GetRawInputDeviceInfo(uintptr_t device, RawHIDInfo& info) = 0;
+  virtual Win32<uint32_t> GetRawInputDeviceHIDInfo(uintptr_t device, RawHIDInfo& info) = 0;
   // GetRawInputDeviceInfoW with RIDI_DEVICENAME: `size` is the buffer's in
   // UTF-16 units, and on a null or short buffer the size needed.
   virtual Win32<uint32_t> GetRawInputDeviceName(uintptr_t device, char16_t* buffer, uint32_t& size) = 0;

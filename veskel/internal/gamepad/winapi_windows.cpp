@@ -6,7 +6,7 @@
 #include <dinput.h>
 #include <xinput.h>
 
-#include <cstring>
+#include <bit>
 #include <map>
 #include <string>
 
@@ -19,17 +19,8 @@ namespace {
 static_assert(sizeof(DIJOYSTATE) == sizeof(JoyState));
 static_assert(sizeof(GUID) == sizeof(Guid));
 
-Guid FromGUID(const GUID& g) {
-  Guid out;
-  std::memcpy(&out, &g, sizeof(out));
-  return out;
-}
-
-GUID ToGUID(const Guid& g) {
-  GUID out;
-  std::memcpy(&out, &g, sizeof(out));
-  return out;
-}
+Guid FromGUID(const GUID& g) { return std::bit_cast<Guid>(g); }
+GUID ToGUID(const Guid& g) { return std::bit_cast<GUID>(g); }
 
 // The joystick data format: 6 axes, 2 sliders, 4 POV hats and 32 buttons
 // over DIJOYSTATE, every object optional.
@@ -38,11 +29,11 @@ struct JoystickFormat {
   DIDATAFORMAT format;
   JoystickFormat() {
     constexpr DWORD kAny = DIDFT_OPTIONAL | DIDFT_ANYINSTANCE;
-    const GUID* axes[6] = {&GUID_XAxis, &GUID_YAxis, &GUID_ZAxis, &GUID_RxAxis, &GUID_RyAxis, &GUID_RzAxis};
+    const GUID* axes[6] = {&::GUID_XAxis, &::GUID_YAxis, &::GUID_ZAxis, &::GUID_RxAxis, &::GUID_RyAxis, &::GUID_RzAxis};
     int n = 0;
     for (int i = 0; i < 6; ++i) objects[n++] = {axes[i], DWORD(4 * i), DIDFT_AXIS | kAny, DIDOI_ASPECTPOSITION};
-    for (int i = 0; i < 2; ++i) objects[n++] = {&GUID_Slider, DWORD(24 + 4 * i), DIDFT_AXIS | kAny, DIDOI_ASPECTPOSITION};
-    for (int i = 0; i < 4; ++i) objects[n++] = {&GUID_POV, DWORD(32 + 4 * i), DIDFT_POV | kAny, 0};
+    for (int i = 0; i < 2; ++i) objects[n++] = {&::GUID_Slider, DWORD(24 + 4 * i), DIDFT_AXIS | kAny, DIDOI_ASPECTPOSITION};
+    for (int i = 0; i < 4; ++i) objects[n++] = {&::GUID_POV, DWORD(32 + 4 * i), DIDFT_POV | kAny, 0};
     for (int i = 0; i < 32; ++i) objects[n++] = {nullptr, DWORD(48 + i), DIDFT_BUTTON | kAny, 0};
     format = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_ABSAXIS, sizeof(DIJOYSTATE), 44, objects};
   }
@@ -110,8 +101,8 @@ class SystemDevice final : public DirectInputDevice {
 class SystemDirectInput final : public DirectInput {
  public:
   explicit SystemDirectInput(IDirectInput8W* di) : di_(di) {}
-  // Kept for the life of the process, as the devices it made may be too.
-  ~SystemDirectInput() override = default;
+  // The devices it made hold their own reference to it.
+  ~SystemDirectInput() override { di_->Release(); }
 
   HResult EnumDevices(uint32_t devType, uint32_t flags,
                       const std::function<bool(const DeviceInstance&)>& callback) override {
@@ -172,7 +163,7 @@ class SystemAPI final : public API {
     return out;
   }
 
-  bool LoadLibrary(const char* name) override {
+  bool LoadSystemLibrary(const char* name) override {
     HMODULE m = LoadLibraryA(name);
     if (!m) return false;
     modules_[name] = m;
@@ -185,13 +176,14 @@ class SystemAPI final : public API {
     FARPROC p = ::GetProcAddress(it->second, proc);
     if (!p) return {false, GetLastError()};
     std::string name = proc;
-    if (name == "DirectInput8Create") directInput8Create_ = reinterpret_cast<DirectInput8CreateFn>(p);
-    if (name == "XInputGetCapabilities") xinputGetCapabilities_ = reinterpret_cast<XInputGetCapabilitiesFn>(p);
-    if (name == "XInputGetState") xinputGetState_ = reinterpret_cast<XInputGetStateFn>(p);
+    void* entry = reinterpret_cast<void*>(p);
+    if (name == "DirectInput8Create") directInput8Create_ = reinterpret_cast<DirectInput8CreateFn>(entry);
+    if (name == "XInputGetCapabilities") xinputGetCapabilities_ = reinterpret_cast<XInputGetCapabilitiesFn>(entry);
+    if (name == "XInputGetState") xinputGetState_ = reinterpret_cast<XInputGetStateFn>(entry);
     return {true, 0};
   }
 
-  Win32<uintptr_t> GetModuleHandle() override {
+  Win32<uintptr_t> ProcessModuleHandle() override {
     SetLastError(0);
     HMODULE m = GetModuleHandleW(nullptr);
     return {reinterpret_cast<uintptr_t>(m), GetLastError()};
@@ -242,7 +234,7 @@ class SystemAPI final : public API {
     return out;
   }
 
-  Win32<uint32_t> GetRawInputDeviceInfo(uintptr_t device, RawHIDInfo& info) override {
+  Win32<uint32_t> GetRawInputDeviceHIDInfo(uintptr_t device, RawHIDInfo& info) override {
     RID_DEVICE_INFO rid{};
     rid.cbSize = sizeof(rid);
     UINT size = sizeof(rid);
