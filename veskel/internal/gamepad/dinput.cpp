@@ -406,14 +406,21 @@ class DirectInputPlatform final : public Platform, public win::WindowHook {
   // Whether the product is a device that XInput serves: a raw-input HID
   // device with its vendor and product IDs whose name holds "IG_".
   base::Result<bool> SupportsXInput(const win::Guid& product) {
-    uint32_t count = 0;
-    auto r = api_->GetRawInputDeviceList(nullptr, count);
-    if (r.Value == kFailed) return std::unexpected(Win32Failure(*api_, "GetRawInputDeviceList", "-1", r.LastError));
-    if (r.Value != 0 || count == 0) return false;
-    std::vector<win::RawInputDevice> list(count);
-    r = api_->GetRawInputDeviceList(&list, count);
-    if (r.Value == kFailed) return std::unexpected(Win32Failure(*api_, "GetRawInputDeviceList", "-1", r.LastError));
-    list.resize(std::min<size_t>(list.size(), r.Value));
+    std::vector<win::RawInputDevice> list;
+    // A device plugged in between asking for the count and fetching the
+    // list makes the list too short: ask again then.
+    for (int attempt = 0;; ++attempt) {
+      uint32_t count = 0;
+      auto r = api_->GetRawInputDeviceList(nullptr, count);
+      if (r.Value == kFailed) return std::unexpected(Win32Failure(*api_, "GetRawInputDeviceList", "-1", r.LastError));
+      if (r.Value != 0 || count == 0) return false;
+      list.resize(count);
+      r = api_->GetRawInputDeviceList(&list, count);
+      if (r.Value == kFailed && r.LastError == win::ErrorInsufficientBuffer && attempt < 8) continue;
+      if (r.Value == kFailed) return std::unexpected(Win32Failure(*api_, "GetRawInputDeviceList", "-1", r.LastError));
+      list.resize(std::min<size_t>(list.size(), r.Value));
+      break;
+    }
     for (const win::RawInputDevice& device : list) {
       if (device.Type != win::RIMTypeHID) continue;
       win::RawHIDInfo info;

@@ -333,6 +333,15 @@ TEST_F(DirectInputTest, ALongRawInputNameStillTellsAnXInputDevice) {
   EXPECT_EQ(IDs(), std::vector<ID>{});
 }
 
+TEST_F(DirectInputTest, ADeviceArrivingWhileTheRawInputListIsReadIsNoError) {
+  AddDevice(u"Controller", PIDVIDGuid(0x045E, 0x028E), {ButtonObject(0)});
+  s->RawDevices.push_back({0x60, 1, 0, 0, u"keyboard"});
+  s->RawDeviceArriving =
+      ScriptedRawDevice{0x61, win::RIMTypeHID, 0x045E, 0x028E, u"\\\\?\\HID#VID_045E&PID_028E&IG_00"};
+  MustUpdate();
+  EXPECT_EQ(IDs(), std::vector<ID>{}) << "the XInput half owns it";
+}
+
 TEST_F(DirectInputTest, AFailedHookIsRetried) {
   s->WindowProcError = 5;
   EXPECT_EQ(UpdateError(), "gamepad: SetWindowLongPtrW failed: system error 5");

@@ -204,6 +204,11 @@ win::Win32<uint32_t> ScriptedWinAPI::GetRawInputDeviceList(std::vector<win::RawI
     count = n;
     return {0, 0};
   }
+  if (s_->RawDeviceArriving) {
+    s_->RawDevices.push_back(*s_->RawDeviceArriving);
+    s_->RawDeviceArriving.reset();
+    n = static_cast<uint32_t>(s_->RawDevices.size());
+  }
   if (count < n) {
     count = n;
     return {0xFFFFFFFF, win::ErrorInsufficientBuffer};

@@ -92,6 +92,8 @@ struct ScriptedWinAPIState {
   std::vector<std::shared_ptr<ScriptedDInputDevice>> Devices;
   std::map<uint32_t, ScriptedXInputSlot> Slots;  // absent: not connected
   std::vector<ScriptedRawDevice> RawDevices;
+  // Plugged in between the count and the list of the next list request.
+  std::optional<ScriptedRawDevice> RawDeviceArriving;
   uint32_t WindowProcError = 0;  // SetWindowProc fails with it when set
   win::HResult EnumDevicesResult = win::DIOk;
   win::WindowHook* Hook = nullptr;
