@@ -39,10 +39,10 @@ int Gamepad::Hat(int hat) const {
   return device_->HatState(hat);
 }
 
-bool Gamepad::IsStandardLayoutAvailable() const {
-  std::lock_guard lock(m_);
-  return gamepaddb::HasStandardLayoutMapping(sdlID_);
-}
+// The GUID never changes, so this takes no pad lock: the standard queries
+// take the database's lock first and then the pad's, and one order keeps a
+// waiting writer of the database from deadlocking the two.
+bool Gamepad::IsStandardLayoutAvailable() const { return gamepaddb::HasStandardLayoutMapping(sdlID_); }
 
 double Gamepad::StandardAxisValue(gamepaddb::StandardAxis axis) const {
   if (!gamepaddb::HasStandardLayoutMapping(sdlID_)) return 0;

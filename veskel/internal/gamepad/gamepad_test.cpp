@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "veskel/internal/gamepad/scripted.h"
 
 namespace veskel::gamepad {
@@ -155,6 +158,42 @@ TEST_F(RegistryTest, APadStaysReadableAfterItWasRemoved) {
 TEST_F(RegistryTest, TheNativeWindowReachesTheDeviceLayer) {
   registry.SetNativeWindow(0xABC);
   EXPECT_EQ(script->Window, 0xABCu);
+}
+
+// Run by the thread-sanitizer build: the game thread's queries against the
+// main thread's polls, detections and removals.
+TEST_F(RegistryTest, TheGameThreadQueriesWhileTheMainThreadPolls) {
+  std::atomic<bool> done{false};
+  std::thread game([&] {
+    while (!done.load()) {
+      for (ID id : IDs()) {
+        if (auto pad = registry.Get(id)) {
+          pad->Name();
+          pad->IsStandardButtonPressed(gamepaddb::StandardButtonRightBottom);
+          pad->StandardAxisValue(gamepaddb::StandardAxisLeftStickVertical);
+          pad->IsStandardLayoutAvailable();
+          pad->Hat(0);
+          pad->Vibrate(std::chrono::milliseconds(1), 1, 1);
+        }
+      }
+    }
+  });
+  std::vector<std::shared_ptr<testing::ScriptedState>> pads;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 3 == 0) pads.push_back(Plug("Xbox Controller", 10, 6, 1, std::string(kXInputGamepad)));
+    if (i % 7 == 0 && !pads.empty()) {
+      pads.front()->Connected = false;
+      pads.erase(pads.begin());
+    }
+    for (auto& p : pads) {
+      p->Buttons[0] = i % 2 == 0;
+      p->Axes[1] = (i % 5) / 5.0;
+    }
+    MustUpdate();
+  }
+  done.store(true);
+  game.join();
+  EXPECT_EQ(IDs().size(), pads.size());
 }
 
 }  // namespace

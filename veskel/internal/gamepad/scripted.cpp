@@ -11,7 +11,8 @@ namespace {
 
 class ScriptedDevice final : public Device {
  public:
-  explicit ScriptedDevice(std::shared_ptr<ScriptedState> s) : s_(std::move(s)) {}
+  explicit ScriptedDevice(std::shared_ptr<ScriptedState> s)
+      : s_(std::move(s)), read_{s_->Buttons, s_->Axes, s_->Hats} {}
   base::Result<bool> Update() override {
     ++s_->Reads;
     if (s_->ReadError) {
@@ -22,8 +23,8 @@ class ScriptedDevice final : public Device {
     if (s_->Connected) read_ = {s_->Buttons, s_->Axes, s_->Hats};
     return s_->Connected;
   }
-  int ButtonCount() const override { return static_cast<int>(s_->Buttons.size()); }
-  int HatCount() const override { return static_cast<int>(s_->Hats.size()); }
+  int ButtonCount() const override { return static_cast<int>(read_.buttons.size()); }
+  int HatCount() const override { return static_cast<int>(read_.hats.size()); }
   bool IsButtonPressed(int i) const override {
     return i >= 0 && static_cast<size_t>(i) < read_.buttons.size() && read_.buttons[size_t(i)];
   }
