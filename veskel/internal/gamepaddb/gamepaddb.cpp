@@ -147,10 +147,11 @@ std::optional<Platform> PlatformNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// One line: nothing for a blank or comment line or one of another platform.
-base::Result<std::optional<Line>> ParseLine(std::string_view text, Platform current) {
+// One line into `line`: false for a blank or comment line or one of another
+// platform.
+base::Result<bool> ParseLine(std::string_view text, Platform current, Line& line) {
   text = TrimSpace(text);
-  if (text.empty() || text[0] == '#') return std::optional<Line>();
+  if (text.empty() || text[0] == '#') return false;
   std::vector<std::string_view> fields;
   for (size_t start = 0;;) {
     size_t comma = text.find(',', start);
@@ -159,7 +160,7 @@ base::Result<std::optional<Line>> ParseLine(std::string_view text, Platform curr
     start = comma + 1;
   }
   if (fields.size() < 2) return base::Fail("gamepaddb: a mapping line needs a GUID and a name: %s", text);
-  Line line{std::string(fields[0]), std::string(fields[1]), std::nullopt, std::nullopt};
+  line = Line{std::string(fields[0]), std::string(fields[1]), std::nullopt, std::nullopt};
   for (size_t i = 2; i < fields.size(); ++i) {
     std::string_view field = fields[i];
     if (field.empty()) continue;
@@ -170,7 +171,7 @@ base::Result<std::optional<Line>> ParseLine(std::string_view text, Platform curr
       if (value.empty()) continue;
       auto platform = PlatformNamed(value);
       if (!platform) return base::Fail("gamepaddb: unexpected platform: %s", value);
-      if (*platform != current) return std::optional<Line>();
+      if (*platform != current) return false;
       continue;
     }
     auto mapping = ParseElement(value);
@@ -185,7 +186,7 @@ base::Result<std::optional<Line>> ParseLine(std::string_view text, Platform curr
       (*line.axes)[static_cast<size_t>(it->standard)] = *mapping;
     }
   }
-  return std::optional(std::move(line));
+  return true;
 }
 
 double Clamp(double v) { return std::clamp(v, -1.0, 1.0); }
@@ -210,9 +211,10 @@ base::Result<bool> Update(std::string_view mapping_data) {
   for (size_t start = 0; start < mapping_data.size();) {
     size_t end = mapping_data.find('\n', start);
     if (end == std::string_view::npos) end = mapping_data.size();
-    auto line = ParseLine(mapping_data.substr(start, end - start), db.platform);
-    if (!line) return std::unexpected(line.error());
-    if (line->has_value()) lines.push_back(std::move(**line));
+    Line line;
+    auto parsed = ParseLine(mapping_data.substr(start, end - start), db.platform, line);
+    if (!parsed) return std::unexpected(parsed.error());
+    if (*parsed) lines.push_back(std::move(line));
     start = end + 1;
   }
   for (Line& line : lines) {
