@@ -27,6 +27,7 @@
 #include "base/error.h"
 #include "base/task.h"
 #include "internal/data/language.h"
+#include "internal/game/splash.h"
 #include "internal/load/load.h"
 #include "veskel/run.h"
 
@@ -122,7 +123,7 @@ struct Services {
 // least 720 rows.
 std::pair<int64_t, int64_t> LogicalSizeFor(int64_t outsideWidth, int64_t outsideHeight);
 
-class Game final : public veskel::Game, public TaskPoster {
+class Game final : public veskel::Game, public TaskPoster, public SplashHost {
  public:
   Game(std::string buildVersion, Services services);
   ~Game() override;
@@ -134,9 +135,9 @@ class Game final : public veskel::Game, public TaskPoster {
 
   // Starts the loading task; a second call, or one after loading finished,
   // stops the program.
-  void StartLoading();
-  bool LoadingStarted() const { return loadingStarted_; }
-  bool LoadingFinished() const { return progress_ == nullptr; }
+  void StartLoading() override;
+  bool LoadingStarted() const override { return loadingStarted_; }
+  bool LoadingFinished() const override { return progress_ == nullptr; }
 
  private:
   base::Result<> Tick();
