@@ -266,6 +266,43 @@ TEST(RunGameTest, TheStoredFatalErrorAndHookErrorsEndTheRun) {
   EXPECT_CHILD_RUN(HookErrorChild);
 }
 
+// A user-resizable window resized from outside (as a window manager does):
+// the size callback runs a forced frame, with one Update, on a task of its
+// own while the main thread serves calls, and the new size becomes the
+// outside size.
+void ResizeChild() {
+  SetWindowResizingMode(WindowResizingModeEnabled);
+  SetWindowSize(1280, 720);
+  SetWindowTitle("veskel-resize-test");
+  ScriptGame game(640, 360);
+  ui::TheUI().SetTickCounter([](int64_t) { return int64_t{1}; });
+  std::thread::id firstThread;
+  bool forcedFrameSeen = false;
+  game.onUpdate = [&](int64_t tick) -> base::Result<> {
+    if (tick == 1) firstThread = std::this_thread::get_id();
+    if (tick == 2) {
+      Check(std::system("xdotool search --name veskel-resize-test windowsize %@ 800 600") == 0, "xdotool");
+    }
+    if (std::this_thread::get_id() != firstThread) {
+      forcedFrameSeen = true;
+      // A window function from the forced frame is served meanwhile.
+      CheckEq(WindowSize(), std::pair<int64_t, int64_t>{800, 600}, "window size in the forced frame");
+    }
+    if ((forcedFrameSeen && game.layout == std::pair<int64_t, int64_t>{800, 600}) || tick == 600) RequestClose();
+    return {};
+  };
+  Check(RunGame(game).has_value(), "RunGame");
+  Check(forcedFrameSeen, "a forced frame ran");
+  CheckEq(game.layout, std::pair<int64_t, int64_t>{800, 600}, "outside size after the resize");
+}
+
+TEST(RunGameTest, AUserResizeRunsAForcedFrame) {
+#ifdef _WIN32
+  GTEST_SKIP() << "resized from outside with xdotool";
+#endif
+  EXPECT_CHILD_RUN(ResizeChild);
+}
+
 void GraphicsLibraryChild() {
   PlayerWindow();
   ScriptGame game(960, 540);
