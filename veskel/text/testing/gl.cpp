@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 #include "veskel/internal/buffered/buffered.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
@@ -54,11 +56,16 @@ std::vector<uint8_t> Pixels(const Image& image) {
 std::string WritePNG(const Image& image, const std::string& path) {
   const Rectangle b = image.Bounds();
   std::vector<uint8_t> pix = Pixels(image);
+  // PNG holds straight alpha.
+  for (size_t i = 0; i < pix.size(); i += 4) {
+    const unsigned a = pix[i + 3];
+    for (size_t c = 0; c < 3 && a != 0; ++c) pix[i + c] = static_cast<uint8_t>(std::min(255u, (pix[i + c] * 255u + a / 2) / a));
+  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(b.Dx());
   png.height = static_cast<png_uint_32>(b.Dy());
-  png.format = PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_ASSOCIATED_ALPHA;
+  png.format = PNG_FORMAT_RGBA;
   if (!png_image_write_to_file(&png, path.c_str(), 0, pix.data(), 0, nullptr)) return png.message;
   return "";
 }
@@ -71,11 +78,15 @@ PNGPixels ReadPNG(const std::string& path) {
     out.Error = png.message;
     return out;
   }
-  png.format = PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_ASSOCIATED_ALPHA;
+  png.format = PNG_FORMAT_RGBA;
   out.Width = png.width;
   out.Height = png.height;
   out.Pix.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, out.Pix.data(), 0, nullptr)) out.Error = png.message;
+  for (size_t i = 0; i < out.Pix.size(); i += 4) {
+    const unsigned a = out.Pix[i + 3];
+    for (size_t c = 0; c < 3; ++c) out.Pix[i + c] = static_cast<uint8_t>((out.Pix[i + c] * a + 127) / 255);
+  }
   return out;
 }
 

@@ -1,0 +1,224 @@
+#include "internal/font/faces.h"
+
+#include <zlib.h>
+
+#include <map>
+#include <mutex>
+
+#include "base/fatal.h"
+#include "base/format.h"
+
+namespace font {
+
+namespace {
+
+using veskel::Rectangle;
+using veskel::text::FixedPoint;
+using veskel::text::FixedRect;
+using veskel::text::Glyph;
+using veskel::text::GlyphAdvance;
+using veskel::text::GlyphBounds;
+using veskel::text::Metrics;
+
+constexpr int64_t CellHeight = 16;
+constexpr int64_t DotX = 4;   // the dot's distance from a cell's left edge
+constexpr int64_t DotY = 12;  // and from its top
+
+// Floor division, also for negative numbers.
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+class CellMask final : public veskel::text::Mask {
+ public:
+  CellMask(uint32_t cell, int64_t width) : cell_(cell), width_(width) {}
+  Rectangle Bounds() const override { return {0, 0, width_, CellHeight}; }
+  uint8_t AlphaAt(int64_t x, int64_t y) const override {
+    if (x < 0 || x >= width_ || y < 0 || y >= CellHeight) return 0;
+    return (CellRow(cell_, static_cast<int>(y)) & (0x8000 >> x)) ? 255 : 0;
+  }
+
+ private:
+  uint32_t cell_;
+  int64_t width_;
+};
+
+}  // namespace
+
+Glyph BitmapFace::GlyphAt(FixedPoint dot, char32_t r) const {
+  GlyphEntry e;
+  if (!table_.Find(r, &e)) return {};
+  const int64_t left = (dot.X >> 6) - DotX, top = (dot.Y >> 6) - DotY;
+  return Glyph{Rectangle{left, top, left + e.Advance, top + CellHeight}, std::make_shared<CellMask>(e.Cell, e.Advance),
+               0, 0, veskel::text::FixedInt(e.Advance), true};
+}
+
+GlyphBounds BitmapFace::Bounds(char32_t r) const {
+  GlyphEntry e;
+  if (!table_.Find(r, &e)) return {};
+  return GlyphBounds{FixedRect{veskel::text::FixedInt(-DotX), veskel::text::FixedInt(-DotY),
+                               veskel::text::FixedInt(e.Advance - DotX), veskel::text::FixedInt(CellHeight - DotY)},
+                     veskel::text::FixedInt(e.Advance), true};
+}
+
+GlyphAdvance BitmapFace::Advance(char32_t r) const {
+  GlyphEntry e;
+  if (!table_.Find(r, &e)) return {};
+  return GlyphAdvance{veskel::text::FixedInt(e.Advance), true};
+}
+
+Fixed BitmapFace::Kern(char32_t, char32_t r) const {
+  GlyphEntry e;
+  if (!table_.Find(r, &e) || !e.Mark) return 0;
+  return -veskel::text::FixedInt(e.Advance);
+}
+
+Metrics BitmapFace::FaceMetrics() const {
+  return Metrics{veskel::text::FixedInt(16), veskel::text::FixedInt(12), veskel::text::FixedInt(4)};
+}
+
+Glyph ScaledFace::GlyphAt(FixedPoint dot, char32_t r) const {
+  Glyph g = inner_.GlyphAt(dot, r);
+  if (!g.Found) return g;
+  const int64_t px = dot.X >> 6, py = dot.Y >> 6;
+  g.Dst = Rectangle{px + k_ * (g.Dst.MinX - px), py + k_ * (g.Dst.MinY - py), px + k_ * (g.Dst.MaxX - px),
+                    py + k_ * (g.Dst.MaxY - py)};
+  if (g.MaskImage) g.MaskImage = std::make_shared<ScaledMask>(g.MaskImage, k_);
+  g.MaskX *= k_;
+  g.MaskY *= k_;
+  g.Advance = static_cast<Fixed>(g.Advance * k_);
+  return g;
+}
+
+GlyphBounds ScaledFace::Bounds(char32_t r) const {
+  GlyphBounds b = inner_.Bounds(r);
+  if (!b.Found) return b;
+  const auto k = static_cast<Fixed>(k_);
+  b.Bounds = FixedRect{b.Bounds.MinX * k, b.Bounds.MinY * k, b.Bounds.MaxX * k, b.Bounds.MaxY * k};
+  b.Advance *= k;
+  return b;
+}
+
+GlyphAdvance ScaledFace::Advance(char32_t r) const {
+  GlyphAdvance a = inner_.Advance(r);
+  if (a.Found) a.Advance *= static_cast<Fixed>(k_);
+  return a;
+}
+
+Fixed ScaledFace::Kern(char32_t prev, char32_t r) const { return inner_.Kern(prev, r) * static_cast<Fixed>(k_); }
+
+Metrics ScaledFace::FaceMetrics() const {
+  const Metrics m = inner_.FaceMetrics();
+  const auto k = static_cast<Fixed>(k_);
+  return Metrics{m.Height * k, m.Ascent * k, m.Descent * k};
+}
+
+Rectangle ScaledMask::Bounds() const {
+  const Rectangle b = inner_->Bounds();
+  return Rectangle{b.MinX * k_, b.MinY * k_, b.MaxX * k_, b.MaxY * k_};
+}
+
+uint8_t ScaledMask::AlphaAt(int64_t x, int64_t y) const { return inner_->AlphaAt(FloorDiv(x, k_), FloorDiv(y, k_)); }
+
+uint8_t BinaryImage::AlphaAt(int64_t x, int64_t y) const {
+  if (!bounds_.Contains(x, y) || !bits_) return 0;
+  const size_t bit = static_cast<size_t>(y * width_ + x);
+  return ((*bits_)[bit / 8] & (0x80 >> (bit % 8))) ? 255 : 0;
+}
+
+BinaryImage BinaryImage::SubImage(const Rectangle& r) const {
+  const Rectangle b = r.Intersect(bounds_);
+  if (b.Empty()) return BinaryImage(nullptr, 0, 0, Rectangle{});
+  return BinaryImage(bits_, width_, height_, b);
+}
+
+Glyph ZhFace::GlyphAt(FixedPoint dot, char32_t r) const {
+  const bool han = (r >= 0x4E00 && r <= 0x9FFF) || (r >= 0x3400 && r <= 0x4DBF);
+  if (!han) {
+    Glyph g = wide_.GlyphAt(dot, r);
+    if (g.Found && tag_ == ZhTagHant && (r == 0x3001 || r == 0x3002 || r == 0xFF0C || r == 0xFF0E)) {
+      g.Dst = Rectangle{g.Dst.MinX + 3, g.Dst.MinY - 3, g.Dst.MaxX + 3, g.Dst.MaxY - 3};
+    }
+    return g;
+  }
+  const FixedRect b = wide_.Bounds(r).Bounds;
+  const int64_t w = (static_cast<int64_t>(b.MaxX) - b.MinX) >> 6, h = (static_cast<int64_t>(b.MaxY) - b.MinY) >> 6;
+  const int64_t mx = static_cast<int64_t>(r % 256) * w, my = static_cast<int64_t>(r / 256) * h;
+  auto mask = std::make_shared<BinaryImage>(sheet_.SubImage(Rectangle{mx, my, mx + w, my + h}));
+  const int64_t left = FloorDiv(static_cast<int64_t>(dot.X) - DotX * 64, 64);
+  const int64_t top = FloorDiv(static_cast<int64_t>(dot.Y) - DotY * 64, 64);
+  return Glyph{Rectangle{left, top, left + w, top + h}, std::move(mask), mx, my, wide_.Advance(r).Advance, true};
+}
+
+const BitmapFace& NarrowFace() {
+  static const BitmapFace face(NarrowTable());
+  return face;
+}
+
+const BitmapFace& WideFace() {
+  static const BitmapFace face(WideTable());
+  return face;
+}
+
+const BinaryImage& HanSheet() {
+  static const BinaryImage sheet = [] {
+    constexpr int64_t Width = 3072, Height = 4096;
+    auto bits = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(Width * Height / 8));
+    const std::span<const uint8_t> gz = CompressedHanSheet();
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) base::Fatal("font: inflateInit2 failed");
+    z.next_in = const_cast<Bytef*>(gz.data());
+    z.avail_in = static_cast<uInt>(gz.size());
+    z.next_out = bits->data();
+    z.avail_out = static_cast<uInt>(bits->size());
+    const int rc = inflate(&z, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && z.total_out == bits->size();
+    inflateEnd(&z);
+    if (!whole) base::Fatalf("font: gzip: the Han glyph sheet is damaged (%d)", rc);
+    return BinaryImage(std::move(bits), Width, Height, Rectangle{0, 0, Width, Height});
+  }();
+  return sheet;
+}
+
+namespace {
+
+enum FaceKind { KindNarrow, KindWide, KindHans, KindHant };
+
+const veskel::text::Face& BaseFace(FaceKind kind) {
+  switch (kind) {
+    case KindNarrow:
+      return NarrowFace();
+    case KindWide:
+      return WideFace();
+    case KindHans: {
+      static const ZhFace face(ZhTagHans, HanSheet(), WideFace());
+      return face;
+    }
+    case KindHant: {
+      static const ZhFace face(ZhTagHant, HanSheet(), WideFace());
+      return face;
+    }
+  }
+  base::Fatal("font: unknown face kind");
+}
+
+}  // namespace
+
+const veskel::text::Face& FaceFor(int64_t scale, const data::Language& lang) {
+  const std::string& tag = lang.String();
+  FaceKind kind = KindNarrow;
+  if (tag == "zh-Hans") {
+    kind = KindHans;
+  } else if (tag == "zh-Hant") {
+    kind = KindHant;
+  } else if (tag == "ja" || tag == "ko") {
+    kind = KindWide;
+  }
+  if (scale < 1) base::Fatalf("font: a face scale must be 1 or more, not %d", scale);
+  const veskel::text::Face& base = BaseFace(kind);
+  if (scale == 1) return base;
+  static std::map<std::pair<int, int64_t>, std::unique_ptr<ScaledFace>> scaled;
+  auto& slot = scaled[{kind, scale}];
+  if (!slot) slot = std::make_unique<ScaledFace>(base, scale);
+  return *slot;
+}
+
+}  // namespace font

@@ -1,0 +1,161 @@
+// The runtime's faces over the embedded glyph data.
+#include "internal/font/faces.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/testing.h"
+
+namespace font {
+namespace {
+
+using veskel::text::FixedInt;
+using veskel::text::FixedPoint;
+using veskel::text::FixedRect;
+using data::Language;
+
+TEST(FacesTest, MetricsAdvancesAndBoundsFollowTheCellContract) {
+  struct Case {
+    std::string name;
+    const veskel::text::Face* face;
+    char32_t rune;
+    int advance;  // pixels; 0: no glyph
+  };
+  for (const Case& c : {
+           Case{"narrow Latin", &NarrowFace(), U'A', 6},
+           Case{"wide Latin", &WideFace(), U'A', 6},
+           Case{"narrow Greek (ambiguous width)", &NarrowFace(), 0x03B1, 6},
+           Case{"wide Greek", &WideFace(), 0x03B1, 12},
+           Case{"narrow kana", &NarrowFace(), 0x3042, 12},
+           Case{"wide Han", &WideFace(), 0x4E2D, 12},
+           Case{"wide Hangul", &WideFace(), 0xD7A3, 12},
+           Case{"narrow Vietnamese", &NarrowFace(), 0x1EC7, 6},
+           Case{"narrow Arabic presentation form", &NarrowFace(), 0xFEFB, 6},
+           Case{"above the BMP", &NarrowFace(), 0x1F600, 0},
+           Case{"wide above the BMP", &WideFace(), 0x20000, 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    const veskel::text::GlyphBounds b = c.face->Bounds(c.rune);
+    const veskel::text::GlyphAdvance a = c.face->Advance(c.rune);
+    const veskel::text::Glyph g = c.face->GlyphAt(FixedPoint{FixedInt(10), FixedInt(20)}, c.rune);
+    if (c.advance == 0) {
+      EXPECT_FALSE(b.Found);
+      EXPECT_FALSE(a.Found);
+      EXPECT_FALSE(g.Found);
+      continue;
+    }
+    ASSERT_TRUE(b.Found);
+    EXPECT_EQ(b.Bounds, (FixedRect{FixedInt(-4), FixedInt(-12), FixedInt(c.advance - 4), FixedInt(4)}));
+    EXPECT_EQ(b.Advance, FixedInt(c.advance));
+    EXPECT_EQ(a.Advance, FixedInt(c.advance));
+    ASSERT_TRUE(g.Found);
+    EXPECT_EQ(g.Dst, (veskel::Rectangle{6, 8, 6 + c.advance, 24}));
+    EXPECT_EQ(g.Advance, FixedInt(c.advance));
+  }
+  for (const auto* face : {&NarrowFace(), &WideFace()}) {
+    const veskel::text::Metrics m = face->FaceMetrics();
+    EXPECT_EQ(m.Height, FixedInt(16));
+    EXPECT_EQ(m.Ascent, FixedInt(12));
+    EXPECT_EQ(m.Descent, FixedInt(4));
+  }
+}
+
+TEST(FacesTest, ANonspacingMarkIsKernedBackByItsOwnAdvance) {
+  EXPECT_EQ(NarrowFace().Kern(U'e', 0x0301), -NarrowFace().Advance(0x0301).Advance);
+  EXPECT_LT(NarrowFace().Kern(U'e', 0x0301), 0);
+  EXPECT_EQ(NarrowFace().Kern(0x0628, 0x064E), -FixedInt(6));  // an Arabic fatha
+  EXPECT_EQ(NarrowFace().Kern(U'e', U'f'), 0);
+  EXPECT_EQ(WideFace().Kern(U'A', 0x3099), -WideFace().Advance(0x3099).Advance);
+}
+
+TEST(FacesTest, AScaledFaceMagnifiesMasksBoundsAndMetrics) {
+  ScaledFace face(NarrowFace(), 2);
+  const veskel::text::Glyph inner = NarrowFace().GlyphAt(FixedPoint{FixedInt(8), FixedInt(24)}, U'A');
+  const veskel::text::Glyph g = face.GlyphAt(FixedPoint{FixedInt(8), FixedInt(24)}, U'A');
+  ASSERT_TRUE(g.Found);
+  // The inner cell (4, 12)-(10, 28) magnified about the dot (8, 24).
+  EXPECT_EQ(inner.Dst, (veskel::Rectangle{4, 12, 10, 28}));
+  EXPECT_EQ(g.Dst, (veskel::Rectangle{0, 0, 12, 32}));
+  EXPECT_EQ(g.Advance, FixedInt(12));
+  EXPECT_EQ(g.MaskImage->Bounds(), (veskel::Rectangle{0, 0, 12, 32}));
+  int ink = 0;
+  for (int64_t y = 0; y < 32; ++y) {
+    for (int64_t x = 0; x < 12; ++x) {
+      ASSERT_EQ(g.MaskImage->AlphaAt(x, y), inner.MaskImage->AlphaAt(x / 2, y / 2)) << x << ", " << y;
+      ink += g.MaskImage->AlphaAt(x, y) != 0;
+    }
+  }
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(face.Bounds(U'A').Bounds, (FixedRect{FixedInt(-8), FixedInt(-24), FixedInt(4), FixedInt(8)}));
+  EXPECT_EQ(face.FaceMetrics().Height, FixedInt(32));
+  EXPECT_EQ(face.Kern(U'e', 0x0301), 2 * NarrowFace().Kern(U'e', 0x0301));
+  // A mask pixel at negative coordinates rounds down, not toward zero.
+  ScaledMask mask(inner.MaskImage, 3);
+  EXPECT_EQ(mask.AlphaAt(-1, 0), 0);
+  EXPECT_EQ(mask.Bounds(), (veskel::Rectangle{0, 0, 18, 48}));
+}
+
+TEST(FacesTest, FaceChoiceFollowsTheExactTag) {
+  auto lang = [](const char* t) { return Language::MustParse(t); };
+  EXPECT_EQ(&FaceFor(3, lang("ja")), &FaceFor(3, lang("ko")));
+  EXPECT_EQ(&FaceFor(2, lang("en")), &FaceFor(2, lang("fr")));
+  EXPECT_NE(&FaceFor(2, lang("en")), &FaceFor(3, lang("en")));
+  EXPECT_EQ(&FaceFor(1, lang("ar")), &NarrowFace());
+  EXPECT_EQ(&FaceFor(1, lang("ja")), &WideFace());
+  EXPECT_EQ(&FaceFor(1, lang("zh-TW")), &NarrowFace());  // a region is not a Chinese tag
+  EXPECT_NE(&FaceFor(1, lang("zh-Hans")), &FaceFor(1, lang("zh-Hant")));
+  EXPECT_NE(dynamic_cast<const ZhFace*>(&FaceFor(1, lang("zh-Hans"))), nullptr);
+  EXPECT_EQ(FaceFor(2, lang("zh-Hant")).Advance(0x4E2D).Advance, FixedInt(24));
+  EXPECT_EQ(base::PanicMessage([&] { FaceFor(0, lang("en")); }), "font: a face scale must be 1 or more, not 0");
+}
+
+TEST(FacesTest, HanComesFromTheSheetCellAndKanaFromTheWideFace) {
+  const auto& hans = FaceFor(1, Language::MustParse("zh-Hans"));
+  const auto& hant = FaceFor(1, Language::MustParse("zh-Hant"));
+  const FixedPoint dot{FixedInt(100), FixedInt(50)};
+  const veskel::text::Glyph g = hans.GlyphAt(dot, 0x4E2D);
+  ASSERT_TRUE(g.Found);
+  EXPECT_EQ(g.Dst, (veskel::Rectangle{96, 38, 108, 54}));
+  EXPECT_EQ(g.MaskX, 0x2D * 12);
+  EXPECT_EQ(g.MaskY, 0x4E * 16);
+  int ink = 0;
+  for (int64_t y = 0; y < 16; ++y) {
+    for (int64_t x = 0; x < 12; ++x) {
+      const uint8_t a = g.MaskImage->AlphaAt(g.MaskX + x, g.MaskY + y);
+      ASSERT_EQ(a, HanSheet().AlphaAt(g.MaskX + x, g.MaskY + y));
+      ink += a != 0;
+    }
+  }
+  EXPECT_GT(ink, 10);
+  // Outside its cell the sub-image is transparent.
+  EXPECT_EQ(g.MaskImage->AlphaAt(g.MaskX + 12, g.MaskY), 0);
+
+  const veskel::text::Glyph kana = hans.GlyphAt(dot, 0x3042);
+  EXPECT_EQ(kana.Dst, WideFace().GlyphAt(dot, 0x3042).Dst);
+  // The Traditional face centres four punctuation marks.
+  for (char32_t r : {char32_t{0x3001}, char32_t{0x3002}, char32_t{0xFF0C}, char32_t{0xFF0E}}) {
+    const veskel::Rectangle s = hans.GlyphAt(dot, r).Dst, t = hant.GlyphAt(dot, r).Dst;
+    EXPECT_EQ(t, (veskel::Rectangle{s.MinX + 3, s.MinY - 3, s.MaxX + 3, s.MaxY - 3}));
+  }
+  EXPECT_EQ(hant.GlyphAt(dot, 0x3042).Dst, hans.GlyphAt(dot, 0x3042).Dst);
+  EXPECT_EQ(hans.Bounds(0x4E2D).Bounds, WideFace().Bounds(0x4E2D).Bounds);
+}
+
+TEST(FacesTest, BinarySubImagesIntersectTheirBounds) {
+  auto bits = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{0b10100000, 0b01000000});
+  BinaryImage image(bits, 8, 2, veskel::Rectangle{0, 0, 8, 2});
+  EXPECT_EQ(image.AlphaAt(0, 0), 255);
+  EXPECT_EQ(image.AlphaAt(1, 0), 0);
+  EXPECT_EQ(image.AlphaAt(1, 1), 255);
+  const BinaryImage sub = image.SubImage(veskel::Rectangle{1, 0, 20, 20});
+  EXPECT_EQ(sub.Bounds(), (veskel::Rectangle{1, 0, 8, 2}));
+  EXPECT_EQ(sub.AlphaAt(0, 0), 0);
+  EXPECT_EQ(sub.AlphaAt(2, 0), 255);
+  const BinaryImage none = image.SubImage(veskel::Rectangle{10, 10, 12, 12});
+  EXPECT_TRUE(none.Bounds().Empty());
+  EXPECT_EQ(none.AlphaAt(10, 10), 0);
+}
+
+}  // namespace
+}  // namespace font
