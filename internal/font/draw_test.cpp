@@ -111,6 +111,19 @@ TEST_F(DrawTest, ScaleZeroIsTwoAndCRLFIsLF) {
   EXPECT_EQ(Drawn(16, 16, "", 0, 0, WithColor(White)), std::vector<uint8_t>(16 * 16 * 4));
 }
 
+// A byte count that ends inside a UTF-8 sequence shows the runes before it,
+// never a broken one; a count beyond the text shows all of it.
+TEST_F(DrawTest, AByteCountNeverCutsARune) {
+  DrawTextOptions op = WithColor(White);
+  op.UseByteCount = true;
+  op.ByteCount = 2;  // "a" and the first byte of the e with acute
+  DrawTextOptions whole = op;
+  whole.ByteCount = 1;
+  EXPECT_EQ(Drawn(32, 40, "a\xC3\xA9" "b", 0, 0, op), Drawn(32, 40, "a\xC3\xA9" "b", 0, 0, whole));
+  op.ByteCount = 99;
+  EXPECT_EQ(Drawn(32, 40, "a\xC3\xA9" "b", 0, 0, op), Drawn(32, 40, "a\xC3\xA9" "b", 0, 0, WithColor(White)));
+}
+
 // At scale 2 glyph by glyph, each glyph is its cell magnified twice with the
 // cell's top 2 pixels below the line top (baseline 26 below y) and every
 // further line 36 lower; the palette gives the same picture.

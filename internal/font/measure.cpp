@@ -83,7 +83,16 @@ std::pair<std::string_view, std::optional<std::string_view>> SplitByNewLine(std:
   return {text.substr(0, lf), text.substr(lf + 1)};
 }
 
-bool IsRTL(const data::Language& lang) { return lang::IsRTL(lang); }
+// The language service normalises the tag for every question, and text asks
+// for every rune, so the answers for tags other than the current one (whose
+// recorded answer is cheap) are kept.
+bool IsRTL(const data::Language& lang) {
+  if (lang == lang::Get()) return lang::IsCurrentLangRTL();
+  static auto* answers = new std::unordered_map<data::Language, bool>;
+  auto it = answers->find(lang);
+  if (it == answers->end()) it = answers->emplace(lang, lang::IsRTL(lang)).first;
+  return it->second;
+}
 
 std::pair<int64_t, int64_t> MeasureSizeWithScale(int64_t scale, std::string_view text, const data::Language& lang) {
   const veskel::text::Face& face = FaceFor(scale, lang);

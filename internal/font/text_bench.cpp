@@ -3,6 +3,8 @@
 // the start-up cost of the embedded faces.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "internal/font/draw_internal.h"
 #include "internal/font/faces.h"
 #include "veskel/text/testing/gl.h"
@@ -13,13 +15,40 @@ const std::string Message =
     "The lantern flickered as Mara climbed the last steps of the tower. Below, the village lay quiet under the "
     "snow; above, the old bell waited. She drew a breath, counted to three, and pulled the rope with all her might.";
 
-void Frame(benchmark::State& state, const font::DrawTextOptions& op) {
-  auto screen = veskel::NewImage(640, 480);
+// The faces need no start-up work beyond the first lookup; the Han sheet is
+// decompressed on the first Chinese face.
+void BM_StartUpFirstGlyph(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(font::NarrowFace().Advance(U'A'));
+}
+BENCHMARK(BM_StartUpFirstGlyph)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+void BM_StartUpHanSheet(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(&font::HanSheet());
+}
+BENCHMARK(BM_StartUpHanSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StartUpPalettes(benchmark::State& state) {
   for (auto _ : state) {
     veskel::text::testing::Frame frame;
+    font::WarmUpPalettes();
+  }
+}
+BENCHMARK(BM_StartUpPalettes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Each iteration measures and draws the message; the frame that sends the
+// draws to the GPU ends outside the timing, so the figure is the CPU cost of
+// the text work per frame.
+void Frame(benchmark::State& state, const font::DrawTextOptions& op) {
+  auto screen = veskel::NewImage(640, 480);
+  auto frame = std::make_unique<veskel::text::testing::Frame>();
+  for (auto _ : state) {
     auto [w, h] = font::MeasureSizeWithScale(2, Message, op.Language);
     benchmark::DoNotOptimize(w + h);
     font::DrawText(*screen, Message, 10, 10, op);
+    state.PauseTiming();
+    frame.reset();
+    frame = std::make_unique<veskel::text::testing::Frame>();
+    state.ResumeTiming();
   }
 }
 
@@ -46,26 +75,6 @@ void BM_MessagePalette(benchmark::State& state) {
   Frame(state, op);
 }
 BENCHMARK(BM_MessagePalette)->Unit(benchmark::kMicrosecond);
-
-// The faces need no start-up work beyond the first lookup; the Han sheet is
-// decompressed on the first Chinese face.
-void BM_StartUpFirstGlyph(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(font::NarrowFace().Advance(U'A'));
-}
-BENCHMARK(BM_StartUpFirstGlyph)->Iterations(1)->Unit(benchmark::kMicrosecond);
-
-void BM_StartUpHanSheet(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(&font::HanSheet());
-}
-BENCHMARK(BM_StartUpHanSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_StartUpPalettes(benchmark::State& state) {
-  for (auto _ : state) {
-    veskel::text::testing::Frame frame;
-    font::WarmUpPalettes();
-  }
-}
-BENCHMARK(BM_StartUpPalettes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,10 @@
-// fontconv: the build-time converter of the runtime's 12-pixel faces. It
-// reads the Debian bitmap fonts (efont's half- and full-width 12-pixel
-// faces, WenQuanYi's 12-pixel Han glyphs) and fills their gaps by
-// rasterising outline fonts with FreeType in monochrome: the Arabic letters
-// and presentation forms (Noto Sans Arabic), every Hangul syllable
+// fontconv: the build-time converter of the runtime's 12-pixel faces, run
+// on the Linux build host for both builds. It reads the Debian bitmap fonts
+// (efont's half- and full-width 12-pixel faces, WenQuanYi's 12-pixel Han
+// glyphs) and fills their gaps by rasterising outline fonts with FreeType
+// in monochrome: the Arabic letters and presentation forms (Noto Sans Arabic), every Hangul syllable
 // (NanumGothic) and the Vietnamese letters (Noto Sans Mono). It writes one
-// blob that the program embeds as it is (see face_data.h for its layout) and
+// blob that the program embeds as it is (face_data.cpp reads its layout) and
 // an assembler stub that embeds it.
 //
 //   fontconv --h12 h12.pcf.gz --f12 f12.pcf.gz --wqy wenquanyi_9pt.pcf
