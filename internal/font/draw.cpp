@@ -121,7 +121,9 @@ void DrawTextLangFloatScale(veskel::Image& dst, std::string_view text, int64_t x
   const auto [n, h] = MeasureSizeWithScale(1, text, lang);
   if (n == 0 || h == 0) return;
   const bool rtl = IsRTL(lang);
-  static LRU<ReducedKey, std::shared_ptr<veskel::Image>, ReducedKeyHash> cache(20);
+  // Kept until the process ends, never destroyed: its images must not be
+  // released after the graphics are gone.
+  static auto& cache = *new LRU<ReducedKey, std::shared_ptr<veskel::Image>, ReducedKeyHash>(20);
   ReducedKey key{std::string(text), scale, lineHeight, PackColor(clr), lang, std::string(align)};
   std::shared_ptr<veskel::Image> reduced;
   if (auto* hit = cache.Get(key)) {

@@ -61,6 +61,28 @@ TEST(FacesTest, MetricsAdvancesAndBoundsFollowTheCellContract) {
   }
 }
 
+// Every advance is 6 or 12 pixels (text pictures and message sizes rely on
+// it), the tables are sorted BMP runes, and the palette's runes are all
+// 6-pixel glyphs of the narrow face, so that its rows stay in their cells.
+TEST(FacesTest, TheEmbeddedTablesKeepTheCellContract) {
+  for (const FaceTable* table : {&NarrowTable(), &WideTable()}) {
+    ASSERT_GT(table->Size(), 30000u);
+    char32_t prev = 0;
+    for (uint32_t i = 0; i < table->Size(); ++i) {
+      const GlyphEntry e = table->At(i);
+      ASSERT_TRUE(e.Advance == 6 || e.Advance == 12) << static_cast<int>(e.Rune);
+      ASSERT_TRUE(i == 0 || e.Rune > prev) << static_cast<int>(e.Rune);
+      prev = e.Rune;
+    }
+  }
+  for (char32_t r = 32; r < 576; ++r) {
+    if (r >= 127 && r < 160) continue;
+    GlyphEntry e;
+    ASSERT_TRUE(NarrowTable().Find(r, &e)) << static_cast<int>(r);
+    EXPECT_EQ(e.Advance, 6) << static_cast<int>(r);
+  }
+}
+
 TEST(FacesTest, ANonspacingMarkIsKernedBackByItsOwnAdvance) {
   EXPECT_EQ(NarrowFace().Kern(U'e', 0x0301), -NarrowFace().Advance(0x0301).Advance);
   EXPECT_LT(NarrowFace().Kern(U'e', 0x0301), 0);
