@@ -20,12 +20,12 @@ TEST(CoverageTest, EveryRuneOfTheBuiltInTextsHasAGlyph) {
   for (const texts::LanguageTexts& table : texts::Table()) {
     ++languages;
     const data::Language lang = data::Language::MustParse(table.tag);
-    const veskel::text::Face& face = FaceFor(1, lang);
+    const veskel::text::Face& face = Face(1, lang);
     std::set<char32_t> missing;
     for (const texts::Entry& entry : table.entries) {
       for (char32_t r : veskel::text::Runes(PresentationForms(entry.text, lang::IsRTL(lang), lang))) {
         if (r == U'\n') continue;
-        if (!face.GlyphAt(veskel::text::FixedPoint{}, r).Found) missing.insert(r);
+        if (!face.Glyph(veskel::text::FixedPoint{}, r).Found) missing.insert(r);
       }
     }
     std::string list;

@@ -57,10 +57,10 @@ DrawWay LastDrawWay() { return lastWay; }
 void DrawTextLangIntScale(veskel::Image& dst, std::string_view text, int64_t x, int64_t y, int64_t scale,
                           std::string_view align, size_t shownBytes, double lineHeight,
                           const std::vector<ColorPosition>& runs, const data::Language& lang) {
-  const veskel::text::Face& face = FaceFor(scale, lang);
+  const veskel::text::Face& face = Face(scale, lang);
   veskel::text::CacheGlyphs(face, text);
-  const int64_t height = face.FaceMetrics().Height;
-  const int64_t dotLeft = face.Bounds(U'.').Bounds.MinX;
+  const int64_t height = face.Metrics().Height;
+  const int64_t dotLeft = face.GlyphBounds(U'.').Bounds.MinX;
   const bool rtl = IsRTL(lang);
   const auto intLineHeight = static_cast<int64_t>(lineHeight);
   int64_t top = y + (intLineHeight - (height + 32) / 64) / 2;

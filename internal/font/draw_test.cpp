@@ -135,7 +135,7 @@ TEST_F(DrawTest, GlyphByGlyphPlacesCellsAtTheBaselineAndMatchesThePalette) {
   EXPECT_EQ(glyphs, Drawn(40, 90, "Ag\nq", 5, 7, WithColor(White)));
   const veskel::text::Face& face = NarrowFace();
   auto expectCell = [&](char32_t r, int64_t left, int64_t baseline) {
-    const veskel::text::Glyph g = face.GlyphAt(veskel::text::FixedPoint{4 * 64, 12 * 64}, r);
+    const veskel::text::MaskedGlyph g = face.Glyph(veskel::text::FixedPoint{4 * 64, 12 * 64}, r);
     for (int64_t y = 0; y < 32; ++y) {
       for (int64_t x = 0; x < 12; ++x) {
         const size_t i = static_cast<size_t>(((baseline - 24 + y) * 40 + left + x) * 4 + 3);

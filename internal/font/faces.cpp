@@ -15,14 +15,14 @@ namespace {
 using veskel::Rectangle;
 using veskel::text::FixedPoint;
 using veskel::text::FixedRect;
-using veskel::text::Glyph;
-using veskel::text::GlyphAdvance;
-using veskel::text::GlyphBounds;
-using veskel::text::Metrics;
+using veskel::text::MaskedGlyph;
+using veskel::text::AdvanceResult;
+using veskel::text::BoundsResult;
+using veskel::text::FaceMetrics;
 
 constexpr int64_t CellHeight = 16;
-constexpr int64_t DotX = 4;   // the dot's distance from a cell's left edge
-constexpr int64_t DotY = 12;  // and from its top
+constexpr int64_t MplusDotX = 4;   // the dot's distance from a cell's left edge
+constexpr int64_t MplusDotY = 12;  // and from its top
 
 // Floor division, also for negative numbers.
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -43,26 +43,26 @@ class CellMask final : public veskel::text::Mask {
 
 }  // namespace
 
-Glyph BitmapFace::GlyphAt(FixedPoint dot, char32_t r) const {
+MaskedGlyph BitmapFace::Glyph(FixedPoint dot, char32_t r) const {
   GlyphEntry e;
   if (!table_.Find(r, &e)) return {};
-  const int64_t left = (dot.X >> 6) - DotX, top = (dot.Y >> 6) - DotY;
-  return Glyph{Rectangle{left, top, left + e.Advance, top + CellHeight}, std::make_shared<CellMask>(e.Cell, e.Advance),
+  const int64_t left = (dot.X >> 6) - MplusDotX, top = (dot.Y >> 6) - MplusDotY;
+  return MaskedGlyph{Rectangle{left, top, left + e.Advance, top + CellHeight}, std::make_shared<CellMask>(e.Cell, e.Advance),
                0, 0, veskel::text::FixedInt(e.Advance), true};
 }
 
-GlyphBounds BitmapFace::Bounds(char32_t r) const {
+BoundsResult BitmapFace::GlyphBounds(char32_t r) const {
   GlyphEntry e;
   if (!table_.Find(r, &e)) return {};
-  return GlyphBounds{FixedRect{veskel::text::FixedInt(-DotX), veskel::text::FixedInt(-DotY),
-                               veskel::text::FixedInt(e.Advance - DotX), veskel::text::FixedInt(CellHeight - DotY)},
+  return BoundsResult{FixedRect{veskel::text::FixedInt(-MplusDotX), veskel::text::FixedInt(-MplusDotY),
+                               veskel::text::FixedInt(e.Advance - MplusDotX), veskel::text::FixedInt(CellHeight - MplusDotY)},
                      veskel::text::FixedInt(e.Advance), true};
 }
 
-GlyphAdvance BitmapFace::Advance(char32_t r) const {
+AdvanceResult BitmapFace::GlyphAdvance(char32_t r) const {
   GlyphEntry e;
   if (!table_.Find(r, &e)) return {};
-  return GlyphAdvance{veskel::text::FixedInt(e.Advance), true};
+  return AdvanceResult{veskel::text::FixedInt(e.Advance), true};
 }
 
 Fixed BitmapFace::Kern(char32_t, char32_t r) const {
@@ -71,25 +71,25 @@ Fixed BitmapFace::Kern(char32_t, char32_t r) const {
   return -veskel::text::FixedInt(e.Advance);
 }
 
-Metrics BitmapFace::FaceMetrics() const {
-  return Metrics{veskel::text::FixedInt(16), veskel::text::FixedInt(12), veskel::text::FixedInt(4)};
+FaceMetrics BitmapFace::Metrics() const {
+  return FaceMetrics{veskel::text::FixedInt(16), veskel::text::FixedInt(12), veskel::text::FixedInt(4)};
 }
 
-Glyph ScaledFace::GlyphAt(FixedPoint dot, char32_t r) const {
-  Glyph g = inner_.GlyphAt(dot, r);
+MaskedGlyph ScaledFace::Glyph(FixedPoint dot, char32_t r) const {
+  MaskedGlyph g = inner_.Glyph(dot, r);
   if (!g.Found) return g;
   const int64_t px = dot.X >> 6, py = dot.Y >> 6;
   g.Dst = Rectangle{px + k_ * (g.Dst.MinX - px), py + k_ * (g.Dst.MinY - py), px + k_ * (g.Dst.MaxX - px),
                     py + k_ * (g.Dst.MaxY - py)};
-  if (g.MaskImage) g.MaskImage = std::make_shared<ScaledMask>(g.MaskImage, k_);
+  if (g.MaskImage) g.MaskImage = std::make_shared<ScaledImage>(g.MaskImage, k_);
   g.MaskX *= k_;
   g.MaskY *= k_;
   g.Advance = static_cast<Fixed>(g.Advance * k_);
   return g;
 }
 
-GlyphBounds ScaledFace::Bounds(char32_t r) const {
-  GlyphBounds b = inner_.Bounds(r);
+BoundsResult ScaledFace::GlyphBounds(char32_t r) const {
+  BoundsResult b = inner_.GlyphBounds(r);
   if (!b.Found) return b;
   const auto k = static_cast<Fixed>(k_);
   b.Bounds = FixedRect{b.Bounds.MinX * k, b.Bounds.MinY * k, b.Bounds.MaxX * k, b.Bounds.MaxY * k};
@@ -97,26 +97,26 @@ GlyphBounds ScaledFace::Bounds(char32_t r) const {
   return b;
 }
 
-GlyphAdvance ScaledFace::Advance(char32_t r) const {
-  GlyphAdvance a = inner_.Advance(r);
+AdvanceResult ScaledFace::GlyphAdvance(char32_t r) const {
+  AdvanceResult a = inner_.GlyphAdvance(r);
   if (a.Found) a.Advance *= static_cast<Fixed>(k_);
   return a;
 }
 
 Fixed ScaledFace::Kern(char32_t prev, char32_t r) const { return inner_.Kern(prev, r) * static_cast<Fixed>(k_); }
 
-Metrics ScaledFace::FaceMetrics() const {
-  const Metrics m = inner_.FaceMetrics();
+FaceMetrics ScaledFace::Metrics() const {
+  const FaceMetrics m = inner_.Metrics();
   const auto k = static_cast<Fixed>(k_);
-  return Metrics{m.Height * k, m.Ascent * k, m.Descent * k};
+  return FaceMetrics{m.Height * k, m.Ascent * k, m.Descent * k};
 }
 
-Rectangle ScaledMask::Bounds() const {
+Rectangle ScaledImage::Bounds() const {
   const Rectangle b = inner_->Bounds();
   return Rectangle{b.MinX * k_, b.MinY * k_, b.MaxX * k_, b.MaxY * k_};
 }
 
-uint8_t ScaledMask::AlphaAt(int64_t x, int64_t y) const { return inner_->AlphaAt(FloorDiv(x, k_), FloorDiv(y, k_)); }
+uint8_t ScaledImage::AlphaAt(int64_t x, int64_t y) const { return inner_->AlphaAt(FloorDiv(x, k_), FloorDiv(y, k_)); }
 
 uint8_t BinaryImage::AlphaAt(int64_t x, int64_t y) const {
   if (!bounds_.Contains(x, y) || !bits_) return 0;
@@ -130,22 +130,22 @@ BinaryImage BinaryImage::SubImage(const Rectangle& r) const {
   return BinaryImage(bits_, width_, height_, b);
 }
 
-Glyph ZhFace::GlyphAt(FixedPoint dot, char32_t r) const {
+MaskedGlyph ZhBitmap::Glyph(FixedPoint dot, char32_t r) const {
   const bool han = (r >= 0x4E00 && r <= 0x9FFF) || (r >= 0x3400 && r <= 0x4DBF);
   if (!han) {
-    Glyph g = wide_.GlyphAt(dot, r);
-    if (g.Found && tag_ == ZhTagHant && (r == 0x3001 || r == 0x3002 || r == 0xFF0C || r == 0xFF0E)) {
+    MaskedGlyph g = wide_.Glyph(dot, r);
+    if (g.Found && tag_ == TagZhHant && (r == 0x3001 || r == 0x3002 || r == 0xFF0C || r == 0xFF0E)) {
       g.Dst = Rectangle{g.Dst.MinX + 3, g.Dst.MinY - 3, g.Dst.MaxX + 3, g.Dst.MaxY - 3};
     }
     return g;
   }
-  const FixedRect b = wide_.Bounds(r).Bounds;
+  const FixedRect b = wide_.GlyphBounds(r).Bounds;
   const int64_t w = (static_cast<int64_t>(b.MaxX) - b.MinX) >> 6, h = (static_cast<int64_t>(b.MaxY) - b.MinY) >> 6;
   const int64_t mx = static_cast<int64_t>(r % 256) * w, my = static_cast<int64_t>(r / 256) * h;
   auto mask = std::make_shared<BinaryImage>(sheet_.SubImage(Rectangle{mx, my, mx + w, my + h}));
-  const int64_t left = FloorDiv(static_cast<int64_t>(dot.X) - DotX * 64, 64);
-  const int64_t top = FloorDiv(static_cast<int64_t>(dot.Y) - DotY * 64, 64);
-  return Glyph{Rectangle{left, top, left + w, top + h}, std::move(mask), mx, my, wide_.Advance(r).Advance, true};
+  const int64_t left = FloorDiv(static_cast<int64_t>(dot.X) - MplusDotX * 64, 64);
+  const int64_t top = FloorDiv(static_cast<int64_t>(dot.Y) - MplusDotY * 64, 64);
+  return MaskedGlyph{Rectangle{left, top, left + w, top + h}, std::move(mask), mx, my, wide_.GlyphAdvance(r).Advance, true};
 }
 
 const BitmapFace& NarrowFace() {
@@ -189,11 +189,11 @@ const veskel::text::Face& BaseFace(FaceKind kind) {
     case KindWide:
       return WideFace();
     case KindHans: {
-      static const ZhFace face(ZhTagHans, HanSheet(), WideFace());
+      static const ZhBitmap face(TagZhHans, HanSheet(), WideFace());
       return face;
     }
     case KindHant: {
-      static const ZhFace face(ZhTagHant, HanSheet(), WideFace());
+      static const ZhBitmap face(TagZhHant, HanSheet(), WideFace());
       return face;
     }
   }
@@ -202,7 +202,7 @@ const veskel::text::Face& BaseFace(FaceKind kind) {
 
 }  // namespace
 
-const veskel::text::Face& FaceFor(int64_t scale, const data::Language& lang) {
+const veskel::text::Face& Face(int64_t scale, const data::Language& lang) {
   const std::string& tag = lang.String();
   FaceKind kind = KindNarrow;
   if (tag == "zh-Hans") {

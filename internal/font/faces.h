@@ -2,7 +2,7 @@
 // magnified by a whole number, and the two Chinese faces that draw Han from
 // a 1-bit glyph sheet; and the choice of face for a scale and a language.
 //
-//   const veskel::text::Face& f = font::FaceFor(2, data::Language::MustParse("ja"));
+//   const veskel::text::Face& f = font::Face(2, data::Language::MustParse("ja"));
 #pragma once
 
 #include <cstdint>
@@ -22,12 +22,12 @@ using veskel::text::Fixed;
 class BitmapFace final : public veskel::text::Face {
  public:
   explicit BitmapFace(const FaceTable& table) : table_(table) {}
-  veskel::text::Glyph GlyphAt(veskel::text::FixedPoint dot, char32_t r) const override;
-  veskel::text::GlyphBounds Bounds(char32_t r) const override;
-  veskel::text::GlyphAdvance Advance(char32_t r) const override;
+  veskel::text::MaskedGlyph Glyph(veskel::text::FixedPoint dot, char32_t r) const override;
+  veskel::text::BoundsResult GlyphBounds(char32_t r) const override;
+  veskel::text::AdvanceResult GlyphAdvance(char32_t r) const override;
   // Minus the rune's own advance before a nonspacing mark, else 0.
   Fixed Kern(char32_t prev, char32_t r) const override;
-  veskel::text::Metrics FaceMetrics() const override;
+  veskel::text::FaceMetrics Metrics() const override;
 
  private:
   const FaceTable& table_;
@@ -37,11 +37,11 @@ class BitmapFace final : public veskel::text::Face {
 class ScaledFace final : public veskel::text::Face {
  public:
   ScaledFace(const veskel::text::Face& inner, int64_t k) : inner_(inner), k_(k) {}
-  veskel::text::Glyph GlyphAt(veskel::text::FixedPoint dot, char32_t r) const override;
-  veskel::text::GlyphBounds Bounds(char32_t r) const override;
-  veskel::text::GlyphAdvance Advance(char32_t r) const override;
+  veskel::text::MaskedGlyph Glyph(veskel::text::FixedPoint dot, char32_t r) const override;
+  veskel::text::BoundsResult GlyphBounds(char32_t r) const override;
+  veskel::text::AdvanceResult GlyphAdvance(char32_t r) const override;
   Fixed Kern(char32_t prev, char32_t r) const override;
-  veskel::text::Metrics FaceMetrics() const override;
+  veskel::text::FaceMetrics Metrics() const override;
 
  private:
   const veskel::text::Face& inner_;
@@ -50,9 +50,9 @@ class ScaledFace final : public veskel::text::Face {
 
 // A mask magnified k times: pixel (x, y) is the inner mask's (x / k, y / k),
 // rounding down.
-class ScaledMask final : public veskel::text::Mask {
+class ScaledImage final : public veskel::text::Mask {
  public:
-  ScaledMask(std::shared_ptr<const veskel::text::Mask> inner, int64_t k) : inner_(std::move(inner)), k_(k) {}
+  ScaledImage(std::shared_ptr<const veskel::text::Mask> inner, int64_t k) : inner_(std::move(inner)), k_(k) {}
   veskel::Rectangle Bounds() const override;
   uint8_t AlphaAt(int64_t x, int64_t y) const override;
 
@@ -80,18 +80,18 @@ class BinaryImage final : public veskel::text::Mask {
   veskel::Rectangle bounds_;
 };
 
-enum ZhTag : int { ZhTagHans = 0, ZhTagHant = 1 };
+enum ZhTag : int { TagZhHans = 0, TagZhHant = 1 };
 
 // A Chinese face: Han from the glyph sheet, everything else and all metrics
 // from the wide face.
-class ZhFace final : public veskel::text::Face {
+class ZhBitmap final : public veskel::text::Face {
  public:
-  ZhFace(ZhTag tag, const BinaryImage& sheet, const veskel::text::Face& wide) : tag_(tag), sheet_(sheet), wide_(wide) {}
-  veskel::text::Glyph GlyphAt(veskel::text::FixedPoint dot, char32_t r) const override;
-  veskel::text::GlyphBounds Bounds(char32_t r) const override { return wide_.Bounds(r); }
-  veskel::text::GlyphAdvance Advance(char32_t r) const override { return wide_.Advance(r); }
+  ZhBitmap(ZhTag tag, const BinaryImage& sheet, const veskel::text::Face& wide) : tag_(tag), sheet_(sheet), wide_(wide) {}
+  veskel::text::MaskedGlyph Glyph(veskel::text::FixedPoint dot, char32_t r) const override;
+  veskel::text::BoundsResult GlyphBounds(char32_t r) const override { return wide_.GlyphBounds(r); }
+  veskel::text::AdvanceResult GlyphAdvance(char32_t r) const override { return wide_.GlyphAdvance(r); }
   Fixed Kern(char32_t prev, char32_t r) const override { return wide_.Kern(prev, r); }
-  veskel::text::Metrics FaceMetrics() const override { return wide_.FaceMetrics(); }
+  veskel::text::FaceMetrics Metrics() const override { return wide_.Metrics(); }
 
  private:
   ZhTag tag_;
@@ -108,6 +108,6 @@ const BinaryImage& HanSheet();
 // compared as it is: zh-Hans and zh-Hant get the Chinese faces, ja and ko
 // the wide face, every other tag the narrow one. The same scale and kind
 // always give the same face.
-const veskel::text::Face& FaceFor(int64_t scale, const data::Language& lang);
+const veskel::text::Face& Face(int64_t scale, const data::Language& lang);
 
 }  // namespace font

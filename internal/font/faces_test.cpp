@@ -36,9 +36,9 @@ TEST(FacesTest, MetricsAdvancesAndBoundsFollowTheCellContract) {
            Case{"wide above the BMP", &WideFace(), 0x20000, 0},
        }) {
     SCOPED_TRACE(c.name);
-    const veskel::text::GlyphBounds b = c.face->Bounds(c.rune);
-    const veskel::text::GlyphAdvance a = c.face->Advance(c.rune);
-    const veskel::text::Glyph g = c.face->GlyphAt(FixedPoint{FixedInt(10), FixedInt(20)}, c.rune);
+    const veskel::text::BoundsResult b = c.face->GlyphBounds(c.rune);
+    const veskel::text::AdvanceResult a = c.face->GlyphAdvance(c.rune);
+    const veskel::text::MaskedGlyph g = c.face->Glyph(FixedPoint{FixedInt(10), FixedInt(20)}, c.rune);
     if (c.advance == 0) {
       EXPECT_FALSE(b.Found);
       EXPECT_FALSE(a.Found);
@@ -54,7 +54,7 @@ TEST(FacesTest, MetricsAdvancesAndBoundsFollowTheCellContract) {
     EXPECT_EQ(g.Advance, FixedInt(c.advance));
   }
   for (const auto* face : {&NarrowFace(), &WideFace()}) {
-    const veskel::text::Metrics m = face->FaceMetrics();
+    const veskel::text::FaceMetrics m = face->Metrics();
     EXPECT_EQ(m.Height, FixedInt(16));
     EXPECT_EQ(m.Ascent, FixedInt(12));
     EXPECT_EQ(m.Descent, FixedInt(4));
@@ -84,17 +84,17 @@ TEST(FacesTest, TheEmbeddedTablesKeepTheCellContract) {
 }
 
 TEST(FacesTest, ANonspacingMarkIsKernedBackByItsOwnAdvance) {
-  EXPECT_EQ(NarrowFace().Kern(U'e', 0x0301), -NarrowFace().Advance(0x0301).Advance);
+  EXPECT_EQ(NarrowFace().Kern(U'e', 0x0301), -NarrowFace().GlyphAdvance(0x0301).Advance);
   EXPECT_LT(NarrowFace().Kern(U'e', 0x0301), 0);
   EXPECT_EQ(NarrowFace().Kern(0x0628, 0x064E), -FixedInt(6));  // an Arabic fatha
   EXPECT_EQ(NarrowFace().Kern(U'e', U'f'), 0);
-  EXPECT_EQ(WideFace().Kern(U'A', 0x3099), -WideFace().Advance(0x3099).Advance);
+  EXPECT_EQ(WideFace().Kern(U'A', 0x3099), -WideFace().GlyphAdvance(0x3099).Advance);
 }
 
 TEST(FacesTest, AScaledFaceMagnifiesMasksBoundsAndMetrics) {
   ScaledFace face(NarrowFace(), 2);
-  const veskel::text::Glyph inner = NarrowFace().GlyphAt(FixedPoint{FixedInt(8), FixedInt(24)}, U'A');
-  const veskel::text::Glyph g = face.GlyphAt(FixedPoint{FixedInt(8), FixedInt(24)}, U'A');
+  const veskel::text::MaskedGlyph inner = NarrowFace().Glyph(FixedPoint{FixedInt(8), FixedInt(24)}, U'A');
+  const veskel::text::MaskedGlyph g = face.Glyph(FixedPoint{FixedInt(8), FixedInt(24)}, U'A');
   ASSERT_TRUE(g.Found);
   // The inner cell (4, 12)-(10, 28) magnified about the dot (8, 24).
   EXPECT_EQ(inner.Dst, (veskel::Rectangle{4, 12, 10, 28}));
@@ -109,34 +109,34 @@ TEST(FacesTest, AScaledFaceMagnifiesMasksBoundsAndMetrics) {
     }
   }
   EXPECT_GT(ink, 0);
-  EXPECT_EQ(face.Bounds(U'A').Bounds, (FixedRect{FixedInt(-8), FixedInt(-24), FixedInt(4), FixedInt(8)}));
-  EXPECT_EQ(face.FaceMetrics().Height, FixedInt(32));
+  EXPECT_EQ(face.GlyphBounds(U'A').Bounds, (FixedRect{FixedInt(-8), FixedInt(-24), FixedInt(4), FixedInt(8)}));
+  EXPECT_EQ(face.Metrics().Height, FixedInt(32));
   EXPECT_EQ(face.Kern(U'e', 0x0301), 2 * NarrowFace().Kern(U'e', 0x0301));
   // A mask pixel at negative coordinates rounds down, not toward zero.
-  ScaledMask mask(inner.MaskImage, 3);
+  ScaledImage mask(inner.MaskImage, 3);
   EXPECT_EQ(mask.AlphaAt(-1, 0), 0);
   EXPECT_EQ(mask.Bounds(), (veskel::Rectangle{0, 0, 18, 48}));
 }
 
 TEST(FacesTest, FaceChoiceFollowsTheExactTag) {
   auto lang = [](const char* t) { return Language::MustParse(t); };
-  EXPECT_EQ(&FaceFor(3, lang("ja")), &FaceFor(3, lang("ko")));
-  EXPECT_EQ(&FaceFor(2, lang("en")), &FaceFor(2, lang("fr")));
-  EXPECT_NE(&FaceFor(2, lang("en")), &FaceFor(3, lang("en")));
-  EXPECT_EQ(&FaceFor(1, lang("ar")), &NarrowFace());
-  EXPECT_EQ(&FaceFor(1, lang("ja")), &WideFace());
-  EXPECT_EQ(&FaceFor(1, lang("zh-TW")), &NarrowFace());  // a region is not a Chinese tag
-  EXPECT_NE(&FaceFor(1, lang("zh-Hans")), &FaceFor(1, lang("zh-Hant")));
-  EXPECT_NE(dynamic_cast<const ZhFace*>(&FaceFor(1, lang("zh-Hans"))), nullptr);
-  EXPECT_EQ(FaceFor(2, lang("zh-Hant")).Advance(0x4E2D).Advance, FixedInt(24));
-  EXPECT_EQ(base::PanicMessage([&] { FaceFor(0, lang("en")); }), "font: a face scale must be 1 or more, not 0");
+  EXPECT_EQ(&Face(3, lang("ja")), &Face(3, lang("ko")));
+  EXPECT_EQ(&Face(2, lang("en")), &Face(2, lang("fr")));
+  EXPECT_NE(&Face(2, lang("en")), &Face(3, lang("en")));
+  EXPECT_EQ(&Face(1, lang("ar")), &NarrowFace());
+  EXPECT_EQ(&Face(1, lang("ja")), &WideFace());
+  EXPECT_EQ(&Face(1, lang("zh-TW")), &NarrowFace());  // a region is not a Chinese tag
+  EXPECT_NE(&Face(1, lang("zh-Hans")), &Face(1, lang("zh-Hant")));
+  EXPECT_NE(dynamic_cast<const ZhBitmap*>(&Face(1, lang("zh-Hans"))), nullptr);
+  EXPECT_EQ(Face(2, lang("zh-Hant")).GlyphAdvance(0x4E2D).Advance, FixedInt(24));
+  EXPECT_EQ(base::PanicMessage([&] { Face(0, lang("en")); }), "font: a face scale must be 1 or more, not 0");
 }
 
 TEST(FacesTest, HanComesFromTheSheetCellAndKanaFromTheWideFace) {
-  const auto& hans = FaceFor(1, Language::MustParse("zh-Hans"));
-  const auto& hant = FaceFor(1, Language::MustParse("zh-Hant"));
+  const auto& hans = Face(1, Language::MustParse("zh-Hans"));
+  const auto& hant = Face(1, Language::MustParse("zh-Hant"));
   const FixedPoint dot{FixedInt(100), FixedInt(50)};
-  const veskel::text::Glyph g = hans.GlyphAt(dot, 0x4E2D);
+  const veskel::text::MaskedGlyph g = hans.Glyph(dot, 0x4E2D);
   ASSERT_TRUE(g.Found);
   EXPECT_EQ(g.Dst, (veskel::Rectangle{96, 38, 108, 54}));
   EXPECT_EQ(g.MaskX, 0x2D * 12);
@@ -153,15 +153,15 @@ TEST(FacesTest, HanComesFromTheSheetCellAndKanaFromTheWideFace) {
   // Outside its cell the sub-image is transparent.
   EXPECT_EQ(g.MaskImage->AlphaAt(g.MaskX + 12, g.MaskY), 0);
 
-  const veskel::text::Glyph kana = hans.GlyphAt(dot, 0x3042);
-  EXPECT_EQ(kana.Dst, WideFace().GlyphAt(dot, 0x3042).Dst);
+  const veskel::text::MaskedGlyph kana = hans.Glyph(dot, 0x3042);
+  EXPECT_EQ(kana.Dst, WideFace().Glyph(dot, 0x3042).Dst);
   // The Traditional face centres four punctuation marks.
   for (char32_t r : {char32_t{0x3001}, char32_t{0x3002}, char32_t{0xFF0C}, char32_t{0xFF0E}}) {
-    const veskel::Rectangle s = hans.GlyphAt(dot, r).Dst, t = hant.GlyphAt(dot, r).Dst;
+    const veskel::Rectangle s = hans.Glyph(dot, r).Dst, t = hant.Glyph(dot, r).Dst;
     EXPECT_EQ(t, (veskel::Rectangle{s.MinX + 3, s.MinY - 3, s.MaxX + 3, s.MaxY - 3}));
   }
-  EXPECT_EQ(hant.GlyphAt(dot, 0x3042).Dst, hans.GlyphAt(dot, 0x3042).Dst);
-  EXPECT_EQ(hans.Bounds(0x4E2D).Bounds, WideFace().Bounds(0x4E2D).Bounds);
+  EXPECT_EQ(hant.Glyph(dot, 0x3042).Dst, hans.Glyph(dot, 0x3042).Dst);
+  EXPECT_EQ(hans.GlyphBounds(0x4E2D).Bounds, WideFace().GlyphBounds(0x4E2D).Bounds);
 }
 
 TEST(FacesTest, BinarySubImagesIntersectTheirBounds) {

@@ -50,7 +50,7 @@ TextBounds ComputeBounds(const veskel::text::Face& face, std::string_view text) 
     const char32_t r = veskel::text::DecodeRune(text, &width);
     text.remove_prefix(width);
     if (hasPrev) x += face.Kern(prev, r);
-    veskel::text::GlyphBounds b = face.Bounds(r);
+    veskel::text::BoundsResult b = face.GlyphBounds(r);
     b.Bounds.MinX += x;
     b.Bounds.MaxX += x;
     out.Bounds = Union(out.Bounds, b.Bounds);
@@ -95,7 +95,7 @@ bool IsRTL(const data::Language& lang) {
 }
 
 std::pair<int64_t, int64_t> MeasureSizeWithScale(int64_t scale, std::string_view text, const data::Language& lang) {
-  const veskel::text::Face& face = FaceFor(scale, lang);
+  const veskel::text::Face& face = Face(scale, lang);
   std::string shaped = PresentationForms(text, IsRTL(lang), lang);
   std::string_view rest = shaped;
   while (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);

@@ -51,7 +51,7 @@ TEST(MeasureTest, InsertNewLinesBreaksBetweenWordsOrRunes) {
 }
 
 TEST(MeasureTest, TheBoundsCacheServesRepeatsAndEmptiesAtTwoHundredFiftySeven) {
-  const auto& face = FaceFor(7, En);  // a face no other test measures with
+  const auto& face = Face(7, En);  // a face no other test measures with
   MeasureSizeWithScale(7, "repeat", En);
   const int64_t computed = BoundsComputed(face);
   MeasureSizeWithScale(7, "repeat", En);

@@ -18,7 +18,7 @@ const std::string Message =
 // The faces need no start-up work beyond the first lookup; the Han sheet is
 // decompressed on the first Chinese face.
 void BM_StartUpFirstGlyph(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(font::NarrowFace().Advance(U'A'));
+  for (auto _ : state) benchmark::DoNotOptimize(font::NarrowFace().GlyphAdvance(U'A'));
 }
 BENCHMARK(BM_StartUpFirstGlyph)->Iterations(1)->Unit(benchmark::kMicrosecond);
 

@@ -32,7 +32,7 @@ void DrawString(RGBAImage& dst, const Face& face, FixedPoint dot, RGBA64 clr, co
     const char32_t r = DecodeRune(rest, &width);
     rest.remove_prefix(width);
     if (hasPrev) dot.X += face.Kern(prev, r);
-    const Glyph g = face.GlyphAt(dot, r);
+    const MaskedGlyph g = face.Glyph(dot, r);
     if (g.Found && g.MaskImage) {
       const Rectangle area = g.Dst.Intersect(dst.Rect);
       for (int64_t y = area.MinY; y < area.MaxY; ++y) {

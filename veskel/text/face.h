@@ -42,7 +42,7 @@ class Mask {
   virtual uint8_t AlphaAt(int64_t x, int64_t y) const = 0;
 };
 
-struct Glyph {
+struct MaskedGlyph {
   // Where the mask lands, in whole pixels of the destination.
   Rectangle Dst;
   std::shared_ptr<const Mask> MaskImage;
@@ -53,18 +53,18 @@ struct Glyph {
   bool Found = false;
 };
 
-struct GlyphBounds {
+struct BoundsResult {
   FixedRect Bounds;
   Fixed Advance = 0;
   bool Found = false;
 };
 
-struct GlyphAdvance {
+struct AdvanceResult {
   Fixed Advance = 0;
   bool Found = false;
 };
 
-struct Metrics {
+struct FaceMetrics {
   Fixed Height = 0;
   Fixed Ascent = 0;
   Fixed Descent = 0;
@@ -75,12 +75,12 @@ class Face {
  public:
   virtual ~Face() = default;
   // The glyph to draw with the pen at dot.
-  virtual Glyph GlyphAt(FixedPoint dot, char32_t r) const = 0;
-  virtual text::GlyphBounds Bounds(char32_t r) const = 0;
-  virtual text::GlyphAdvance Advance(char32_t r) const = 0;
+  virtual MaskedGlyph Glyph(FixedPoint dot, char32_t r) const = 0;
+  virtual BoundsResult GlyphBounds(char32_t r) const = 0;
+  virtual AdvanceResult GlyphAdvance(char32_t r) const = 0;
   // Added to the pen between prev and r.
   virtual Fixed Kern(char32_t prev, char32_t r) const = 0;
-  virtual text::Metrics FaceMetrics() const = 0;
+  virtual FaceMetrics Metrics() const = 0;
 };
 
 // Composites the glyphs of a UTF-8 string in colour clr (premultiplied) over

@@ -12,7 +12,7 @@ namespace veskel::text {
 
 namespace {
 
-struct GlyphImageEntry {
+struct GlyphImageCacheEntry {
   std::shared_ptr<Image> image;  // none for a glyph without pixels
   int64_t atime = 0;
 };
@@ -20,7 +20,7 @@ struct GlyphImageEntry {
 struct FaceCache {
   std::unordered_map<char32_t, Fixed> advances;
   std::unordered_map<char32_t, FixedRect> bounds;
-  std::unordered_map<char32_t, GlyphImageEntry> images;
+  std::unordered_map<char32_t, GlyphImageCacheEntry> images;
   int64_t rasterised = 0;
 };
 
@@ -44,33 +44,33 @@ std::unordered_map<const Face*, FaceCache>& Caches() {
   return *caches;
 }
 
-Fixed GlyphAdvanceOf(FaceCache& cache, const Face& face, char32_t r) {
+Fixed GlyphAdvance(FaceCache& cache, const Face& face, char32_t r) {
   auto it = cache.advances.find(r);
   if (it != cache.advances.end()) return it->second;
-  const Fixed a = face.Advance(r).Advance;
+  const Fixed a = face.GlyphAdvance(r).Advance;
   cache.advances.emplace(r, a);
   return a;
 }
 
-const FixedRect& GlyphBoundsOf(FaceCache& cache, const Face& face, char32_t r) {
+const FixedRect& GetGlyphBounds(FaceCache& cache, const Face& face, char32_t r) {
   auto it = cache.bounds.find(r);
   if (it != cache.bounds.end()) return it->second;
-  return cache.bounds.emplace(r, face.Bounds(r).Bounds).first->second;
+  return cache.bounds.emplace(r, face.GlyphBounds(r).Bounds).first->second;
 }
 
 double Fixed26_6ToFloat64(Fixed v) { return static_cast<double>(v >> 6) + static_cast<double>(v & 63) / 64.0; }
 
-Image* GlyphImage(FaceCache& cache, const Face& face, char32_t r) {
+Image* GetGlyphImage(FaceCache& cache, const Face& face, char32_t r) {
   const int64_t now = monotonicClock.load();
   if (auto it = cache.images.find(r); it != cache.images.end()) {
     it->second.atime = now;
     return it->second.image.get();
   }
-  const FixedRect b = GlyphBoundsOf(cache, face, r);
+  const FixedRect b = GetGlyphBounds(cache, face, r);
   int64_t w = (static_cast<int64_t>(b.MaxX) - b.MinX + 63) >> 6;
   int64_t h = (static_cast<int64_t>(b.MaxY) - b.MinY + 63) >> 6;
   if (w <= 0 || h <= 0) {
-    cache.images.emplace(r, GlyphImageEntry{nullptr, now});
+    cache.images.emplace(r, GlyphImageCacheEntry{nullptr, now});
     return nullptr;
   }
   if (b.MinX & 63) ++w;
@@ -84,7 +84,7 @@ Image* GlyphImage(FaceCache& cache, const Face& face, char32_t r) {
   auto image = NewImageFromImage(picture);
   ++cache.rasterised;
   Image* raw = image.get();
-  cache.images.emplace(r, GlyphImageEntry{std::move(image), now});
+  cache.images.emplace(r, GlyphImageCacheEntry{std::move(image), now});
   return raw;
 }
 
@@ -117,7 +117,7 @@ void Draw(Image& dst, std::string_view text, const Face& face, int64_t x, int64_
 void DrawWithOptions(Image& dst, std::string_view text, const Face& face, const DrawImageOptions* options) {
   std::lock_guard lock(textM);
   FaceCache& cache = Caches()[&face];
-  const Fixed lineHeight = face.FaceMetrics().Height;
+  const Fixed lineHeight = face.Metrics().Height;
   Fixed dx = 0, dy = 0;
   char32_t prev = 0;
   bool hasPrev = false;
@@ -132,8 +132,8 @@ void DrawWithOptions(Image& dst, std::string_view text, const Face& face, const 
       hasPrev = false;
       continue;
     }
-    if (Image* image = GlyphImage(cache, face, r)) DrawGlyph(dst, GlyphBoundsOf(cache, face, r), *image, dx, dy, options);
-    dx += GlyphAdvanceOf(cache, face, r);
+    if (Image* image = GetGlyphImage(cache, face, r)) DrawGlyph(dst, GetGlyphBounds(cache, face, r), *image, dx, dy, options);
+    dx += GlyphAdvance(cache, face, r);
     prev = r;
     hasPrev = true;
   }
@@ -147,7 +147,7 @@ void CacheGlyphs(const Face& face, std::string_view text) {
     size_t width;
     const char32_t r = DecodeRune(text, &width);
     text.remove_prefix(width);
-    GlyphImage(cache, face, r);
+    GetGlyphImage(cache, face, r);
   }
 }
 

@@ -46,22 +46,22 @@ class BoxFace final : public Face {
     auto it = bounds.find(r);
     return it != bounds.end() ? it->second : FixedRect{0, FixedInt(-8), FixedInt(4), 0};
   }
-  Glyph GlyphAt(FixedPoint dot, char32_t r) const override {
+  MaskedGlyph Glyph(FixedPoint dot, char32_t r) const override {
     const FixedRect b = BoundsOf(r);
     auto mask = std::make_shared<BoxMask>(dot.X + b.MinX, dot.Y + b.MinY, dot.X + b.MaxX, dot.Y + b.MaxY);
     const Rectangle dst = mask->Bounds();
-    return Glyph{dst, mask, dst.MinX, dst.MinY, FixedInt(5), true};
+    return MaskedGlyph{dst, mask, dst.MinX, dst.MinY, FixedInt(5), true};
   }
-  GlyphBounds Bounds(char32_t r) const override {
+  BoundsResult GlyphBounds(char32_t r) const override {
     ++boundsAsked;
     return {BoundsOf(r), FixedInt(5), true};
   }
-  GlyphAdvance Advance(char32_t) const override { return {FixedInt(5), true}; }
+  AdvanceResult GlyphAdvance(char32_t) const override { return {FixedInt(5), true}; }
   Fixed Kern(char32_t prev, char32_t r) const override {
     auto it = kerning.find({prev, r});
     return it != kerning.end() ? it->second : 0;
   }
-  Metrics FaceMetrics() const override { return {FixedInt(10), FixedInt(8), FixedInt(2)}; }
+  FaceMetrics Metrics() const override { return {FixedInt(10), FixedInt(8), FixedInt(2)}; }
 };
 
 // The caches hold faces by identity for the whole run, so every test gets a
