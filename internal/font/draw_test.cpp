@@ -119,9 +119,10 @@ TEST_F(DrawTest, AByteCountNeverCutsARune) {
   op.ByteCount = 2;  // "a" and the first byte of the e with acute
   DrawTextOptions whole = op;
   whole.ByteCount = 1;
-  EXPECT_EQ(Drawn(32, 40, "a\xC3\xA9" "b", 0, 0, op), Drawn(32, 40, "a\xC3\xA9" "b", 0, 0, whole));
+  const std::string text = "a\u00E9b";
+  EXPECT_EQ(Drawn(32, 40, text, 0, 0, op), Drawn(32, 40, text, 0, 0, whole));
   op.ByteCount = 99;
-  EXPECT_EQ(Drawn(32, 40, "a\xC3\xA9" "b", 0, 0, op), Drawn(32, 40, "a\xC3\xA9" "b", 0, 0, WithColor(White)));
+  EXPECT_EQ(Drawn(32, 40, text, 0, 0, op), Drawn(32, 40, text, 0, 0, WithColor(White)));
 }
 
 // At scale 2 glyph by glyph, each glyph is its cell magnified twice with the
@@ -222,7 +223,8 @@ TEST_F(DrawTest, ALineOfEveryLanguageMatchesItsReferencePicture) {
     const Language lang = Language::MustParse(table.tag);
     std::string line;
     for (const texts::Entry& e : table.entries) {
-      if (e.id == texts::TextIDNewGame || e.id == texts::TextIDSettings) line += (line.empty() ? "" : " / ") + std::string(e.text);
+      if (e.id != texts::TextIDNewGame && e.id != texts::TextIDSettings) continue;
+      line += (line.empty() ? "" : " / ") + std::string(e.text);
     }
     const auto [w, h] = MeasureSizeWithScale(2, line, lang);
     auto dst = veskel::NewImage(w + 8, h + 4);

@@ -13,12 +13,12 @@ namespace font {
 namespace {
 
 using veskel::Rectangle;
-using veskel::text::FixedPoint;
-using veskel::text::FixedRect;
-using veskel::text::MaskedGlyph;
 using veskel::text::AdvanceResult;
 using veskel::text::BoundsResult;
 using veskel::text::FaceMetrics;
+using veskel::text::FixedPoint;
+using veskel::text::FixedRect;
+using veskel::text::MaskedGlyph;
 
 constexpr int64_t CellHeight = 16;
 constexpr int64_t MplusDotX = 4;   // the dot's distance from a cell's left edge
@@ -47,16 +47,17 @@ MaskedGlyph BitmapFace::Glyph(FixedPoint dot, char32_t r) const {
   GlyphEntry e;
   if (!table_.Find(r, &e)) return {};
   const int64_t left = (dot.X >> 6) - MplusDotX, top = (dot.Y >> 6) - MplusDotY;
-  return MaskedGlyph{Rectangle{left, top, left + e.Advance, top + CellHeight}, std::make_shared<CellMask>(e.Cell, e.Advance),
-               0, 0, veskel::text::FixedInt(e.Advance), true};
+  return MaskedGlyph{Rectangle{left, top, left + e.Advance, top + CellHeight},
+                     std::make_shared<CellMask>(e.Cell, e.Advance), 0, 0, veskel::text::FixedInt(e.Advance), true};
 }
 
 BoundsResult BitmapFace::GlyphBounds(char32_t r) const {
   GlyphEntry e;
   if (!table_.Find(r, &e)) return {};
-  return BoundsResult{FixedRect{veskel::text::FixedInt(-MplusDotX), veskel::text::FixedInt(-MplusDotY),
-                               veskel::text::FixedInt(e.Advance - MplusDotX), veskel::text::FixedInt(CellHeight - MplusDotY)},
-                     veskel::text::FixedInt(e.Advance), true};
+  return BoundsResult{
+      FixedRect{veskel::text::FixedInt(-MplusDotX), veskel::text::FixedInt(-MplusDotY),
+                veskel::text::FixedInt(e.Advance - MplusDotX), veskel::text::FixedInt(CellHeight - MplusDotY)},
+      veskel::text::FixedInt(e.Advance), true};
 }
 
 AdvanceResult BitmapFace::GlyphAdvance(char32_t r) const {
@@ -145,7 +146,8 @@ MaskedGlyph ZhBitmap::Glyph(FixedPoint dot, char32_t r) const {
   auto mask = std::make_shared<BinaryImage>(sheet_.SubImage(Rectangle{mx, my, mx + w, my + h}));
   const int64_t left = FloorDiv(static_cast<int64_t>(dot.X) - MplusDotX * 64, 64);
   const int64_t top = FloorDiv(static_cast<int64_t>(dot.Y) - MplusDotY * 64, 64);
-  return MaskedGlyph{Rectangle{left, top, left + w, top + h}, std::move(mask), mx, my, wide_.GlyphAdvance(r).Advance, true};
+  return MaskedGlyph{
+      Rectangle{left, top, left + w, top + h}, std::move(mask), mx, my, wide_.GlyphAdvance(r).Advance, true};
 }
 
 const BitmapFace& NarrowFace() {
@@ -158,22 +160,34 @@ const BitmapFace& WideFace() {
   return face;
 }
 
+base::Result<std::vector<uint8_t>> Gunzip(std::span<const uint8_t> gz, size_t size) {
+  std::vector<uint8_t> out(size);
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return base::Fail("font: gzip: cannot start inflating");
+  z.next_in = const_cast<Bytef*>(gz.data());
+  z.avail_in = static_cast<uInt>(gz.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = inflate(&z, Z_FINISH);
+  const size_t got = z.total_out;
+  const std::string why = z.msg ? z.msg : "";
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) {
+    return base::Fail("font: gzip: %s",
+                      why.empty() ? std::string(rc == Z_BUF_ERROR ? "unexpected EOF" : "invalid data") : why);
+  }
+  if (got != size)
+    return base::Fail("font: gzip: %d bytes, not %d", static_cast<int64_t>(got), static_cast<int64_t>(size));
+  return out;
+}
+
 const BinaryImage& HanSheet() {
   static const BinaryImage sheet = [] {
     constexpr int64_t Width = 3072, Height = 4096;
-    auto bits = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(Width * Height / 8));
-    const std::span<const uint8_t> gz = CompressedHanSheet();
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) base::Fatal("font: inflateInit2 failed");
-    z.next_in = const_cast<Bytef*>(gz.data());
-    z.avail_in = static_cast<uInt>(gz.size());
-    z.next_out = bits->data();
-    z.avail_out = static_cast<uInt>(bits->size());
-    const int rc = inflate(&z, Z_FINISH);
-    const bool whole = rc == Z_STREAM_END && z.total_out == bits->size();
-    inflateEnd(&z);
-    if (!whole) base::Fatalf("font: gzip: the Han glyph sheet is damaged (%d)", rc);
-    return BinaryImage(std::move(bits), Width, Height, Rectangle{0, 0, Width, Height});
+    auto bits = Gunzip(CompressedHanSheet(), static_cast<size_t>(Width * Height / 8));
+    if (!bits) base::Fatal(bits.error().Message());
+    return BinaryImage(std::make_shared<const std::vector<uint8_t>>(std::move(*bits)), Width, Height,
+                       Rectangle{0, 0, Width, Height});
   }();
   return sheet;
 }

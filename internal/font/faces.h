@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "base/error.h"
 #include "internal/data/language.h"
 #include "internal/font/face_data.h"
 #include "veskel/text/face.h"
@@ -65,8 +67,7 @@ class ScaledImage final : public veskel::text::Mask {
 // byte first; a set bit is opaque. A sub-image shares the bits.
 class BinaryImage final : public veskel::text::Mask {
  public:
-  BinaryImage(std::shared_ptr<const std::vector<uint8_t>> bits, int64_t width, int64_t height,
-              veskel::Rectangle bounds)
+  BinaryImage(std::shared_ptr<const std::vector<uint8_t>> bits, int64_t width, int64_t height, veskel::Rectangle bounds)
       : bits_(std::move(bits)), width_(width), height_(height), bounds_(bounds) {}
   veskel::Rectangle Bounds() const override { return bounds_; }
   uint8_t AlphaAt(int64_t x, int64_t y) const override;
@@ -86,7 +87,8 @@ enum ZhTag : int { TagZhHans = 0, TagZhHant = 1 };
 // from the wide face.
 class ZhBitmap final : public veskel::text::Face {
  public:
-  ZhBitmap(ZhTag tag, const BinaryImage& sheet, const veskel::text::Face& wide) : tag_(tag), sheet_(sheet), wide_(wide) {}
+  ZhBitmap(ZhTag tag, const BinaryImage& sheet, const veskel::text::Face& wide)
+      : tag_(tag), sheet_(sheet), wide_(wide) {}
   veskel::text::MaskedGlyph Glyph(veskel::text::FixedPoint dot, char32_t r) const override;
   veskel::text::BoundsResult GlyphBounds(char32_t r) const override { return wide_.GlyphBounds(r); }
   veskel::text::AdvanceResult GlyphAdvance(char32_t r) const override { return wide_.GlyphAdvance(r); }
@@ -101,8 +103,11 @@ class ZhBitmap final : public veskel::text::Face {
 
 const BitmapFace& NarrowFace();
 const BitmapFace& WideFace();
-// The sheet, decompressed on first use; a damaged one stops the program.
+// The sheet, decompressed on first use; a damaged one stops the program
+// with the decompression error.
 const BinaryImage& HanSheet();
+// The size bytes that gz decompresses to.
+base::Result<std::vector<uint8_t>> Gunzip(std::span<const uint8_t> gz, size_t size);
 
 // The face for a whole-number scale (1 or more) and a language tag,
 // compared as it is: zh-Hans and zh-Hant get the Chinese faces, ja and ko

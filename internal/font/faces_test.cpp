@@ -164,6 +164,21 @@ TEST(FacesTest, HanComesFromTheSheetCellAndKanaFromTheWideFace) {
   EXPECT_EQ(hans.GlyphBounds(0x4E2D).Bounds, WideFace().GlyphBounds(0x4E2D).Bounds);
 }
 
+TEST(FacesTest, ADamagedSheetIsADecompressionError) {
+  const std::span<const uint8_t> gz = CompressedHanSheet();
+  auto whole = Gunzip(gz, 3072 * 4096 / 8);
+  ASSERT_TRUE(whole) << whole.error().Message();
+  std::vector<uint8_t> damaged(gz.begin(), gz.end());
+  damaged[damaged.size() / 2] ^= 0xFF;
+  damaged[damaged.size() / 2 + 1] ^= 0x55;
+  auto bad = Gunzip(damaged, 3072 * 4096 / 8);
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().Message().starts_with("font: gzip: ")) << bad.error().Message();
+  auto cut = Gunzip(gz.first(gz.size() / 2), 3072 * 4096 / 8);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().Message(), "font: gzip: unexpected EOF");
+}
+
 TEST(FacesTest, BinarySubImagesIntersectTheirBounds) {
   auto bits = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{0b10100000, 0b01000000});
   BinaryImage image(bits, 8, 2, veskel::Rectangle{0, 0, 8, 2});

@@ -55,7 +55,8 @@ void Frame(benchmark::State& state, const font::DrawTextOptions& op) {
 void BM_MessageGlyphByGlyph(benchmark::State& state) {
   font::DrawTextOptions op;
   op.Language = data::Language::MustParse("en");
-  op.ColorPositions = std::vector<font::ColorPosition>{{0, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}}, {40, {0xFFFF, 0, 0, 0xFFFF}}};
+  op.ColorPositions =
+      std::vector<font::ColorPosition>{{0, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}}, {40, {0xFFFF, 0, 0, 0xFFFF}}};
   Frame(state, op);
 }
 BENCHMARK(BM_MessageGlyphByGlyph)->Unit(benchmark::kMicrosecond);

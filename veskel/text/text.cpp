@@ -93,8 +93,9 @@ void DrawGlyph(Image& dst, const FixedRect& b, const Image& image, Fixed dx, Fix
   DrawImageOptions op;
   if (options) op = *options;
   op.GeoM.Reset();
-  op.GeoM.Translate(std::floor(Fixed26_6ToFloat64(static_cast<Fixed>(static_cast<uint32_t>(dx) + static_cast<uint32_t>(b.MinX)))),
-                    std::floor(Fixed26_6ToFloat64(static_cast<Fixed>(static_cast<uint32_t>(dy) + static_cast<uint32_t>(b.MinY)))));
+  op.GeoM.Translate(
+      std::floor(Fixed26_6ToFloat64(static_cast<Fixed>(static_cast<uint32_t>(dx) + static_cast<uint32_t>(b.MinX)))),
+      std::floor(Fixed26_6ToFloat64(static_cast<Fixed>(static_cast<uint32_t>(dy) + static_cast<uint32_t>(b.MinY)))));
   if (options) op.GeoM.Concat(options->GeoM);
   dst.DrawImage(image, &op);
 }
@@ -132,7 +133,8 @@ void DrawWithOptions(Image& dst, std::string_view text, const Face& face, const 
       hasPrev = false;
       continue;
     }
-    if (Image* image = GetGlyphImage(cache, face, r)) DrawGlyph(dst, GetGlyphBounds(cache, face, r), *image, dx, dy, options);
+    if (Image* image = GetGlyphImage(cache, face, r))
+      DrawGlyph(dst, GetGlyphBounds(cache, face, r), *image, dx, dy, options);
     dx += GlyphAdvance(cache, face, r);
     prev = r;
     hasPrev = true;

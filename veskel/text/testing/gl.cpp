@@ -35,8 +35,8 @@ Frame::Frame() {
 }
 
 Frame::~Frame() {
-  base::Result<> r = graphicsdriver::LockAndResetVertices(
-      [] { return buffered::EndFrame(restorable::GLEnvironment::Driver()); });
+  base::Result<> r =
+      graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(restorable::GLEnvironment::Driver()); });
   EXPECT_TRUE(r) << r.error().Message();
 }
 
@@ -59,7 +59,8 @@ std::string WritePNG(const Image& image, const std::string& path) {
   // PNG holds straight alpha.
   for (size_t i = 0; i < pix.size(); i += 4) {
     const unsigned a = pix[i + 3];
-    for (size_t c = 0; c < 3 && a != 0; ++c) pix[i + c] = static_cast<uint8_t>(std::min(255u, (pix[i + c] * 255u + a / 2) / a));
+    for (size_t c = 0; c < 3 && a != 0; ++c)
+      pix[i + c] = static_cast<uint8_t>(std::min(255u, (pix[i + c] * 255u + a / 2) / a));
   }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
