@@ -83,6 +83,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   ::testing::Environment* gl = veskel::text::testing::NewGLEnvironment();
   gl->SetUp();
+  {
+    // The graphics' own first-use costs (shaders, the atlas) are not the
+    // faces'.
+    veskel::text::testing::Frame frame;
+    auto a = veskel::NewImage(16, 16);
+    auto b = veskel::NewImage(16, 16);
+    a->Fill(veskel::RGBA64{0xFFFF, 0, 0, 0xFFFF});
+    b->DrawImage(*a);
+    (void)b->At(0, 0);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
