@@ -1,7 +1,6 @@
 #include "veskel/text/face.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "veskel/text/utf8.h"
 
@@ -23,8 +22,8 @@ void Blend(uint8_t* p, RGBA64 clr, uint32_t a) {
 
 }  // namespace
 
-void DrawString(RGBAImage& dst, const Face& face, FixedPoint dot, RGBA64 clr, const char* text, size_t size) {
-  std::string_view rest(text, size);
+void DrawString(RGBAImage& dst, const Face& face, FixedPoint dot, RGBA64 clr, std::string_view text) {
+  std::string_view rest = text;
   char32_t prev = 0;
   bool hasPrev = false;
   while (!rest.empty()) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "veskel/readable.h"
 
@@ -86,6 +87,6 @@ class Face {
 // Composites the glyphs of a UTF-8 string in colour clr (premultiplied) over
 // dst, the first dot at `dot`, kerning between glyphs; glyphs the face lacks
 // draw nothing.
-void DrawString(RGBAImage& dst, const Face& face, FixedPoint dot, RGBA64 clr, const char* text, size_t size);
+void DrawString(RGBAImage& dst, const Face& face, FixedPoint dot, RGBA64 clr, std::string_view text);
 
 }  // namespace veskel::text

@@ -80,7 +80,7 @@ Image* GetGlyphImage(FaceCache& cache, const Face& face, char32_t r) {
                        static_cast<Fixed>((63 - static_cast<int64_t>(b.MinY)) >> 6 << 6)};
   std::string one;
   AppendRune(one, r);
-  DrawString(picture, face, dot, RGBA64{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, one.data(), one.size());
+  DrawString(picture, face, dot, RGBA64{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, one);
   auto image = NewImageFromImage(picture);
   ++cache.rasterised;
   Image* raw = image.get();
