@@ -5,8 +5,9 @@ namespace {
 
 // Pixel positions with y downward map to clip space with y upward through
 // the rows (2/w, 0, 0, -1), (0, -2/h, 0, 1), (0, 0, 1, 0), (0, 0, 0, 1).
-// The helpers are macros and the branches are if statements, which every
-// compiler the driver meets accepts; frac(x) is written x - floor(x).
+// The helpers are written out in place and the branches are if
+// statements, which every compiler the driver meets accepts (Wine's knows
+// no function calls, no function-like macros and no frac).
 constexpr std::string_view kSource = R"(struct PSInput {
   float4 position : SV_POSITION;
   float2 texcoord : TEXCOORD0;
@@ -33,15 +34,9 @@ PSInput VSMain(float2 position : POSITION, float2 tex : TEXCOORD, float4 color :
 Texture2D tex : register(t0);
 SamplerState samp : register(s0);
 
-#define euclideanMod(x, y) ((x) - (y) * floor((x) / (y)))
-#define fractional(x) ((x) - floor(x))
-
-#if defined(ADDRESS_REPEAT)
-#define adjustTexelByAddress(p, region) (euclideanMod((p) - (region).xy, (region).zw - (region).xy) + (region).xy)
-#else
-#define adjustTexelByAddress(p, region) (p)
-#endif
-
+// euclideanMod(x, y) = x - y * floor(x / y); with "ADDRESS_REPEAT",
+// adjustTexelByAddress wraps each coordinate into the source region as
+// euclideanMod(p - origin, size) + origin.
 float4 PSMain(PSInput input) : SV_TARGET {
   float2 pos = input.texcoord;
   float4 color = float4(0.0, 0.0, 0.0, 0.0);
@@ -49,7 +44,11 @@ float4 PSMain(PSInput input) : SV_TARGET {
 #if defined(ADDRESS_UNSAFE)
   color = tex.Sample(samp, pos);
 #else
-  pos = adjustTexelByAddress(pos, source_region);
+#if defined(ADDRESS_REPEAT)
+  float2 region_size = source_region.zw - source_region.xy;
+  pos = pos - source_region.xy;
+  pos = pos - region_size * floor(pos / region_size) + source_region.xy;
+#endif
   if (source_region.x <= pos.x && source_region.y <= pos.y && pos.x < source_region.z && pos.y < source_region.w) {
     color = tex.Sample(samp, pos);
   }
@@ -59,9 +58,12 @@ float4 PSMain(PSInput input) : SV_TARGET {
   float2 texel_size = 1.0 / source_size;
   float2 p0 = pos - texel_size / 2.0 + texel_size / 512.0;
   float2 p1 = pos + texel_size / 2.0 + texel_size / 512.0;
-#if !defined(ADDRESS_UNSAFE)
-  p0 = adjustTexelByAddress(p0, source_region);
-  p1 = adjustTexelByAddress(p1, source_region);
+#if defined(ADDRESS_REPEAT)
+  float2 region_size = source_region.zw - source_region.xy;
+  p0 = p0 - source_region.xy;
+  p0 = p0 - region_size * floor(p0 / region_size) + source_region.xy;
+  p1 = p1 - source_region.xy;
+  p1 = p1 - region_size * floor(p1 / region_size) + source_region.xy;
 #endif
   float4 c0 = tex.Sample(samp, p0);
   float4 c1 = tex.Sample(samp, float2(p1.x, p0.y));
@@ -86,7 +88,7 @@ float4 PSMain(PSInput input) : SV_TARGET {
     c3 = zero;
   }
 #endif
-  float2 rate = fractional(p0 * source_size);
+  float2 rate = p0 * source_size - floor(p0 * source_size);
   color = lerp(lerp(c0, c1, rate.x), lerp(c2, c3, rate.x), rate.y);
 #endif
 #if defined(FILTER_SCREEN)
@@ -99,7 +101,8 @@ float4 PSMain(PSInput input) : SV_TARGET {
   float4 c2 = tex.Sample(samp, float2(p0.x, p1.y));
   float4 c3 = tex.Sample(samp, p1);
   float2 rate_center = float2(1.0, 1.0) - half_size;
-  float2 rate = clamp((fractional(p0 * source_size) - rate_center) * scale + rate_center, 0.0, 1.0);
+  float2 rate = p0 * source_size - floor(p0 * source_size);
+  rate = clamp((rate - rate_center) * scale + rate_center, 0.0, 1.0);
   color = lerp(lerp(c0, c1, rate.x), lerp(c2, c3, rate.x), rate.y);
 #endif
 #if defined(USE_COLOR_MATRIX)

@@ -220,6 +220,10 @@ base::Result<> Graphics::flushCommandList(ID3D12GraphicsCommandList* list) {
 }
 
 base::Result<> Graphics::Begin() {
+  // A flush that failed may have left a list open; closing a closed one
+  // changes nothing.
+  (void)drawList()->Close();
+  (void)copyList()->Close();
   frameIndex_ = swapChain_ ? static_cast<int>(swapChain_->GetCurrentBackBufferIndex()) : 0;
   if (auto r = Check("ID3D12GraphicsCommandList::Reset",
                      drawList()->Reset(drawCommandAllocators_[frameIndex_].Get(), nullptr));

@@ -78,7 +78,10 @@ base::Result<> Image::createTexture() {
       !r) {
     return r;
   }
-  device->GetCopyableFootprints(&desc, 0, 1, 0, &layouts_, nullptr, nullptr, &totalBytes_);
+  // The created texture's own description: its mip-level count is the
+  // device's full chain, not the 0 asked for.
+  const D3D12_RESOURCE_DESC made = texture_->GetDesc();
+  device->GetCopyableFootprints(&made, 0, 1, 0, &layouts_, nullptr, nullptr, &totalBytes_);
   return {};
 }
 
@@ -339,9 +342,11 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
   const D3D12_VIEWPORT viewport{0, 0, w, h, 0, 1};
   list->RSSetViewports(1, &viewport);
   const Region& d = state.DstRegion;
-  const D3D12_RECT scissor{static_cast<LONG>(static_cast<int32_t>(d.X)), static_cast<LONG>(static_cast<int32_t>(d.Y)),
-                           static_cast<LONG>(static_cast<int32_t>(d.X + d.Width)),
-                           static_cast<LONG>(static_cast<int32_t>(d.Y + d.Height))};
+  // Origin and size truncated each, as the OpenGL driver's scissor box, so
+  // that both drivers cut a fractional region at the same pixels.
+  const auto left = static_cast<int32_t>(d.X);
+  const auto top = static_cast<int32_t>(d.Y);
+  const D3D12_RECT scissor{left, top, left + static_cast<int32_t>(d.Width), top + static_cast<int32_t>(d.Height)};
   list->RSSetScissorRects(1, &scissor);
   list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
   if (vertices_[frameIndex_].empty()) base::Fatal("directx: DrawTriangles before SetVertices");

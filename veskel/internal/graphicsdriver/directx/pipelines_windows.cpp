@@ -73,11 +73,14 @@ base::Result<> PipelineStates::Initialize(ID3D12Device* device) {
     return r;
   }
   // The shaders filter and clamp by themselves: the sampler only fetches.
+  // Past the texture's edge it repeats the edge texel, as the OpenGL
+  // driver's textures do, so that the screen filter's last column does not
+  // blend in the first one.
   D3D12_SAMPLER_DESC sampler{};
   sampler.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
-  sampler.AddressU = D3D12_TEXTURE_ADDRESS_MODE_WRAP;
-  sampler.AddressV = D3D12_TEXTURE_ADDRESS_MODE_WRAP;
-  sampler.AddressW = D3D12_TEXTURE_ADDRESS_MODE_WRAP;
+  sampler.AddressU = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+  sampler.AddressV = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+  sampler.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
   sampler.ComparisonFunc = D3D12_COMPARISON_FUNC_NEVER;
   sampler.MinLOD = -FLT_MAX;
   sampler.MaxLOD = FLT_MAX;

@@ -13,7 +13,7 @@ void PixelTest::SetUp() {
   ASSERT_EQ(graphicscommand::RenderingThread(), nullptr);
   harness_ = GetParam()();
   ASSERT_NE(harness_, nullptr);
-  base::Result<> r = graphicscommand::InitializeGraphicsDriverState(Graphics());
+  base::Result<> r = harness_->Initialize();
   ASSERT_TRUE(r) << r.error().Message();
 }
 

@@ -41,6 +41,10 @@ class Harness {
  public:
   virtual ~Harness() = default;
   virtual graphicsdriver::Graphics& Graphics() = 0;
+  // Initialises the driver through the command queue. A driver whose
+  // device is costly to make can be shared by the tests of a process and
+  // initialised only by the first.
+  virtual base::Result<> Initialize() { return graphicscommand::InitializeGraphicsDriverState(Graphics()); }
 };
 
 // Null (with the reason as a test failure) when the driver cannot run.
