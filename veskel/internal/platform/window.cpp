@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/format.h"
+#include "veskel/internal/platform/native.h"
 
 namespace veskel::platform {
 namespace {
@@ -27,10 +28,6 @@ void onKey(GLFWwindow* window, int key, int, int action, int) {
 }
 
 }  // namespace
-
-struct Window::Native {
-  GLFWwindow* window = nullptr;
-};
 
 // GLFW stays initialised for the life of the program: under Wine,
 // glfwTerminate unloads xinput1_4.dll while a thread of that library still

@@ -9,6 +9,7 @@
 //   while (!(*window)->ShouldClose()) { ...; (*window)->SwapBuffers(); platform::Window::PollEvents(); }
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,6 +54,9 @@ class Window {
   void SwapBuffers();
   bool ShouldClose() const;
   std::pair<int, int> FramebufferSize() const;
+  // The window's HWND, for a driver that presents by itself (the Windows
+  // build only).
+  uintptr_t Win32Handle() const;
 
  private:
   struct Native;

@@ -9,6 +9,10 @@
 #include <d3dcompiler.h>
 #include <dxgi1_5.h>
 
+// winuser.h names a function DrawState through a macro, which would rename
+// the driver contract's record.
+#undef DrawState
+
 #include <string>
 #include <string_view>
 #include <vector>

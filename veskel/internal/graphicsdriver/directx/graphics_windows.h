@@ -197,6 +197,11 @@ class Graphics final : public graphicsdriver::Graphics, public WindowSetter {
   Image* image(ImageID id) const;
   Shader* shader(ShaderID id) const;
   int FrameIndex() const { return frameIndex_; }
+  // Images and shaders disposed but not yet released, over both slots.
+  int PendingDisposals() const {
+    return static_cast<int>(disposedImages_[0].size() + disposedImages_[1].size() + disposedShaders_[0].size() +
+                            disposedShaders_[1].size());
+  }
   // The pixels of back buffer `index` as RGBA rows (tests: what Present
   // showed). Waits for the GPU.
   base::Result<std::vector<uint8_t>> ReadBackBuffer(int index, int width, int height);
