@@ -1,0 +1,85 @@
+#include "veskel/internal/graphicsdriver/drivertest/drivertest.h"
+
+#include <cstring>
+
+#include "base/fatal.h"
+#include "veskel/internal/graphicscommand/rendering_thread.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
+
+namespace veskel::graphicsdriver::drivertest {
+
+void PixelTest::SetUp() {
+  // Driver calls run synchronously on the test's thread.
+  ASSERT_EQ(graphicscommand::RenderingThread(), nullptr);
+  harness_ = GetParam()();
+  ASSERT_NE(harness_, nullptr);
+  base::Result<> r = harness_->Initialize();
+  ASSERT_TRUE(r) << r.error().Message();
+}
+
+void PixelTest::TearDown() {
+  for (const std::shared_ptr<graphicscommand::Image>& image : images_) image->Dispose();
+  images_.clear();
+  if (harness_ != nullptr) {
+    try {
+      Flush();
+    } catch (const base::Panic& panic) {
+      ADD_FAILURE() << "flush at the test's end: " << panic.message();
+    }
+  }
+  uploads_.clear();
+  harness_.reset();
+}
+
+std::shared_ptr<graphicscommand::Image> PixelTest::NewImage(int width, int height) {
+  images_.push_back(graphicscommand::NewImage(width, height));
+  return images_.back();
+}
+
+void PixelTest::Fill(graphicscommand::Image& image, const Pixels& pixels) {
+  EXPECT_EQ(pixels.size(), static_cast<size_t>(image.Width() * image.Height()));
+  std::vector<uint8_t>& bytes = uploads_.emplace_back(pixels.size() * 4);
+  std::memcpy(bytes.data(), pixels.data(), bytes.size());
+  image.ReplacePixels(bytes, {}, 0, 0, image.Width(), image.Height());
+}
+
+void PixelTest::Fill(graphicscommand::Image& image, RGBA colour) {
+  Fill(image, Pixels(static_cast<size_t>(image.Width() * image.Height()), colour));
+}
+
+void PixelTest::Draw(graphicscommand::Image& dst, graphicscommand::Image& src, const Quad& q) {
+  const auto [tw, th] = src.InternalSize();
+  const float w = static_cast<float>(tw);
+  const float h = static_cast<float>(th);
+  const auto [r, g, b, a] = q.Color;
+  const float vertices[] = {
+      q.DX0, q.DY0, q.SX0 / w, q.SY0 / h, r, g, b, a,  //
+      q.DX1, q.DY0, q.SX1 / w, q.SY0 / h, r, g, b, a,  //
+      q.DX0, q.DY1, q.SX0 / w, q.SY1 / h, r, g, b, a,  //
+      q.DX1, q.DY1, q.SX1 / w, q.SY1 / h, r, g, b, a,  //
+  };
+  DrawState state = q.State;
+  if (state.DstRegion.Width == 0) {
+    state.DstRegion = {0, 0, static_cast<float>(dst.Width()), static_cast<float>(dst.Height())};
+  }
+  if (state.SrcRegion.Width == 0) {
+    state.SrcRegion = {0, 0, static_cast<float>(src.Width()), static_cast<float>(src.Height())};
+  }
+  dst.DrawTriangles({.Sources = {&src}}, vertices, QuadIndices, q.ColorM, state);
+}
+
+Pixels PixelTest::Read(graphicscommand::Image& image) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(image.Width() * image.Height() * 4));
+  base::Result<> r = image.ReadPixels(Graphics(), bytes);
+  EXPECT_TRUE(r) << r.error().Message();
+  Pixels pixels(bytes.size() / 4);
+  std::memcpy(pixels.data(), bytes.data(), bytes.size());
+  return pixels;
+}
+
+void PixelTest::Flush() {
+  base::Result<> r = graphicscommand::FlushCommands(Graphics());
+  EXPECT_TRUE(r) << r.error().Message();
+}
+
+}  // namespace veskel::graphicsdriver::drivertest
