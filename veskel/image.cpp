@@ -205,13 +205,14 @@ void Image::DrawRectShader(int64_t width, int64_t height, const Shader& shader, 
   ShaderSources s = ShaderSourcesOf(op.Images, {width, height},
                                     "veskel: the given image to DrawRectShader must not be disposed",
                                     "veskel: all the source images must be the same size with the rectangle");
+  // Before taking vertex storage: a wrong uniform value stops here.
+  const std::vector<std::vector<float>> uniforms = shader.convertUniforms(op.Uniforms);
   const auto sx = static_cast<float>(s.first.MinX);
   const auto sy = static_cast<float>(s.first.MinY);
   const std::array<float, 6> e = op.GeoM.elements32();
   std::span<float> v = graphicsdriver::QuadVertices(sx, sy, static_cast<float>(width) + sx,
                                                     static_cast<float>(height) + sy, e[0], e[1], e[2], e[3], e[4],
                                                     e[5], 1, 1, 1, 1);
-  const std::vector<std::vector<float>> uniforms = shader.convertUniforms(op.Uniforms);
   s.bindings.Shader = shader.mipmap();
   s.bindings.Uniforms = uniforms;
   graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
@@ -237,8 +238,8 @@ void Image::DrawTrianglesShader(std::span<const Vertex> vertices, std::span<cons
   if (first && first->IsDisposed()) base::Fatal(disposed);
   ShaderSources s = ShaderSourcesOf(op.Images, first ? first->Size() : std::pair<int64_t, int64_t>{}, disposed,
                                     "veskel: all the source images must be the same size");
-  std::span<float> v = VertexFloats(vertices);
   const std::vector<std::vector<float>> uniforms = shader.convertUniforms(op.Uniforms);
+  std::span<float> v = VertexFloats(vertices);
   s.bindings.Shader = shader.mipmap();
   s.bindings.Uniforms = uniforms;
   graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
