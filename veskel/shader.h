@@ -40,9 +40,11 @@ struct Program;
 namespace veskel {
 
 // A uniform's value: a float32, or a list of float32 for a vector, a
-// matrix or an array (as many values as the uniform's type holds). The
-// other kinds are refused at the draw, which names the kind as Go does
-// ("float64", "int", "[]float64", "<nil>").
+// matrix (column by column) or an array (element by element), as many
+// values as the uniform's type holds (the OpenGL driver refuses the draw
+// of a list of another length with an error). The other kinds stop the
+// program at the draw, naming the kind as Go does ("float64", "int",
+// "[]float64", "<nil>").
 using UniformValue = std::variant<std::monostate, float, std::vector<float>, double, int64_t, std::vector<double>>;
 // Values by uniform name; a uniform that is not given is drawn with zeros.
 using UniformValues = std::map<std::string, UniformValue>;
