@@ -124,7 +124,9 @@ TEST_F(ShaderTest, UniformsReachTheShaderByNameAndMissingOnesAreZero) {
     op.Uniforms = c.uniforms;
     dst->DrawRectShader(2, 2, *shader, &op);
     for (int64_t y = 0; y < 2; ++y) {
-      for (int64_t x = 0; x < 2; ++x) ExpectNear(dst->At(x, y), {1.0 * c.want.R, 1.0 * c.want.G, 1.0 * c.want.B, 255}, "pixel");
+      for (int64_t x = 0; x < 2; ++x) {
+        ExpectNear(dst->At(x, y), {1.0 * c.want.R, 1.0 * c.want.G, 1.0 * c.want.B, 255}, "pixel");
+      }
     }
   }
 }

@@ -7,10 +7,9 @@ namespace veskel::graphics {
 namespace {
 
 constexpr std::array<std::string_view, PreservedUniformVariablesNum> kPreservedNames = {
-    "__imageDstTextureSize",       "__textureSizes",
-    "__textureDestinationRegionOrigin", "__textureDestinationRegionSize",
-    "__textureSourceOffsets",      "__textureSourceRegionOrigin",
-    "__textureSourceRegionSize",   "__projectionMatrix",
+    "__imageDstTextureSize",          "__textureSizes",         "__textureDestinationRegionOrigin",
+    "__textureDestinationRegionSize", "__textureSourceOffsets", "__textureSourceRegionOrigin",
+    "__textureSourceRegionSize",      "__projectionMatrix",
 };
 
 constexpr std::string_view kVertexEntry = "__vertex";

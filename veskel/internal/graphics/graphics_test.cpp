@@ -60,8 +60,7 @@ TEST(CompileShaderTest, ErrorsOfTheCompilerAndMissingEntries) {
     std::string want;  // empty: the front end's own message for source + suffix
   };
   const Case cases[] = {
-      {"no Fragment",
-       "package main\n\nvar Time float\n\nfunc Other() vec4 {\n\treturn vec4(Time)\n}\n",
+      {"no Fragment", "package main\n\nvar Time float\n\nfunc Other() vec4 {\n\treturn vec4(Time)\n}\n",
        "graphicscommand: fragment shader entry point 'Fragment' is missing"},
       {"syntax error", "package main\n\nfunc Fragment(position vec4 vec4 {\n", ""},
       {"type error",
