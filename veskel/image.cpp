@@ -7,6 +7,7 @@
 #include "veskel/internal/bridge/colorm.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
+#include "veskel/shader.h"
 #include "veskel/to_bytes.h"
 
 namespace veskel {
@@ -44,6 +45,54 @@ void CheckSize(int64_t width, int64_t height, const char* widthMessage, const ch
 
 void CheckRunNotEnded() {
   if (isRunGameEnded.load()) base::Fatal("veskel: NewImage cannot be called after RunGame finishes");
+}
+
+void CheckIndices(std::span<const Vertex> vertices, std::span<const uint16_t> indices) {
+  if (indices.size() % 3 != 0) base::Fatal("veskel: len(indices) % 3 must be 0");
+  if (indices.size() > static_cast<size_t>(graphicsdriver::IndicesNum)) base::Fatal("veskel: too many indices");
+  for (uint16_t i : indices) {
+    if (i >= vertices.size()) base::Fatalf("veskel: index %d is beyond the %d vertices", i, vertices.size());
+  }
+}
+
+// The vertices as the layers below take them, in the shared vertex store.
+std::span<float> VertexFloats(std::span<const Vertex> vertices) {
+  std::span<float> v = graphicsdriver::TheVerticesBackend().Slice(static_cast<int>(vertices.size()));
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const Vertex& p = vertices[i];
+    const float f[graphicsdriver::VertexFloatNum] = {p.DstX,   p.DstY,   p.SrcX,   p.SrcY,
+                                                      p.ColorR, p.ColorG, p.ColorB, p.ColorA};
+    std::copy(std::begin(f), std::end(f), v.begin() + static_cast<std::ptrdiff_t>(i * graphicsdriver::VertexFloatNum));
+  }
+  return v;
+}
+
+// The sources of a custom-shader draw: every given image live and of
+// `size`; their offsets from image 0, in pixels.
+struct ShaderSources {
+  mipmap::Bindings bindings;
+  Rectangle first;
+};
+
+ShaderSources ShaderSourcesOf(const std::array<const Image*, 4>& images, std::pair<int64_t, int64_t> size,
+                              const char* disposedMessage, const char* sizeMessage) {
+  ShaderSources s;
+  for (size_t i = 0; i < images.size(); ++i) {
+    const Image* img = images[i];
+    if (!img) continue;
+    if (img->IsDisposed()) base::Fatal(disposedMessage);
+    if (img->Size() != size) base::Fatal(sizeMessage);
+    s.bindings.Sources[i] = img->mipmap();
+  }
+  if (images[0]) s.first = images[0]->Bounds();
+  for (size_t k = 0; k + 1 < images.size(); ++k) {
+    if (const Image* img = images[k + 1]) {
+      const Rectangle b = img->Bounds();
+      s.bindings.Offsets[k] = {static_cast<float>(b.MinX) - static_cast<float>(s.first.MinX),
+                               static_cast<float>(b.MinY) - static_cast<float>(s.first.MinY)};
+    }
+  }
+  return s;
 }
 
 }  // namespace
@@ -130,22 +179,12 @@ void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint
                           const DrawTrianglesOptions* options) {
   mipmap::Mipmap* from = src.mipmap();
   if (!from) base::Fatal("veskel: the given image to DrawTriangles must not be disposed");
-  if (indices.size() % 3 != 0) base::Fatal("veskel: len(indices) % 3 must be 0");
-  if (indices.size() > static_cast<size_t>(graphicsdriver::IndicesNum)) base::Fatal("veskel: too many indices");
-  for (uint16_t i : indices) {
-    if (i >= vertices.size()) base::Fatalf("veskel: index %d is beyond the %d vertices", i, vertices.size());
-  }
+  CheckIndices(vertices, indices);
   mipmap::Mipmap* to = mipmap();
   if (!to) return;
   static const DrawTrianglesOptions defaults;
   const DrawTrianglesOptions& op = options ? *options : defaults;
-  std::span<float> v = graphicsdriver::TheVerticesBackend().Slice(static_cast<int>(vertices.size()));
-  for (size_t i = 0; i < vertices.size(); ++i) {
-    const Vertex& p = vertices[i];
-    const float f[graphicsdriver::VertexFloatNum] = {p.DstX,   p.DstY,   p.SrcX,   p.SrcY,
-                                                      p.ColorR, p.ColorG, p.ColorB, p.ColorA};
-    std::copy(std::begin(f), std::end(f), v.begin() + static_cast<std::ptrdiff_t>(i * graphicsdriver::VertexFloatNum));
-  }
+  std::span<float> v = VertexFloats(vertices);
   graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
                                   .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
                                   .Address = static_cast<graphicsdriver::Address>(op.Address),
@@ -155,6 +194,58 @@ void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint
   // a level.
   const bool canSkipMipmap = op.Filter != FilterLinear || op.Address != AddressUnsafe;
   to->DrawTriangles({.Sources = {from}}, v, indices, bridge::AffineColorM(op.ColorM), state, canSkipMipmap);
+}
+
+void Image::DrawRectShader(int64_t width, int64_t height, const Shader& shader, const DrawRectShaderOptions* options) {
+  mipmap::Mipmap* to = mipmap();
+  if (!to) return;
+  if (shader.IsDisposed()) base::Fatal("veskel: the given shader to DrawRectShader must not be disposed");
+  static const DrawRectShaderOptions defaults;
+  const DrawRectShaderOptions& op = options ? *options : defaults;
+  ShaderSources s = ShaderSourcesOf(op.Images, {width, height},
+                                    "veskel: the given image to DrawRectShader must not be disposed",
+                                    "veskel: all the source images must be the same size with the rectangle");
+  // Before taking vertex storage: a wrong uniform value stops here.
+  const std::vector<std::vector<float>> uniforms = shader.convertUniforms(op.Uniforms);
+  const auto sx = static_cast<float>(s.first.MinX);
+  const auto sy = static_cast<float>(s.first.MinY);
+  const std::array<float, 6> e = op.GeoM.elements32();
+  std::span<float> v = graphicsdriver::QuadVertices(sx, sy, static_cast<float>(width) + sx,
+                                                    static_cast<float>(height) + sy, e[0], e[1], e[2], e[3], e[4],
+                                                    e[5], 1, 1, 1, 1);
+  s.bindings.Shader = shader.mipmap();
+  s.bindings.Uniforms = uniforms;
+  graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
+                                  .DstRegion = RegionOf(bounds_)};
+  if (op.Images[0]) state.SrcRegion = {sx, sy, static_cast<float>(width), static_cast<float>(height)};
+  to->DrawTriangles(s.bindings, v, graphicsdriver::QuadIndices, affine::Identity(), state, true);
+}
+
+void Image::DrawTrianglesShader(std::span<const Vertex> vertices, std::span<const uint16_t> indices,
+                                const Shader& shader, const DrawTrianglesShaderOptions* options) {
+  CheckIndices(vertices, indices);
+  mipmap::Mipmap* to = mipmap();
+  if (!to) return;
+  if (shader.IsDisposed()) base::Fatal("veskel: the given shader to DrawTrianglesShader must not be disposed");
+  static const DrawTrianglesShaderOptions defaults;
+  const DrawTrianglesShaderOptions& op = options ? *options : defaults;
+  // Image 0 gives the size and the origin the others are placed by.
+  const Image* first = op.Images[0];
+  if (!first && (op.Images[1] || op.Images[2] || op.Images[3])) {
+    base::Fatal("veskel: the source images of DrawTrianglesShader need image 0");
+  }
+  constexpr const char* disposed = "veskel: the given image to DrawTrianglesShader must not be disposed";
+  if (first && first->IsDisposed()) base::Fatal(disposed);
+  ShaderSources s = ShaderSourcesOf(op.Images, first ? first->Size() : std::pair<int64_t, int64_t>{}, disposed,
+                                    "veskel: all the source images must be the same size");
+  const std::vector<std::vector<float>> uniforms = shader.convertUniforms(op.Uniforms);
+  std::span<float> v = VertexFloats(vertices);
+  s.bindings.Shader = shader.mipmap();
+  s.bindings.Uniforms = uniforms;
+  graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
+                                  .DstRegion = RegionOf(bounds_)};
+  if (first) state.SrcRegion = RegionOf(s.first);
+  to->DrawTriangles(s.bindings, v, indices, affine::Identity(), state, true);
 }
 
 std::shared_ptr<Image> Image::SubImage(const Rectangle& r) {

@@ -29,6 +29,10 @@ class Mipmap;
 
 namespace veskel {
 
+class Shader;
+struct DrawRectShaderOptions;
+struct DrawTrianglesShaderOptions;
+
 // How source and destination combine (the driver's blend modes).
 enum CompositeMode : int {
   CompositeModeSourceOver = 0,
@@ -112,6 +116,15 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
   // Draws triangles of `src`; `indices` index `vertices` three by three.
   void DrawTriangles(std::span<const Vertex> vertices, std::span<const uint16_t> indices, const Image& src,
                      const DrawTrianglesOptions* options = nullptr);
+  // Draws the rectangle (0, 0)-(width, height) through the options' GeoM
+  // with a custom shader (shader.h); image k of the options is sampled at
+  // the same place of its own bounds as image 0.
+  void DrawRectShader(int64_t width, int64_t height, const Shader& shader,
+                      const DrawRectShaderOptions* options = nullptr);
+  // Draws triangles with a custom shader; the vertices' colours reach the
+  // shader as its colour argument.
+  void DrawTrianglesShader(std::span<const Vertex> vertices, std::span<const uint16_t> indices, const Shader& shader,
+                           const DrawTrianglesShaderOptions* options = nullptr);
   // A view of r within the bounds (empty: bounds (0, 0, 0, 0)); none for a
   // disposed image.
   std::shared_ptr<Image> SubImage(const Rectangle& r);

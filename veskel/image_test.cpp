@@ -15,6 +15,7 @@
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
+#include "veskel/shader.h"
 
 namespace veskel {
 
@@ -88,9 +89,31 @@ TEST(ImageFirstFrameTest, DrawsBeforeTheFirstFrameRunAtItAndAtStopsBeforeIt) {
   op.GeoM.Translate(1, 1);
   dst->DrawImage(*src, &op);
   EXPECT_EQ(PanicMessage([&] { (void)dst->At(0, 0); }), "buffered: the command queue is not available yet at At");
+  // A custom shader compiled and drawn before the first frame, then
+  // disposed: the draw still happens at the first frame.
+  auto shader = NewShader(R"(package main
+
+var Blue float
+
+func Fragment(position vec4, texCoord vec2, color vec4) vec4 {
+	return imageSrc0At(texCoord).grba + vec4(0, 0, Blue, 0)
+}
+)");
+  ASSERT_TRUE(shader) << shader.error().Message();
+  auto shaded = NewImage(2, 2);
+  DrawRectShaderOptions shaderOp;
+  shaderOp.CompositeMode = CompositeModeCopy;
+  shaderOp.Uniforms["Blue"] = 0.2f;
+  shaderOp.Images[0] = src.get();
+  shaded->DrawRectShader(2, 2, **shader, &shaderOp);
+  (*shader)->Dispose();
   Begin();
   ExpectPixels(*dst, 4, 4, [](int64_t x, int64_t y) {
     return x >= 1 && x < 3 && y >= 1 && y < 3 ? Pattern(x - 1, y - 1) : kRed;
+  });
+  ExpectPixels(*shaded, 2, 2, [](int64_t x, int64_t y) {
+    const RGBA p = Pattern(x, y);
+    return RGBA{p.G, p.R, static_cast<uint8_t>(p.B + 51), p.A};
   });
   End();
 }

@@ -52,7 +52,13 @@ std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> progr
   return std::make_shared<Shader>(atlas::NewShader(std::move(program)));
 }
 
-void Shader::MarkDisposed() { shader_->MarkDisposed(); }
+// Before the first frame the disposal waits behind the draws queued so far,
+// which still use the shader.
+void Shader::MarkDisposed() {
+  auto self = shared_from_this();
+  if (TheDelayedCommands().TryAdd([self] { self->shader_->MarkDisposed(); })) return;
+  shader_->MarkDisposed();
+}
 
 Image::~Image() = default;
 

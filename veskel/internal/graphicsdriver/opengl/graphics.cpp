@@ -1,6 +1,7 @@
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 
 #include "base/fatal.h"
+#include "veskel/internal/shaderir/glsl/glsl.h"
 #include "veskel/internal/shaderir/program.h"
 
 namespace veskel::graphicsdriver::opengl {
@@ -24,9 +25,16 @@ void projectionMatrix(std::array<float, 16>& m, float w, float h) {
   m = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
 }
 
+// The GLSL back end's desktop dialect: GLSL 1.10, which every OpenGL 2.1
+// context takes.
+std::pair<std::string, std::string> DesktopGLSL(const shaderir::Program& program) {
+  shaderir::glsl::Output out = shaderir::glsl::Compile(program, shaderir::glsl::GLSLVersion::GLSLVersionDefault);
+  return {std::move(out.Vertex), std::move(out.Fragment)};
+}
+
 }  // namespace
 
-Graphics::Graphics() {
+Graphics::Graphics() : glslCompiler_(DesktopGLSL) {
   uniformVars_.reserve(PreservedUniformVariablesNum + 8);
   activatedTextures_.reserve(ShaderImageNum);
 }

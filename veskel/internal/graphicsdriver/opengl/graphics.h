@@ -14,7 +14,6 @@
 //
 //   opengl::Graphics& g = opengl::TheGraphics();
 //   g.SetProcResolver(platform::Window::ProcAddress);  // from the window layer
-//   g.SetGLSLCompiler(glslBackEnd);  // for custom shaders
 //   if (auto r = graphicscommand::InitializeGraphicsDriverState(g); !r) return r;
 #pragma once
 
@@ -118,8 +117,8 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   // Sets how entry points are looked up in the window's context; without
   // one, Initialize fails.
   void SetProcResolver(ProcResolver resolve) { context_.setProcResolver(resolve); }
-  // Sets the back end NewShader translates programs with; without one,
-  // NewShader fails.
+  // Sets the back end NewShader translates programs with (by default the
+  // GLSL back end's desktop dialect); without one, NewShader fails.
   void SetGLSLCompiler(GLSLCompiler compiler) { glslCompiler_ = std::move(compiler); }
 
   base::Result<> Begin() override;

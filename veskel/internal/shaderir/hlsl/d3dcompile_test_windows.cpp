@@ -4,8 +4,11 @@
 // know "packoffset" (it stops at the first one with a syntax error), so
 // under Wine the text is compiled without those annotations (the layout is
 // checked by glslang in the native build); and it lacks some standard
-// intrinsics ("step"), which it reports as undefined functions. A refusal
-// for one of those gaps is reported, not failed; any other message fails.
+// intrinsics ("step", "atan2"), which it reports as undefined functions. A
+// refusal for one of those gaps is reported, not failed; any other message
+// fails. Stand-ins for the missing intrinsics do not help: Wine 8.0's
+// compiler reports a call of a function the text defines as undefined too,
+// and every generated shader calls its own functions.
 #include <gtest/gtest.h>
 
 #include <cstdio>
