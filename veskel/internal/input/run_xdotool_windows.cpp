@@ -38,6 +38,10 @@ class WineHostProcess : public XdotoolProcess {
     for (int i = 0; i < 3000 && !fs::exists(status); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     int code = -1;
     std::ifstream(status) >> code;
+    if (code == -1 && firstLine != nullptr) {
+      *firstLine = "no status from the host shell";
+      return false;
+    }
     if (firstLine != nullptr) {
       std::ifstream out(windowsPath("out"));
       std::getline(out, *firstLine);

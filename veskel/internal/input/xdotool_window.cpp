@@ -9,11 +9,12 @@
 namespace veskel::input {
 namespace {
 
-// The first line that xdotool prints for `args`; empty when it fails.
-std::string firstLine(const std::string& args) {
+// The first line that xdotool prints for `args`.
+base::Result<std::string> firstLine(const std::string& args) {
   auto process = XdotoolProcess::Start(args);
+  if (process == nullptr) return base::Fail("input: xdotool %s does not start", args);
   std::string line;
-  if (process == nullptr || !process->Wait(&line)) return "";
+  if (!process->Wait(&line)) return base::Fail("input: xdotool %s failed: %q", args, line);
   return line;
 }
 
@@ -26,13 +27,17 @@ base::Result<std::unique_ptr<XdotoolWindow>> XdotoolWindow::New() {
       {.Width = Width, .Height = Height, .Title = title, .Visible = true, .Decorated = false, .Resizable = false});
   if (!window) return base::Fail("input: opening the test window: %w", window.error());
   platform::Window::PollEvents();
-  const std::string id = firstLine(base::Sprintf("search --sync --limit 1 --name ^%s$", title));
-  if (id.empty()) return base::Fail("input: xdotool finds no window named %q", title);
-  auto w = std::unique_ptr<XdotoolWindow>(new XdotoolWindow(std::move(*window), id));
+  // xdotool's search stops at an X error when a window of another program
+  // goes away while it looks at it; it is tried again.
+  const std::string search = base::Sprintf("search --sync --limit 1 --name ^%s$", title);
+  auto id = firstLine(search);
+  for (int attempt = 1; attempt < 5 && !id; attempt++) id = firstLine(search);
+  if (!id) return base::Fail("input: finding the test window: %w", id.error());
+  auto w = std::unique_ptr<XdotoolWindow>(new XdotoolWindow(std::move(*window), *id));
   // No window manager runs on the test display: the test places the window
   // and gives it the input focus itself.
   if (!w->XdotoolOnWindow("windowmove %w 0 0")) {
-    return base::Fail("input: xdotool cannot focus window %s", id);
+    return base::Fail("input: xdotool cannot place window %s", *id);
   }
   platform::Window::PollEvents();
   return w;
