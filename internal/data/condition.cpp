@@ -193,3 +193,5 @@ base::Result<> Condition::DecodeMsgpack(easymsgpack::Reader& reader) {
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::ConditionKeyStateValue);

@@ -125,3 +125,6 @@ struct Condition {
 };
 
 }  // namespace data
+
+// Compiled once, in condition.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::ConditionKeyStateValue);

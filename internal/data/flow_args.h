@@ -173,3 +173,16 @@ struct CommandArgsWait {
 };
 
 }  // namespace data
+
+// Compiled once, in flow_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsMemo);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsIf);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsWaitIf);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsLoop);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsGroup);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsLabel);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsGoto);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsCallEvent);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsCallCommonEvent);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsReturn);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsWait);

@@ -22,7 +22,14 @@
 namespace data {
 namespace {
 
-constexpr size_t kSmallestStack = 1 << 20;
+// AddressSanitizer's red zones make every frame several times larger, so
+// its build gives the same depth a proportionally larger stack.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kFrameGrowth = 4;
+#else
+constexpr size_t kFrameGrowth = 1;
+#endif
+constexpr size_t kSmallestStack = (size_t{1} << 20) * kFrameGrowth;
 
 // Runs `body` on a thread with a stack of `stack_size` bytes. An exception
 // is caught there and reported as a test failure.

@@ -14,3 +14,9 @@ void RegisterItemArgs(CommandArgsTable& table) {
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsAddItem);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsRemoveItem);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsShowItem);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsReplaceItem);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsShowInventory);

@@ -76,3 +76,10 @@ struct CommandArgsShowInventory {
 };
 
 }  // namespace data
+
+// Compiled once, in item_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsAddItem);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsRemoveItem);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsShowItem);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsReplaceItem);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsShowInventory);

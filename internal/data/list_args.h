@@ -238,3 +238,20 @@ struct CommandArgsListClear {
 };
 
 }  // namespace data
+
+// Compiled once, in list_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::ListArgs);
+EASYMSGPACK_EXTERN_RECORD(data::ListReturn);
+EASYMSGPACK_EXTERN_RECORD(data::ListSortCondition);
+EASYMSGPACK_EXTERN_RECORD(data::ListMatchCondition);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListPushBack);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListPopBack);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListSize);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListGet);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListInsert);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListSet);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListDelete);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListSort);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListFindIndex);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListShuffle);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsListClear);

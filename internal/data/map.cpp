@@ -180,3 +180,9 @@ int64_t SteppingIncrementFrames(Speed speed) {
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::BGM);
+EASYMSGPACK_DEFINE_RECORD(data::Page);
+EASYMSGPACK_DEFINE_RECORD(data::EventImpl);
+EASYMSGPACK_DEFINE_RECORD(data::Room);
+EASYMSGPACK_DEFINE_RECORD(data::MapImpl);

@@ -209,3 +209,10 @@ class Map {
 };
 
 }  // namespace data
+
+// Compiled once, in map.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::BGM);
+EASYMSGPACK_EXTERN_RECORD(data::Page);
+EASYMSGPACK_EXTERN_RECORD(data::EventImpl);
+EASYMSGPACK_EXTERN_RECORD(data::Room);
+EASYMSGPACK_EXTERN_RECORD(data::MapImpl);

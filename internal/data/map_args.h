@@ -260,3 +260,17 @@ struct CommandArgsWeather {
 };
 
 }  // namespace data
+
+// Compiled once, in map_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsTransfer);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSetRoute);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsMoveCharacter);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsTurnCharacter);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsRotateCharacter);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSetCharacterOpacity);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSetCharacterTint);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsMoveCamera);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsFadeScreen);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsTintScreen);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsShake);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsWeather);

@@ -23,3 +23,8 @@ void RegisterMessageArgs(CommandArgsTable& table) {
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsShowBalloon);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsShowMessage);
+EASYMSGPACK_DEFINE_RECORD(data::ChoiceCondition);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsShowChoices);

@@ -110,3 +110,9 @@ struct CommandArgsShowChoices {
 };
 
 }  // namespace data
+
+// Compiled once, in message_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsShowBalloon);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsShowMessage);
+EASYMSGPACK_EXTERN_RECORD(data::ChoiceCondition);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsShowChoices);

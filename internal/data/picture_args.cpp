@@ -413,3 +413,5 @@ void RegisterPictureArgs(CommandArgsTable& table) {
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::AnimationPosition);

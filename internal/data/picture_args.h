@@ -203,3 +203,6 @@ struct CommandArgsPlayAnimation {
 };
 
 }  // namespace data
+
+// Compiled once, in picture_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::AnimationPosition);

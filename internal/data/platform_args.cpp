@@ -23,3 +23,18 @@ void RegisterPlatformArgs(CommandArgsTable& table) {
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsGotoTitle);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsAutoSave);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsHeaderControl);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsPlayerControl);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsBackButtonMenuEnabled);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsPlayerSpeed);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsControlHint);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsUnlockAchievement);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsShowAds);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsOpenLink);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsSendAnalytics);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsShowMinigame);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsVibrate);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsSpecial);

@@ -171,3 +171,19 @@ struct CommandArgsSpecial {
 };
 
 }  // namespace data
+
+// Compiled once, in platform_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsGotoTitle);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsAutoSave);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsHeaderControl);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsPlayerControl);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsBackButtonMenuEnabled);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsPlayerSpeed);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsControlHint);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsUnlockAchievement);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsShowAds);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsOpenLink);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSendAnalytics);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsShowMinigame);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsVibrate);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSpecial);

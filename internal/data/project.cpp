@@ -36,3 +36,22 @@ std::shared_ptr<const MessageStyle> Game::MessageStyleOrDefault(int64_t id) cons
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::TileSet);
+EASYMSGPACK_DEFINE_RECORD(data::Audio);
+EASYMSGPACK_DEFINE_RECORD(data::Audios);
+EASYMSGPACK_DEFINE_RECORD(data::Hint);
+EASYMSGPACK_DEFINE_RECORD(data::CommonEvent);
+EASYMSGPACK_DEFINE_RECORD(data::Title);
+EASYMSGPACK_DEFINE_RECORD(data::InitialPlayerState);
+EASYMSGPACK_DEFINE_RECORD(data::VariableItem);
+EASYMSGPACK_DEFINE_RECORD(data::VariableData);
+EASYMSGPACK_DEFINE_RECORD_READER(data::System);
+EASYMSGPACK_DEFINE_RECORD(data::CharacterAnim);
+EASYMSGPACK_DEFINE_RECORD(data::PictureAnim);
+EASYMSGPACK_DEFINE_RECORD(data::MessageStyle);
+EASYMSGPACK_DEFINE_RECORD(data::CreditsSection);
+EASYMSGPACK_DEFINE_RECORD(data::Credits);
+EASYMSGPACK_DEFINE_RECORD(data::AssetMetadata);
+EASYMSGPACK_DEFINE_RECORD_READER(data::Game);
+EASYMSGPACK_DEFINE_RECORD_READER(data::Project);

@@ -319,3 +319,23 @@ struct Project {
 base::Result<> ReadProject(std::string_view bytes, Project& out);
 
 }  // namespace data
+
+// Compiled once, in project.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::TileSet);
+EASYMSGPACK_EXTERN_RECORD(data::Audio);
+EASYMSGPACK_EXTERN_RECORD(data::Audios);
+EASYMSGPACK_EXTERN_RECORD(data::Hint);
+EASYMSGPACK_EXTERN_RECORD(data::CommonEvent);
+EASYMSGPACK_EXTERN_RECORD(data::Title);
+EASYMSGPACK_EXTERN_RECORD(data::InitialPlayerState);
+EASYMSGPACK_EXTERN_RECORD(data::VariableItem);
+EASYMSGPACK_EXTERN_RECORD(data::VariableData);
+EASYMSGPACK_EXTERN_RECORD_READER(data::System);
+EASYMSGPACK_EXTERN_RECORD(data::CharacterAnim);
+EASYMSGPACK_EXTERN_RECORD(data::PictureAnim);
+EASYMSGPACK_EXTERN_RECORD(data::MessageStyle);
+EASYMSGPACK_EXTERN_RECORD(data::CreditsSection);
+EASYMSGPACK_EXTERN_RECORD(data::Credits);
+EASYMSGPACK_EXTERN_RECORD(data::AssetMetadata);
+EASYMSGPACK_EXTERN_RECORD_READER(data::Game);
+EASYMSGPACK_EXTERN_RECORD_READER(data::Project);

@@ -171,3 +171,14 @@ base::Result<> CommandArgsSetVariable::DecodeMsgpack(easymsgpack::Reader& reader
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::SetVariableValueRandom);
+EASYMSGPACK_DEFINE_RECORD(data::SetVariableValueVariableRandom);
+EASYMSGPACK_DEFINE_RECORD(data::SetVariableAnimationArgs);
+EASYMSGPACK_DEFINE_RECORD(data::SetVariablePictureArgs);
+EASYMSGPACK_DEFINE_RECORD(data::SetVariableCharacterArgs);
+EASYMSGPACK_DEFINE_RECORD(data::SetVariableItemGroupArgs);
+EASYMSGPACK_DEFINE_RECORD(data::SetVariableTileTag);
+EASYMSGPACK_DEFINE_RECORD(data::SetVariableKeyStateArgs);
+EASYMSGPACK_DEFINE_RECORD(data::SetVariableTouchStateArgs);
+EASYMSGPACK_DEFINE_RECORD(data::SetVariableAnimationEvent);

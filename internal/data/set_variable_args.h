@@ -248,3 +248,15 @@ struct CommandArgsSetVariable {
 };
 
 }  // namespace data
+
+// Compiled once, in set_variable_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::SetVariableValueRandom);
+EASYMSGPACK_EXTERN_RECORD(data::SetVariableValueVariableRandom);
+EASYMSGPACK_EXTERN_RECORD(data::SetVariableAnimationArgs);
+EASYMSGPACK_EXTERN_RECORD(data::SetVariablePictureArgs);
+EASYMSGPACK_EXTERN_RECORD(data::SetVariableCharacterArgs);
+EASYMSGPACK_EXTERN_RECORD(data::SetVariableItemGroupArgs);
+EASYMSGPACK_EXTERN_RECORD(data::SetVariableTileTag);
+EASYMSGPACK_EXTERN_RECORD(data::SetVariableKeyStateArgs);
+EASYMSGPACK_EXTERN_RECORD(data::SetVariableTouchStateArgs);
+EASYMSGPACK_EXTERN_RECORD(data::SetVariableAnimationEvent);

@@ -17,3 +17,6 @@ struct Shader {
 };
 
 }  // namespace data
+
+// Compiled once, in shader.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::Shader);

@@ -271,3 +271,5 @@ void RegisterSoundArgs(CommandArgsTable& table) {
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsStopBGM);

@@ -116,3 +116,6 @@ struct CommandArgsSetCharacterImage {
 };
 
 }  // namespace data
+
+// Compiled once, in sound_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsStopBGM);

@@ -17,3 +17,9 @@ void RegisterSwitchArgs(CommandArgsTable& table) {
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsSetSwitch);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsSetSelfSwitch);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsClearVariables);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsSavePermanent);
+EASYMSGPACK_DEFINE_RECORD(data::CommandArgsLoadPermanent);

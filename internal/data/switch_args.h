@@ -80,3 +80,10 @@ struct CommandArgsLoadPermanent {
 };
 
 }  // namespace data
+
+// Compiled once, in switch_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSetSwitch);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSetSelfSwitch);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsClearVariables);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSavePermanent);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsLoadPermanent);

@@ -76,3 +76,7 @@ bool Game::IsCombineAvailable() const {
 }
 
 }  // namespace data
+
+EASYMSGPACK_DEFINE_RECORD(data::Table);
+EASYMSGPACK_DEFINE_RECORD(data::Item);
+EASYMSGPACK_DEFINE_RECORD(data::Combine);

@@ -68,3 +68,8 @@ struct Combine {
 };
 
 }  // namespace data
+
+// Compiled once, in table.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::Table);
+EASYMSGPACK_EXTERN_RECORD(data::Item);
+EASYMSGPACK_EXTERN_RECORD(data::Combine);

@@ -262,3 +262,19 @@ struct CommandArgsChangePictureText {
 };
 
 }  // namespace data
+
+// Compiled once, in tween_args.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsErasePicture);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsEraseAnimation);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsMovePicture);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsMoveAnimation);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsScalePicture);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsScaleAnimation);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsRotatePicture);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsRotateAnimation);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsFadePicture);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsFadeAnimation);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsTintPicture);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsTintAnimation);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsChangeAnimationSpeed);
+EASYMSGPACK_EXTERN_RECORD(data::CommandArgsChangePictureText);

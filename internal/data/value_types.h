@@ -86,3 +86,8 @@ struct ReturnValue {
 };
 
 }  // namespace data
+
+// Compiled once, in value_types.cpp.
+EASYMSGPACK_EXTERN_RECORD(data::TableValueArgs);
+EASYMSGPACK_EXTERN_RECORD(data::ReturnVariable);
+EASYMSGPACK_EXTERN_RECORD(data::ReturnValue);

@@ -62,6 +62,19 @@
 // nil as the empty text, which fails unless "" is one of the names, while
 // the generic reader gives nil the zero value, as for every own codec.
 //
+// A record's reader and writer are compiled once, in one .cpp, when its
+// header declares them after the record's namespace and that .cpp (which has
+// what the fields need) defines them:
+//
+//   EASYMSGPACK_EXTERN_RECORD(game::Room);   // room.h
+//   EASYMSGPACK_DEFINE_RECORD(game::Room);   // room.cpp
+//
+// Code that reads or writes a Room, or a record that holds one, then calls
+// that copy instead of compiling the tree of its fields again; the compile-
+// time checks of the table run where it is defined. A record that is only
+// read (a field of it has no writer) uses EASYMSGPACK_EXTERN_RECORD_READER
+// and EASYMSGPACK_DEFINE_RECORD_READER.
+//
 // Nesting is limited (Reader::kMaxDepth) for records, lists, dictionaries,
 // own codecs and dynamic values, and the elements of lists and dictionaries
 // and the records behind pointers are charged against the Reader's memory
@@ -602,3 +615,14 @@ base::Result<> WriteAny(Writer& writer, const T& value) {
 }
 
 }  // namespace easymsgpack
+
+#define EASYMSGPACK_EXTERN_RECORD_READER(R) \
+  extern template base::Result<> easymsgpack::detail::ReadRecord<R>(easymsgpack::Reader&, R&)
+#define EASYMSGPACK_EXTERN_RECORD(R)   \
+  EASYMSGPACK_EXTERN_RECORD_READER(R); \
+  extern template base::Result<> easymsgpack::detail::WriteRecord<R>(easymsgpack::Writer&, const R&)
+#define EASYMSGPACK_DEFINE_RECORD_READER(R) \
+  template base::Result<> easymsgpack::detail::ReadRecord<R>(easymsgpack::Reader&, R&)
+#define EASYMSGPACK_DEFINE_RECORD(R)   \
+  EASYMSGPACK_DEFINE_RECORD_READER(R); \
+  template base::Result<> easymsgpack::detail::WriteRecord<R>(easymsgpack::Writer&, const R&)

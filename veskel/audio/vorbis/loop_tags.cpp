@@ -19,8 +19,11 @@ base::Result<int64_t> FindTag(const std::vector<std::string>& comments, std::str
       if (i >= c.size() || !IsDigit(c[i])) continue;
       int64_t v = 0;
       for (; i < c.size() && IsDigit(c[i]); ++i) {
-        v = v * 10 + (c[i] - '0');
-        if (v > kMaxTag) return base::Fail("vorbis: %s value is too large", key);
+        // Refused before the step that would pass the limit, so that no
+        // number of digits overflows.
+        const int64_t digit = c[i] - '0';
+        if (v > (kMaxTag - digit) / 10) return base::Fail("vorbis: %s value is too large", key);
+        v = v * 10 + digit;
       }
       return v;
     }

@@ -14,14 +14,15 @@ std::atomic<hooks::FatalError*> theFatalError{nullptr};
 
 // The source of every fill: 3 x 3 opaque white pixels, of which the centre
 // one is sampled. It lives to the end of the process and is never released
-// (its release would run after the atlas's state is gone).
+// (its release would run after the atlas's state is gone). The holder stays
+// reachable, so leak checkers do not count it.
 Mipmap& EmptyImage() {
-  static Mipmap* const empty = [] {
+  static std::shared_ptr<Mipmap>* const empty = [] {
     auto* m = new std::shared_ptr<Mipmap>(New(3, 3));
     (*m)->ReplacePixels(std::vector<uint8_t>(36, 255), 0, 0, 3, 3);
-    return m->get();
+    return m;
   }();
-  return *empty;
+  return **empty;
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "internal/data/shader.h"
+
+EASYMSGPACK_DEFINE_RECORD(data::Shader);
