@@ -1,9 +1,10 @@
 // The scene manager of this build until the scene layer exists: it takes
-// the loaded project and keeps the screen the game's background colour
-// (black) until the window is closed.
+// the loaded project, advances the input state each tick (the logo reads
+// it) and leaves the screen cleared until the window is closed.
 #pragma once
 
 #include "internal/game/game.h"
+#include "internal/input/input.h"
 
 namespace player {
 
@@ -22,7 +23,7 @@ class WaitingScenes final : public game::SceneManager {
   void SetLocalStorage(game::LocalStorage*) override {}
   void SetTags(const std::vector<std::string>&) override {}
   base::Result<> StartInitialScene() override { return {}; }
-  void UpdateInput() override {}
+  void UpdateInput() override { input::TheInput().Update(1, 1); }
   base::Result<> Update() override { return {}; }
   void Draw(veskel::Image&) override {}
 

@@ -3,6 +3,10 @@
 #include <atomic>
 
 #include "veskel/image.h"
+#include "veskel/internal/gamepad/gamepad.h"
+#include "veskel/internal/input/input.h"
+#include "veskel/internal/screenshot/screenshot.h"
+#include "veskel/internal/ui/context.h"
 #include "veskel/internal/ui/ui.h"
 #include "veskel/window.h"
 
@@ -16,9 +20,14 @@ std::atomic<uint32_t> windowPositionSetExplicitly{0};
 // image and hands its image layer down.
 class gameForUI final : public ui::Game {
  public:
-  explicit gameForUI(veskel::Game& game) : game_(game) {}
+  explicit gameForUI(veskel::Game& game)
+      : game_(game),
+        screenshots_({.IsKeyPressed = [](int key) { return input::IsKeyPressed(input::TheInput(), key); }}) {}
 
-  void Draw() override { game_.Draw(*offscreen_); }
+  void Draw() override {
+    game_.Draw(*offscreen_);
+    screenshots_.Dump([this] { return readScreen(); }, IsScreenTransparent());
+  }
   std::pair<int64_t, int64_t> Layout(int64_t outsideWidth, int64_t outsideHeight) override {
     return game_.Layout(outsideWidth, outsideHeight);
   }
@@ -27,12 +36,59 @@ class gameForUI final : public ui::Game {
     offscreen_ = NewImage(width, height);
     return offscreen_->mipmap();
   }
-  base::Result<> Update() override { return game_.Update(); }
+  base::Result<> Update() override {
+    base::Result<> r = game_.Update();
+    if (r) screenshots_.Update();
+    return r;
+  }
 
  private:
+  // The game's screen as it was just drawn, premultiplied, for the
+  // screenshot key.
+  base::Result<screenshot::ScreenPixels> readScreen() const {
+    auto [w, h] = offscreen_->Size();
+    screenshot::ScreenPixels out{static_cast<int>(w), static_cast<int>(h), {}};
+    out.Pixels.reserve(static_cast<size_t>(w * h * 4));
+    for (int64_t y = 0; y < h; ++y) {
+      for (int64_t x = 0; x < w; ++x) {
+        const RGBA c = offscreen_->At(x, y);
+        out.Pixels.insert(out.Pixels.end(), {c.R, c.G, c.B, c.A});
+      }
+    }
+    return out;
+  }
+
   veskel::Game& game_;
   std::shared_ptr<Image> offscreen_;
+  screenshot::Dumper screenshots_;
 };
+
+// Where the frame polls the input devices and the gamepads, and where each
+// tick starts its typed characters and wheel afresh.
+ui::FrameSeams InputSeams(ui::UserInterface& u) {
+  return {
+      .PollInput =
+          [&u, windowGiven = false]() mutable -> base::Result<> {
+            platform::Window* window = u.Window();
+            if (window == nullptr) return {};
+            if (!windowGiven) {
+              gamepad::SetNativeWindow(window->NativeHandle());
+              windowGiven = true;
+            }
+            ui::ScaleAndOffsets so = u.FrameContext() != nullptr ? u.FrameContext()->ScreenScaleAndOffsets()
+                                                                 : ui::ScaleAndOffsets{};
+            input::TheInput().Poll(*window, {.Scale = so.Scale, .OffsetX = so.X, .OffsetY = so.Y,
+                                             .DeviceScale = u.DeviceScaleFactor()});
+            return {};
+          },
+      // A pad that fails never ends the game: it is dropped and the rest go on.
+      .UpdateGamepads = []() -> base::Result<> {
+        (void)gamepad::Update();
+        return {};
+      },
+      .ResetInputForTick = [] { input::TheInput().ResetForTick(); },
+  };
+}
 
 struct RunGameEnded {
   ~RunGameEnded() { SetRunGameEnded(true); }
@@ -48,7 +104,9 @@ base::Result<> RunGame(Game& game) {
   auto [w, h] = u.WindowSize();
   u.InitializeWindowPositionIfNeeded(w, h, windowPositionSetExplicitly.load() != 0);
   gameForUI adapter(game);
+  u.SetFrameSeams(InputSeams(u));
   base::Result<> r = u.Run(adapter);
+  input::TheInput().Stop();
   if (!r && r.error().Is(ui::RegularTermination())) return {};
   return r;
 }

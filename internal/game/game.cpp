@@ -140,7 +140,7 @@ base::Result<> Game::Tick() {
   return sceneManager_->Update();
 }
 
-base::Result<> Game::HandOver(const load::LoadedData& data) {
+base::Result<> Game::HandOver(load::LoadedData& data) {
   progress_.reset();
   if (base::Result<> r = services_.setAssets(data); !r) return r;
   if (base::Result<> r = sceneManager_->Init(data); !r) return r;

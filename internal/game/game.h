@@ -106,8 +106,9 @@ struct Services {
   std::function<std::unique_ptr<Logo>()> newLogo;
   // Runs the loader into the queue and closes it (on the loading task).
   std::function<void(base::Chan<load::LoadProgress>& progress)> load;
-  // Fills the asset store with the loaded assets and their metadata.
-  std::function<base::Result<>(const load::LoadedData& data)> setAssets;
+  // Fills the asset store with the loaded assets and their metadata (it may
+  // take the archive out of the data).
+  std::function<base::Result<>(load::LoadedData& data)> setAssets;
   // A file of the asset store, none when it has no such file.
   std::function<std::optional<std::vector<uint8_t>>(const std::string& path)> assetFile;
   // A PNG file as an engine image.
@@ -141,7 +142,7 @@ class Game final : public veskel::Game, public TaskPoster, public SplashHost {
 
  private:
   base::Result<> Tick();
-  base::Result<> HandOver(const load::LoadedData& data);
+  base::Result<> HandOver(load::LoadedData& data);
   base::Result<> SetWindowIcons();
 
   std::string buildVersion_;

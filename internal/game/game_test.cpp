@@ -98,7 +98,7 @@ class ShellTest : public testing::Test {
         sent->Send(true);
       }
     };
-    s.setAssets = [this](const load::LoadedData&) -> base::Result<> {
+    s.setAssets = [this](load::LoadedData&) -> base::Result<> {
       calls.push_back("assets");
       return {};
     };

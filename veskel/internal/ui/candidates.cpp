@@ -2,6 +2,9 @@
 // Direct3D 12 driver (Windows) goes in front of OpenGL, so "auto" tries it
 // first.
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
+#if defined(_WIN32)
+#include "veskel/internal/graphicsdriver/directx/directx_windows.h"
+#endif
 #include "veskel/internal/platform/window.h"
 #include "veskel/internal/ui/graphics_library.h"
 
@@ -15,6 +18,9 @@ graphicsdriver::Graphics* openGL() {
 }
 
 const GraphicsDriverCandidate kCandidates[] = {
+#if defined(_WIN32)
+    {GraphicsLibrary::DirectX, graphicsdriver::directx::Get},
+#endif
     {GraphicsLibrary::OpenGL, openGL},
 };
 
