@@ -11,12 +11,12 @@
 #include <numbers>
 #include <string>
 
-#include "veskel/frametest/frametest.h"
+#include "veskel/glframe/glframe.h"
 
 namespace tessivo {
 namespace {
 
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(veskel::frametest::NewEnvironment());
+::testing::Environment* const environment = veskel::glframe::AddEnvironment();
 
 class Images : public VeskelAssetInterface {
  public:
@@ -63,8 +63,24 @@ void ExpectNear(veskel::RGBA got, veskel::RGBA want, const std::string& where) {
       << "), want (" << int{want.R} << ", " << int{want.G} << ", " << int{want.B} << ", " << int{want.A} << ")";
 }
 
-class ScreenTest : public veskel::frametest::FrameTest {
+void ExpectDone(const base::Result<>& r) { ASSERT_TRUE(r) << r.error().Message(); }
+
+// Each test body runs inside a frame; one more whole frame after it lets the
+// test's deferred disposals run before the next test.
+class ScreenTest : public ::testing::Test {
  protected:
+  void SetUp() override { ExpectDone(veskel::glframe::BeginFrame()); }
+  void TearDown() override {
+    ExpectDone(veskel::glframe::EndFrame());
+    ExpectDone(veskel::glframe::BeginFrame());
+    ExpectDone(veskel::glframe::EndFrame());
+  }
+  // Ends the frame so far and begins the next, so what was drawn can be read.
+  void NextFrame() {
+    ExpectDone(veskel::glframe::EndFrame());
+    ExpectDone(veskel::glframe::BeginFrame());
+  }
+
   // Draws the sprite onto an 8 x 8 destination filled with `background` and
   // reads the destination back.
   std::shared_ptr<veskel::Image> Draw(const Sprite& sprite, veskel::RGBA background, double ox = 0, double oy = 0) {

@@ -10,6 +10,7 @@
 #include "internal/font/draw_internal.h"
 #include "internal/font/faces.h"
 #include "internal/texts/table.h"
+#include "veskel/glframe/glframe.h"
 #include "veskel/text/testing/gl.h"
 
 namespace font {
@@ -18,7 +19,7 @@ namespace {
 using data::Language;
 
 ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(veskel::text::testing::NewGLEnvironment());
+    veskel::glframe::AddEnvironment();
 
 constexpr veskel::RGBA64 White{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 constexpr veskel::RGBA64 Red{0xFFFF, 0, 0, 0xFFFF};
@@ -27,7 +28,7 @@ const Language Ar = Language::MustParse("ar");
 
 class DrawTest : public ::testing::Test {
  protected:
-  veskel::text::testing::Frame frame_;
+  veskel::glframe::Frame frame_;
 };
 
 DrawTextOptions WithColor(veskel::RGBA64 c, double scale = 0) {

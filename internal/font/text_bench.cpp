@@ -7,6 +7,7 @@
 
 #include "internal/font/draw_internal.h"
 #include "internal/font/faces.h"
+#include "veskel/glframe/glframe.h"
 #include "veskel/text/testing/gl.h"
 
 namespace {
@@ -29,7 +30,7 @@ BENCHMARK(BM_StartUpHanSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StartUpPalettes(benchmark::State& state) {
   for (auto _ : state) {
-    veskel::text::testing::Frame frame;
+    veskel::glframe::Frame frame;
     font::WarmUpPalettes();
   }
 }
@@ -40,14 +41,14 @@ BENCHMARK(BM_StartUpPalettes)->Iterations(1)->Unit(benchmark::kMillisecond);
 // the text work per frame.
 void Frame(benchmark::State& state, const font::DrawTextOptions& op) {
   auto screen = veskel::NewImage(640, 480);
-  auto frame = std::make_unique<veskel::text::testing::Frame>();
+  auto frame = std::make_unique<veskel::glframe::Frame>();
   for (auto _ : state) {
     auto [w, h] = font::MeasureSizeWithScale(2, Message, op.Language);
     benchmark::DoNotOptimize(w + h);
     font::DrawText(*screen, Message, 10, 10, op);
     state.PauseTiming();
     frame.reset();
-    frame = std::make_unique<veskel::text::testing::Frame>();
+    frame = std::make_unique<veskel::glframe::Frame>();
     state.ResumeTiming();
   }
 }
@@ -81,12 +82,12 @@ BENCHMARK(BM_MessagePalette)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  ::testing::Environment* gl = veskel::text::testing::NewGLEnvironment();
+  ::testing::Environment* gl = veskel::glframe::NewEnvironment();
   gl->SetUp();
   {
     // The graphics' own first-use costs (shaders, the atlas) are not the
     // faces'.
-    veskel::text::testing::Frame frame;
+    veskel::glframe::Frame frame;
     auto a = veskel::NewImage(16, 16);
     auto b = veskel::NewImage(16, 16);
     a->Fill(veskel::RGBA64{0xFFFF, 0, 0, 0xFFFF});

@@ -4,6 +4,7 @@
 // display). Reports the frame-loop thread's CPU time per frame and the
 // draw calls that reach the driver per frame.
 #include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
@@ -14,7 +15,7 @@
 #include "tessivo/animation.h"
 #include "tessivo/bench/busy_scene.h"
 #include "tessivo/screen.h"
-#include "veskel/frametest/frametest.h"
+#include "veskel/glframe/glframe.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class Images : public tessivo::VeskelAssetInterface {
 };
 
 void BM_DrawnFrame200x30(benchmark::State& state) {
-  Check(veskel::frametest::BeginFrame());
+  Check(veskel::glframe::BeginFrame());
   tessivo::BusyScene scene;
   Images images;
   veskel::RGBAImage pixels(veskel::Rectangle{0, 0, 64, 16});
@@ -47,19 +48,19 @@ void BM_DrawnFrame200x30(benchmark::State& state) {
   images.cell = veskel::NewImageFromImage(pixels);
   auto screen = veskel::NewImage(1280, 720);
   tessivo::Screen drawer;
-  Check(veskel::frametest::EndFrame());
-  const int64_t calls_before = veskel::frametest::DriverDrawCalls();
+  Check(veskel::glframe::EndFrame());
+  const int64_t calls_before = veskel::glframe::DriverDrawCalls();
   int64_t frames = 0;
   double layout = 0, draw = 0, end = 0;
   for (auto _ : state) {
     const double t0 = ThreadMillis();
-    Check(veskel::frametest::BeginFrame());
+    Check(veskel::glframe::BeginFrame());
     screen->Clear();
     const std::vector<tessivo::Sprite>& sprites = scene.Frame();
     const double t1 = ThreadMillis();
     for (const tessivo::Sprite& s : sprites) drawer.DrawTessivoSprite(*screen, images, s, 100, 50);
     const double t2 = ThreadMillis();
-    Check(veskel::frametest::EndFrame());
+    Check(veskel::glframe::EndFrame());
     end += ThreadMillis() - t2;
     draw += t2 - t1;
     layout += t1 - t0;
@@ -73,7 +74,7 @@ void BM_DrawnFrame200x30(benchmark::State& state) {
   state.counters["end_ms"] = end / static_cast<double>(frames);
   state.counters["sprites"] = static_cast<double>(scene.sprites());
   state.counters["draw_calls"] =
-      static_cast<double>(veskel::frametest::DriverDrawCalls() - calls_before) / static_cast<double>(frames);
+      static_cast<double>(veskel::glframe::DriverDrawCalls() - calls_before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_DrawnFrame200x30)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +82,7 @@ BENCHMARK(BM_DrawnFrame200x30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  std::unique_ptr<::testing::Environment> display(veskel::frametest::NewEnvironment());
+  std::unique_ptr<::testing::Environment> display(veskel::glframe::NewEnvironment());
   display->SetUp();
   benchmark::RunSpecifiedBenchmarks();
   display->TearDown();

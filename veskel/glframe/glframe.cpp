@@ -23,15 +23,22 @@ class Environment final : public restorable::GLEnvironment {
 
 ::testing::Environment* AddEnvironment() { return ::testing::AddGlobalTestEnvironment(new Environment); }
 
-Frame::Frame() {
-  base::Result<> r = buffered::BeginFrame(restorable::GLEnvironment::Driver());
-  if (!r) base::Fatalf("glframe: BeginFrame failed: %v", r.error());
+::testing::Environment* NewEnvironment() { return new Environment; }
+
+base::Result<> BeginFrame() { return buffered::BeginFrame(restorable::GLEnvironment::Driver()); }
+
+base::Result<> EndFrame() {
+  return graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(restorable::GLEnvironment::Driver()); });
 }
 
-Frame::~Frame() noexcept(false) {
-  base::Result<> r = graphicsdriver::LockAndResetVertices(
-      [] { return buffered::EndFrame(restorable::GLEnvironment::Driver()); });
-  if (!r) base::Fatalf("glframe: EndFrame failed: %v", r.error());
+int64_t DriverDrawCalls() { return restorable::GLEnvironment::Driver().counts().draws; }
+
+Frame::Frame() {
+  if (base::Result<> r = BeginFrame(); !r) base::Fatalf("glframe: BeginFrame failed: %v", r.error());
+}
+
+Frame::~Frame() {
+  if (base::Result<> r = EndFrame(); !r) base::Fatalf("glframe: EndFrame failed: %v", r.error());
 }
 
 }  // namespace veskel::glframe

@@ -13,6 +13,10 @@
 //   }
 #pragma once
 
+#include <cstdint>
+
+#include "base/error.h"
+
 namespace testing {
 class Environment;
 }
@@ -21,13 +25,22 @@ namespace veskel::glframe {
 
 // Registers the window and driver with GoogleTest; once per test program.
 ::testing::Environment* AddEnvironment();
+// The same environment unregistered, for a program that sets it up itself
+// (a benchmark); the caller owns it.
+::testing::Environment* NewEnvironment();
+
+// Begins a frame, and ends one by running its queued drawing on the GPU.
+base::Result<> BeginFrame();
+base::Result<> EndFrame();
+// The draw calls that have reached the driver so far (batches, not draws).
+int64_t DriverDrawCalls();
 
 // Begins a frame when made and ends it when gone; a failure stops the
 // program.
 class Frame {
  public:
   Frame();
-  ~Frame() noexcept(false);
+  ~Frame();
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 };

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "veskel/internal/hooks/hooks.h"
+#include "veskel/glframe/glframe.h"
 #include "veskel/text/testing/gl.h"
 
 namespace veskel::text {
 namespace {
 
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(testing::NewGLEnvironment());
+::testing::Environment* const environment = veskel::glframe::AddEnvironment();
 
 // Coverage of the span [left, right) (26.6, destination pixels) in column x.
 uint8_t Coverage(Fixed left, Fixed right, int64_t x) {
@@ -82,7 +83,7 @@ std::vector<int> AlphaRow(const Image& dst, int64_t y) {
 
 class TextTest : public ::testing::Test {
  protected:
-  testing::Frame frame_;
+  veskel::glframe::Frame frame_;
 };
 
 TEST_F(TextTest, ANewlineBPlacesBAtTheLineStartOneLineLowerWithoutKerning) {

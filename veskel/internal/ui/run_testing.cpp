@@ -71,15 +71,21 @@ std::optional<Capture> CaptureScreen() {
   std::fprintf(stderr, "capture: no X screen on Windows\n");
   return std::nullopt;
 #else
-  FILE* p = popen("xwd -root -silent", "r");
-  if (p == nullptr) {
-    std::fprintf(stderr, "capture: cannot run xwd\n");
-    return std::nullopt;
-  }
+  // xwd walks every window of the screen; one that another test process
+  // destroys meanwhile fails the walk, so a failed capture is taken again.
   std::vector<uint8_t> b;
-  uint8_t buf[65536];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) b.insert(b.end(), buf, buf + n);
-  if (pclose(p) != 0 || b.size() < 100) {
+  for (int attempt = 0; attempt < 5 && b.size() < 100; ++attempt) {
+    b.clear();
+    FILE* p = popen("xwd -root -silent", "r");
+    if (p == nullptr) {
+      std::fprintf(stderr, "capture: cannot run xwd\n");
+      return std::nullopt;
+    }
+    uint8_t buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) b.insert(b.end(), buf, buf + n);
+    if (pclose(p) != 0) b.clear();
+  }
+  if (b.size() < 100) {
     std::fprintf(stderr, "capture: xwd failed\n");
     return std::nullopt;
   }

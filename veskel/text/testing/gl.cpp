@@ -4,41 +4,8 @@
 
 #include <algorithm>
 
-#include "veskel/internal/buffered/buffered.h"
-#include "veskel/internal/graphicsdriver/vertices.h"
-#include "veskel/internal/mipmap/mipmap.h"
-#include "veskel/internal/restorable/testing/gltesting.h"
 
 namespace veskel::text::testing {
-
-namespace {
-
-class Environment final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    gl_.SetUp();
-    mipmap::SetGraphicsDriver(&restorable::GLEnvironment::Driver());
-  }
-  void TearDown() override { gl_.TearDown(); }
-
- private:
-  restorable::GLEnvironment gl_;
-};
-
-}  // namespace
-
-::testing::Environment* NewGLEnvironment() { return new Environment; }
-
-Frame::Frame() {
-  base::Result<> r = buffered::BeginFrame(restorable::GLEnvironment::Driver());
-  EXPECT_TRUE(r) << r.error().Message();
-}
-
-Frame::~Frame() {
-  base::Result<> r =
-      graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(restorable::GLEnvironment::Driver()); });
-  EXPECT_TRUE(r) << r.error().Message();
-}
 
 std::vector<uint8_t> Pixels(const Image& image) {
   const Rectangle b = image.Bounds();

@@ -1,10 +1,8 @@
-// Test support of the text packages (not product code): a hidden window
-// with an OpenGL context current on the main thread for the whole test
-// program, the image layers set up on it, and frames begun and ended as the
-// run loop does, so that images can be drawn and read back.
+// Test support of the text packages (not product code): reference pictures
+// as PNG files. The window and frames are veskel/glframe's.
 //
-//   testing::AddGlobalTestEnvironment(veskel::text::testing::NewGLEnvironment());
-//   veskel::text::testing::Frame frame;   // a frame for this scope
+//   veskel::glframe::AddEnvironment();
+//   veskel::glframe::Frame frame;   // a frame for this scope
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,17 +12,6 @@
 #include "veskel/image.h"
 
 namespace veskel::text::testing {
-
-::testing::Environment* NewGLEnvironment();
-
-// Begins a frame; the destructor ends it.
-class Frame {
- public:
-  Frame();
-  ~Frame();
-  Frame(const Frame&) = delete;
-  Frame& operator=(const Frame&) = delete;
-};
 
 // The image's pixels (straight from the GPU) written as an 8-bit RGBA PNG;
 // an error text, or "" on success.
