@@ -1,5 +1,10 @@
 #include "base/testing.h"
 
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
 #include "base/fatal.h"
 
 namespace base {
@@ -11,6 +16,17 @@ std::string PanicMessage(const std::function<void()>& f) {
     return panic.message();
   }
   return "(no panic)";
+}
+
+std::string ReadTestFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    ADD_FAILURE() << "cannot open " << path.string();
+    return "";
+  }
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
 }
 
 }  // namespace base

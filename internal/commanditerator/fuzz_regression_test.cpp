@@ -7,29 +7,23 @@
 #include <sstream>
 #include <string>
 
+#include "base/testing.h"
 #include "internal/commanditerator/saved_form_fuzz_checks.h"
 
 namespace commanditerator {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 TEST(SavedFormFuzzRegressionTest, SavedInputsPassTheChecks) {
   for (const char* seed : {"range_loop", "table_loop", "ended"}) {
     CommandIterator it;
-    const std::string bytes = ReadFile(std::string("testdata/fuzz/") + seed);
+    const std::string bytes = base::ReadTestFile(std::string("testdata/fuzz/") + seed);
     easymsgpack::Reader reader(bytes);
     base::Result<> read = it.DecodeMsgpack(reader);
     EXPECT_TRUE(read) << seed << ": " << read.error().String();
   }
   for (const auto& entry : std::filesystem::directory_iterator("testdata/fuzz")) {
     if (!entry.is_regular_file()) continue;
-    EXPECT_EQ(fuzzing::CheckSavedForm(ReadFile(entry.path())), "") << entry.path();
+    EXPECT_EQ(fuzzing::CheckSavedForm(base::ReadTestFile(entry.path())), "") << entry.path();
   }
 }
 

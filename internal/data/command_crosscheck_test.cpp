@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing.h"
 #include "internal/data/command.h"
 #include "internal/data/command_args_holder.h"
 #include "internal/data/flow_args.h"
@@ -29,14 +30,6 @@ using testing::Value;
 const UUID kUUIDA(UUID::Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 const UUID kUUIDB(UUID::Bytes{0x0f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a, 0x69, 0x78, 0x87, 0x96, 0xa5, 0xb4, 0xc3, 0xd2,
                               0xe1, 0xf0});
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot open " << path;
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 template <class T>
 std::shared_ptr<Command> C(CommandName name, T args, std::vector<CommandList> branches = {}) {
@@ -196,7 +189,7 @@ CommandList ExpectedCommands() {
 
 TEST(CommandCrosscheckTest, PythonPackedCommandsReadAsExpected) {
   std::vector<Command> read;
-  base::Result<> result = easymsgpack::Unmarshal(ReadFile("testdata/commands.msgpack"), read);
+  base::Result<> result = easymsgpack::Unmarshal(base::ReadTestFile("testdata/commands.msgpack"), read);
   ASSERT_TRUE(result) << result.error().Message();
   const CommandList expected = ExpectedCommands();
   ASSERT_EQ(read.size(), expected.size());
@@ -218,7 +211,7 @@ TEST(CommandCrosscheckTest, EveryRecordSurvivesOurWriterAndReader) {
 
 TEST(CommandCrosscheckTest, ReversedKeysReadTheSame) {
   Value file;
-  ASSERT_TRUE(easymsgpack::Unmarshal(ReadFile("testdata/commands.msgpack"), file));
+  ASSERT_TRUE(easymsgpack::Unmarshal(base::ReadTestFile("testdata/commands.msgpack"), file));
   const CommandList expected = ExpectedCommands();
   const Value::Array& trees = *file.Get<Value::Array>();
   ASSERT_EQ(trees.size(), expected.size());

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/testing.h"
 #include "internal/data/project.h"
 #include "internal/data/project_fuzz_checks.h"
 #include "internal/easymsgpack/writer.h"
@@ -57,13 +58,6 @@ void RunOnStack(size_t stack_size, const std::function<void()>& body) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   EXPECT_EQ(call.exception, "") << "an exception escaped";
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
 }
 
 // The packed forms hostile.py builds with, for the large files.
@@ -129,7 +123,7 @@ std::string ReadOutcome(const std::string& bytes) {
 TEST(HostileInputTest, SavedFilesFailOrReadCleanlyOnTheSmallestStack) {
   ASSERT_TRUE(std::filesystem::exists("testdata/fuzz/sample-project.msgpack"));
   for (const auto& entry : std::filesystem::directory_iterator("testdata/fuzz")) {
-    const std::string bytes = ReadFile(entry.path());
+    const std::string bytes = base::ReadTestFile(entry.path());
     RunOnStack(kSmallestStack, [&] { EXPECT_EQ(fuzzing::CheckProjectDecoding(bytes), "") << entry.path(); });
   }
 }

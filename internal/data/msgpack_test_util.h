@@ -10,9 +10,10 @@
 #include <string>
 #include <utility>
 
+#include "base/fatal.h"
+#include "base/testing.h"
 #include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/value.h"
-#include "base/fatal.h"
 
 namespace data::testing {
 
@@ -87,14 +88,6 @@ inline std::vector<std::string> Keys(const Value& map) {
   return keys;
 }
 
-// The message of the panic that `run` raises, or "no panic".
-inline std::string PanicMessage(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const base::Panic& panic) {
-    return panic.message();
-  }
-  return "no panic";
-}
+using base::PanicMessage;
 
 }  // namespace data::testing

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/testing.h"
 #include "internal/data/map_args.h"
 #include "internal/data/project.h"
 #include "internal/data/project_fuzz_checks.h"
@@ -17,10 +18,7 @@ namespace {
 #if defined(DATA_SAMPLE_GAME_DIR)
 
 std::string ReadFile(const std::string& name) {
-  std::ifstream file(std::string(DATA_SAMPLE_GAME_DIR) + "/" + name, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
+  return base::ReadTestFile(std::string(DATA_SAMPLE_GAME_DIR) + "/" + name);
 }
 
 int CountCommands(const CommandList& commands) {

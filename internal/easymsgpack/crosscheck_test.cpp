@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing.h"
 #include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
@@ -32,14 +33,6 @@ namespace {
 const char kUtf8Sample[] = "h\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80";
 
 std::string TestdataPath(const std::string& name) { return "testdata/" + name; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot open " << path;
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 Value CountingArray(int n, int modulo) {
   Value::Array array;
@@ -114,7 +107,7 @@ std::vector<std::pair<std::string, Value>> PythonValues() {
 }
 
 TEST(CrosscheckTest, ReadsWhatPythonWrote) {
-  const std::string bytes = ReadFile(TestdataPath("python_values.msgpack"));
+  const std::string bytes = base::ReadTestFile(TestdataPath("python_values.msgpack"));
   Value file;
   base::Result<> read = Unmarshal(bytes, file);
   ASSERT_TRUE(read) << read.error().Message();
@@ -251,7 +244,7 @@ TEST(CrosscheckTest, EncoderWritesTheCommittedBytes) {
     std::ofstream(path, std::ios::binary) << writer.bytes();
     GTEST_SKIP() << "wrote " << path;
   }
-  const std::string committed = ReadFile(path);
+  const std::string committed = base::ReadTestFile(path);
   EXPECT_EQ(writer.bytes().size(), committed.size());
   EXPECT_TRUE(writer.bytes() == committed) << "our Encoder no longer writes " << path;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/hex_test_util.h"
 #include "internal/easymsgpack/writer.h"
@@ -24,14 +25,6 @@
 
 namespace gamestate {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot open " << path;
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 template <class T>
 std::string Form(const T& record) {
@@ -84,12 +77,12 @@ TEST(SavedFormsCrosscheckTest, OurWritersWriteTheCommittedBytes) {
     std::ofstream(path, std::ios::binary) << packed;
     GTEST_SKIP() << "wrote " << path;
   }
-  EXPECT_EQ(easymsgpack::testutil::ToHex(ReadFile(path)), easymsgpack::testutil::ToHex(packed));
+  EXPECT_EQ(easymsgpack::testutil::ToHex(base::ReadTestFile(path)), easymsgpack::testutil::ToHex(packed));
 }
 
 // The forms python3-msgpack packed, each by its name.
 std::map<std::string, std::string> PythonForms() {
-  const std::string bytes = ReadFile("testdata/python_saved_forms.msgpack");
+  const std::string bytes = base::ReadTestFile("testdata/python_saved_forms.msgpack");
   std::map<std::string, std::string> forms;
   easymsgpack::Reader reader(bytes);
   const int64_t n = reader.ReadArrayLen().value_or(0);

@@ -7,23 +7,17 @@
 #include <sstream>
 #include <string>
 
+#include "base/testing.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/gamestate/saved_forms_fuzz_checks.h"
 
 namespace gamestate {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 TEST(SavedFormsFuzzRegressionTest, SavedInputsPassTheChecks) {
   // Each form of the cross-check files on its own.
   for (const char* path : {"testdata/encoder_saved_forms.msgpack", "testdata/python_saved_forms.msgpack"}) {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = base::ReadTestFile(path);
     easymsgpack::Reader reader(bytes);
     const int64_t n = reader.ReadArrayLen().value_or(0);
     ASSERT_GT(n, 0) << path;
@@ -37,7 +31,7 @@ TEST(SavedFormsFuzzRegressionTest, SavedInputsPassTheChecks) {
   if (!std::filesystem::exists("testdata/fuzz")) return;
   for (const auto& entry : std::filesystem::directory_iterator("testdata/fuzz")) {
     if (!entry.is_regular_file()) continue;
-    EXPECT_EQ(fuzzing::CheckSavedForms(ReadFile(entry.path())), "") << entry.path();
+    EXPECT_EQ(fuzzing::CheckSavedForms(base::ReadTestFile(entry.path())), "") << entry.path();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/testing.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 #include "veskel/colorm.h"
@@ -105,14 +106,6 @@ TEST(TintTest, ChangesOverTicksInStep) {
   EXPECT_EQ(tint.Current()[0], -0.125);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot open " << path;
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 // The bytes of testdata/written.msgpack come from python3-msgpack.
 TEST(TintSavedFormTest, WritesWhatPythonPacks) {
   Tint running;
@@ -122,7 +115,7 @@ TEST(TintSavedFormTest, WritesWhatPythonPacks) {
   writer.WriteArrayHeader(2);
   ASSERT_TRUE(running.EncodeMsgpack(writer));
   ASSERT_TRUE(Tint().EncodeMsgpack(writer));
-  EXPECT_EQ(writer.bytes(), ReadFile("testdata/written.msgpack"));
+  EXPECT_EQ(writer.bytes(), base::ReadTestFile("testdata/written.msgpack"));
 
   easymsgpack::Writer one;
   ASSERT_TRUE(running.EncodeMsgpack(one));
@@ -133,7 +126,7 @@ TEST(TintSavedFormTest, WritesWhatPythonPacks) {
 }
 
 TEST(TintSavedFormTest, PassesOverUnknownKeysAndKeepsMissingChannels) {
-  const std::string bytes = ReadFile("testdata/extra_keys.msgpack");
+  const std::string bytes = base::ReadTestFile("testdata/extra_keys.msgpack");
   easymsgpack::Reader reader(bytes);
   ASSERT_EQ(*reader.ReadArrayLen(), 1);
   Tint tint = Settled(0, 0.75, 0.5, 0);
