@@ -214,6 +214,25 @@ int CommandIterator::EnclosingLoop() const {
   return 0;
 }
 
+namespace {
+
+// Whether an infinite or a condition loop runs (again): they keep no state.
+base::Result<bool> RunsWithoutState(GameState& game, const data::CommandArgsLoop& args) {
+  if (args.Type == "infinite") return true;
+  return game.MeetsCondition(args.Conditions, args.MatchType);
+}
+
+}  // namespace
+
+base::Result<> CommandIterator::EnterOrLeave(bool run) {
+  if (run) {
+    Enter(0);
+  } else {
+    Next();
+  }
+  return {};
+}
+
 base::Result<> CommandIterator::StartLoop(GameState& game, const data::Command& loop) {
   const data::CommandArgsLoop& args = LoopArgs(loop);
   std::string id = position_.Id();
@@ -248,19 +267,12 @@ base::Result<> CommandIterator::StartLoop(GameState& game, const data::Command& 
       loop_range_states_.emplace(std::move(id), LoopRangeState{delta < 1 ? 0 : n - 1, first});
       run = true;
     }
-  } else if (args.Type == "infinite") {
-    run = true;
-  } else if (args.Type == "condition") {
-    base::Result<bool> met = game.MeetsCondition(args.Conditions, args.MatchType);
-    if (!met) return base::Fail(met.error());
-    run = *met;
+  } else if (args.Type == "infinite" || args.Type == "condition") {
+    base::Result<bool> again = RunsWithoutState(game, args);
+    if (!again) return base::Fail(again.error());
+    run = *again;
   }
-  if (run) {
-    Enter(0);
-  } else {
-    Next();
-  }
-  return {};
+  return EnterOrLeave(run);
 }
 
 base::Result<> CommandIterator::ContinueLoop(GameState& game) {
@@ -289,19 +301,12 @@ base::Result<> CommandIterator::ContinueLoop(GameState& game) {
         game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, *record);
       }
     }
-  } else if (args.Type == "infinite") {
-    run = true;
-  } else if (args.Type == "condition") {
-    base::Result<bool> met = game.MeetsCondition(args.Conditions, args.MatchType);
-    if (!met) return base::Fail(met.error());
-    run = *met;
+  } else if (args.Type == "infinite" || args.Type == "condition") {
+    base::Result<bool> again = RunsWithoutState(game, args);
+    if (!again) return base::Fail(again.error());
+    run = *again;
   }
-  if (run) {
-    Enter(0);
-  } else {
-    Next();
-  }
-  return {};
+  return EnterOrLeave(run);
 }
 
 base::Result<> CommandIterator::BreakLoop() {

@@ -111,6 +111,8 @@ class CommandIterator {
   // The moves that control flow ends in; each one settles with Adjust's loop.
   void Next();
   void Enter(int64_t branch);
+  // Into the loop's body when it runs, else past the loop.
+  base::Result<> EnterOrLeave(bool run);
   void End();
   base::Result<> StartLoop(GameState& game, const data::Command& loop);
   base::Result<> ContinueLoop(GameState& game);
