@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/current.h"
+
 namespace base {
 namespace {
 
@@ -18,22 +20,26 @@ void WriteFaultAndExit(const FaultReport& report) {
   std::_Exit(1);
 }
 
-std::mutex handler_mutex;
-FaultHandler& Handler() {
-  static FaultHandler handler = WriteFaultAndExit;
-  return handler;
-}
+Current<FaultState> currentFaultState;
 
 void HandleBackgroundFault(std::exception_ptr fault) {
+  FaultState& state = CurrentFaultState();
   FaultHandler handler;
   {
-    std::lock_guard lock(handler_mutex);
-    handler = Handler();
+    std::lock_guard lock(state.Mutex);
+    handler = state.Handler;
   }
   handler(DescribeFault(fault));
 }
 
 }  // namespace
+
+FaultState::FaultState() : Handler(WriteFaultAndExit) {}
+
+FaultState& CurrentFaultState() { return currentFaultState.Get(); }
+FaultState* CreateFaultState() { return new FaultState; }
+void DestroyFaultState(FaultState* state) { currentFaultState.Destroy(state); }
+void SetCurrentFaultState(FaultState* state) { currentFaultState.Set(state); }
 
 void Go(std::function<void()> task) {
   std::thread([task = std::move(task)] {
@@ -46,9 +52,10 @@ void Go(std::function<void()> task) {
 }
 
 FaultHandler SetBackgroundFaultHandler(FaultHandler handler) {
-  std::lock_guard lock(handler_mutex);
+  FaultState& state = CurrentFaultState();
+  std::lock_guard lock(state.Mutex);
   if (!handler) handler = WriteFaultAndExit;
-  return std::exchange(Handler(), std::move(handler));
+  return std::exchange(state.Handler, std::move(handler));
 }
 
 void TaskQueue::Post(std::function<void()> task) {

@@ -4,7 +4,8 @@
 // escapes a background task is a broken invariant of the whole program: it
 // goes to the fault handler (SetBackgroundFaultHandler), which by default
 // writes the message and stack to standard error and ends the process with
-// status 1.
+// status 1. The handler lives in the fault state (FaultState): the process
+// default, or a fresh one a test made current (base/current.h).
 //
 // TaskQueue holds functions posted from any thread until the owning thread
 // runs them (the game shell drains it at the start of every update).
@@ -29,8 +30,21 @@ namespace base {
 void Go(std::function<void()> task);
 
 using FaultHandler = std::function<void(const FaultReport&)>;
-// Replaces the handler of faults escaping background tasks; returns the old.
+// Replaces the handler of faults escaping background tasks in the current
+// fault state; returns the old one.
 FaultHandler SetBackgroundFaultHandler(FaultHandler handler);
+
+// Where faults escaping background tasks go: the current fault state's
+// handler when the fault happens.
+struct FaultState {
+  std::mutex Mutex;
+  FaultHandler Handler;  // guarded by Mutex; never empty
+  FaultState();
+};
+FaultState& CurrentFaultState();
+FaultState* CreateFaultState();
+void DestroyFaultState(FaultState* state);
+void SetCurrentFaultState(FaultState* state);  // null: the process default
 
 class TaskQueue {
  public:

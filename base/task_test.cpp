@@ -6,9 +6,11 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "base/chan.h"
+#include "base/testing.h"
 
 namespace base {
 namespace {
@@ -21,17 +23,26 @@ TEST(GoTest, RunsTheTaskOnAnotherThread) {
   EXPECT_NE(*id, std::this_thread::get_id());
 }
 
-// Routes background faults into a channel for the length of a test.
+// Routes background faults into a channel for the length of a test, through
+// a fresh fault state: the process's handler stays as it is.
 class BackgroundFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = SetBackgroundFaultHandler([reports = reports_](const FaultReport& report) { reports->Send(report); });
+    SetBackgroundFaultHandler([reports = reports_](const FaultReport& report) { reports->Send(report); });
   }
-  void TearDown() override { SetBackgroundFaultHandler(previous_); }
 
+  FreshState<CreateFaultState, SetCurrentFaultState, DestroyFaultState> faults_;
   std::shared_ptr<Chan<FaultReport>> reports_ = std::make_shared<Chan<FaultReport>>(1);
-  FaultHandler previous_;
 };
+
+TEST_F(BackgroundFaultTest, TheProcessHandlerStaysAsItIs) {
+  SetCurrentFaultState(nullptr);
+  FaultState& process = CurrentFaultState();
+  SetCurrentFaultState(&*faults_);
+  ASSERT_NE(&process, &CurrentFaultState());
+  std::lock_guard lock(process.Mutex);
+  EXPECT_EQ(process.Handler.target_type(), typeid(void (*)(const FaultReport&)));
+}
 
 TEST_F(BackgroundFaultTest, EscapingPanicReachesTheHandler) {
   Go([] { Fatal("game: loading already started"); });
