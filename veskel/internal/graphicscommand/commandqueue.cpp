@@ -1,6 +1,8 @@
 #include "base/fatal.h"
 #include "veskel/internal/graphicscommand/commands.h"
+#include "base/current.h"
 #include "veskel/internal/graphicscommand/rendering_thread.h"
+#include "veskel/internal/graphicscommand/state.h"
 
 namespace veskel::graphicscommand {
 
@@ -158,9 +160,13 @@ base::Result<> CommandQueue::flush(graphicsdriver::Graphics& graphics) {
   return {};
 }
 
-CommandQueue& TheCommandQueue() {
-  static CommandQueue queue;
-  return queue;
-}
+namespace {
+base::Current<State> current;
+}  // namespace
+
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
 }  // namespace veskel::graphicscommand

@@ -139,7 +139,7 @@ class NewShaderCommand final : public Command {
   std::shared_ptr<const shaderir::Program> ir_;
 };
 
-// The one queue of the process (theCommandQueue).
+// The queue of commands (the current one is CurrentState().Queue).
 class CommandQueue {
  public:
   void Enqueue(std::unique_ptr<Command> command);
@@ -170,7 +170,5 @@ class CommandQueue {
   size_t tmpNumIndices_ = 0;
   std::vector<std::unique_ptr<DrawTrianglesCommand>> drawTrianglesCommandPool_;
 };
-
-CommandQueue& TheCommandQueue();
 
 }  // namespace veskel::graphicscommand

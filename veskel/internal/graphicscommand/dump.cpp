@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "veskel/internal/graphicscommand/commands.h"
+#include "veskel/internal/graphicscommand/state.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 
 namespace veskel::graphicscommand {
@@ -74,7 +75,7 @@ base::Result<> Image::Dump(graphicsdriver::Graphics& graphics, const std::string
   auto buffer = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width_) * height_ * 4);
   std::vector<uint8_t>& pixels = *buffer;
   resolveBufferedReplacePixels();
-  TheCommandQueue().Enqueue(std::make_unique<PixelsCommand>(pixels, shared_from_this(), buffer));
+  CurrentState().Queue.Enqueue(std::make_unique<PixelsCommand>(pixels, shared_from_this(), buffer));
   if (auto err = FlushCommands(graphics); !err) return err;
   if (blackbg) {
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;

@@ -14,6 +14,8 @@
 #include "base/fatal.h"
 #include "base/testing.h"
 #include "veskel/internal/graphicscommand/recording_graphics.h"
+#include "veskel/internal/graphicscommand/rendering_thread.h"
+#include "veskel/internal/graphicscommand/state.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/shaderir/program.h"
 #include "veskel/internal/thread/thread.h"
@@ -53,6 +55,7 @@ struct Draw {
   }
 };
 
+// Each test draws through a queue of its own, not the process's.
 class CommandQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,6 +83,7 @@ class CommandQueueTest : public ::testing::Test {
 
   graphicsdriver::ImageID IDOf(const std::shared_ptr<Image>& image) const { return image->DriverImage()->ID(); }
 
+  base::FreshState<CreateState, SetCurrentState, DestroyState> state_;
   RecordingGraphics driver_;
   std::shared_ptr<Image> dst_;
   std::shared_ptr<Image> src_;
@@ -106,6 +110,33 @@ TEST_F(CommandQueueTest, EqualQuadsBecomeOneCommand) {
   vertices.insert(vertices.end(), second.begin(), second.end());
   EXPECT_EQ(driver_.VertexUploads()[0].Vertices, vertices);
   EXPECT_EQ(driver_.Presents(), std::vector<bool>{false});
+}
+
+TEST_F(CommandQueueTest, DrawsWaitInTheCurrentStatesQueueOnly) {
+  Base().Run();
+  SetCurrentState(nullptr);
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_TRUE(driver_.Draws().empty());
+  auto process = NewImage(8, 8);  // waits in the process's queue
+
+  SetCurrentState(&*state_);
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_EQ(driver_.Draws().size(), 1u);
+  EXPECT_EQ(process->DriverImage(), nullptr);
+  SetCurrentState(nullptr);
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_NE(process->DriverImage(), nullptr);
+  SetCurrentState(&*state_);
+}
+
+TEST_F(CommandQueueTest, TheRenderingThreadIsTheCurrentStates) {
+  auto thread = std::make_shared<thread::OSThread>();
+  SetRenderingThread(thread);
+  EXPECT_EQ(RenderingThread(), thread);
+  SetCurrentState(nullptr);
+  EXPECT_NE(RenderingThread(), thread);
+  SetCurrentState(&*state_);
+  SetRenderingThread(nullptr);
 }
 
 TEST_F(CommandQueueTest, EqualMatricesMadeApartMerge) {

@@ -8,15 +8,13 @@
 #include "veskel/internal/graphicscommand/commands.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicscommand/rendering_thread.h"
+#include "veskel/internal/graphicscommand/state.h"
 
 namespace veskel::graphicscommand {
 namespace {
 
 // Numbers of images, from 1 up.
 std::atomic<int> nextID{1};
-
-std::mutex threadMutex;
-std::shared_ptr<thread::Thread> theThread;
 
 void CheckSource(const Image& src) {
   if (src.IsScreen()) base::Fatal("graphicscommand: the screen image cannot be the rendering source");
@@ -49,7 +47,7 @@ void Image::DrawTriangles(const Bindings& bindings, std::span<const float> verti
     src->resolveBufferedReplacePixels();
   }
   resolveBufferedReplacePixels();
-  TheCommandQueue().EnqueueDrawTrianglesCommand(this, bindings, vertices, indices, colorM, state);
+  CurrentState().Queue.EnqueueDrawTrianglesCommand(this, bindings, vertices, indices, colorM, state);
 }
 
 void Image::ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8_t> mask, int x, int y, int width,
@@ -63,7 +61,7 @@ base::Result<> Image::ReadPixels(graphicsdriver::Graphics& graphics, std::span<u
   // buffer is gone. The pixels reach the caller's buffer only on success.
   auto shared = std::make_shared<std::vector<uint8_t>>(buf.size());
   resolveBufferedReplacePixels();
-  TheCommandQueue().Enqueue(std::make_unique<PixelsCommand>(*shared, shared_from_this(), shared));
+  CurrentState().Queue.Enqueue(std::make_unique<PixelsCommand>(*shared, shared_from_this(), shared));
   if (base::Result<> flushed = FlushCommands(graphics); !flushed) return flushed;
   std::copy(shared->begin(), shared->end(), buf.begin());
   return {};
@@ -76,36 +74,36 @@ bool Image::IsInvalidated() const {
 
 void Image::Dispose() {
   bufferedRP_.clear();
-  TheCommandQueue().Enqueue(std::make_unique<DisposeImageCommand>(shared_from_this()));
+  CurrentState().Queue.Enqueue(std::make_unique<DisposeImageCommand>(shared_from_this()));
 }
 
 void Image::resolveBufferedReplacePixels() {
   if (bufferedRP_.empty()) return;
-  TheCommandQueue().Enqueue(std::make_unique<ReplacePixelsCommand>(shared_from_this(), std::move(bufferedRP_)));
+  CurrentState().Queue.Enqueue(std::make_unique<ReplacePixelsCommand>(shared_from_this(), std::move(bufferedRP_)));
   bufferedRP_.clear();
 }
 
-void Shader::Dispose() { TheCommandQueue().Enqueue(std::make_unique<DisposeShaderCommand>(shared_from_this())); }
+void Shader::Dispose() { CurrentState().Queue.Enqueue(std::make_unique<DisposeShaderCommand>(shared_from_this())); }
 
 std::shared_ptr<Image> NewImage(int width, int height) {
   std::shared_ptr<Image> image(new Image(width, height, false));
-  TheCommandQueue().Enqueue(std::make_unique<NewImageCommand>(image, width, height, false));
+  CurrentState().Queue.Enqueue(std::make_unique<NewImageCommand>(image, width, height, false));
   return image;
 }
 
 std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height) {
   std::shared_ptr<Image> image(new Image(width, height, true));
-  TheCommandQueue().Enqueue(std::make_unique<NewImageCommand>(image, width, height, true));
+  CurrentState().Queue.Enqueue(std::make_unique<NewImageCommand>(image, width, height, true));
   return image;
 }
 
 std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> ir) {
   std::shared_ptr<Shader> shader(new Shader());
-  TheCommandQueue().Enqueue(std::make_unique<NewShaderCommand>(shader, std::move(ir)));
+  CurrentState().Queue.Enqueue(std::make_unique<NewShaderCommand>(shader, std::move(ir)));
   return shader;
 }
 
-base::Result<> FlushCommands(graphicsdriver::Graphics& graphics) { return TheCommandQueue().Flush(graphics); }
+base::Result<> FlushCommands(graphicsdriver::Graphics& graphics) { return CurrentState().Queue.Flush(graphics); }
 
 int MaxImageSize(graphicsdriver::Graphics& graphics) {
   return RunOnRenderingThread([&] { return graphics.MaxImageSize(); });
@@ -122,13 +120,15 @@ base::Result<> ResetGraphicsDriverState(graphicsdriver::Graphics& graphics) {
 }
 
 void SetRenderingThread(std::shared_ptr<thread::Thread> thread) {
-  std::lock_guard lock(threadMutex);
-  theThread = std::move(thread);
+  State& state = CurrentState();
+  std::lock_guard lock(state.RenderingThreadMutex);
+  state.RenderingThread = std::move(thread);
 }
 
 std::shared_ptr<thread::Thread> RenderingThread() {
-  std::lock_guard lock(threadMutex);
-  return theThread;
+  State& state = CurrentState();
+  std::lock_guard lock(state.RenderingThreadMutex);
+  return state.RenderingThread;
 }
 
 }  // namespace veskel::graphicscommand
