@@ -57,7 +57,7 @@ void CheckIndices(std::span<const Vertex> vertices, std::span<const uint16_t> in
 
 // The vertices as the layers below take them, in the shared vertex store.
 std::span<float> VertexFloats(std::span<const Vertex> vertices) {
-  std::span<float> v = graphicsdriver::TheVerticesBackend().Slice(static_cast<int>(vertices.size()));
+  std::span<float> v = graphicsdriver::CurrentState().Vertices.Slice(static_cast<int>(vertices.size()));
   for (size_t i = 0; i < vertices.size(); ++i) {
     const Vertex& p = vertices[i];
     const float f[graphicsdriver::VertexFloatNum] = {p.DstX,   p.DstY,   p.SrcX,   p.SrcY,

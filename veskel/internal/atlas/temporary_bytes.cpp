@@ -26,11 +26,11 @@ std::span<uint8_t> TemporaryBytes::Alloc(size_t size) {
 
 void TemporaryBytes::ResetAtFrameEnd() {
   if (TemporaryBytesSize(pos_) < length_) {
-    notFullyUsedTime_ = std::min(notFullyUsedTime_ + 1, kMaxNotFullyUsedTime);
+    notFullyUsedTime_ = std::min(notFullyUsedTime_ + 1, MaxNotFullyUsedTime);
   } else {
     notFullyUsedTime_ = 0;
   }
-  if (notFullyUsedTime_ == kMaxNotFullyUsedTime && length_ > 0) {
+  if (notFullyUsedTime_ == MaxNotFullyUsedTime && length_ > 0) {
     retired_.push_back(std::move(storage_));
     length_ = 0;
     notFullyUsedTime_ = 0;

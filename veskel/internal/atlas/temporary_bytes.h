@@ -17,7 +17,7 @@ size_t TemporaryBytesSize(size_t n);
 class TemporaryBytes {
  public:
   // Frames of under-use after which the storage is dropped.
-  static constexpr int kMaxNotFullyUsedTime = 60;
+  static constexpr int MaxNotFullyUsedTime = 60;
 
   // `size` bytes, untouched until the next ReleaseRetired. When the storage
   // is too small it is replaced by one at least twice as large.

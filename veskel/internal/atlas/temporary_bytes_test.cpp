@@ -39,7 +39,7 @@ TEST(TemporaryBytesTest, StorageIsDroppedAtTheSixtiethUnderUsedFrame) {
   pool.Alloc(1000);
   pool.ResetAtFrameEnd();  // fully used: 1000 needs the whole 1024
   ASSERT_EQ(pool.StorageLength(), 1024u);
-  for (int frame = 1; frame < TemporaryBytes::kMaxNotFullyUsedTime; ++frame) {
+  for (int frame = 1; frame < TemporaryBytes::MaxNotFullyUsedTime; ++frame) {
     pool.Alloc(10);
     pool.ResetAtFrameEnd();
     ASSERT_EQ(pool.StorageLength(), 1024u) << "frame " << frame;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/current.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 
 namespace veskel::graphicsdriver {
@@ -39,11 +40,11 @@ base::Result<> VerticesBackend::LockAndReset(const std::function<base::Result<>(
   if (base::Result<> result = f(); !result) return result;
 
   if (length_ > BlockLengthFor(pos_)) {
-    notFullyUsedTime_ = std::min(notFullyUsedTime_ + 1, kMaxNotFullyUsedTime);
+    notFullyUsedTime_ = std::min(notFullyUsedTime_ + 1, MaxNotFullyUsedTime);
   } else {
     notFullyUsedTime_ = 0;
   }
-  if (notFullyUsedTime_ == kMaxNotFullyUsedTime && length_ > 0) {
+  if (notFullyUsedTime_ == MaxNotFullyUsedTime && length_ > 0) {
     backend_.reset();
     length_ = 0;
     notFullyUsedTime_ = 0;
@@ -58,13 +59,17 @@ size_t VerticesBackend::BlockLength() const {
   return length_;
 }
 
-VerticesBackend& TheVerticesBackend() {
-  static VerticesBackend backend;
-  return backend;
-}
+namespace {
+base::Current<State> current;
+}  // namespace
+
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
 base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f) {
-  return TheVerticesBackend().LockAndReset(f);
+  return CurrentState().Vertices.LockAndReset(f);
 }
 
 std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float a, float b, float c, float d, float tx,
@@ -75,7 +80,7 @@ std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float 
   const float by = b * h;
   const float cx = c * w;
   const float dy = d * h;
-  const std::span<float> v = TheVerticesBackend().Slice(4);
+  const std::span<float> v = CurrentState().Vertices.Slice(4);
   const float quad[32] = {
       tx,           ty,           sx0, sy0, cr, cg, cb, ca,
       ax + tx,      cx + ty,      sx1, sy0, cr, cg, cb, ca,

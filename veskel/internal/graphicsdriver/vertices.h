@@ -47,7 +47,7 @@ class VerticesBackend {
 
  private:
   // Frame ends of under-use after which the block is freed.
-  static constexpr int kMaxNotFullyUsedTime = 60;
+  static constexpr int MaxNotFullyUsedTime = 60;
 
   mutable std::mutex m_;
   std::unique_ptr<float[]> backend_;
@@ -61,13 +61,25 @@ class VerticesBackend {
   std::vector<std::unique_ptr<float[]>> retired_;
 };
 
-// The process's pool.
-VerticesBackend& TheVerticesBackend();
+// The package's process-wide state: the vertex pool. The package reaches it
+// through CurrentState() only; a test makes a fresh one (CreateState,
+// SetCurrentState, DestroyState; see base/current.h).
+struct State {
+  VerticesBackend Vertices;
+};
+// The process default, made on first need, or the state made current.
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
 
-// LockAndReset of the process's pool.
+// LockAndReset of the current pool.
 base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f);
 
-// The 4 vertices (32 floats, from the process's pool) of the source
+// The 4 vertices (32 floats, from the current pool) of the source
 // rectangle (sx0, sy0)-(sx1, sy1) drawn through x' = a*x + b*y + tx,
 // y' = c*x + d*y + ty of its local coordinates, with colour scale
 // (cr, cg, cb, ca) on every vertex. Pair them with QuadIndices.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/testing.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 
 namespace veskel::graphicsdriver {
@@ -35,6 +36,21 @@ TEST(QuadVerticesTest, ShearedMatrixUsesLocalCoordinates) {
       100 + 8 + 1.5f,  200 - 4 + 9,    6, 4, 1, 1, 1, 1,
   };
   EXPECT_EQ(Floats(v), expected);
+}
+
+TEST(QuadVerticesTest, TakesItsFloatsFromTheCurrentStatesPool) {
+  SetCurrentState(nullptr);
+  QuadVertices(0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1);
+  const size_t processLength = CurrentState().Vertices.BlockLength();
+  base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+  ASSERT_EQ(fresh->Vertices.BlockLength(), 0u);
+  const std::span<float> v = QuadVertices(0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1);
+  EXPECT_GT(fresh->Vertices.BlockLength(), 0u);
+  EXPECT_TRUE(fresh->Vertices.LockAndReset(Succeed));
+  EXPECT_EQ(fresh->Vertices.Slice(4).data(), v.data());  // the fresh pool's block handed out again
+  SetCurrentState(nullptr);
+  EXPECT_EQ(CurrentState().Vertices.BlockLength(), processLength);
+  SetCurrentState(&*fresh);
 }
 
 TEST(VerticesBackendTest, FirstBlockSizes) {
