@@ -12,7 +12,7 @@ namespace veskel::ui {
 namespace {
 
 graphicsdriver::Graphics* openGL() {
-  graphicsdriver::opengl::Graphics& g = graphicsdriver::opengl::TheGraphics();
+  graphicsdriver::opengl::Graphics& g = graphicsdriver::opengl::CurrentState().Driver;
   g.SetProcResolver(platform::Window::ProcAddress);
   return &g;
 }

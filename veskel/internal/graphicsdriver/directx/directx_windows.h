@@ -5,7 +5,7 @@
 // choice falls back to OpenGL.
 //
 //   if (graphicsdriver::Graphics* g = directx::Get()) return g;
-//   return &opengl::TheGraphics();
+//   return &opengl::CurrentState().Driver;
 #pragma once
 
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"

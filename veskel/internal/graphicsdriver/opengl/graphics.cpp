@@ -1,5 +1,6 @@
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 
+#include "base/current.h"
 #include "base/fatal.h"
 #include "veskel/internal/shaderir/glsl/glsl.h"
 #include "veskel/internal/shaderir/program.h"
@@ -41,10 +42,14 @@ Graphics::Graphics() : glslCompiler_(DesktopGLSL) {
 
 Graphics::~Graphics() = default;
 
-Graphics& TheGraphics() {
-  static Graphics graphics;
-  return graphics;
-}
+namespace {
+base::Current<State> current;
+}  // namespace
+
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
 base::Result<> Graphics::Begin() { return {}; }
 

@@ -12,7 +12,7 @@
 // main thread, sets the swap interval and swaps buffers; every driver call
 // runs on that thread through the command queue.
 //
-//   opengl::Graphics& g = opengl::TheGraphics();
+//   opengl::Graphics& g = opengl::CurrentState().Driver;
 //   g.SetProcResolver(platform::Window::ProcAddress);  // from the window layer
 //   if (auto r = graphicscommand::InitializeGraphicsDriverState(g); !r) return r;
 #pragma once
@@ -200,7 +200,19 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   } values_;
 };
 
-// The process's driver.
-Graphics& TheGraphics();
+// The package's process-wide state: the driver. The package reaches it
+// through CurrentState() only; a test makes a fresh one (CreateState,
+// SetCurrentState, DestroyState; see base/current.h).
+struct State {
+  Graphics Driver;
+};
+// The process default, made on first need, or the state made current.
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
 
 }  // namespace veskel::graphicsdriver::opengl
