@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/current.h"
+
 namespace veskel::hooks {
 
 void Registry::AppendHookOnBeforeUpdate(Hook f) {
@@ -44,19 +46,21 @@ base::Result<> Registry::ResumeAudio() {
 }
 
 namespace {
-// Made at its first use: packages register their hooks from their own
-// static initialisers, which may run before this file's.
-Registry& theHooks() {
-  static Registry registry;
-  return registry;
-}
+// Constant-initialised: packages register their hooks from their own static
+// initialisers, which may run before this file's.
+base::Current<State> current;
 }  // namespace
 
-void AppendHookOnBeforeUpdate(Hook f) { theHooks().AppendHookOnBeforeUpdate(std::move(f)); }
-base::Result<> RunBeforeUpdateHooks() { return theHooks().RunBeforeUpdateHooks(); }
-void OnSuspendAudio(Hook f) { theHooks().OnSuspendAudio(std::move(f)); }
-void OnResumeAudio(Hook f) { theHooks().OnResumeAudio(std::move(f)); }
-base::Result<> SuspendAudio() { return theHooks().SuspendAudio(); }
-base::Result<> ResumeAudio() { return theHooks().ResumeAudio(); }
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
+
+void AppendHookOnBeforeUpdate(Hook f) { CurrentState().Hooks.AppendHookOnBeforeUpdate(std::move(f)); }
+base::Result<> RunBeforeUpdateHooks() { return CurrentState().Hooks.RunBeforeUpdateHooks(); }
+void OnSuspendAudio(Hook f) { CurrentState().Hooks.OnSuspendAudio(std::move(f)); }
+void OnResumeAudio(Hook f) { CurrentState().Hooks.OnResumeAudio(std::move(f)); }
+base::Result<> SuspendAudio() { return CurrentState().Hooks.SuspendAudio(); }
+base::Result<> ResumeAudio() { return CurrentState().Hooks.ResumeAudio(); }
 
 }  // namespace veskel::hooks

@@ -45,7 +45,23 @@ class Registry {
   bool audioSuspended_ = false;
 };
 
-// The process's registry. Before-update hooks run on the game thread, the
+// The package's process-wide state: the registry. The package reaches it
+// through CurrentState() only; a test makes a fresh one (CreateState,
+// SetCurrentState, DestroyState; see base/current.h). The process default
+// is made on first need, so packages may register hooks from their static
+// initialisers.
+struct State {
+  Registry Hooks;
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
+
+// The current registry's. Before-update hooks run on the game thread, the
 // audio hooks on the main thread.
 void AppendHookOnBeforeUpdate(Hook f);
 base::Result<> RunBeforeUpdateHooks();

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/testing.h"
 
 namespace veskel::hooks {
 namespace {
@@ -57,6 +60,33 @@ INSTANTIATE_TEST_SUITE_P(Hooks, BeforeUpdateTest,
                                            BeforeUpdateCase{"SecondOfThreeFails", {false, true, false}, {0, 1}, 1},
                                            BeforeUpdateCase{"FirstFails", {true, true}, {0}, 0}),
                          [](const auto& info) { return info.param.name; });
+
+// The package's functions reach the current state's registry; a fresh one
+// shares no hook with the process's.
+TEST(HooksStateTest, AFreshRegistryHasNoneOfTheProcesssHooks) {
+  // Kept alive by the hook: the process's hooks stay to its end.
+  auto processRuns = std::make_shared<int>(0);
+  AppendHookOnBeforeUpdate([processRuns]() -> base::Result<> {
+    ++*processRuns;
+    return {};
+  });
+  int freshRuns = 0;
+  {
+    base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+    AppendHookOnBeforeUpdate([&]() -> base::Result<> {
+      ++freshRuns;
+      return {};
+    });
+    ASSERT_TRUE(RunBeforeUpdateHooks());
+    ASSERT_TRUE(SuspendAudio());  // no hooks: the process's audio stays as it is
+  }
+  EXPECT_EQ(freshRuns, 1);
+  EXPECT_EQ(*processRuns, 0);
+
+  ASSERT_TRUE(RunBeforeUpdateHooks());
+  EXPECT_EQ(*processRuns, 1);
+  EXPECT_EQ(freshRuns, 1);
+}
 
 // A registry whose audio hooks count their calls and fail on demand.
 struct Audio {
