@@ -8,7 +8,8 @@
 //   int64_t ticks = clock::Update(maxTPS);   // once per regular frame
 //
 // The process has one clock, set up at process start on the monotonic
-// clock. A Clock of one's own takes any time source (tests use fake time).
+// clock, in the package's state. A Clock of one's own takes any time source
+// (tests use fake time).
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,8 @@ class Clock {
 
  private:
   // Nanoseconds since the clock was set up.
-  int64_t now() const;
-  int64_t calcCountFromTPS(int64_t tps, int64_t n);
+  int64_t Now() const;
+  int64_t CalcCountFromTPS(int64_t tps, int64_t n);
 
   std::mutex m_;
   TimeSource source_;
@@ -55,7 +56,22 @@ class Clock {
   int64_t prevTPS_ = 0;
 };
 
-// Update of the process's clock. Called on the game thread at the start of
+// The package's process-wide state: the tick clock. The package reaches it
+// through CurrentState() only; a test makes a fresh one (CreateState,
+// SetCurrentState, DestroyState; see base/current.h), which starts when it
+// is made.
+struct State {
+  Clock TickClock;
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
+
+// Update of the current clock. Called on the game thread at the start of
 // every regular frame.
 int64_t Update(int64_t tps);
 
