@@ -2,17 +2,18 @@
 
 #include <array>
 
+#include "base/current.h"
+
 namespace lang {
 
 namespace {
 
-data::Language currentLang;
-bool isCurrentLangRTL = false;
+base::Current<State> current;
 
-constexpr std::array<std::string_view, 5> kRightToLeft = {"ar", "he", "arb", "fa", "ur"};
+constexpr std::array<std::string_view, 5> RightToLeft = {"ar", "he", "arb", "fa", "ur"};
 
 bool IsRightToLeftNormalized(const data::Language& normalized) {
-  for (std::string_view rtl : kRightToLeft) {
+  for (std::string_view rtl : RightToLeft) {
     if (normalized.String() == rtl) return true;
   }
   return false;
@@ -20,13 +21,19 @@ bool IsRightToLeftNormalized(const data::Language& normalized) {
 
 }  // namespace
 
-const data::Language& Get() { return currentLang; }
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
-bool IsCurrentLangRTL() { return isCurrentLangRTL; }
+const data::Language& Get() { return CurrentState().Current; }
+
+bool IsCurrentLangRTL() { return CurrentState().CurrentIsRTL; }
 
 void Set(const data::Language& tag) {
-  isCurrentLangRTL = IsRightToLeftNormalized(Normalize(tag));
-  currentLang = tag;
+  State& state = CurrentState();
+  state.CurrentIsRTL = IsRightToLeftNormalized(Normalize(tag));
+  state.Current = tag;
 }
 
 data::Language Normalize(const data::Language& tag) {
@@ -39,7 +46,8 @@ data::Language Normalize(const data::Language& tag) {
 }
 
 bool IsRTL(const data::Language& tag) {
-  if (tag == currentLang) return isCurrentLangRTL;
+  const State& state = CurrentState();
+  if (tag == state.Current) return state.CurrentIsRTL;
   return IsRightToLeftNormalized(Normalize(tag));
 }
 

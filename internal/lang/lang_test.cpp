@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing.h"
+
 namespace lang {
 namespace {
 
@@ -53,6 +55,19 @@ TEST(IsRTL, OfAnotherLanguageLeavesTheCurrentOneAlone) {
   EXPECT_FALSE(IsRTL(L("ko")));
   EXPECT_EQ(Get(), L("ja"));
   EXPECT_FALSE(IsCurrentLangRTL());
+}
+
+TEST(State, AFreshOneLeavesTheProcesssLanguageAlone) {
+  Set(L("ar"));
+  {
+    base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+    EXPECT_EQ(Get(), data::Language());
+    EXPECT_FALSE(IsCurrentLangRTL());
+    Set(L("ja"));
+    EXPECT_EQ(Get(), L("ja"));
+  }
+  EXPECT_EQ(Get(), L("ar"));
+  EXPECT_TRUE(IsCurrentLangRTL());
 }
 
 }  // namespace
