@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/current.h"
 #include "base/format.h"
 
 #include "internal/data/command_args_bytes.h"
@@ -16,18 +17,18 @@ namespace data {
 
 namespace {
 
-std::atomic<uint64_t> commandUnmarshalingCount{0};
-
 void YieldThread() { std::this_thread::yield(); }
-std::atomic<CommandReadYield> commandReadYield{&YieldThread};
+
+base::Current<State> current;
 
 // What a command read from a branch is charged against the reader's memory
 // budget: the command and its shared block.
 constexpr uint64_t kCommandBlockSize = sizeof(Command) + 2 * sizeof(void*) + 16;
 
 void CountCommandRead() {
-  if ((commandUnmarshalingCount.fetch_add(1, std::memory_order_relaxed) + 1) % 8 == 0) {
-    commandReadYield.load(std::memory_order_relaxed)();
+  State& state = CurrentState();
+  if ((state.CommandsRead.fetch_add(1, std::memory_order_relaxed) + 1) % 8 == 0) {
+    state.ReadYield.load(std::memory_order_relaxed)();
   }
 }
 
@@ -128,7 +129,14 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 
 }  // namespace
 
-CommandReadYield SetCommandReadYield(CommandReadYield yield) { return commandReadYield.exchange(yield); }
+State::State() : ReadYield(&YieldThread) {}
+
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
+
+CommandReadYield SetCommandReadYield(CommandReadYield yield) { return CurrentState().ReadYield.exchange(yield); }
 
 base::Result<> Command::EncodeMsgpack(easymsgpack::Writer& writer) const {
   easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);

@@ -7,6 +7,8 @@
 // are shared read-only by every interpreter that runs them.
 #pragma once
 
+#include <atomic>
+
 #include <memory>
 #include <vector>
 
@@ -47,8 +49,25 @@ bool SameCommands(const CommandList& a, const CommandList& b);
 // every eighth command read in the process (a project holds many thousands;
 // the loader's thread must not hold the processor alone).
 using CommandReadYield = void (*)();
-// Replaces the yield (std::this_thread::yield by default); returns the
-// previous one. Tests count yields with it.
+// Replaces the current state's yield (std::this_thread::yield by default);
+// returns the previous one. Tests count yields with it.
 CommandReadYield SetCommandReadYield(CommandReadYield yield);
+
+// The package's process-wide state: the count of commands read and the
+// yield. The package reaches it through CurrentState() only; a test makes a
+// fresh one (CreateState, SetCurrentState, DestroyState; see
+// base/current.h), whose count starts at zero.
+struct State {
+  std::atomic<uint64_t> CommandsRead{0};
+  std::atomic<CommandReadYield> ReadYield;
+  State();
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
 
 }  // namespace data

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing.h"
 #include "internal/data/args_test_util.h"
 #include "internal/data/command_args_holder.h"
 #include "internal/data/flow_args.h"
@@ -270,18 +271,13 @@ int yields = 0;
 void CountYield() { ++yields; }
 
 TEST(CommandReadTest, YieldsAfterEveryEighthCommandRead) {
-  const CommandReadYield previous = SetCommandReadYield(&CountYield);
+  // A count of reads of this test's own, from zero.
+  base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+  SetCommandReadYield(&CountYield);
   const Value save = Map({{"name", Str("save")}});
-  // The counter is process-wide: find where the next yield falls first.
+  // The 8th read yields and the seven before it do not; failed reads do not
+  // count.
   yields = 0;
-  int reads = 0;
-  while (yields == 0) {
-    ASSERT_TRUE(Read<Command>(save));
-    ++reads;
-    ASSERT_LE(reads, 8);
-  }
-  // From here the 8th read yields and the seven before it do not; failed
-  // reads do not count.
   std::vector<int> yielded_at;
   for (int i = 1; i <= 16; ++i) {
     ASSERT_FALSE(Read<Command>(Map({{"name", Str("bad")}})));
@@ -297,7 +293,6 @@ TEST(CommandReadTest, YieldsAfterEveryEighthCommandRead) {
     ASSERT_TRUE(Read<Command>(Map({{"name", Str("nop")}, {"branches", Array({Array({save})})}})));
   }
   EXPECT_EQ(yields, 1);
-  SetCommandReadYield(previous);
 }
 
 }  // namespace
