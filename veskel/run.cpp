@@ -100,7 +100,7 @@ const base::Error& RegularTermination() { return ui::RegularTermination(); }
 
 base::Result<> RunGame(Game& game) {
   RunGameEnded ended;
-  ui::UserInterface& u = ui::TheUI();
+  ui::UserInterface& u = ui::CurrentState().UI;
   auto [w, h] = u.WindowSize();
   u.InitializeWindowPositionIfNeeded(w, h, windowPositionSetExplicitly.load() != 0);
   gameForUI adapter(game);
@@ -111,26 +111,26 @@ base::Result<> RunGame(Game& game) {
   return r;
 }
 
-int64_t MaxTPS() { return ui::TheUI().FPSMode() == ui::FPSModeVsyncOffMinimum ? SyncWithFPS : DefaultTPS; }
+int64_t MaxTPS() { return ui::CurrentState().UI.FPSMode() == ui::FPSModeVsyncOffMinimum ? SyncWithFPS : DefaultTPS; }
 
-void SetFPSMode(FPSModeType mode) { ui::TheUI().SetFPSMode(static_cast<ui::FPSModeType>(mode)); }
+void SetFPSMode(FPSModeType mode) { ui::CurrentState().UI.SetFPSMode(static_cast<ui::FPSModeType>(mode)); }
 
-FPSModeType FPSMode() { return static_cast<FPSModeType>(ui::TheUI().FPSMode()); }
+FPSModeType FPSMode() { return static_cast<FPSModeType>(ui::CurrentState().UI.FPSMode()); }
 
-void SetRunnableOnUnfocused(bool runnable) { ui::TheUI().SetRunnableOnUnfocused(runnable); }
+void SetRunnableOnUnfocused(bool runnable) { ui::CurrentState().UI.SetRunnableOnUnfocused(runnable); }
 
-bool IsRunnableOnUnfocused() { return ui::TheUI().IsRunnableOnUnfocused(); }
+bool IsRunnableOnUnfocused() { return ui::CurrentState().UI.IsRunnableOnUnfocused(); }
 
-void SetWindowSize(int64_t width, int64_t height) { ui::TheUI().SetWindowSize(width, height); }
+void SetWindowSize(int64_t width, int64_t height) { ui::CurrentState().UI.SetWindowSize(width, height); }
 
-std::pair<int64_t, int64_t> WindowSize() { return ui::TheUI().WindowSize(); }
+std::pair<int64_t, int64_t> WindowSize() { return ui::CurrentState().UI.WindowSize(); }
 
 void SetWindowSizeLimits(int64_t minWidth, int64_t minHeight, int64_t maxWidth, int64_t maxHeight) {
-  ui::TheUI().SetWindowSizeLimits(minWidth, minHeight, maxWidth, maxHeight);
+  ui::CurrentState().UI.SetWindowSizeLimits(minWidth, minHeight, maxWidth, maxHeight);
 }
 
 void WindowSizeLimits(int64_t* minWidth, int64_t* minHeight, int64_t* maxWidth, int64_t* maxHeight) {
-  ui::UserInterface::SizeLimits l = ui::TheUI().WindowSizeLimits();
+  ui::UserInterface::SizeLimits l = ui::CurrentState().UI.WindowSizeLimits();
   *minWidth = l.MinWidth;
   *minHeight = l.MinHeight;
   *maxWidth = l.MaxWidth;
@@ -138,14 +138,14 @@ void WindowSizeLimits(int64_t* minWidth, int64_t* minHeight, int64_t* maxWidth, 
 }
 
 void SetWindowResizingMode(WindowResizingMode mode) {
-  ui::TheUI().SetWindowResizingMode(static_cast<ui::WindowResizingMode>(mode));
+  ui::CurrentState().UI.SetWindowResizingMode(static_cast<ui::WindowResizingMode>(mode));
 }
 
 WindowResizingMode WindowResizingModeValue() {
-  return static_cast<WindowResizingMode>(ui::TheUI().WindowResizingModeValue());
+  return static_cast<WindowResizingMode>(ui::CurrentState().UI.WindowResizingModeValue());
 }
 
-void SetWindowTitle(const std::string& title) { ui::TheUI().SetWindowTitle(title); }
+void SetWindowTitle(const std::string& title) { ui::CurrentState().UI.SetWindowTitle(title); }
 
 void SetWindowIcon(std::vector<std::shared_ptr<Image>> images) {
   std::vector<ui::IconSource> icons;
@@ -165,28 +165,28 @@ void SetWindowIcon(std::vector<std::shared_ptr<Image>> images) {
       return icon;
     });
   }
-  ui::TheUI().SetWindowIcon(std::move(icons));
+  ui::CurrentState().UI.SetWindowIcon(std::move(icons));
 }
 
-bool IsFullscreen() { return ui::TheUI().IsFullscreen(); }
+bool IsFullscreen() { return ui::CurrentState().UI.IsFullscreen(); }
 
-void SetFullscreen(bool fullscreen) { ui::TheUI().SetFullscreen(fullscreen); }
+void SetFullscreen(bool fullscreen) { ui::CurrentState().UI.SetFullscreen(fullscreen); }
 
-void SetCursorMode(CursorMode mode) { ui::TheUI().SetCursorMode(static_cast<ui::CursorMode>(mode)); }
+void SetCursorMode(CursorMode mode) { ui::CurrentState().UI.SetCursorMode(static_cast<ui::CursorMode>(mode)); }
 
-CursorMode CursorModeValue() { return static_cast<CursorMode>(ui::TheUI().CursorModeValue()); }
+CursorMode CursorModeValue() { return static_cast<CursorMode>(ui::CurrentState().UI.CursorModeValue()); }
 
-bool IsScreenTransparent() { return ui::TheUI().IsScreenTransparent(); }
+bool IsScreenTransparent() { return ui::CurrentState().UI.IsScreenTransparent(); }
 
-std::pair<int64_t, int64_t> ScreenSizeInFullscreen() { return ui::TheUI().ScreenSizeInFullscreen(); }
+std::pair<int64_t, int64_t> ScreenSizeInFullscreen() { return ui::CurrentState().UI.ScreenSizeInFullscreen(); }
 
 void SetWindowPosition(int64_t x, int64_t y) {
   windowPositionSetExplicitly.store(1);
-  ui::TheUI().SetWindowPosition(x, y);
+  ui::CurrentState().UI.SetWindowPosition(x, y);
 }
 
-std::pair<int64_t, int64_t> WindowPosition() { return ui::TheUI().WindowPosition(); }
+std::pair<int64_t, int64_t> WindowPosition() { return ui::CurrentState().UI.WindowPosition(); }
 
-double DeviceScaleFactor() { return ui::TheUI().DeviceScaleFactor(); }
+double DeviceScaleFactor() { return ui::CurrentState().UI.DeviceScaleFactor(); }
 
 }  // namespace veskel

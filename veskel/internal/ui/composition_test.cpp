@@ -88,10 +88,10 @@ struct Layout {
 void CaptureChild(Layout l) {
   PlayerWindow();
   ScriptGame game(l.w, l.h);
-  TheUI().SetTickCounter([](int64_t) { return int64_t{1}; });
+  CurrentState().UI.SetTickCounter([](int64_t) { return int64_t{1}; });
   game.onUpdate = [&](int64_t tick) -> base::Result<> {
     if (tick != 4) return {};
-    ScaleAndOffsets so = TheUI().FrameContext()->ScreenScaleAndOffsets();
+    ScaleAndOffsets so = CurrentState().UI.FrameContext()->ScreenScaleAndOffsets();
     CheckEq(so.Scale, l.s, "scale");
     CheckEq(so.X, l.ox, "x offset");
     CheckEq(so.Y, l.oy, "y offset");

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/chan.h"
+#include "base/current.h"
 #include "base/fatal.h"
 #include "base/task.h"
 #include "veskel/internal/clock/clock.h"
@@ -25,17 +26,19 @@ const base::Error& RegularTermination() {
   return err;
 }
 
-hooks::FatalError& TheFatalError() {
-  static hooks::FatalError fatal;
-  return fatal;
-}
+namespace {
+base::Current<State, base::AtExit::Keep> current;
+}  // namespace
 
-UserInterface& TheUI() {
-  static UserInterface* const ui = new UserInterface;
-  return *ui;
-}
+State::State() : previousImageLayerFatal_(&mipmap::TheFatalError()) { mipmap::SetFatalError(&Fatal); }
+State::~State() { mipmap::SetFatalError(previousImageLayerFatal_); }
 
-UserInterface::UserInterface() { mipmap::SetFatalError(&TheFatalError()); }
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
+
+UserInterface::UserInterface() = default;
 
 void UserInterface::SetFrameSeams(FrameSeams seams) { seams_ = std::move(seams); }
 
@@ -94,7 +97,7 @@ base::Result<> UserInterface::Run(Game& game) {
   initialize();
   mainThread_ = std::this_thread::get_id();
   TickCounter ticks = ticks_ ? ticks_ : TickCounter(clock::Update);
-  context_ = std::make_unique<Context>(game, ticks, TheFatalError(), [this] { resetForTick(); });
+  context_ = std::make_unique<Context>(game, ticks, CurrentState().Fatal, [this] { resetForTick(); });
   t_ = thread::NewOSThread();
   graphicscommand::SetRenderingThread(t_);
 

@@ -34,7 +34,7 @@ class DemoGame final : public Game {
   base::Result<> Update() override {
     if (layouts < 2) return {};
     ++ticks;
-    if (Clock::now() - firstPresented >= std::chrono::seconds(3)) ui::TheUI().Window()->SetShouldClose(true);
+    if (Clock::now() - firstPresented >= std::chrono::seconds(3)) ui::CurrentState().UI.Window()->SetShouldClose(true);
     return {};
   }
   void Draw(Image& screen) override {

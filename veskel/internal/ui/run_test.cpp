@@ -37,7 +37,7 @@ void CloseRequestChild() {
     if (tick == 3) RequestClose();
     return base::Result<>();
   };
-  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
   base::Result<> r = RunGame(game);
   Check(r.has_value(), "RunGame after a close request: " + (r ? std::string() : r.error().Message()));
   // The frame of the request still draws; the next one ends at its close check.
@@ -56,7 +56,7 @@ void UpdateErrorChild() {
     if (tick == 2) return std::unexpected(want);
     return {};
   };
-  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
   base::Result<> r = RunGame(game);
   Check(!r && r.error().Is(want), "RunGame returns the Update error itself");
   if (!r) CheckEq(r.error().Message(), std::string("game: broken"), "error text");
@@ -71,7 +71,7 @@ void UpdateCountChild(std::vector<int64_t> counts, int64_t wantUpdates) {
   PlayerWindow();
   ScriptGame game(640, 360);
   size_t frame = 0;
-  ui::TheUI().SetTickCounter([&](int64_t tps) {
+  ui::CurrentState().UI.SetTickCounter([&](int64_t tps) {
     CheckEq(tps, DefaultTPS, "ticks per second");
     return counts[std::min(frame++, counts.size() - 1)];
   });
@@ -113,7 +113,7 @@ TEST(RunGameTest, SetWindowSizeRejectsNonPositiveSizes) {
 void LimitsChild() {
   PlayerWindow();
   ScriptGame game(960, 540);
-  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
   game.onUpdate = [&](int64_t tick) -> base::Result<> {
     if (tick == 1) {
       SetWindowSize(100, 100);
@@ -142,7 +142,7 @@ TEST(RunGameTest, WindowSizeKeepsToTheLimits) {
 void FullscreenChild() {
   PlayerWindow();
   ScriptGame game(960, 540);
-  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
   std::pair<int64_t, int64_t> windowed;
   game.onUpdate = [&](int64_t tick) -> base::Result<> {
     switch (tick) {
@@ -177,7 +177,7 @@ TEST(RunGameTest, FullscreenOnAndOffRestoresTheWindow) { EXPECT_CHILD_RUN(Fullsc
 void UnfocusedPauseChild() {
   PlayerWindow();
   ScriptGame game(960, 540);
-  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
   std::mutex m;
   std::condition_variable cv;
   int suspends = 0;
@@ -208,7 +208,7 @@ void UnfocusedPauseChild() {
         // Long enough for the pause to poll events many times.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         updatesWhilePaused = game.updates.load() - pausedAt;
-        platform::FocusForTesting(ui::TheUI().Window());
+        platform::FocusForTesting(ui::CurrentState().UI.Window());
       });
     }
     if (tick == 5) RequestClose();
@@ -234,9 +234,9 @@ TEST(RunGameTest, PausesWhileUnfocused) {
 void FatalErrorChild() {
   PlayerWindow();
   ScriptGame game(960, 540);
-  ui::TheUI().SetTickCounter([](int64_t) { return int64_t{1}; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return int64_t{1}; });
   game.onUpdate = [](int64_t tick) -> base::Result<> {
-    if (tick == 2) ui::TheFatalError().SetError(base::Error::New("opengl: read-back failed"));
+    if (tick == 2) ui::CurrentState().Fatal.SetError(base::Error::New("opengl: read-back failed"));
     return {};
   };
   base::Result<> r = RunGame(game);
@@ -249,7 +249,7 @@ void FatalErrorChild() {
 void HookErrorChild() {
   PlayerWindow();
   ScriptGame game(960, 540);
-  ui::TheUI().SetTickCounter([](int64_t) { return int64_t{1}; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return int64_t{1}; });
   int hookRuns = 0;
   hooks::AppendHookOnBeforeUpdate([&]() -> base::Result<> {
     if (++hookRuns == 3) return base::Fail("audio: the device is gone");
@@ -275,7 +275,7 @@ void ResizeChild() {
   SetWindowSize(1280, 720);
   SetWindowTitle("veskel-resize-test");
   ScriptGame game(640, 360);
-  ui::TheUI().SetTickCounter([](int64_t) { return int64_t{1}; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return int64_t{1}; });
   std::thread::id firstThread;
   bool forcedFrameSeen = false;
   game.onUpdate = [&](int64_t tick) -> base::Result<> {

@@ -62,7 +62,7 @@ void PlayerWindow() {
   SetWindowSize(1280, 720);
 }
 
-void RequestClose() { ui::TheUI().Window()->SetShouldClose(true); }
+void RequestClose() { ui::CurrentState().UI.Window()->SetShouldClose(true); }
 
 // The XWD file: a header of big-endian 32-bit fields, the window name, the
 // colour map (12 bytes an entry), then the pixels row by row.

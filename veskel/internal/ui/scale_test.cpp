@@ -27,18 +27,18 @@ void ScaleChild() {
 
   PlayerWindow();
   ScriptGame game(960, 540);
-  ui::TheUI().SetTickCounter([](int64_t) { return int64_t{1}; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return int64_t{1}; });
   game.onUpdate = [&](int64_t tick) -> base::Result<> {
     if (tick == 2) {
       CheckEq(WindowSize(), std::pair<int64_t, int64_t>{1280, 720}, "window size in DIP");
       CheckEq(game.layout, std::pair<int64_t, int64_t>{1280, 720}, "outside size in DIP");
-      CheckEq(ui::TheUI().FrameContext()->ScreenScaleAndOffsets().Scale, 2.0, "copy scale on 1920x1080 pixels");
+      CheckEq(ui::CurrentState().UI.FrameContext()->ScreenScaleAndOffsets().Scale, 2.0, "copy scale on 1920x1080 pixels");
       RequestClose();
     }
     return {};
   };
   std::pair<int, int> pixels;
-  game.onDraw = [&](int64_t) { pixels = ui::TheUI().Window()->FramebufferSize(); };
+  game.onDraw = [&](int64_t) { pixels = ui::CurrentState().UI.Window()->FramebufferSize(); };
   Check(RunGame(game).has_value(), "RunGame");
   CheckEq(pixels, std::pair<int, int>{1920, 1080}, "window size in pixels");
 }

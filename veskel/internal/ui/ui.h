@@ -6,7 +6,7 @@
 // the window system's are device pixels, converted through the device
 // scale of the window's monitor, truncated toward zero.
 //
-//   ui::UserInterface& u = ui::TheUI();
+//   ui::UserInterface& u = ui::CurrentState().UI;
 //   u.SetWindowSize(1280, 720);           // before the run: a start setting
 //   base::Result<> r = u.Run(game);       // on the main thread
 //
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "veskel/internal/hooks/fatal_error.h"
 #include "veskel/internal/platform/monitor.h"
 #include "veskel/internal/platform/window.h"
 #include "veskel/internal/ui/context.h"
@@ -215,9 +216,31 @@ class UserInterface {
   std::mutex m_;
 };
 
-UserInterface& TheUI();
+// The package's process-wide state: the stored fatal error of the run (the
+// hooks' record) and the user interface. The package reaches it through
+// CurrentState() only; a test makes a fresh one (CreateState,
+// SetCurrentState, DestroyState; see base/current.h). A state's fatal error
+// is the image layer's (mipmap::SetFatalError) from its making to its end.
+struct State {
+  hooks::FatalError Fatal;
+  UserInterface UI;
 
-// The stored fatal error of the process (the hooks' record).
-hooks::FatalError& TheFatalError();
+  State();
+  ~State();
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+ private:
+  hooks::FatalError* previousImageLayerFatal_;
+};
+// The process default is made on first need and kept to the end: the game
+// thread may still run while the process exits.
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
 
 }  // namespace veskel::ui
