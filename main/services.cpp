@@ -31,8 +31,8 @@ std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const st
   const std::string dataFolder = args.empty() ? "" : args.front();
   input::SetDevices(&input::EngineDevices());
   audio::Start([](const std::string& path) -> std::shared_ptr<const std::string> {
-    if (!assets::TheAssets().Exists(path)) return nullptr;
-    const load::Bytes& bytes = assets::TheAssets().GetResource(path);
+    if (!assets::CurrentState().Assets.Exists(path)) return nullptr;
+    const load::Bytes& bytes = assets::CurrentState().Assets.GetResource(path);
     return std::make_shared<const std::string>(bytes.begin(), bytes.end());
   });
   game::Services s;
@@ -44,11 +44,11 @@ std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const st
     load::Load(progress, sources);
   };
   s.setAssets = [](load::LoadedData& data) {
-    return assets::TheAssets().Set(std::move(data.Assets), data.AssetsMetadata);
+    return assets::CurrentState().Assets.Set(std::move(data.Assets), data.AssetsMetadata);
   };
   s.assetFile = [](const std::string& path) -> std::optional<std::vector<uint8_t>> {
-    if (!assets::TheAssets().Exists(path)) return std::nullopt;
-    return assets::TheAssets().GetResource(path);
+    if (!assets::CurrentState().Assets.Exists(path)) return std::nullopt;
+    return assets::CurrentState().Assets.GetResource(path);
   };
   s.decodeImage = [](std::span<const uint8_t> png) -> base::Result<std::shared_ptr<veskel::Image>> {
     base::Result<veskel::RGBAImage> decoded = assets::DecodePNG(png);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing.h"
+
 #include "veskel/internal/gamepad/gamepad.h"
 #include "veskel/internal/gamepad/scripted.h"
 
@@ -9,16 +11,6 @@ namespace veskel {
 namespace {
 
 using gamepad::testing::ScriptedPlatform;
-
-// The one registry, over scripted pads from its first use on.
-ScriptedPlatform::Script& Pads() {
-  static auto* script = [] {
-    auto s = std::make_shared<ScriptedPlatform::Script>();
-    gamepad::UsePlatform(std::make_unique<ScriptedPlatform>(s));
-    return new std::shared_ptr<ScriptedPlatform::Script>(s);
-  }();
-  return **script;
-}
 
 void MustUpdate() {
   auto r = gamepad::Update();
@@ -31,22 +23,20 @@ std::string PS4GUID() {
                                                                   : "030000004c050000c405000011810000";
 }
 
+// Each test has a registry of its own over scripted pads, made current for
+// the public functions; the process's registry is never touched.
 class GamepadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Pads();
-    MustUpdate();
-  }
-  void TearDown() override {
-    for (auto& s : plugged) s->Connected = false;
+    gamepad::UsePlatform(std::make_unique<ScriptedPlatform>(pads_));
     MustUpdate();
   }
   std::shared_ptr<gamepad::testing::ScriptedState> Plug(std::string name, std::string guid, int buttons, int hats) {
-    auto s = ScriptedPlatform::Plug(Pads(), std::move(name), std::move(guid), buttons, 4, hats);
-    plugged.push_back(s);
-    return s;
+    return ScriptedPlatform::Plug(*pads_, std::move(name), std::move(guid), buttons, 4, hats);
   }
-  std::vector<std::shared_ptr<gamepad::testing::ScriptedState>> plugged;
+
+  base::FreshState<gamepad::CreateState, gamepad::SetCurrentState, gamepad::DestroyState> gamepads_;
+  std::shared_ptr<ScriptedPlatform::Script> pads_ = std::make_shared<ScriptedPlatform::Script>();
 };
 
 TEST_F(GamepadTest, AnIDWithoutAPadGivesZeroFalseAndNothing) {

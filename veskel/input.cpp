@@ -12,24 +12,24 @@ std::optional<Key> KeyNameToKeyCode(std::string_view name) {
   return std::nullopt;
 }
 
-bool IsKeyPressed(Key key) { return input::IsKeyPressed(input::TheInput(), key); }
+bool IsKeyPressed(Key key) { return input::IsKeyPressed(input::CurrentState().Sampled, key); }
 
-bool IsMouseButtonPressed(MouseButton button) { return input::TheInput().IsMouseButtonPressed(button); }
+bool IsMouseButtonPressed(MouseButton button) { return input::CurrentState().Sampled.IsMouseButtonPressed(button); }
 
-std::pair<int64_t, int64_t> CursorPosition() { return input::TheInput().CursorPosition(); }
+std::pair<int64_t, int64_t> CursorPosition() { return input::CurrentState().Sampled.CursorPosition(); }
 
-std::pair<double, double> Wheel() { return input::TheInput().Wheel(); }
+std::pair<double, double> Wheel() { return input::CurrentState().Sampled.Wheel(); }
 
 std::vector<char32_t> AppendInputChars(std::vector<char32_t> runes) {
-  return input::TheInput().AppendInputChars(std::move(runes));
+  return input::CurrentState().Sampled.AppendInputChars(std::move(runes));
 }
 
 std::vector<char32_t> InputChars() { return AppendInputChars({}); }
 
-std::vector<TouchID> AppendTouchIDs(std::vector<TouchID> ids) { return input::TheInput().AppendTouchIDs(std::move(ids)); }
+std::vector<TouchID> AppendTouchIDs(std::vector<TouchID> ids) { return input::CurrentState().Sampled.AppendTouchIDs(std::move(ids)); }
 
 std::vector<TouchID> TouchIDs() { return AppendTouchIDs({}); }
 
-std::pair<int64_t, int64_t> TouchPosition(TouchID id) { return input::TheInput().TouchPosition(id); }
+std::pair<int64_t, int64_t> TouchPosition(TouchID id) { return input::CurrentState().Sampled.TouchPosition(id); }
 
 }  // namespace veskel

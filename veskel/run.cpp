@@ -22,7 +22,7 @@ class gameForUI final : public ui::Game {
  public:
   explicit gameForUI(veskel::Game& game)
       : game_(game),
-        screenshots_({.IsKeyPressed = [](int key) { return input::IsKeyPressed(input::TheInput(), key); }}) {}
+        screenshots_({.IsKeyPressed = [](int key) { return input::IsKeyPressed(input::CurrentState().Sampled, key); }}) {}
 
   void Draw() override {
     game_.Draw(*offscreen_);
@@ -77,7 +77,7 @@ ui::FrameSeams InputSeams(ui::UserInterface& u) {
             }
             ui::ScaleAndOffsets so = u.FrameContext() != nullptr ? u.FrameContext()->ScreenScaleAndOffsets()
                                                                  : ui::ScaleAndOffsets{};
-            input::TheInput().Poll(*window, {.Scale = so.Scale, .OffsetX = so.X, .OffsetY = so.Y,
+            input::CurrentState().Sampled.Poll(*window, {.Scale = so.Scale, .OffsetX = so.X, .OffsetY = so.Y,
                                              .DeviceScale = u.DeviceScaleFactor()});
             return {};
           },
@@ -86,7 +86,7 @@ ui::FrameSeams InputSeams(ui::UserInterface& u) {
         (void)gamepad::Update();
         return {};
       },
-      .ResetInputForTick = [] { input::TheInput().ResetForTick(); },
+      .ResetInputForTick = [] { input::CurrentState().Sampled.ResetForTick(); },
   };
 }
 
@@ -106,7 +106,7 @@ base::Result<> RunGame(Game& game) {
   gameForUI adapter(game);
   u.SetFrameSeams(InputSeams(u));
   base::Result<> r = u.Run(adapter);
-  input::TheInput().Stop();
+  input::CurrentState().Sampled.Stop();
   if (!r && r.error().Is(ui::RegularTermination())) return {};
   return r;
 }

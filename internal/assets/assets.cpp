@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/current.h"
 #include "base/fatal.h"
 #include "internal/assets/names.h"
 #include "internal/assets/png.h"
@@ -200,9 +201,13 @@ const data::AssetMetadata& Store::GetMetadata(std::string_view imageName) const 
   return it->second;
 }
 
-Store& TheAssets() {
-  static Store store;
-  return store;
-}
+namespace {
+base::Current<State> current;
+}  // namespace
+
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
 }  // namespace assets

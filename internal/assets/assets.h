@@ -5,13 +5,13 @@
 // interface language, each image decoded once and kept, and the tile-set
 // metadata.
 //
-// One process-wide store (TheAssets) is filled at the loading hand-off and
+// One process-wide store (CurrentState().Assets) is filled at the loading hand-off and
 // read on the frame-loop thread only; it has no lock. Mandatory lookups of
 // missing or undecodable images stop the program with the message that
 // names the asset; ImageExists, Exists and GetLocalizedSizeAndRepeatInfo
 // report absence instead.
 //
-//   auto& store = assets::TheAssets();
+//   auto& store = assets::CurrentState().Assets;
 //   if (auto err = store.Set(std::move(loaded.Assets), std::move(loaded.AssetsMetadata)); !err) ...
 //   auto title = store.GetLocalizedImage("titles/title");
 #pragma once
@@ -112,7 +112,18 @@ class Store {
   bool censored_ = false;
 };
 
-// The process-wide store.
-Store& TheAssets();
+// The package's process-wide state: the store. The package reaches it
+// through CurrentState() only; a test makes a fresh one (CreateState,
+// SetCurrentState, DestroyState; see base/current.h).
+struct State {
+  Store Assets;
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
 
 }  // namespace assets

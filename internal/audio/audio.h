@@ -111,9 +111,22 @@ class Audio {
 
 namespace audio {
 
-// The game's one instance, over the process's audio context at 48000 Hz.
-// Start makes it, once, when the program starts; the functions below work
-// on it.
+// The package's process-wide state: the game's one instance, over the
+// process's audio context at 48000 Hz. Start makes it, once, when the
+// program starts; the functions below work on the current state's. The
+// package reaches it through CurrentState() only; a test makes a fresh one
+// (CreateState, SetCurrentState, DestroyState; see base/current.h).
+struct State {
+  std::unique_ptr<Audio> Manager;
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
+
 void Start(Files files);
 void PlaySE(const std::string& name, double volume);
 void PlayBGM(const std::string& name, double volume, int64_t fadeTimeInFrames);

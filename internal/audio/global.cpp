@@ -1,3 +1,4 @@
+#include "base/current.h"
 #include "base/fatal.h"
 #include "internal/audio/audio.h"
 #include "veskel/audio/audio.h"
@@ -6,23 +7,27 @@ namespace audio {
 
 namespace {
 
-constexpr int64_t kSampleRate = 48000;
+constexpr int64_t SampleRate = 48000;
 
-std::unique_ptr<Audio>& Instance() {
-  static std::unique_ptr<Audio> instance;
-  return instance;
-}
+base::Current<State> current;
 
 Audio& TheAudio() {
-  if (!Instance()) base::Fatal("audio: the audio is not started");
-  return *Instance();
+  State& state = CurrentState();
+  if (!state.Manager) base::Fatal("audio: the audio is not started");
+  return *state.Manager;
 }
 
 }  // namespace
 
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
+
 void Start(Files files) {
-  if (Instance()) base::Fatal("audio: the audio is already started");
-  Instance() = std::make_unique<Audio>(veskel::audio::NewContext(kSampleRate), std::move(files));
+  State& state = CurrentState();
+  if (state.Manager) base::Fatal("audio: the audio is already started");
+  state.Manager = std::make_unique<Audio>(veskel::audio::NewContext(SampleRate), std::move(files));
 }
 
 void PlaySE(const std::string& name, double volume) { TheAudio().PlaySE(name, volume); }

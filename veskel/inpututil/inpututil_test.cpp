@@ -17,14 +17,14 @@ class PressDurationTest : public ::testing::Test {
     auto window = input::XdotoolWindow::New();
     ASSERT_TRUE(window) << window.error().Message();
     window_ = std::move(*window);
-    window_->Poll(input::TheInput());
+    window_->Poll(input::CurrentState().Sampled);
   }
   void TearDown() override {
     if (window_) window_->Xdotool("keyup a 62");
-    input::TheInput().Stop();
+    input::CurrentState().Sampled.Stop();
   }
   void Tick() { ASSERT_TRUE(hooks::RunBeforeUpdateHooks()); }
-  bool PollUntil(const std::function<bool()>& done) { return window_->PollUntil(input::TheInput(), done); }
+  bool PollUntil(const std::function<bool()>& done) { return window_->PollUntil(input::CurrentState().Sampled, done); }
 
   std::unique_ptr<input::XdotoolWindow> window_;
 };
@@ -40,7 +40,7 @@ TEST_F(PressDurationTest, DurationsOneTwoThreeThenZero) {
   Tick();  // a second tick of the same frame sees the same keys
   EXPECT_EQ(KeyPressDuration(KeyA), 2);
   EXPECT_FALSE(IsKeyJustPressed(KeyA));
-  window_->Poll(input::TheInput());
+  window_->Poll(input::CurrentState().Sampled);
   Tick();
   EXPECT_EQ(KeyPressDuration(KeyA), 3);
   EXPECT_FALSE(IsKeyJustReleased(KeyA));

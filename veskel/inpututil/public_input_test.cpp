@@ -17,7 +17,7 @@ TEST(PublicInputTest, AnswersFromTheProcesssInputState) {
   EXPECT_TRUE(InputChars().empty());
   auto window = input::XdotoolWindow::New();
   ASSERT_TRUE(window) << window.error().Message();
-  input::Input& state = input::TheInput();
+  input::Input& state = input::CurrentState().Sampled;
   (*window)->Poll(state);
   ASSERT_TRUE((*window)->Xdotool("keydown 62"));  // the right Shift of the test display
   ASSERT_TRUE((*window)->PollUntil(state, [] { return IsKeyPressed(KeyShiftRight); }));

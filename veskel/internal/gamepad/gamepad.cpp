@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/current.h"
 #include "base/fatal.h"
 
 namespace veskel::gamepad {
@@ -128,35 +129,30 @@ void Registry::Remove(const std::function<bool(const Gamepad&)>& cond) {
 }
 
 namespace {
-
-struct TheRegistry {
-  std::mutex m;
-  std::unique_ptr<Platform> platform;  // a replacement, until first use
-  Registry* registry = nullptr;        // never destroyed: pads may be read until exit
-};
-
-TheRegistry& Instance() {
-  static TheRegistry* r = new TheRegistry;
-  return *r;
-}
-
+base::Current<State, base::AtExit::Keep> current;
 }  // namespace
 
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
+
 Registry& TheGamepads() {
-  TheRegistry& r = Instance();
-  std::lock_guard lock(r.m);
-  if (!r.registry) {
+  State& state = CurrentState();
+  std::lock_guard lock(state.Mutex);
+  if (!state.Gamepads) {
     gamepaddb::LoadEmbedded();
-    r.registry = new Registry(r.platform ? std::move(r.platform) : NewPlatform());
+    state.Gamepads =
+        std::make_unique<Registry>(state.Replacement ? std::move(state.Replacement) : NewPlatform());
   }
-  return *r.registry;
+  return *state.Gamepads;
 }
 
 void UsePlatform(std::unique_ptr<Platform> platform) {
-  TheRegistry& r = Instance();
-  std::lock_guard lock(r.m);
-  if (r.registry) base::Fatal("gamepad: UsePlatform after the registry's first use");
-  r.platform = std::move(platform);
+  State& state = CurrentState();
+  std::lock_guard lock(state.Mutex);
+  if (state.Gamepads) base::Fatal("gamepad: UsePlatform after the registry's first use");
+  state.Replacement = std::move(platform);
 }
 
 base::Result<> Update() { return TheGamepads().Update(); }

@@ -107,11 +107,30 @@ class Registry {
   std::unique_ptr<Platform> platform_;
 };
 
-// The one registry over the build's device layer. Its first use loads the
-// mapping database.
+// The package's process-wide state: the registry over the build's device
+// layer, made on first use. The package reaches it through CurrentState()
+// only; a test makes a fresh one (CreateState, SetCurrentState,
+// DestroyState; see base/current.h) and scripts its devices through
+// UsePlatform. The process default is kept to the end: pads may be read
+// until exit.
+struct State {
+  std::mutex Mutex;
+  // A replacement of the device layer, until the registry is made.
+  std::unique_ptr<Platform> Replacement;
+  std::unique_ptr<Registry> Gamepads;
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
+
+// The current state's registry; its first use loads the mapping database.
 Registry& TheGamepads();
-// Replaces the device layer of the one registry; only before its first use
-// (tests script their devices through it).
+// Replaces the device layer of the current state's registry; only before
+// its first use.
 void UsePlatform(std::unique_ptr<Platform> platform);
 
 base::Result<> Update();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "base/current.h"
+
 namespace veskel::input {
 
 std::optional<std::pair<int64_t, int64_t>> GameCursor(double x, double y, const ScreenPlacement& placement) {
@@ -111,10 +113,14 @@ std::vector<TouchID> Input::AppendTouchIDs(std::vector<TouchID> ids) const {
 
 std::pair<int64_t, int64_t> Input::TouchPosition(TouchID) const { return {0, 0}; }
 
-Input& TheInput() {
-  static Input input;
-  return input;
-}
+namespace {
+base::Current<State> current;
+}  // namespace
+
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
 bool IsKeyPressed(const Input& input, Key key) {
   switch (key) {

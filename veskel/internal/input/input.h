@@ -3,10 +3,10 @@
 // game thread in game-screen coordinates.
 //
 // The run loop drives it:
-//   input::TheInput().Poll(window, placement);   // main thread, after Window::PollEvents
+//   input::CurrentState().Sampled.Poll(window, placement);   // main thread, after Window::PollEvents
 //   ... per tick: Update, then
-//   input::TheInput().ResetForTick();            // typed characters and wheel start afresh
-//   input::TheInput().Stop();                    // the run has ended
+//   input::CurrentState().Sampled.ResetForTick();            // typed characters and wheel start afresh
+//   input::CurrentState().Sampled.Stop();                    // the run has ended
 //
 // Keys, buttons and the cursor keep the frame's snapshot for all its ticks;
 // characters and the wheel belong to the first tick after they arrive.
@@ -93,8 +93,20 @@ class Input {
   std::vector<char32_t> runeBuffer_;
 };
 
-// The process's input state, which the public input functions read.
-Input& TheInput();
+// The package's process-wide state: the input the public input functions
+// read. The package reaches it through CurrentState() only; a test makes a
+// fresh one (CreateState, SetCurrentState, DestroyState; see
+// base/current.h).
+struct State {
+  Input Sampled;
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
 
 // The public meaning of a pressed key: a virtual key is down while its left
 // or its right key is (Alt, Control, Shift, Meta); false for numbers that

@@ -205,7 +205,7 @@ TEST_F(ScreenshotTest, TheInternalImagesKeyIsReportedDisabledOnce) {
 TEST_F(ScreenshotTest, TheKeyPressedOnARealWindow) {
   auto window = input::XdotoolWindow::New();
   ASSERT_TRUE(window) << window.error().Message();
-  input::Input& state = input::TheInput();
+  input::Input& state = input::CurrentState().Sampled;
   Options o = options({{"VESKEL_SCREENSHOT_KEY", "F12"}});
   o.IsKeyPressed = [&](int key) { return input::IsKeyPressed(state, key); };
   Dumper d(std::move(o));
