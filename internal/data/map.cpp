@@ -79,7 +79,7 @@ base::Result<> MapSprite::DecodeMsgpack(easymsgpack::Reader& reader) {
       return base::Fail("data: MapSprite.DecodeMsgpack failed: invalid key: %q", key);
     }
   }
-  if (dec.Error()) return base::Fail("data: MapSprite.DecodeMsgpack failed: %v", *dec.Error());
+  if (dec.Error()) return base::Fail("data: MapSprite.DecodeMsgpack failed: %w", *dec.Error());
   return {};
 }
 
