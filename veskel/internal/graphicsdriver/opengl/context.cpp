@@ -35,7 +35,7 @@ UniformLocation LocationCache::GetUniformLocation(const Functions& gl, ProgramNa
   return location;
 }
 
-base::Result<> Context::reset() {
+base::Result<> Context::Reset() {
   if (!init_) {
     if (resolve_ == nullptr) return base::Fail("opengl: no resolver of GL entry points was set");
     if (base::Result<> loaded = LoadFunctions(gl_, resolve_); !loaded) {
@@ -51,33 +51,33 @@ base::Result<> Context::reset() {
   lastCompositeMode_ = CompositeModeUnknown;
   gl_.Enable(GL_BLEND);
   gl_.Enable(GL_SCISSOR_TEST);
-  blendFunc(CompositeModeSourceOver);
+  BlendFunc(CompositeModeSourceOver);
   GLint binding = 0;
   gl_.GetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);
   screenFramebuffer_ = static_cast<FramebufferNative>(binding);
   return {};
 }
 
-void Context::bindTexture(TextureNative t) {
+void Context::BindTexture(TextureNative t) {
   if (t == lastTexture_) return;
   gl_.BindTexture(GL_TEXTURE_2D, t);
   lastTexture_ = t;
 }
 
-void Context::bindRenderbuffer(RenderbufferNative r) {
+void Context::BindRenderbuffer(RenderbufferNative r) {
   if (r == lastRenderbuffer_) return;
   gl_.BindRenderbufferEXT(GL_RENDERBUFFER, r);
   lastRenderbuffer_ = r;
 }
 
-void Context::bindFramebuffer(FramebufferNative f) {
+void Context::BindFramebuffer(FramebufferNative f) {
   if (f == lastFramebuffer_) return;
   gl_.BindFramebufferEXT(GL_FRAMEBUFFER, f);
   lastFramebuffer_ = f;
 }
 
-void Context::setViewport(const Framebuffer& fb) {
-  bindFramebuffer(fb.native);
+void Context::SetViewport(const Framebuffer& fb) {
+  BindFramebuffer(fb.native);
   if (lastViewportWidth_ == fb.width && lastViewportHeight_ == fb.height) return;
   gl_.Viewport(0, 0, static_cast<GLsizei>(fb.width), static_cast<GLsizei>(fb.height));
   lastViewportWidth_ = fb.width;
@@ -90,7 +90,7 @@ void Context::setViewport(const Framebuffer& fb) {
   }
 }
 
-int64_t Context::getMaxTextureSize() {
+int64_t Context::GetMaxTextureSize() {
   std::call_once(maxTextureSizeOnce_, [this] {
     GLint size = 0;
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -99,20 +99,20 @@ int64_t Context::getMaxTextureSize() {
   return maxTextureSize_;
 }
 
-void Context::blendFunc(CompositeMode mode) {
+void Context::BlendFunc(CompositeMode mode) {
   if (mode == lastCompositeMode_) return;
   lastCompositeMode_ = mode;
   const auto [src, dst] = Operations(mode);
   gl_.BlendFunc(convertOperation(src), convertOperation(dst));
 }
 
-void Context::scissor(int32_t x, int32_t y, int32_t width, int32_t height) { gl_.Scissor(x, y, width, height); }
+void Context::Scissor(int32_t x, int32_t y, int32_t width, int32_t height) { gl_.Scissor(x, y, width, height); }
 
-base::Result<TextureNative> Context::newTexture(int32_t width, int32_t height) {
+base::Result<TextureNative> Context::NewTexture(int32_t width, int32_t height) {
   TextureNative t = 0;
   gl_.GenTextures(1, &t);
   if (t == 0) return base::Fail("opengl: creating texture failed");
-  bindTexture(t);
+  BindTexture(t);
   // Linear filtering and the address modes are done in the fragment
   // shaders, so GL samples every texture nearest and clamped.
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -124,38 +124,38 @@ base::Result<TextureNative> Context::newTexture(int32_t width, int32_t height) {
   return t;
 }
 
-void Context::framebufferPixels(std::span<uint8_t> buf, const Framebuffer& fb, int32_t width, int32_t height) {
+void Context::FramebufferPixels(std::span<uint8_t> buf, const Framebuffer& fb, int32_t width, int32_t height) {
   gl_.Flush();
-  bindFramebuffer(fb.native);
+  BindFramebuffer(fb.native);
   gl_.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
 }
 
-void Context::deleteTexture(TextureNative t) {
+void Context::DeleteTexture(TextureNative t) {
   if (!gl_.IsTexture(t)) return;
   if (lastTexture_ == t) lastTexture_ = invalidTexture;
   gl_.DeleteTextures(1, &t);
 }
 
-base::Result<RenderbufferNative> Context::newRenderbuffer(int32_t width, int32_t height) {
+base::Result<RenderbufferNative> Context::NewRenderbuffer(int32_t width, int32_t height) {
   RenderbufferNative r = 0;
   gl_.GenRenderbuffersEXT(1, &r);
   if (r == 0) return base::Fail("opengl: creating renderbuffer failed");
-  bindRenderbuffer(r);
+  BindRenderbuffer(r);
   gl_.RenderbufferStorageEXT(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
   return r;
 }
 
-void Context::deleteRenderbuffer(RenderbufferNative r) {
+void Context::DeleteRenderbuffer(RenderbufferNative r) {
   if (!gl_.IsRenderbufferEXT(r)) return;
   if (lastRenderbuffer_ == r) lastRenderbuffer_ = 0;
   gl_.DeleteRenderbuffersEXT(1, &r);
 }
 
-base::Result<FramebufferNative> Context::newFramebuffer(TextureNative texture) {
+base::Result<FramebufferNative> Context::NewFramebuffer(TextureNative texture) {
   FramebufferNative f = 0;
   gl_.GenFramebuffersEXT(1, &f);
   if (f == 0) return base::Fail("opengl: creating framebuffer failed");
-  bindFramebuffer(f);
+  BindFramebuffer(f);
   gl_.FramebufferTexture2DEXT(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
   const GLenum s = gl_.CheckFramebufferStatusEXT(GL_FRAMEBUFFER);
   if (s == GL_FRAMEBUFFER_COMPLETE) return f;
@@ -166,8 +166,8 @@ base::Result<FramebufferNative> Context::newFramebuffer(TextureNative texture) {
   return base::Fail("opengl: creating framebuffer failed: unknown error");
 }
 
-base::Result<> Context::bindStencilBuffer(FramebufferNative f, RenderbufferNative r) {
-  bindFramebuffer(f);
+base::Result<> Context::BindStencilBuffer(FramebufferNative f, RenderbufferNative r) {
+  BindFramebuffer(f);
   gl_.FramebufferRenderbufferEXT(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, r);
   if (const GLenum s = gl_.CheckFramebufferStatusEXT(GL_FRAMEBUFFER); s != GL_FRAMEBUFFER_COMPLETE) {
     return base::Fail("opengl: glFramebufferRenderbuffer failed: %d", s);
@@ -175,7 +175,7 @@ base::Result<> Context::bindStencilBuffer(FramebufferNative f, RenderbufferNativ
   return {};
 }
 
-void Context::deleteFramebuffer(FramebufferNative f) {
+void Context::DeleteFramebuffer(FramebufferNative f) {
   if (!gl_.IsFramebufferEXT(f)) return;
   // GL falls back to the default framebuffer: nothing bound is known.
   if (lastFramebuffer_ == f) {
@@ -201,7 +201,7 @@ std::string infoLog(GLuint object, GetIV getiv, GetLog getLog) {
 
 }  // namespace
 
-base::Result<ShaderNative> Context::newShader(GLenum kind, const std::string& source) {
+base::Result<ShaderNative> Context::NewShader(GLenum kind, const std::string& source) {
   const ShaderNative s = gl_.CreateShader(kind);
   if (s == 0) return base::Fail("opengl: glCreateShader failed: shader type: %d", kind);
   const GLchar* text = source.c_str();
@@ -217,9 +217,9 @@ base::Result<ShaderNative> Context::newShader(GLenum kind, const std::string& so
   return s;
 }
 
-void Context::deleteShader(ShaderNative s) { gl_.DeleteShader(s); }
+void Context::DeleteShader(ShaderNative s) { gl_.DeleteShader(s); }
 
-base::Result<ProgramNative> Context::newProgram(std::span<const ShaderNative> shaders,
+base::Result<ProgramNative> Context::NewProgram(std::span<const ShaderNative> shaders,
                                                 std::span<const std::string> attributes) {
   const ProgramNative p = gl_.CreateProgram();
   if (p == 0) return base::Fail("opengl: glCreateProgram failed");
@@ -238,20 +238,20 @@ base::Result<ProgramNative> Context::newProgram(std::span<const ShaderNative> sh
   return p;
 }
 
-void Context::deleteProgram(ProgramNative p) {
-  locationCache_->deleteProgram(p);
+void Context::DeleteProgram(ProgramNative p) {
+  locationCache_->DeleteProgram(p);
   if (!gl_.IsProgram(p)) return;
   gl_.DeleteProgram(p);
 }
 
-bool Context::uniformInt(ProgramNative p, const std::string& name, int v) {
+bool Context::UniformInt(ProgramNative p, const std::string& name, int v) {
   const UniformLocation l = locationCache_->GetUniformLocation(gl_, p, name);
   if (l == invalidUniform) return false;
   gl_.Uniform1i(l, v);
   return true;
 }
 
-bool Context::uniformFloats(ProgramNative p, const std::string& name, std::span<const float> values,
+bool Context::UniformFloats(ProgramNative p, const std::string& name, std::span<const float> values,
                             const shaderir::Type& type) {
   const UniformLocation l = locationCache_->GetUniformLocation(gl_, p, name);
   if (l == invalidUniform) return false;
@@ -290,11 +290,11 @@ bool Context::uniformFloats(ProgramNative p, const std::string& name, std::span<
   return true;
 }
 
-void Context::vertexAttribPointer(GLuint index, GLint size, GLsizei stride, intptr_t offset) {
+void Context::VertexAttribPointer(GLuint index, GLint size, GLsizei stride, intptr_t offset) {
   gl_.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
 }
 
-BufferNative Context::newArrayBuffer(int64_t size) {
+BufferNative Context::NewArrayBuffer(int64_t size) {
   BufferNative b = 0;
   gl_.GenBuffers(1, &b);
   gl_.BindBuffer(GL_ARRAY_BUFFER, b);
@@ -302,7 +302,7 @@ BufferNative Context::newArrayBuffer(int64_t size) {
   return b;
 }
 
-BufferNative Context::newElementArrayBuffer(int64_t size) {
+BufferNative Context::NewElementArrayBuffer(int64_t size) {
   BufferNative b = 0;
   gl_.GenBuffers(1, &b);
   gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b);
@@ -310,29 +310,29 @@ BufferNative Context::newElementArrayBuffer(int64_t size) {
   return b;
 }
 
-void Context::arrayBufferSubData(std::span<const float> floats) {
+void Context::ArrayBufferSubData(std::span<const float> floats) {
   gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(floats.size_bytes()), floats.data());
 }
 
-void Context::elementArrayBufferSubData(std::span<const uint16_t> indices) {
+void Context::ElementArrayBufferSubData(std::span<const uint16_t> indices) {
   gl_.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data());
 }
 
-void Context::texSubImage2D(TextureNative t, std::span<const ReplacePixelsArgs> args) {
-  bindTexture(t);
+void Context::TexSubImage2D(TextureNative t, std::span<const ReplacePixelsArgs> args) {
+  BindTexture(t);
   for (const ReplacePixelsArgs& a : args) {
     gl_.TexSubImage2D(GL_TEXTURE_2D, 0, a.X, a.Y, a.Width, a.Height, GL_RGBA, GL_UNSIGNED_BYTE, a.Pixels.data());
   }
 }
 
-void Context::beginStencilWithEvenOddRule() {
+void Context::BeginStencilWithEvenOddRule() {
   gl_.Clear(GL_STENCIL_BUFFER_BIT);
   gl_.StencilFunc(GL_ALWAYS, 0, 0xFF);
   gl_.StencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
   gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
 }
 
-void Context::endStencilWithEvenOddRule() {
+void Context::EndStencilWithEvenOddRule() {
   gl_.StencilFunc(GL_NOTEQUAL, 0, 0xFF);
   gl_.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

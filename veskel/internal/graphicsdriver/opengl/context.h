@@ -57,7 +57,7 @@ struct Framebuffer {
 class LocationCache {
  public:
   UniformLocation GetUniformLocation(const Functions& gl, ProgramNative p, const std::string& name);
-  void deleteProgram(ProgramNative p) { uniformLocationCache_.erase(p); }
+  void DeleteProgram(ProgramNative p) { uniformLocationCache_.erase(p); }
 
  private:
   std::unordered_map<ProgramID, std::unordered_map<std::string, UniformLocation>> uniformLocationCache_;
@@ -66,7 +66,7 @@ class LocationCache {
 class Context {
  public:
   // `resolve` looks the entry points up at the first reset; without one
-  // (until setProcResolver) the reset fails.
+  // (until SetProcResolver) the reset fails.
   explicit Context(ProcResolver resolve = nullptr) : resolve_(resolve) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -75,66 +75,66 @@ class Context {
   // only), forgets every cached binding and uniform location, enables
   // blending and the scissor test for good, sets source-over blending and
   // takes the current framebuffer as the screen's.
-  base::Result<> reset();
-  void setProcResolver(ProcResolver resolve) { resolve_ = resolve; }
+  base::Result<> Reset();
+  void SetProcResolver(ProcResolver resolve) { resolve_ = resolve; }
 
-  void bindTexture(TextureNative t);
-  void bindRenderbuffer(RenderbufferNative r);
-  void bindFramebuffer(FramebufferNative f);
+  void BindTexture(TextureNative t);
+  void BindRenderbuffer(RenderbufferNative r);
+  void BindFramebuffer(FramebufferNative f);
   // Binds the framebuffer and sets the viewport to its size.
-  void setViewport(const Framebuffer& fb);
-  int64_t getMaxTextureSize();
-  void blendFunc(CompositeMode mode);
-  void scissor(int32_t x, int32_t y, int32_t width, int32_t height);
+  void SetViewport(const Framebuffer& fb);
+  int64_t GetMaxTextureSize();
+  void BlendFunc(CompositeMode mode);
+  void Scissor(int32_t x, int32_t y, int32_t width, int32_t height);
 
   // The active texture unit changed: the texture bound there is unknown.
-  void forgetLastTexture() { lastTexture_ = invalidTexture; }
+  void ForgetLastTexture() { lastTexture_ = invalidTexture; }
 
-  base::Result<TextureNative> newTexture(int32_t width, int32_t height);
+  base::Result<TextureNative> NewTexture(int32_t width, int32_t height);
   // width x height RGBA bytes of the framebuffer into buf, from its row 0
   // upwards.
-  void framebufferPixels(std::span<uint8_t> buf, const Framebuffer& fb, int32_t width, int32_t height);
-  void deleteTexture(TextureNative t);
-  base::Result<RenderbufferNative> newRenderbuffer(int32_t width, int32_t height);
-  void deleteRenderbuffer(RenderbufferNative r);
-  base::Result<FramebufferNative> newFramebuffer(TextureNative texture);
-  base::Result<> bindStencilBuffer(FramebufferNative f, RenderbufferNative r);
-  void deleteFramebuffer(FramebufferNative f);
+  void FramebufferPixels(std::span<uint8_t> buf, const Framebuffer& fb, int32_t width, int32_t height);
+  void DeleteTexture(TextureNative t);
+  base::Result<RenderbufferNative> NewRenderbuffer(int32_t width, int32_t height);
+  void DeleteRenderbuffer(RenderbufferNative r);
+  base::Result<FramebufferNative> NewFramebuffer(TextureNative texture);
+  base::Result<> BindStencilBuffer(FramebufferNative f, RenderbufferNative r);
+  void DeleteFramebuffer(FramebufferNative f);
 
   // kind is GL_VERTEX_SHADER or GL_FRAGMENT_SHADER.
-  base::Result<ShaderNative> newShader(GLenum kind, const std::string& source);
-  void deleteShader(ShaderNative s);
+  base::Result<ShaderNative> NewShader(GLenum kind, const std::string& source);
+  void DeleteShader(ShaderNative s);
   // Links the shaders, binding attribute i to location i. The caller
   // deletes the shader objects.
-  base::Result<ProgramNative> newProgram(std::span<const ShaderNative> shaders,
+  base::Result<ProgramNative> NewProgram(std::span<const ShaderNative> shaders,
                                          std::span<const std::string> attributes);
-  void deleteProgram(ProgramNative p);
+  void DeleteProgram(ProgramNative p);
 
   // Both return false and upload nothing when the program lacks the name.
-  bool uniformInt(ProgramNative p, const std::string& name, int v);
+  bool UniformInt(ProgramNative p, const std::string& name, int v);
   // Uploads by the uniform's type (fatal for a non-float type); the length
   // of `values` is the caller's to check.
-  bool uniformFloats(ProgramNative p, const std::string& name, std::span<const float> values,
+  bool UniformFloats(ProgramNative p, const std::string& name, std::span<const float> values,
                      const shaderir::Type& type);
 
-  void vertexAttribPointer(GLuint index, GLint size, GLsizei stride, intptr_t offset);
+  void VertexAttribPointer(GLuint index, GLint size, GLsizei stride, intptr_t offset);
   // A dynamic buffer of `size` bytes with no data; it stays bound.
-  BufferNative newArrayBuffer(int64_t size);
-  BufferNative newElementArrayBuffer(int64_t size);
-  void arrayBufferSubData(std::span<const float> floats);
-  void elementArrayBufferSubData(std::span<const uint16_t> indices);
-  void texSubImage2D(TextureNative t, std::span<const ReplacePixelsArgs> args);
+  BufferNative NewArrayBuffer(int64_t size);
+  BufferNative NewElementArrayBuffer(int64_t size);
+  void ArrayBufferSubData(std::span<const float> floats);
+  void ElementArrayBufferSubData(std::span<const uint16_t> indices);
+  void TexSubImage2D(TextureNative t, std::span<const ReplacePixelsArgs> args);
 
   // The stencil pass of an even-odd fill: each triangle drawn inverts the
   // stencil, colour writes are off. The caller has enabled the stencil test.
-  void beginStencilWithEvenOddRule();
+  void BeginStencilWithEvenOddRule();
   // The cover pass: colour where the stencil is not 0.
-  void endStencilWithEvenOddRule();
+  void EndStencilWithEvenOddRule();
 
-  FramebufferNative screenFramebuffer() const { return screenFramebuffer_; }
+  FramebufferNative ScreenFramebuffer() const { return screenFramebuffer_; }
   // The entry points; tests put counting functions in front of them.
-  Functions& functions() { return gl_; }
-  const Functions& gl() const { return gl_; }
+  Functions& MutableGL() { return gl_; }
+  const Functions& GL() const { return gl_; }
 
  private:
   ProcResolver resolve_;

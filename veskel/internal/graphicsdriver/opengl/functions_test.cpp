@@ -32,18 +32,18 @@ TEST_F(FunctionsTest, AMissingEntryPointFailsTheFirstResetNamingIt) {
   EXPECT_EQ(r.error().Message(), "opengl: glBindFramebufferEXT is missing");
 
   Context context(withoutFramebufferBind);
-  r = context.reset();
+  r = context.Reset();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "opengl: initializing error opengl: glBindFramebufferEXT is missing");
 
   // The window layer has not supplied a resolver yet; one given later is
   // used.
   Context unresolved;
-  r = unresolved.reset();
+  r = unresolved.Reset();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "opengl: no resolver of GL entry points was set");
-  unresolved.setProcResolver(platform::Window::ProcAddress);
-  EXPECT_TRUE(unresolved.reset());
+  unresolved.SetProcResolver(platform::Window::ProcAddress);
+  EXPECT_TRUE(unresolved.Reset());
 }
 
 TEST_F(FunctionsTest, CounterCountsAndRestores) {

@@ -54,15 +54,15 @@ void SetCurrentState(State* state) { current.Set(state); }
 base::Result<> Graphics::Begin() { return {}; }
 
 base::Result<> Graphics::End(bool) {
-  context_.gl().Flush();
+  context_.GL().Flush();
   return {};
 }
 
-base::Result<> Graphics::Initialize() { return state_.reset(context_); }
+base::Result<> Graphics::Initialize() { return state_.Reset(context_); }
 
-base::Result<> Graphics::Reset() { return state_.reset(context_); }
+base::Result<> Graphics::Reset() { return state_.Reset(context_); }
 
-int Graphics::MaxImageSize() { return static_cast<int>(context_.getMaxTextureSize()); }
+int Graphics::MaxImageSize() { return static_cast<int>(context_.GetMaxTextureSize()); }
 
 void Graphics::checkSize(int width, int height) {
   if (width < 1) base::Fatalf("opengl: width (%d) must be equal or more than %d", width, 1);
@@ -98,7 +98,7 @@ base::Result<graphicsdriver::Image*> Graphics::NewImage(int width, int height) {
   const int w = InternalImageSize(width);
   const int h = InternalImageSize(height);
   checkSize(w, h);
-  base::Result<TextureNative> t = context_.newTexture(w, h);
+  base::Result<TextureNative> t = context_.NewTexture(w, h);
   if (!t) return std::unexpected(t.error());
   std::unique_ptr<Image> image(new Image(id, *this, *t, width, height, w, h, false));
   Image* result = image.get();
@@ -125,8 +125,8 @@ base::Result<graphicsdriver::Shader*> Graphics::NewShader(std::shared_ptr<const 
 }
 
 base::Result<> Graphics::SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) {
-  context_.arrayBufferSubData(vertices);
-  context_.elementArrayBufferSubData(indices);
+  context_.ArrayBufferSubData(vertices);
+  context_.ElementArrayBufferSubData(indices);
   return {};
 }
 
@@ -225,11 +225,11 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
     base::Fatal("opengl: a custom shader cannot be drawn into the screen image");
   }
   drawCalled_ = true;
-  if (base::Result<> r = dst.setViewport(); !r) return r;
+  if (base::Result<> r = dst.SetViewport(); !r) return r;
   const Region& dstRegion = state.DstRegion;
-  context_.scissor(static_cast<int32_t>(dstRegion.X), static_cast<int32_t>(dstRegion.Y),
+  context_.Scissor(static_cast<int32_t>(dstRegion.X), static_cast<int32_t>(dstRegion.Y),
                    static_cast<int32_t>(dstRegion.Width), static_cast<int32_t>(dstRegion.Height));
-  context_.blendFunc(state.Mode);
+  context_.BlendFunc(state.Mode);
 
   std::array<TextureVariable, ShaderImageNum> textures{};
   ProgramNative program = zeroProgram;
@@ -252,14 +252,14 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
   uniformVars_.clear();
   if (!used) return used;
 
-  const Functions& gl = context_.gl();
+  const Functions& gl = context_.GL();
   const auto* first = reinterpret_cast<const void*>(intptr_t{2} * indexOffset);
   if (state.EvenOdd) {
     if (base::Result<> r = dst.ensureStencilBuffer(); !r) return r;
     gl.Enable(GL_STENCIL_TEST);
-    context_.beginStencilWithEvenOddRule();
+    context_.BeginStencilWithEvenOddRule();
     gl.DrawElements(GL_TRIANGLES, indexLen, GL_UNSIGNED_SHORT, first);
-    context_.endStencilWithEvenOddRule();
+    context_.EndStencilWithEvenOddRule();
   }
   gl.DrawElements(GL_TRIANGLES, indexLen, GL_UNSIGNED_SHORT, first);
   if (state.EvenOdd) gl.Disable(GL_STENCIL_TEST);

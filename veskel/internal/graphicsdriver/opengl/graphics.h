@@ -62,7 +62,7 @@ class Image final : public graphicsdriver::Image {
         int framebufferHeight, bool screen);
 
   base::Result<> ensureFramebuffer();
-  base::Result<> setViewport();
+  base::Result<> SetViewport();
   base::Result<> ensureStencilBuffer();
 
   ImageID id_;
@@ -116,7 +116,7 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
 
   // Sets how entry points are looked up in the window's context; without
   // one, Initialize fails.
-  void SetProcResolver(ProcResolver resolve) { context_.setProcResolver(resolve); }
+  void SetProcResolver(ProcResolver resolve) { context_.SetProcResolver(resolve); }
   // Sets the back end NewShader translates programs with (by default the
   // GLSL back end's desktop dialect); without one, NewShader fails.
   void SetGLSLCompiler(GLSLCompiler compiler) { glslCompiler_ = std::move(compiler); }

@@ -16,11 +16,11 @@ Image::Image(ImageID id, Graphics& graphics, TextureNative texture, int width, i
 
 void Image::Dispose() {
   Context& context = graphics_.context_;
-  if (framebuffer_ && framebuffer_->native != context.screenFramebuffer()) {
-    context.deleteFramebuffer(framebuffer_->native);
+  if (framebuffer_ && framebuffer_->native != context.ScreenFramebuffer()) {
+    context.DeleteFramebuffer(framebuffer_->native);
   }
-  if (texture_ != invalidTexture) context.deleteTexture(texture_);
-  if (stencil_ != 0) context.deleteRenderbuffer(stencil_);
+  if (texture_ != invalidTexture) context.DeleteTexture(texture_);
+  if (stencil_ != 0) context.DeleteRenderbuffer(stencil_);
   // Destroys this image.
   const ImageID id = id_;
   graphics_.images_.erase(id);
@@ -32,18 +32,18 @@ base::Result<> Image::ensureFramebuffer() {
   if (framebuffer_) return {};
   if (screen_) {
     framebuffer_ = std::make_unique<Framebuffer>(
-        Framebuffer{graphics_.context_.screenFramebuffer(), framebufferWidth_, framebufferHeight_});
+        Framebuffer{graphics_.context_.ScreenFramebuffer(), framebufferWidth_, framebufferHeight_});
     return {};
   }
-  base::Result<FramebufferNative> f = graphics_.context_.newFramebuffer(texture_);
+  base::Result<FramebufferNative> f = graphics_.context_.NewFramebuffer(texture_);
   if (!f) return std::unexpected(f.error());
   framebuffer_ = std::make_unique<Framebuffer>(Framebuffer{*f, framebufferWidth_, framebufferHeight_});
   return {};
 }
 
-base::Result<> Image::setViewport() {
+base::Result<> Image::SetViewport() {
   if (base::Result<> r = ensureFramebuffer(); !r) return r;
-  graphics_.context_.setViewport(*framebuffer_);
+  graphics_.context_.SetViewport(*framebuffer_);
   return {};
 }
 
@@ -52,15 +52,15 @@ base::Result<> Image::ensureStencilBuffer() {
   if (base::Result<> r = ensureFramebuffer(); !r) return r;
   Context& context = graphics_.context_;
   base::Result<RenderbufferNative> r =
-      context.newRenderbuffer(static_cast<int32_t>(framebuffer_->width), static_cast<int32_t>(framebuffer_->height));
+      context.NewRenderbuffer(static_cast<int32_t>(framebuffer_->width), static_cast<int32_t>(framebuffer_->height));
   if (!r) return std::unexpected(r.error());
   stencil_ = *r;
-  return context.bindStencilBuffer(framebuffer_->native, stencil_);
+  return context.BindStencilBuffer(framebuffer_->native, stencil_);
 }
 
 base::Result<> Image::ReadPixels(std::span<uint8_t> buf) {
   if (base::Result<> r = ensureFramebuffer(); !r) return r;
-  graphics_.context_.framebufferPixels(buf, *framebuffer_, width_, height_);
+  graphics_.context_.FramebufferPixels(buf, *framebuffer_, width_, height_);
   return {};
 }
 
@@ -68,9 +68,9 @@ base::Result<> Image::ReplacePixels(std::span<const ReplacePixelsArgs> args) {
   if (screen_) return base::Fail("opengl: ReplacePixels cannot be called on the screen");
   if (args.empty()) return {};
   // Draws queued before reading this texture must see its old contents.
-  if (graphics_.drawCalled_) graphics_.context_.gl().Flush();
+  if (graphics_.drawCalled_) graphics_.context_.GL().Flush();
   graphics_.drawCalled_ = false;
-  graphics_.context_.texSubImage2D(texture_, args);
+  graphics_.context_.TexSubImage2D(texture_, args);
   return {};
 }
 

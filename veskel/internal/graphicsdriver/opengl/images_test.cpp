@@ -92,7 +92,7 @@ TEST_F(ImagesTest, UploadAfterADrawFlushesOnce) {
   const uint16_t indices[] = {0, 1, 2, 1, 2, 3};
   ASSERT_TRUE(graphics_.SetVertices(vertices, indices));
 
-  CallCounter calls(graphics_.context().functions());
+  CallCounter calls(graphics_.context().MutableGL());
   ASSERT_TRUE(graphics_.DrawTriangles(
       dst.ID(), {.Sources = {src.ID()}},
       {.Mode = CompositeModeCopy, .DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}}, IdentityColorM(), 6, 0));
@@ -127,7 +127,7 @@ TEST_F(ImagesTest, TheScreenRefusesUploadsAndDisposesNothing) {
   // Reading makes its framebuffer record, which names the default one.
   std::vector<uint8_t> buf(kWidth * kHeight * 4);
   ASSERT_TRUE(screen.ReadPixels(buf));
-  CallCounter calls(graphics_.context().functions());
+  CallCounter calls(graphics_.context().MutableGL());
   screen.Dispose();
   EXPECT_EQ(calls.Total(), 0);
   EXPECT_EQ(graphics_.image(1), nullptr);
@@ -149,7 +149,7 @@ TEST_F(ImagesTest, DisposeReleasesEveryObject) {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
   ASSERT_NE(framebuffer, 0);
 
-  CallCounter calls(graphics_.context().functions());
+  CallCounter calls(graphics_.context().MutableGL());
   dst.Dispose();
   EXPECT_EQ(calls["glDeleteFramebuffersEXT"], 1);
   EXPECT_EQ(calls["glDeleteTextures"], 1);

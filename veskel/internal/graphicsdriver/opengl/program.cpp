@@ -17,10 +17,10 @@ ArrayBufferLayout::ArrayBufferLayout(std::vector<ArrayBufferLayoutPart> parts) :
 }
 
 void ArrayBufferLayout::Enable(Context& context) const {
-  for (size_t i = 0; i < parts_.size(); i++) context.gl().EnableVertexAttribArray(static_cast<GLuint>(i));
+  for (size_t i = 0; i < parts_.size(); i++) context.GL().EnableVertexAttribArray(static_cast<GLuint>(i));
   intptr_t offset = 0;
   for (size_t i = 0; i < parts_.size(); i++) {
-    context.vertexAttribPointer(static_cast<GLuint>(i), parts_[i].num, total_, offset);
+    context.VertexAttribPointer(static_cast<GLuint>(i), parts_[i].num, total_, offset);
     offset += 4 * parts_[i].num;
   }
 }
@@ -46,7 +46,7 @@ class ShaderObjects {
   ShaderObjects(const ShaderObjects&) = delete;
   ShaderObjects& operator=(const ShaderObjects&) = delete;
   ~ShaderObjects() {
-    for (ShaderNative s : shaders_) context_.deleteShader(s);
+    for (ShaderNative s : shaders_) context_.DeleteShader(s);
   }
   ShaderNative add(ShaderNative s) {
     shaders_.push_back(s);
@@ -60,28 +60,28 @@ class ShaderObjects {
 
 ShaderNative compileBuiltin(Context& context, GLenum kind, const std::string& source) {
   checkGLSL(source);
-  base::Result<ShaderNative> s = context.newShader(kind, source);
+  base::Result<ShaderNative> s = context.NewShader(kind, source);
   if (!s) base::Fatalf("graphics: shader compiling error:\n%s", s.error());
   return *s;
 }
 
 }  // namespace
 
-base::Result<> OpenGLState::reset(Context& context) {
-  if (base::Result<> r = context.reset(); !r) return r;
+base::Result<> OpenGLState::Reset(Context& context) {
+  if (base::Result<> r = context.Reset(); !r) return r;
 
   lastProgram_ = zeroProgram;
-  context.gl().UseProgram(0);
+  context.GL().UseProgram(0);
   lastUniforms_.clear();
 
   for (ProgramNative& p : programs_) {
     if (p == zeroProgram) continue;
-    context.deleteProgram(p);
+    context.DeleteProgram(p);
     p = zeroProgram;
   }
   for (BufferNative* b : {&arrayBuffer_, &elementArrayBuffer_}) {
     if (*b == zeroBuffer) continue;
-    context.gl().DeleteBuffers(1, b);
+    context.GL().DeleteBuffers(1, b);
     *b = zeroBuffer;
   }
 
@@ -94,22 +94,22 @@ base::Result<> OpenGLState::reset(Context& context) {
         const ShaderNative fragmentShader =
             shaders.add(compileBuiltin(context, GL_FRAGMENT_SHADER, fragmentShaderStr(useColorM, filter, address)));
         const ShaderNative pair[] = {vertexShader, fragmentShader};
-        base::Result<ProgramNative> p = context.newProgram(pair, layout.names());
+        base::Result<ProgramNative> p = context.NewProgram(pair, layout.names());
         if (!p) return std::unexpected(p.error());
         programs_[static_cast<size_t>(ProgramKey{useColorM, filter, address}.index())] = *p;
       }
     }
   }
 
-  arrayBuffer_ = context.newArrayBuffer(kArrayBufferBytes);
-  elementArrayBuffer_ = context.newElementArrayBuffer(kElementArrayBufferBytes);
+  arrayBuffer_ = context.NewArrayBuffer(kArrayBufferBytes);
+  elementArrayBuffer_ = context.NewElementArrayBuffer(kElementArrayBufferBytes);
   return {};
 }
 
 base::Result<> Graphics::useProgram(ProgramNative program, std::span<const UniformVariable> uniforms,
                                     const std::array<TextureVariable, ShaderImageNum>& textures) {
   OpenGLState& s = state_;
-  const Functions& gl = context_.gl();
+  const Functions& gl = context_.GL();
   if (s.lastProgram_ != program) {
     gl.UseProgram(program);
     if (s.lastProgram_ == zeroProgram) {
@@ -123,7 +123,7 @@ base::Result<> Graphics::useProgram(ProgramNative program, std::span<const Unifo
     s.lastUniforms_.clear();
     s.lastActiveTexture_ = 0;
     gl.ActiveTexture(GL_TEXTURE0);
-    context_.forgetLastTexture();
+    context_.ForgetLastTexture();
   }
 
   for (const UniformVariable& u : uniforms) {
@@ -139,7 +139,7 @@ base::Result<> Graphics::useProgram(ProgramNative program, std::span<const Unifo
       // every time.
       if (std::equal(cached->begin(), cached->end(), u.value.begin(), u.value.end())) continue;
     }
-    context_.uniformFloats(program, *u.name, u.value, *u.typ);
+    context_.UniformFloats(program, *u.name, u.value, *u.typ);
     if (cached == nullptr) cached = &s.lastUniforms_[*u.name];
     cached->assign(u.value.begin(), u.value.end());
   }
@@ -153,19 +153,19 @@ base::Result<> Graphics::useProgram(ProgramNative program, std::span<const Unifo
     bool bound = false;
     for (const ActivatedTexture& a : activatedTextures_) {
       if (a.textureNative != t.native) continue;
-      context_.uniformInt(program, sampler, a.index);
+      context_.UniformInt(program, sampler, a.index);
       bound = true;
       break;
     }
     if (bound) continue;
     activatedTextures_.push_back({t.native, unit});
-    context_.uniformInt(program, sampler, unit);
+    context_.UniformInt(program, sampler, unit);
     if (s.lastActiveTexture_ != unit) {
       gl.ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
       s.lastActiveTexture_ = unit;
-      context_.forgetLastTexture();
+      context_.ForgetLastTexture();
     }
-    context_.bindTexture(t.native);
+    context_.BindTexture(t.native);
     unit++;
   }
   activatedTextures_.clear();

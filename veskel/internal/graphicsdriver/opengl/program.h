@@ -87,7 +87,7 @@ class OpenGLState {
   // Builds the GL state from scratch: resets the context, deletes the old
   // programs and buffers, compiles and links the 18 built-in programs and
   // allocates the two buffers.
-  base::Result<> reset(Context& context);
+  base::Result<> Reset(Context& context);
 
   // The built-in program of a key; zeroProgram when it was not linked.
   ProgramNative program(const ProgramKey& key) const { return programs_[static_cast<size_t>(key.index())]; }

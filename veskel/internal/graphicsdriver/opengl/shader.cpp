@@ -6,7 +6,7 @@ Shader::Shader(ShaderID id, Graphics& graphics, std::shared_ptr<const shaderir::
     : id_(id), graphics_(graphics), ir_(std::move(ir)) {}
 
 void Shader::Dispose() {
-  graphics_.context_.deleteProgram(p_);
+  graphics_.context_.DeleteProgram(p_);
   // Destroys this shader.
   const ShaderID id = id_;
   graphics_.shaders_.erase(id);
@@ -17,18 +17,18 @@ base::Result<> Shader::compile() {
   const auto [vertex, fragment] = graphics_.glslCompiler_(*ir_);
   Context& context = graphics_.context_;
 
-  base::Result<ShaderNative> vs = context.newShader(GL_VERTEX_SHADER, vertex);
+  base::Result<ShaderNative> vs = context.NewShader(GL_VERTEX_SHADER, vertex);
   if (!vs) return base::Fail("opengl: vertex shader compile error: %w, source:\n%s", vs.error(), vertex);
-  base::Result<ShaderNative> fs = context.newShader(GL_FRAGMENT_SHADER, fragment);
+  base::Result<ShaderNative> fs = context.NewShader(GL_FRAGMENT_SHADER, fragment);
   if (!fs) {
-    context.deleteShader(*vs);
+    context.DeleteShader(*vs);
     return base::Fail("opengl: fragment shader compile error: %w, source:\n%s", fs.error(), fragment);
   }
   const ShaderNative shaders[] = {*vs, *fs};
-  base::Result<ProgramNative> p = context.newProgram(shaders, theArrayBufferLayout().names());
+  base::Result<ProgramNative> p = context.NewProgram(shaders, theArrayBufferLayout().names());
   // The linked program keeps the shader objects alive in GL.
-  context.deleteShader(*fs);
-  context.deleteShader(*vs);
+  context.DeleteShader(*fs);
+  context.DeleteShader(*vs);
   if (!p) return std::unexpected(p.error());
   p_ = *p;
   return {};

@@ -31,8 +31,8 @@ TEST_F(StateTest, AllBuiltinProgramsLinkUnderTheirKeys) {
 }
 
 TEST_F(StateTest, ResetReplacesTheProgramsAndRestoresSourceOver) {
-  graphics_.context().blendFunc(CompositeModeCopy);
-  CallCounter calls(graphics_.context().functions());
+  graphics_.context().BlendFunc(CompositeModeCopy);
+  CallCounter calls(graphics_.context().MutableGL());
   ASSERT_TRUE(graphics_.Reset());
   EXPECT_EQ(calls["glDeleteProgram"], 18);
   EXPECT_EQ(calls["glLinkProgram"], 18);
@@ -44,103 +44,103 @@ TEST_F(StateTest, ResetReplacesTheProgramsAndRestoresSourceOver) {
 
   // The reset's own source-over stays: a source-over blend issues nothing.
   calls.Clear();
-  graphics_.context().blendFunc(CompositeModeSourceOver);
+  graphics_.context().BlendFunc(CompositeModeSourceOver);
   EXPECT_EQ(calls["glBlendFunc"], 0);
-  graphics_.context().blendFunc(CompositeModeLighter);
-  graphics_.context().blendFunc(CompositeModeLighter);
+  graphics_.context().BlendFunc(CompositeModeLighter);
+  graphics_.context().BlendFunc(CompositeModeLighter);
   EXPECT_EQ(calls["glBlendFunc"], 1);
 }
 
 TEST_F(StateTest, RepeatedBindsIssueOneCall) {
   Context& c = graphics_.context();
-  base::Result<TextureNative> t1 = c.newTexture(16, 16);
-  base::Result<TextureNative> t2 = c.newTexture(16, 16);
+  base::Result<TextureNative> t1 = c.NewTexture(16, 16);
+  base::Result<TextureNative> t2 = c.NewTexture(16, 16);
   ASSERT_TRUE(t1 && t2);
-  base::Result<FramebufferNative> f = c.newFramebuffer(*t1);
+  base::Result<FramebufferNative> f = c.NewFramebuffer(*t1);
   ASSERT_TRUE(f) << f.error().Message();
-  base::Result<RenderbufferNative> r = c.newRenderbuffer(16, 16);
+  base::Result<RenderbufferNative> r = c.NewRenderbuffer(16, 16);
   ASSERT_TRUE(r);
 
-  CallCounter calls(c.functions());
+  CallCounter calls(c.MutableGL());
   for (int i = 0; i < 3; i++) {
-    c.bindTexture(*t1);
-    c.bindFramebuffer(*f);
-    c.bindRenderbuffer(*r);
+    c.BindTexture(*t1);
+    c.BindFramebuffer(*f);
+    c.BindRenderbuffer(*r);
   }
   // newTexture left t2 bound, newFramebuffer f, newRenderbuffer r.
   EXPECT_EQ(calls["glBindTexture"], 1);
   EXPECT_EQ(calls["glBindFramebufferEXT"], 0);
   EXPECT_EQ(calls["glBindRenderbufferEXT"], 0);
-  c.bindFramebuffer(c.screenFramebuffer());
-  c.bindFramebuffer(c.screenFramebuffer());
-  c.bindTexture(*t2);
+  c.BindFramebuffer(c.ScreenFramebuffer());
+  c.BindFramebuffer(c.ScreenFramebuffer());
+  c.BindTexture(*t2);
   EXPECT_EQ(calls["glBindFramebufferEXT"], 1);
   EXPECT_EQ(calls["glBindTexture"], 2);
 }
 
 TEST_F(StateTest, ViewportIsCachedExceptForTheScreen) {
   Context& c = graphics_.context();
-  base::Result<TextureNative> t1 = c.newTexture(32, 16);
-  base::Result<TextureNative> t2 = c.newTexture(32, 16);
+  base::Result<TextureNative> t1 = c.NewTexture(32, 16);
+  base::Result<TextureNative> t2 = c.NewTexture(32, 16);
   ASSERT_TRUE(t1 && t2);
-  base::Result<FramebufferNative> f1 = c.newFramebuffer(*t1);
-  base::Result<FramebufferNative> f2 = c.newFramebuffer(*t2);
+  base::Result<FramebufferNative> f1 = c.NewFramebuffer(*t1);
+  base::Result<FramebufferNative> f2 = c.NewFramebuffer(*t2);
   ASSERT_TRUE(f1 && f2);
 
-  CallCounter calls(c.functions());
-  c.setViewport({*f1, 32, 16});
-  c.setViewport({*f2, 32, 16});
+  CallCounter calls(c.MutableGL());
+  c.SetViewport({*f1, 32, 16});
+  c.SetViewport({*f2, 32, 16});
   EXPECT_EQ(calls["glViewport"], 1);
   EXPECT_EQ(calls["glBindFramebufferEXT"], 2);
 
-  const Framebuffer screen{c.screenFramebuffer(), kWidth, kHeight};
+  const Framebuffer screen{c.ScreenFramebuffer(), kWidth, kHeight};
   calls.Clear();
-  c.setViewport(screen);
-  c.setViewport(screen);
+  c.SetViewport(screen);
+  c.SetViewport(screen);
   EXPECT_EQ(calls["glViewport"], 2);
 
   // Deleting the bound framebuffer forgets the binding and the viewport.
-  c.setViewport({*f1, 32, 16});
+  c.SetViewport({*f1, 32, 16});
   calls.Clear();
-  c.deleteFramebuffer(*f1);
-  c.setViewport({*f2, 32, 16});
+  c.DeleteFramebuffer(*f1);
+  c.SetViewport({*f2, 32, 16});
   EXPECT_EQ(calls["glBindFramebufferEXT"], 1);
   EXPECT_EQ(calls["glViewport"], 1);
 }
 
 TEST_F(StateTest, DeletingUnknownNamesDoesNothing) {
   Context& c = graphics_.context();
-  base::Result<TextureNative> t = c.newTexture(16, 16);
+  base::Result<TextureNative> t = c.NewTexture(16, 16);
   ASSERT_TRUE(t);
   const GLuint unknown = 4000;
-  CallCounter calls(c.functions());
-  c.deleteTexture(unknown);
-  c.deleteFramebuffer(unknown);
-  c.deleteRenderbuffer(unknown);
-  c.deleteProgram(unknown);
+  CallCounter calls(c.MutableGL());
+  c.DeleteTexture(unknown);
+  c.DeleteFramebuffer(unknown);
+  c.DeleteRenderbuffer(unknown);
+  c.DeleteProgram(unknown);
   EXPECT_EQ(calls["glDeleteTextures"] + calls["glDeleteFramebuffersEXT"] + calls["glDeleteRenderbuffersEXT"] +
                 calls["glDeleteProgram"],
             0);
   // The cached binding of the live texture is kept.
-  c.bindTexture(*t);
+  c.BindTexture(*t);
   EXPECT_EQ(calls["glBindTexture"], 0);
   // Deleting it clears the cache: a new texture with a reused name binds.
-  c.deleteTexture(*t);
-  c.bindTexture(*t);
+  c.DeleteTexture(*t);
+  c.BindTexture(*t);
   EXPECT_EQ(calls["glBindTexture"], 1);
 }
 
 TEST_F(StateTest, UniformLocationIsLookedUpOncePerName) {
   Context& c = graphics_.context();
   const ProgramNative p = graphics_.state().program({false, FilterLinear, AddressUnsafe});
-  c.gl().UseProgram(p);
+  c.GL().UseProgram(p);
   const shaderir::Type vec2{shaderir::BasicType::Vec2};
   const float size[] = {16, 16};
-  CallCounter calls(c.functions());
+  CallCounter calls(c.MutableGL());
   for (int i = 0; i < 3; i++) {
-    EXPECT_TRUE(c.uniformFloats(p, "source_size", size, vec2));
-    EXPECT_FALSE(c.uniformFloats(p, "no_such_uniform", size, vec2));
-    EXPECT_FALSE(c.uniformInt(p, "T9", 0));
+    EXPECT_TRUE(c.UniformFloats(p, "source_size", size, vec2));
+    EXPECT_FALSE(c.UniformFloats(p, "no_such_uniform", size, vec2));
+    EXPECT_FALSE(c.UniformInt(p, "T9", 0));
   }
   EXPECT_EQ(calls["glGetUniformLocation"], 3);
   EXPECT_EQ(calls["glUniform2fv"], 3);
@@ -151,10 +151,10 @@ TEST_F(StateTest, NonFloatUniformIsFatal) {
   Context& c = graphics_.context();
   const ProgramNative p = graphics_.state().program({false, FilterLinear, AddressUnsafe});
   const float one[] = {1};
-  EXPECT_EQ(PanicMessage([&] { c.uniformFloats(p, "source_size", one, {shaderir::BasicType::Int}); }),
+  EXPECT_EQ(PanicMessage([&] { c.UniformFloats(p, "source_size", one, {shaderir::BasicType::Int}); }),
             "opengl: unexpected type: int");
   const shaderir::Type bools{shaderir::BasicType::Array, {{shaderir::BasicType::Bool}}, 2};
-  EXPECT_EQ(PanicMessage([&] { c.uniformFloats(p, "source_size", one, bools); }), "opengl: unexpected type: bool[2]");
+  EXPECT_EQ(PanicMessage([&] { c.UniformFloats(p, "source_size", one, bools); }), "opengl: unexpected type: bool[2]");
 }
 
 TEST_F(StateTest, InvalidBlendFactorIsFatal) {
