@@ -1,6 +1,7 @@
 #include "internal/data/command.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,7 +19,23 @@ namespace {
 
 std::atomic<uint64_t> commandUnmarshalingCount{0};
 
-void YieldThread() { std::this_thread::yield(); }
+// How long a reading thread keeps the processor before it offers it to
+// other runnable threads: about a scheduler's time slice.
+constexpr std::chrono::steady_clock::duration kReadSlice = std::chrono::milliseconds(2);
+
+// Offers the processor once the thread has read for a time slice since it
+// last did. A yield at every call (every eighth command, some 10^5 times a
+// second) costs a system call each and, on a busy machine, hands the rest of
+// the slice to another process each time: the read then takes several times
+// its processor time. Once a slice it costs nothing measurable and still
+// lets a thread waiting for this processor run.
+void YieldThread() {
+  thread_local std::chrono::steady_clock::time_point sliceStart = std::chrono::steady_clock::now();
+  const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  if (now - sliceStart < kReadSlice) return;
+  std::this_thread::yield();
+  sliceStart = std::chrono::steady_clock::now();
+}
 std::atomic<CommandReadYield> commandReadYield{&YieldThread};
 
 // What a command read from a branch is charged against the reader's memory
