@@ -1,7 +1,7 @@
 #include "internal/data/command_args.h"
 
-#include "internal/data/command_name.h"
 #include "base/fatal.h"
+#include "internal/data/command_name.h"
 
 namespace data {
 
@@ -27,13 +27,13 @@ const CommandArgsTable& CommandArgsRegistry() {
     CommandArgsTable filled;
     RegisterFlowArgs(filled);
     RegisterMessageArgs(filled);
-    RegisterSwitchArgs(filled);
-    RegisterPlatformArgs(filled);
+    RegisterSwitchPermanentArgs(filled);
+    RegisterGamePlatformArgs(filled);
     RegisterItemArgs(filled);
     RegisterListArgs(filled);
-    RegisterPictureArgs(filled);
-    RegisterSoundArgs(filled);
-    RegisterMapArgs(filled);
+    RegisterPictureAnimationArgs(filled);
+    RegisterSoundShareCharacterArgs(filled);
+    RegisterCharacterScreenArgs(filled);
     RegisterTweenArgs(filled);
     return filled;
   }();

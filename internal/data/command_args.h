@@ -4,8 +4,9 @@
 //
 // Argument records are plain structs (CommandArgs + the command's name in
 // camel case) declared in family headers: flow_args.h, message_args.h,
-// switch_args.h, set_variable_args.h, platform_args.h, item_args.h,
-// list_args.h, picture_args.h, sound_args.h, map_args.h, tween_args.h. A
+// switch_permanent_args.h, set_variable_args.h, game_platform_args.h,
+// item_args.h, list_args.h, picture_animation_args.h,
+// sound_share_character_args.h, character_screen_args.h, tween_args.h. A
 // record is read and written either generically by its MsgpackFields table
 // (codec.h) or, where its value forms depend on other keys, by its own
 // `EncodeMsgpack(easymsgpack::Writer&) const` / `DecodeMsgpack(easymsgpack::
@@ -96,30 +97,30 @@ const CommandArgsTable& CommandArgsRegistry();
 void RegisterFlowArgs(CommandArgsTable& table);
 // message_args.cpp: show_balloon, show_message, show_choices.
 void RegisterMessageArgs(CommandArgsTable& table);
-// switch_args.cpp: set_switch, set_self_switch, clear_variables,
+// switch_permanent_args.cpp: set_switch, set_self_switch, clear_variables,
 //   clear_switches, save_permanent, load_permanent; set_variable_args.cpp:
 //   set_variable.
-void RegisterSwitchArgs(CommandArgsTable& table);
-// platform_args.cpp: goto_title, autosave, header_control, player_control,
+void RegisterSwitchPermanentArgs(CommandArgsTable& table);
+// game_platform_args.cpp: goto_title, autosave, header_control, player_control,
 //   back_button_menu_enabled, player_speed, control_hint,
 //   unlock_achievement, show_ads, open_link, send_analytics, show_minigame,
 //   vibrate, special.
-void RegisterPlatformArgs(CommandArgsTable& table);
+void RegisterGamePlatformArgs(CommandArgsTable& table);
 // item_args.cpp: add_item, remove_item, replace_item, show_item,
 //   show_inventory.
 void RegisterItemArgs(CommandArgsTable& table);
 // list_args.cpp: list_push_back ... list_clear.
 void RegisterListArgs(CommandArgsTable& table);
-// picture_args.cpp: show_picture, show_text_picture, change_picture_image,
+// picture_animation_args.cpp: show_picture, show_text_picture, change_picture_image,
 //   change_background, change_foreground, play_animation.
-void RegisterPictureArgs(CommandArgsTable& table);
-// sound_args.cpp: play_se, play_bgm, stop_bgm, share,
+void RegisterPictureAnimationArgs(CommandArgsTable& table);
+// sound_share_character_args.cpp: play_se, play_bgm, stop_bgm, share,
 //   set_character_property, set_character_image.
-void RegisterSoundArgs(CommandArgsTable& table);
-// map_args.cpp: transfer, set_route, move_character, turn_character,
+void RegisterSoundShareCharacterArgs(CommandArgsTable& table);
+// character_screen_args.cpp: transfer, set_route, move_character, turn_character,
 //   rotate_character, set_character_opacity, set_character_tint,
 //   move_camera, fade_screen, tint_screen, shake, weather.
-void RegisterMapArgs(CommandArgsTable& table);
+void RegisterCharacterScreenArgs(CommandArgsTable& table);
 // tween_args.cpp: erase_picture, move_picture, scale_picture,
 //   rotate_picture, fade_picture, tint_picture, change_picture_text,
 //   erase_animation, move_animation, scale_animation, rotate_animation,

@@ -8,7 +8,7 @@
 #include "internal/data/flow_args.h"
 #include "internal/data/message_args.h"
 #include "internal/data/msgpack_test_util.h"
-#include "internal/data/switch_args.h"
+#include "internal/data/switch_permanent_args.h"
 #include "internal/data/value_types.h"
 
 namespace data::testing {

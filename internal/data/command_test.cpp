@@ -9,7 +9,7 @@
 #include "internal/data/command_args_holder.h"
 #include "internal/data/flow_args.h"
 #include "internal/data/message_args.h"
-#include "internal/data/switch_args.h"
+#include "internal/data/switch_permanent_args.h"
 
 namespace data::testing {
 namespace {

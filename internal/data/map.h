@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "internal/data/character_screen_args.h"
 #include "internal/data/command.h"
 #include "internal/data/condition.h"
-#include "internal/data/map_args.h"
 #include "internal/data/motion.h"
 #include "internal/data/shader.h"
 #include "internal/easymsgpack/codec.h"

@@ -1,4 +1,4 @@
-#include "internal/data/switch_args.h"
+#include "internal/data/switch_permanent_args.h"
 
 #include "internal/data/command_args_holder.h"
 #include "internal/data/command_name.h"
@@ -6,7 +6,7 @@
 
 namespace data {
 
-void RegisterSwitchArgs(CommandArgsTable& table) {
+void RegisterSwitchPermanentArgs(CommandArgsTable& table) {
   AddCommandArgs<CommandArgsSetSwitch>(table, CommandNameSetSwitch);
   AddCommandArgs<CommandArgsSetSelfSwitch>(table, CommandNameSetSelfSwitch);
   AddCommandArgs<CommandArgsSetVariable>(table, CommandNameSetVariable);

@@ -1,11 +1,11 @@
-#include "internal/data/platform_args.h"
+#include "internal/data/game_platform_args.h"
 
 #include "internal/data/command_args_holder.h"
 #include "internal/data/command_name.h"
 
 namespace data {
 
-void RegisterPlatformArgs(CommandArgsTable& table) {
+void RegisterGamePlatformArgs(CommandArgsTable& table) {
   AddCommandArgs<CommandArgsGotoTitle>(table, CommandNameGotoTitle);
   AddCommandArgs<CommandArgsAutoSave>(table, CommandNameAutoSave);
   AddCommandArgs<CommandArgsHeaderControl>(table, CommandNameHeaderControl);

@@ -1,4 +1,4 @@
-#include "internal/data/picture_args.h"
+#include "internal/data/picture_animation_args.h"
 
 #include <utility>
 
@@ -403,7 +403,7 @@ base::Result<> CommandArgsPlayAnimation::DecodeMsgpack(easymsgpack::Reader& read
   return FinishFileValue(dec, kPlayAnimationFile, AnimationValueType, animation, Animation);
 }
 
-void RegisterPictureArgs(CommandArgsTable& table) {
+void RegisterPictureAnimationArgs(CommandArgsTable& table) {
   AddCommandArgs<CommandArgsShowPicture>(table, CommandNameShowPicture);
   AddCommandArgs<CommandArgsShowTextPicture>(table, CommandNameShowTextPicture);
   AddCommandArgs<CommandArgsChangePictureImage>(table, CommandNameChangePictureImage);

@@ -1,4 +1,4 @@
-#include "internal/data/sound_args.h"
+#include "internal/data/sound_share_character_args.h"
 
 #include <string_view>
 
@@ -261,7 +261,7 @@ base::Result<> CommandArgsSetCharacterImage::DecodeMsgpack(easymsgpack::Reader& 
   return FinishFileValue(dec, kSetCharacterImage, ImageValueType, image, Image);
 }
 
-void RegisterSoundArgs(CommandArgsTable& table) {
+void RegisterSoundShareCharacterArgs(CommandArgsTable& table) {
   AddCommandArgs<CommandArgsPlaySE>(table, CommandNamePlaySE);
   AddCommandArgs<CommandArgsPlayBGM>(table, CommandNamePlayBGM);
   AddCommandArgs<CommandArgsStopBGM>(table, CommandNameStopBGM);

@@ -1,11 +1,11 @@
-#include "internal/data/map_args.h"
+#include "internal/data/character_screen_args.h"
 
 #include "internal/data/command_args_holder.h"
 #include "internal/data/command_name.h"
 
 namespace data {
 
-void RegisterMapArgs(CommandArgsTable& table) {
+void RegisterCharacterScreenArgs(CommandArgsTable& table) {
   AddCommandArgs<CommandArgsTransfer>(table, CommandNameTransfer);
   AddCommandArgs<CommandArgsSetRoute>(table, CommandNameSetRoute);
   AddCommandArgs<CommandArgsMoveCharacter>(table, CommandNameMoveCharacter);
