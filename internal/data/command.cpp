@@ -99,13 +99,13 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandLi
 // nested commands on the stack.
 [[gnu::noinline]] base::Result<std::shared_ptr<const CommandArgs>> ReadArgs(easymsgpack::Reader& reader,
                                                                             CommandName name,
-                                                                            std::string_view bytes) {
+                                                                            const CommandArgsBytes& args) {
   if (CommandHasNoArgs(name)) return nullptr;
   const CommandArgsDecoder decoder = CommandArgsRegistry().Find(name);
   if (decoder == nullptr) {
     return base::Fail("data: no argument record registered for command: %s", CommandNameText(name));
   }
-  return decoder(bytes, reader.depth());
+  return decoder(args.bytes(), reader.depth(), args.origin());
 }
 
 base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std::string& path) {
@@ -136,7 +136,7 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
   }
   if (dec.Error()) return base::Fail("data: Command.DecodeMsgpack failed: %w", *dec.Error());
 
-  base::Result<std::shared_ptr<const CommandArgs>> decoded = ReadArgs(reader, command.Name, args.bytes());
+  base::Result<std::shared_ptr<const CommandArgs>> decoded = ReadArgs(reader, command.Name, args);
   if (!decoded) return base::Fail(decoded.error());
   command.Args = *std::move(decoded);
   CountCommandRead();

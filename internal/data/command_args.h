@@ -74,8 +74,10 @@ class CommandArgs {
 // Builds a command's record from the MessagePack bytes of its "args" value
 // (nil gives an all-zero record), read as nested `depth` levels deep (the
 // depth of the command's reader: commands nest through the records of
-// set_route too). Failures come back unchanged.
-using CommandArgsDecoder = base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes, int depth);
+// set_route too) and starting at `origin` of their file (failures name
+// offsets in the file). Failures come back unchanged.
+using CommandArgsDecoder = base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes, int depth,
+                                                                                 size_t origin);
 
 class CommandArgsTable {
  public:
