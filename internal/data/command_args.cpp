@@ -25,16 +25,9 @@ CommandArgsDecoder CommandArgsTable::Find(CommandName name) const {
 const CommandArgsTable& CommandArgsRegistry() {
   static const CommandArgsTable table = [] {
     CommandArgsTable filled;
-    RegisterFlowArgs(filled);
-    RegisterMessageArgs(filled);
-    RegisterSwitchPermanentArgs(filled);
-    RegisterGamePlatformArgs(filled);
-    RegisterItemArgs(filled);
-    RegisterListArgs(filled);
-    RegisterPictureAnimationArgs(filled);
-    RegisterSoundShareCharacterArgs(filled);
-    RegisterCharacterScreenArgs(filled);
-    RegisterTweenArgs(filled);
+#define DATA_REGISTER_COMMAND_FAMILY(family) RegisterCommandFamily<CommandFamily::family>(filled);
+    DATA_COMMAND_FAMILIES(DATA_REGISTER_COMMAND_FAMILY)
+#undef DATA_REGISTER_COMMAND_FAMILY
     return filled;
   }();
   return table;

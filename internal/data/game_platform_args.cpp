@@ -1,28 +1,8 @@
 #include "internal/data/game_platform_args.h"
 
-#include "internal/data/command_args_holder.h"
-#include "internal/data/command_name.h"
+#include "internal/data/command_family.h"
 
-namespace data {
-
-void RegisterGamePlatformArgs(CommandArgsTable& table) {
-  AddCommandArgs<CommandArgsGotoTitle>(table, CommandNameGotoTitle);
-  AddCommandArgs<CommandArgsAutoSave>(table, CommandNameAutoSave);
-  AddCommandArgs<CommandArgsHeaderControl>(table, CommandNameHeaderControl);
-  AddCommandArgs<CommandArgsPlayerControl>(table, CommandNamePlayerControl);
-  AddCommandArgs<CommandArgsBackButtonMenuEnabled>(table, CommandNameBackButtonMenuEnabled);
-  AddCommandArgs<CommandArgsPlayerSpeed>(table, CommandNamePlayerSpeed);
-  AddCommandArgs<CommandArgsControlHint>(table, CommandNameControlHint);
-  AddCommandArgs<CommandArgsUnlockAchievement>(table, CommandNameUnlockAchievement);
-  AddCommandArgs<CommandArgsShowAds>(table, CommandNameShowAds);
-  AddCommandArgs<CommandArgsOpenLink>(table, CommandNameOpenLink);
-  AddCommandArgs<CommandArgsSendAnalytics>(table, CommandNameSendAnalytics);
-  AddCommandArgs<CommandArgsShowMinigame>(table, CommandNameShowMinigame);
-  AddCommandArgs<CommandArgsVibrate>(table, CommandNameVibrate);
-  AddCommandArgs<CommandArgsSpecial>(table, CommandNameSpecial);
-}
-
-}  // namespace data
+DATA_DEFINE_COMMAND_FAMILY(GamePlatform);
 
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsGotoTitle);
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsAutoSave);

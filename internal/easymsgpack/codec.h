@@ -81,7 +81,8 @@
 // own codecs and dynamic values, and the elements of lists and dictionaries
 // and the records behind pointers are charged against the Reader's memory
 // budget before they are made; compile-time checks refuse a record with two
-// fields of one key or a field of an unrelated type.
+// fields of one key, a field of an unrelated type, or a member that no field
+// carries (field_coverage.h).
 #pragma once
 
 #include <array>
@@ -100,6 +101,7 @@
 #include <utility>
 #include <vector>
 
+#include "internal/easymsgpack/field_coverage.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/value.h"
 #include "internal/easymsgpack/writer.h"
@@ -414,6 +416,7 @@ base::Result<> ReadRecord(Reader& reader, R& record) {
   static constexpr auto kSpec = R::MsgpackFields();
   using Indices = std::make_index_sequence<std::tuple_size_v<decltype(kSpec.fields)>>;
   static_assert(UniqueKeys(kSpec.fields, Indices()), "two fields of the record share a key");
+  static_assert(FieldsCoverMembers<R, decltype(kSpec.fields)>(), "the field table leaves out a member of the record");
   NestingLevel level(reader);
   if (!level.ok()) return base::Fail("%s: %w", kSpec.name, level.error());
   base::Result<int64_t> length = reader.ReadMapLen();
@@ -431,6 +434,7 @@ base::Result<> ReadRecord(Reader& reader, R& record) {
 template <class R>
 base::Result<> WriteRecord(Writer& writer, const R& record) {
   static constexpr auto kSpec = R::MsgpackFields();
+  static_assert(FieldsCoverMembers<R, decltype(kSpec.fields)>(), "the field table leaves out a member of the record");
   writer.WriteMapHeader(std::tuple_size_v<decltype(kSpec.fields)>);
   base::Result<> result;
   auto write = [&](const auto& field) {
