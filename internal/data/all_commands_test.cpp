@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "internal/data/character_screen_args.h"
 #include "internal/data/command.h"
-#include "internal/data/map_args.h"
-#include "internal/data/picture_args.h"
-#include "internal/data/sound_args.h"
+#include "internal/data/picture_animation_args.h"
+#include "internal/data/sound_share_character_args.h"
 #include "internal/data/tween_args.h"
 #include "internal/easymsgpack/codec.h"
 

@@ -1,6 +1,7 @@
 #include "internal/data/command.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,7 +18,23 @@ namespace data {
 
 namespace {
 
-void YieldThread() { std::this_thread::yield(); }
+// How long a reading thread keeps the processor before it offers it to
+// other runnable threads: about a scheduler's time slice.
+constexpr std::chrono::steady_clock::duration kReadSlice = std::chrono::milliseconds(2);
+
+// Offers the processor once the thread has read for a time slice since it
+// last did. A yield at every call (every eighth command, some 10^5 times a
+// second) costs a system call each and, on a busy machine, hands the rest of
+// the slice to another process each time: the read then takes several times
+// its processor time. Once a slice it costs nothing measurable and still
+// lets a thread waiting for this processor run.
+void YieldThread() {
+  thread_local std::chrono::steady_clock::time_point sliceStart = std::chrono::steady_clock::now();
+  const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  if (now - sliceStart < kReadSlice) return;
+  std::this_thread::yield();
+  sliceStart = std::chrono::steady_clock::now();
+}
 
 base::Current<State> current;
 
@@ -83,13 +100,13 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandLi
 // nested commands on the stack.
 [[gnu::noinline]] base::Result<std::shared_ptr<const CommandArgs>> ReadArgs(easymsgpack::Reader& reader,
                                                                             CommandName name,
-                                                                            std::string_view bytes) {
+                                                                            const CommandArgsBytes& args) {
   if (CommandHasNoArgs(name)) return nullptr;
   const CommandArgsDecoder decoder = CommandArgsRegistry().Find(name);
   if (decoder == nullptr) {
     return base::Fail("data: no argument record registered for command: %s", CommandNameText(name));
   }
-  return decoder(bytes, reader.depth());
+  return decoder(args.bytes(), reader.depth(), args.origin());
 }
 
 base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std::string& path) {
@@ -120,7 +137,7 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
   }
   if (dec.Error()) return base::Fail("data: Command.DecodeMsgpack failed: %w", *dec.Error());
 
-  base::Result<std::shared_ptr<const CommandArgs>> decoded = ReadArgs(reader, command.Name, args.bytes());
+  base::Result<std::shared_ptr<const CommandArgs>> decoded = ReadArgs(reader, command.Name, args);
   if (!decoded) return base::Fail(decoded.error());
   command.Args = *std::move(decoded);
   CountCommandRead();

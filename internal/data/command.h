@@ -49,8 +49,10 @@ bool SameCommands(const CommandList& a, const CommandList& b);
 // every eighth command read in the process (a project holds many thousands;
 // the loader's thread must not hold the processor alone).
 using CommandReadYield = void (*)();
-// Replaces the current state's yield (std::this_thread::yield by default);
-// returns the previous one. Tests count yields with it.
+// Replaces the current state's yield; returns the previous one. Tests count
+// yields with it. The default offers the processor (std::this_thread::yield)
+// when the thread has read for a time slice since it last did, so that a
+// busy machine does not stretch the read.
 CommandReadYield SetCommandReadYield(CommandReadYield yield);
 
 // The package's process-wide state: the count of commands read and the

@@ -1,7 +1,7 @@
 #include "internal/data/command_args.h"
 
-#include "internal/data/command_name.h"
 #include "base/fatal.h"
+#include "internal/data/command_name.h"
 
 namespace data {
 
@@ -25,16 +25,9 @@ CommandArgsDecoder CommandArgsTable::Find(CommandName name) const {
 const CommandArgsTable& CommandArgsRegistry() {
   static const CommandArgsTable table = [] {
     CommandArgsTable filled;
-    RegisterFlowArgs(filled);
-    RegisterMessageArgs(filled);
-    RegisterSwitchArgs(filled);
-    RegisterPlatformArgs(filled);
-    RegisterItemArgs(filled);
-    RegisterListArgs(filled);
-    RegisterPictureArgs(filled);
-    RegisterSoundArgs(filled);
-    RegisterMapArgs(filled);
-    RegisterTweenArgs(filled);
+#define DATA_REGISTER_COMMAND_FAMILY(family) RegisterCommandFamily<CommandFamily::family>(filled);
+    DATA_COMMAND_FAMILIES(DATA_REGISTER_COMMAND_FAMILY)
+#undef DATA_REGISTER_COMMAND_FAMILY
     return filled;
   }();
   return table;

@@ -2,10 +2,8 @@
 // `Command::Args` (command.h), and the table that picks the record type by
 // the command's name when a command is read.
 //
-// Argument records are plain structs (CommandArgs + the command's name in
-// camel case) declared in family headers: flow_args.h, message_args.h,
-// switch_args.h, set_variable_args.h, platform_args.h, item_args.h,
-// list_args.h, picture_args.h, sound_args.h, map_args.h, tween_args.h. A
+// Argument records are plain structs (CommandArgs + the record's name in
+// command_list.h) declared in the family headers that the table names. A
 // record is read and written either generically by its MsgpackFields table
 // (codec.h) or, where its value forms depend on other keys, by its own
 // `EncodeMsgpack(easymsgpack::Writer&) const` / `DecodeMsgpack(easymsgpack::
@@ -19,12 +17,9 @@
 // As<T> needs only a declaration of T. Code that builds commands makes a
 // holder with MakeCommandArgs (command_args_holder.h).
 //
-// Each record family fills its part of the table in its own file:
-//   void RegisterFlowArgs(CommandArgsTable& table) {
-//     AddCommandArgs<CommandArgsIf>(table, CommandNameIf);  // command_args_holder.h
-//     ...
-//   }
-// CommandArgsRegistry() runs every Register function once, on first use.
+// Each record family registers its rows of command_list.h in its own file
+// (command_family.h); CommandArgsRegistry() runs every family once, on first
+// use.
 #pragma once
 
 #include <array>
@@ -32,6 +27,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "internal/data/command_list.h"
 
 namespace easymsgpack {
 class Writer;
@@ -42,7 +38,18 @@ namespace data {
 // command_name.h
 enum CommandName : int;
 // One past the highest CommandName number.
-inline constexpr int kCommandNameLimit = 106;
+inline constexpr int kCommandNameLimit = [] {
+  int limit = 0;
+#define DATA_COMMAND_LIMIT(number, name, wire, record, family) limit = number >= limit ? number + 1 : limit;
+  DATA_COMMANDS(DATA_COMMAND_LIMIT)
+#undef DATA_COMMAND_LIMIT
+  return limit;
+}();
+
+// The families of command_list.h.
+#define DATA_COMMAND_FAMILY_ENUMERATOR(family) family,
+enum class CommandFamily { NoArgs, DATA_COMMAND_FAMILIES(DATA_COMMAND_FAMILY_ENUMERATOR) };
+#undef DATA_COMMAND_FAMILY_ENUMERATOR
 
 namespace detail {
 // One object per record type; its address tells the types apart.
@@ -73,8 +80,10 @@ class CommandArgs {
 // Builds a command's record from the MessagePack bytes of its "args" value
 // (nil gives an all-zero record), read as nested `depth` levels deep (the
 // depth of the command's reader: commands nest through the records of
-// set_route too). Failures come back unchanged.
-using CommandArgsDecoder = base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes, int depth);
+// set_route too) and starting at `origin` of their file (failures name
+// offsets in the file). Failures come back unchanged.
+using CommandArgsDecoder = base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes, int depth,
+                                                                                 size_t origin);
 
 class CommandArgsTable {
  public:
@@ -90,40 +99,9 @@ class CommandArgsTable {
 // The table of every family, filled once (thread-safe) on first use.
 const CommandArgsTable& CommandArgsRegistry();
 
-// Record families. Each is defined in the .cpp of its header's name.
-// flow_args.cpp: memo, if, loop, group, label, goto, call_event,
-//   call_common_event, return, wait, wait_if.
-void RegisterFlowArgs(CommandArgsTable& table);
-// message_args.cpp: show_balloon, show_message, show_choices.
-void RegisterMessageArgs(CommandArgsTable& table);
-// switch_args.cpp: set_switch, set_self_switch, clear_variables,
-//   clear_switches, save_permanent, load_permanent; set_variable_args.cpp:
-//   set_variable.
-void RegisterSwitchArgs(CommandArgsTable& table);
-// platform_args.cpp: goto_title, autosave, header_control, player_control,
-//   back_button_menu_enabled, player_speed, control_hint,
-//   unlock_achievement, show_ads, open_link, send_analytics, show_minigame,
-//   vibrate, special.
-void RegisterPlatformArgs(CommandArgsTable& table);
-// item_args.cpp: add_item, remove_item, replace_item, show_item,
-//   show_inventory.
-void RegisterItemArgs(CommandArgsTable& table);
-// list_args.cpp: list_push_back ... list_clear.
-void RegisterListArgs(CommandArgsTable& table);
-// picture_args.cpp: show_picture, show_text_picture, change_picture_image,
-//   change_background, change_foreground, play_animation.
-void RegisterPictureArgs(CommandArgsTable& table);
-// sound_args.cpp: play_se, play_bgm, stop_bgm, share,
-//   set_character_property, set_character_image.
-void RegisterSoundArgs(CommandArgsTable& table);
-// map_args.cpp: transfer, set_route, move_character, turn_character,
-//   rotate_character, set_character_opacity, set_character_tint,
-//   move_camera, fade_screen, tint_screen, shake, weather.
-void RegisterMapArgs(CommandArgsTable& table);
-// tween_args.cpp: erase_picture, move_picture, scale_picture,
-//   rotate_picture, fade_picture, tint_picture, change_picture_text,
-//   erase_animation, move_animation, scale_animation, rotate_animation,
-//   fade_animation, tint_animation, change_animation_speed.
-void RegisterTweenArgs(CommandArgsTable& table);
+// Registers the records of one family's rows; defined in the family's file
+// (command_family.h).
+template <CommandFamily family>
+void RegisterCommandFamily(CommandArgsTable& table);
 
 }  // namespace data

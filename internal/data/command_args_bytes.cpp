@@ -105,6 +105,7 @@ base::Result<> Walk(Reader& reader, bool& same) {
 
 base::Result<> CommandArgsBytes::Read(Reader& reader) {
   Reader start = reader;
+  origin_ = reader.offset();
   bool same = true;
   if (base::Result<> walked = Walk(reader, same); !walked) return walked;
   if (same) {

@@ -24,6 +24,9 @@ class CommandArgsBytes {
 
   // The bytes of a command without "args": nil.
   std::string_view bytes() const { return bytes_; }
+  // Where the value starts in the file that the reader reads (0 without
+  // "args"); the written-back bytes count from there too.
+  size_t origin() const { return origin_; }
 
   // Reads the next value of `reader`. On success bytes() views either the
   // input (valid while it lives) or a copy held here.
@@ -31,6 +34,7 @@ class CommandArgsBytes {
 
  private:
   std::string_view bytes_ = "\xc0";
+  size_t origin_ = 0;
   std::string written_;
 };
 

@@ -47,11 +47,12 @@ std::shared_ptr<const CommandArgs> MakeCommandArgs(T record) {
   return std::make_shared<const CommandArgsOf<T>>(std::move(record));
 }
 
-// Reads a T from the bytes of an "args" value, then normalises it.
+// Reads a T from the bytes of an "args" value, then normalises it. The
+// bytes start at `origin` of their file, which failures count offsets from.
 template <class T>
-base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes, int depth) {
+base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes, int depth, size_t origin) {
   T record{};
-  easymsgpack::Reader reader(bytes, depth);
+  easymsgpack::Reader reader(bytes, depth, origin);
   if (base::Result<> read = easymsgpack::ReadAny(reader, record); !read) {
     return base::Fail(read.error());
   }

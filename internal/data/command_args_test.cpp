@@ -8,7 +8,7 @@
 #include "internal/data/flow_args.h"
 #include "internal/data/message_args.h"
 #include "internal/data/msgpack_test_util.h"
-#include "internal/data/switch_args.h"
+#include "internal/data/switch_permanent_args.h"
 #include "internal/data/value_types.h"
 
 namespace data::testing {
@@ -89,12 +89,13 @@ TEST(GenericArgsTest, IntegersOfAnyWidthButNoFloats) {
   EXPECT_EQ(nil_time->Time, 0);
   base::Result<CommandArgsWait> float_time = ReadArgs<CommandArgsWait>("wait", Map({{"time", 200.0}}));
   ASSERT_FALSE(float_time);
+  // Offsets count from the start of the command, where its bytes start.
   EXPECT_EQ(float_time.error().Message(),
-            "CommandArgsWait.time: msgpack: expected an integer, found float64 (0xcb) at offset 6");
+            "CommandArgsWait.time: msgpack: expected an integer, found float64 (0xcb) at offset 22");
   base::Result<CommandArgsMemo> map_text = ReadArgs<CommandArgsMemo>("memo", Map({{"content", Map({})}}));
   ASSERT_FALSE(map_text);
   EXPECT_EQ(map_text.error().Message(),
-            "CommandArgsMemo.content: msgpack: expected a string, found fixmap (0x80) at offset 9");
+            "CommandArgsMemo.content: msgpack: expected a string, found fixmap (0x80) at offset 25");
 }
 
 TEST(GenericArgsTest, ShowChoicesConditionsMayBeShortOrMissing) {

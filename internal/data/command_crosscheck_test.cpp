@@ -14,13 +14,13 @@
 #include "internal/data/command.h"
 #include "internal/data/command_args_holder.h"
 #include "internal/data/flow_args.h"
+#include "internal/data/game_platform_args.h"
 #include "internal/data/item_args.h"
 #include "internal/data/list_args.h"
 #include "internal/data/message_args.h"
 #include "internal/data/msgpack_test_util.h"
-#include "internal/data/platform_args.h"
 #include "internal/data/set_variable_args.h"
-#include "internal/data/switch_args.h"
+#include "internal/data/switch_permanent_args.h"
 
 namespace data {
 namespace {

@@ -10,7 +10,7 @@
 #include "internal/data/command_args_holder.h"
 #include "internal/data/flow_args.h"
 #include "internal/data/message_args.h"
-#include "internal/data/switch_args.h"
+#include "internal/data/switch_permanent_args.h"
 
 namespace data::testing {
 namespace {
@@ -194,9 +194,9 @@ TEST(CommandReadTest, Failures) {
        "data: Command.DecodeMsgpack failed: command at branches [0][0]: data: Command.DecodeMsgpack failed: "
        "data: unexpected command name: \"jump\""},
       {"wrong argument type", Map({{"name", Str("wait")}, {"args", Map({{"time", 1.5}})}}),
-       "CommandArgsWait.time: msgpack: expected an integer, found float64 (0xcb) at offset 6"},
+       "CommandArgsWait.time: msgpack: expected an integer, found float64 (0xcb) at offset 22"},
       {"arguments not a map", Map({{"name", Str("wait")}, {"args", Int(3)}}),
-       "CommandArgsWait: msgpack: expected a map, found positive fixint (0x03) at offset 0"},
+       "CommandArgsWait: msgpack: expected a map, found positive fixint (0x03) at offset 16"},
   };
   ExpectReadErrors<Command>(cases);
 }

@@ -3,7 +3,7 @@
 // data-table cell that holds it (table) or the id of a string argument of
 // the running interpreter (arg_variable); or no value at all.
 //
-// The records with their own codec (picture_args.h, sound_args.h) hold the
+// The records with their own codec (picture_animation_args.h, sound_share_character_args.h) hold the
 // value of such a key as read, and type it after their last key, when the
 // value type is known whatever the key order was.
 #pragma once
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <variant>
 
+#include "base/error.h"
 #include "internal/data/value_types.h"
 #include "internal/easymsgpack/value.h"
-#include "base/error.h"
 
 namespace easymsgpack {
 class Decoder;

@@ -1,25 +1,8 @@
 #include "internal/data/flow_args.h"
 
-#include "internal/data/command_args_holder.h"
-#include "internal/data/command_name.h"
+#include "internal/data/command_family.h"
 
-namespace data {
-
-void RegisterFlowArgs(CommandArgsTable& table) {
-  AddCommandArgs<CommandArgsMemo>(table, CommandNameMemo);
-  AddCommandArgs<CommandArgsIf>(table, CommandNameIf);
-  AddCommandArgs<CommandArgsLoop>(table, CommandNameLoop);
-  AddCommandArgs<CommandArgsGroup>(table, CommandNameGroup);
-  AddCommandArgs<CommandArgsLabel>(table, CommandNameLabel);
-  AddCommandArgs<CommandArgsGoto>(table, CommandNameGoto);
-  AddCommandArgs<CommandArgsCallEvent>(table, CommandNameCallEvent);
-  AddCommandArgs<CommandArgsCallCommonEvent>(table, CommandNameCallCommonEvent);
-  AddCommandArgs<CommandArgsReturn>(table, CommandNameReturn);
-  AddCommandArgs<CommandArgsWait>(table, CommandNameWait);
-  AddCommandArgs<CommandArgsWaitIf>(table, CommandNameWaitIf);
-}
-
-}  // namespace data
+DATA_DEFINE_COMMAND_FAMILY(Flow);
 
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsMemo);
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsIf);

@@ -1,19 +1,8 @@
 #include "internal/data/item_args.h"
 
-#include "internal/data/command_args_holder.h"
-#include "internal/data/command_name.h"
+#include "internal/data/command_family.h"
 
-namespace data {
-
-void RegisterItemArgs(CommandArgsTable& table) {
-  AddCommandArgs<CommandArgsAddItem>(table, CommandNameAddItem);
-  AddCommandArgs<CommandArgsRemoveItem>(table, CommandNameRemoveItem);
-  AddCommandArgs<CommandArgsReplaceItem>(table, CommandNameReplaceItem);
-  AddCommandArgs<CommandArgsShowItem>(table, CommandNameShowItem);
-  AddCommandArgs<CommandArgsShowInventory>(table, CommandNameShowInventory);
-}
-
-}  // namespace data
+DATA_DEFINE_COMMAND_FAMILY(Item);
 
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsAddItem);
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsRemoveItem);

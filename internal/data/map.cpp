@@ -48,14 +48,14 @@ base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, const std::string& byt
 
 // Reads `bytes` into a new T and keeps it in `impl` on success.
 template <class T>
-base::Result<> DecodeInto(const std::string& bytes, std::shared_ptr<const T>& impl) {
+base::Result<> DecodeInto(const std::string& bytes, size_t origin, std::shared_ptr<const T>& impl) {
   std::shared_ptr<T> decoded;
   try {
     decoded = std::make_shared<T>();
   } catch (const std::bad_alloc&) {
     return base::Fail("data: out of memory");
   }
-  if (base::Result<> read = easymsgpack::Unmarshal(bytes, *decoded); !read) return read;
+  if (base::Result<> read = easymsgpack::Unmarshal(bytes, *decoded, origin); !read) return read;
   impl = std::move(decoded);
   return {};
 }
@@ -92,8 +92,9 @@ base::Result<> MapSprite::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return enc.Flush();
 }
 
-base::Result<> Event::UnmarshalMsgpack(std::string bytes) {
+base::Result<> Event::UnmarshalMsgpack(std::string bytes, size_t origin) {
   msgpack_ = std::move(bytes);
+  origin_ = origin;
   return {};
 }
 
@@ -102,7 +103,7 @@ base::Result<> Event::EncodeMsgpack(easymsgpack::Writer& writer) const { return 
 base::Result<> Event::EnsureDecoded() const {
   if (impl_) return {};
   if (msgpack_.empty()) base::Fatal("data: the data format was not either Msgpack  at (*Event).ensureDecoded");
-  if (base::Result<> decoded = DecodeInto(msgpack_, impl_); !decoded) {
+  if (base::Result<> decoded = DecodeInto(msgpack_, origin_, impl_); !decoded) {
     return base::Fail("data: event %s: %w", IDText(msgpack_), decoded.error());
   }
   return {};
@@ -115,8 +116,9 @@ const EventImpl& Event::Decoded() const {
   return *impl_;
 }
 
-base::Result<> Map::UnmarshalMsgpack(std::string bytes) {
+base::Result<> Map::UnmarshalMsgpack(std::string bytes, size_t origin) {
   msgpack_ = std::move(bytes);
+  origin_ = origin;
   return {};
 }
 
@@ -125,7 +127,7 @@ base::Result<> Map::EncodeMsgpack(easymsgpack::Writer& writer) const { return Wr
 base::Result<> Map::EnsureDecoded() const {
   if (impl_) return {};
   if (msgpack_.empty()) base::Fatal("data: the data format was not either Msgpack at (*Map).ensureDecoded");
-  if (base::Result<> decoded = DecodeInto(msgpack_, impl_); !decoded) {
+  if (base::Result<> decoded = DecodeInto(msgpack_, origin_, impl_); !decoded) {
     return base::Fail("data: map %s: %w", IDText(msgpack_), decoded.error());
   }
   return {};

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "internal/data/character_screen_args.h"
 #include "internal/data/command.h"
 #include "internal/data/condition.h"
-#include "internal/data/map_args.h"
 #include "internal/data/motion.h"
 #include "internal/data/shader.h"
 #include "internal/easymsgpack/codec.h"
@@ -112,8 +112,10 @@ class Event {
   // An event held as the raw bytes of its value.
   explicit Event(std::string msgpack) : msgpack_(std::move(msgpack)) {}
 
-  // The raw-bytes hook of the generic reader: keeps the bytes; never fails.
-  base::Result<> UnmarshalMsgpack(std::string bytes);
+  // The raw-bytes hook of the generic reader: keeps the bytes and where
+  // they start in the file, which the failures of decoding name offsets
+  // from; never fails.
+  base::Result<> UnmarshalMsgpack(std::string bytes, size_t origin = 0);
   // The raw bytes back as they were read (nil when there are none).
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
 
@@ -134,6 +136,7 @@ class Event {
 
   mutable std::shared_ptr<const EventImpl> impl_;
   std::string msgpack_;
+  size_t origin_ = 0;
 };
 
 struct Room {
@@ -187,8 +190,10 @@ class Map {
   // A map held as the raw bytes of its value.
   explicit Map(std::string msgpack) : msgpack_(std::move(msgpack)) {}
 
-  // The raw-bytes hook of the generic reader: keeps the bytes; never fails.
-  base::Result<> UnmarshalMsgpack(std::string bytes);
+  // The raw-bytes hook of the generic reader: keeps the bytes and where
+  // they start in the file, which the failures of decoding name offsets
+  // from; never fails.
+  base::Result<> UnmarshalMsgpack(std::string bytes, size_t origin = 0);
   // The raw bytes back as they were read (nil when there are none).
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
 
@@ -206,6 +211,7 @@ class Map {
 
   mutable std::shared_ptr<const MapImpl> impl_;
   std::string msgpack_;
+  size_t origin_ = 0;
 };
 
 }  // namespace data

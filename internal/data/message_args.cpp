@@ -1,7 +1,6 @@
 #include "internal/data/message_args.h"
 
-#include "internal/data/command_args_holder.h"
-#include "internal/data/command_name.h"
+#include "internal/data/command_family.h"
 
 namespace data {
 
@@ -16,13 +15,9 @@ base::Result<> CommandArgsShowMessage::Normalize() {
   return {};
 }
 
-void RegisterMessageArgs(CommandArgsTable& table) {
-  AddCommandArgs<CommandArgsShowBalloon>(table, CommandNameShowBalloon);
-  AddCommandArgs<CommandArgsShowMessage>(table, CommandNameShowMessage);
-  AddCommandArgs<CommandArgsShowChoices>(table, CommandNameShowChoices);
-}
-
 }  // namespace data
+
+DATA_DEFINE_COMMAND_FAMILY(Message);
 
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsShowBalloon);
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsShowMessage);

@@ -127,6 +127,20 @@ void BM_MsgpackCxxUnpack(benchmark::State& state) {
 BENCHMARK(BM_MsgpackCxxUnpack)->Unit(benchmark::kMillisecond);
 #endif
 
+bool WarmUp() {
+  Project project;
+  if (!ReadProject(SyntheticProjectBytes(), project)) return false;
+  for (const auto& map : project.Game->Maps) {
+    if (!map->EnsureDecoded()) return false;
+    for (const auto& room : map->Rooms()) {
+      for (const auto& event : room->Events) {
+        if (!event->EnsureDecoded()) return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace data
 
@@ -136,6 +150,10 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, -1);
   data::SyntheticProjectBytes();  // built once, before any timing
+  // One full decode before any timing: the first one in the process pays
+  // for faulting in the pages of its records (several times the decode in a
+  // virtual machine), which would land on whichever benchmark runs first.
+  if (!data::WarmUp()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -53,6 +53,47 @@ TEST(ProjectTest, DamagedMapsAndEventsPassTheFuzzChecks) {
   EXPECT_EQ(fuzzing::CheckProjectDecoding(Bytes(Map({{"data", Map({{"maps", maps}})}}))), "");
 }
 
+// A damaged value deep inside a map, an event or a command's arguments,
+// decoded on first use, is named by its offset in the project file.
+TEST(ProjectTest, ErrorsOfMapsAndEventsNameOffsetsInTheFile) {
+  const Value damaged = Str("DAMAGED!");
+  auto event = [](int id, Value x, Value time) {
+    return Map({{"id", Int(id)}, {"x", std::move(x)},
+                {"pages", Array({Map({{"commands", Array({Map({{"name", Str("wait")},
+                                                               {"args", Map({{"time", std::move(time)}})}})})}})})}});
+  };
+  auto project = [&](Value width, Value x, Value time) {
+    const Value room = Map({{"id", Int(1)}, {"width", std::move(width)},
+                            {"events", Array({event(4, Int(0), Int(1)), event(5, std::move(x), std::move(time))})}});
+    const Value good = Map({{"id", Int(1)}, {"rooms", Array({})}});
+    return Map({{"data", Map({{"maps", Array({good, Map({{"id", Int(2)}, {"rooms", Array({room})}})})}})}});
+  };
+  struct Case {
+    const char* name;
+    Value tree;
+    std::string prefix;  // before the reader's message
+  } cases[] = {
+      {"map", project(damaged, Int(0), Int(1)), "data: map 2: "},
+      {"event", project(Int(3), damaged, Int(1)), "data: event 5: "},
+      {"command arguments", project(Int(3), Int(0), damaged), "data: event 5: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = *easymsgpack::Marshal(c.tree);
+    const size_t at = bytes.find("\xa8" "DAMAGED!");
+    ASSERT_NE(at, std::string::npos);
+    Project read;
+    ASSERT_TRUE(ReadProject(bytes, read));
+    const data::Map& map = *read.Game->Maps[1];
+    base::Result<> decoded = map.EnsureDecoded();
+    if (decoded) decoded = map.Rooms()[0]->Events[1]->EnsureDecoded();
+    ASSERT_FALSE(decoded);
+    const std::string message = decoded.error().Message();
+    EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << message;
+    EXPECT_THAT(message, HasSubstr(base::Sprintf("expected an integer, found fixstr (0xa8) at offset %d", at)));
+  }
+}
+
 TEST(ProjectTest, ErrorsOutsideMapsFailTheRead) {
   base::Result<Project> badTexts =
       ReadTree(Map({{"data", Map({{"texts", Map({{"short", Map({{"data", Map({})}})}})}})}}));

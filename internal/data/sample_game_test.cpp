@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/testing.h"
-#include "internal/data/map_args.h"
+#include "internal/data/character_screen_args.h"
 #include "internal/data/project.h"
 #include "internal/data/project_fuzz_checks.h"
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "internal/data/command_family.h"
 #include "internal/data/value_text.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
@@ -171,6 +172,8 @@ base::Result<> CommandArgsSetVariable::DecodeMsgpack(easymsgpack::Reader& reader
 }
 
 }  // namespace data
+
+DATA_DEFINE_COMMAND_FAMILY(SetVariable);
 
 EASYMSGPACK_DEFINE_RECORD(data::SetVariableValueRandom);
 EASYMSGPACK_DEFINE_RECORD(data::SetVariableValueVariableRandom);

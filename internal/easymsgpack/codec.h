@@ -37,7 +37,9 @@
 //     and `base::Result<> DecodeMsgpack(Reader&)`: by those; nil reads as T{}.
 //   Types with the raw-bytes hook `base::Result<> UnmarshalMsgpack(std::string)`:
 //     handed a private copy of the complete undecoded bytes of the value (see
-//     Raw); nil reads as T{}.
+//     Raw); nil reads as T{}. A hook that also takes a `size_t` is handed the
+//     value's offset in the file too, so that a later decoding of the bytes
+//     (Unmarshal with that origin) names offsets in the file.
 //   Records with MsgpackFields; Value (value.h) for any value.
 //   std::vector<T> as an array (nil reads as empty).
 //   std::map, std::unordered_map as a map (writing order is the container's).
@@ -79,7 +81,8 @@
 // own codecs and dynamic values, and the elements of lists and dictionaries
 // and the records behind pointers are charged against the Reader's memory
 // budget before they are made; compile-time checks refuse a record with two
-// fields of one key or a field of an unrelated type.
+// fields of one key, a field of an unrelated type, or a member that no field
+// carries (field_coverage.h).
 #pragma once
 
 #include <array>
@@ -98,6 +101,7 @@
 #include <utility>
 #include <vector>
 
+#include "internal/easymsgpack/field_coverage.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/value.h"
 #include "internal/easymsgpack/writer.h"
@@ -268,10 +272,11 @@ base::Result<std::string> Marshal(const T& value) {
 // The first value of `bytes` into `out` (bytes after it are not looked at).
 // Running out of memory is a failure like any other (no exception escapes):
 // the memory budget keeps input from asking for more than a small multiple
-// of its size, but that may still be more than the system has.
+// of its size, but that may still be more than the system has. Failures
+// name offsets from `origin`, where the bytes start in their file.
 template <class T>
-base::Result<> Unmarshal(std::string_view bytes, T& out) {
-  Reader reader(bytes);
+base::Result<> Unmarshal(std::string_view bytes, T& out, size_t origin = 0) {
+  Reader reader(bytes, 0, origin);
   try {
     return ReadAny(reader, out);
   } catch (const std::bad_alloc&) {
@@ -292,7 +297,11 @@ concept HasOwnEncoder = requires(const T& t, Writer& w) {
   { t.EncodeMsgpack(w) } -> std::same_as<base::Result<>>;
 };
 template <class T>
-concept HasRawDecoder = requires(T& t, std::string bytes) {
+concept HasPlacedRawDecoder = requires(T& t, std::string bytes, size_t origin) {
+  { t.UnmarshalMsgpack(std::move(bytes), origin) } -> std::same_as<base::Result<>>;
+};
+template <class T>
+concept HasRawDecoder = HasPlacedRawDecoder<T> || requires(T& t, std::string bytes) {
   { t.UnmarshalMsgpack(std::move(bytes)) } -> std::same_as<base::Result<>>;
 };
 template <class T>
@@ -407,6 +416,7 @@ base::Result<> ReadRecord(Reader& reader, R& record) {
   static constexpr auto kSpec = R::MsgpackFields();
   using Indices = std::make_index_sequence<std::tuple_size_v<decltype(kSpec.fields)>>;
   static_assert(UniqueKeys(kSpec.fields, Indices()), "two fields of the record share a key");
+  static_assert(FieldsCoverMembers<R, decltype(kSpec.fields)>(), "the field table leaves out a member of the record");
   NestingLevel level(reader);
   if (!level.ok()) return base::Fail("%s: %w", kSpec.name, level.error());
   base::Result<int64_t> length = reader.ReadMapLen();
@@ -424,6 +434,7 @@ base::Result<> ReadRecord(Reader& reader, R& record) {
 template <class R>
 base::Result<> WriteRecord(Writer& writer, const R& record) {
   static constexpr auto kSpec = R::MsgpackFields();
+  static_assert(FieldsCoverMembers<R, decltype(kSpec.fields)>(), "the field table leaves out a member of the record");
   writer.WriteMapHeader(std::tuple_size_v<decltype(kSpec.fields)>);
   base::Result<> result;
   auto write = [&](const auto& field) {
@@ -446,6 +457,20 @@ base::Result<> ReadElements(int64_t length, ReadElement read) {
   return {};
 }
 
+// How a failure inside a map's value names its entry: a text key quoted (an
+// asset's path, a table's name), a number as it is, any other key by its
+// index among the entries.
+template <class K>
+std::string KeyText(const K& key, int64_t index) {
+  if constexpr (std::is_convertible_v<const K&, std::string_view>) {
+    return base::Sprintf("%q", std::string_view(key));
+  } else if constexpr (std::is_integral_v<K>) {
+    return base::Sprintf("%d", static_cast<int64_t>(key));
+  } else {
+    return base::Sprintf("index %d", index);
+  }
+}
+
 }  // namespace detail
 
 template <class T>
@@ -465,9 +490,14 @@ base::Result<> ReadAny(Reader& reader, T& out) {
       out = T{};
       return reader.ReadNil();
     }
+    const size_t origin = reader.offset();
     base::Result<std::string_view> raw = reader.ReadRaw();
     if (!raw) return base::Fail(raw.error());
-    return out.UnmarshalMsgpack(std::string(*raw));
+    if constexpr (detail::HasPlacedRawDecoder<T>) {
+      return out.UnmarshalMsgpack(std::string(*raw), origin);
+    } else {
+      return out.UnmarshalMsgpack(std::string(*raw));
+    }
   } else if constexpr (detail::HasFields<T>) {
     return detail::ReadRecord(reader, out);
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -532,14 +562,16 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), detail::kMapNodeSize<T>); !charged) {
       return charged;
     }
-    return detail::ReadElements(*length, [&]() -> base::Result<> {
+    for (int64_t i = 0; i < *length; ++i) {
       typename T::key_type key{};
-      if (base::Result<> read = ReadAny(reader, key); !read) return read;
+      if (base::Result<> read = ReadAny(reader, key); !read) return base::Fail("index %d: %w", i, read.error());
       typename T::mapped_type value{};
-      if (base::Result<> read = ReadAny(reader, value); !read) return read;
+      if (base::Result<> read = ReadAny(reader, value); !read) {
+        return base::Fail("%s: %w", detail::KeyText(key, i), read.error());
+      }
       out.insert_or_assign(std::move(key), std::move(value));
-      return {};
-    });
+    }
+    return {};
   } else if constexpr (detail::Nullable<T>) {
     if (reader.NextIsNil()) {
       out.reset();

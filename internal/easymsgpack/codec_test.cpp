@@ -272,6 +272,47 @@ TEST(CodecTest, Dictionaries) {
   EXPECT_EQ(keyed.begin()->first.id, 1);
 }
 
+TEST(CodecTest, FailuresInDictionariesNameTheKey) {
+  std::map<std::string, int> volumes;
+  base::Result<> text_key = Unmarshal(FromHex("82 a1 61 01 a2 62 31 a1 78"), volumes);
+  ASSERT_FALSE(text_key);
+  EXPECT_EQ(text_key.error().Message(), "\"b1\": msgpack: expected an integer, found fixstr (0xa1) at offset 7");
+  std::unordered_map<int, std::string> names;
+  base::Result<> number_key = Unmarshal(FromHex("81 05 01"), names);
+  ASSERT_FALSE(number_key);
+  EXPECT_EQ(number_key.error().Message(), "5: msgpack: expected a string, found positive fixint (0x01) at offset 2");
+  // A key that does not read has only its index.
+  base::Result<> bad_key = Unmarshal(FromHex("82 a1 61 01 01 01"), volumes);
+  ASSERT_FALSE(bad_key);
+  EXPECT_EQ(bad_key.error().Message(), "index 1: msgpack: expected a string, found positive fixint (0x01) at offset 4");
+}
+
+// Bytes cut from a file and decoded later name offsets in that file.
+TEST(CodecTest, OffsetsCountFromTheOrigin) {
+  int value = 0;
+  base::Result<> read = Unmarshal(FromHex("a1 31"), value, 1000);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().Message(), "msgpack: expected an integer, found fixstr (0xa1) at offset 1000");
+
+  struct Placed {
+    std::string bytes;
+    size_t origin = 0;
+    base::Result<> UnmarshalMsgpack(std::string raw, size_t at) {
+      bytes = std::move(raw);
+      origin = at;
+      return {};
+    }
+  };
+  std::vector<Placed> placed;
+  ASSERT_TRUE(Unmarshal(FromHex("92 81 a1 61 a1 78 01"), placed, 50));
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(placed[0].origin, 51u);
+  EXPECT_EQ(placed[1].origin, 56u);
+  base::Result<> later = Unmarshal(placed[0].bytes, value, placed[0].origin);
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().Message(), "msgpack: expected an integer, found fixmap (0x81) at offset 51");
+}
+
 TEST(CodecTest, IntegerMembersOfEveryWidth) {
   struct Widths {
     int8_t i8 = 0;

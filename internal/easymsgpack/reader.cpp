@@ -37,7 +37,7 @@ std::string_view CodeName(uint8_t code) {
 }
 
 base::Error Reader::Truncated() const {
-  return base::Errorf("msgpack: unexpected end of input at offset %d", pos_);
+  return base::Errorf("msgpack: unexpected end of input at offset %d", offset());
 }
 
 base::Error Reader::Mismatch(std::string_view expected, uint8_t code, size_t at) const {
@@ -72,17 +72,17 @@ base::Result<uint64_t> Reader::ReadBigEndian(size_t n) {
 
 base::Error OutOfMemory(const Reader& reader) {
   return base::Errorf("msgpack: out of memory at offset %d of %d bytes", reader.offset(),
-                      reader.offset() + reader.remaining());
+                      reader.offset() - reader.origin() + reader.remaining());
 }
 
 base::Error Reader::OverBudget(uint64_t count, uint64_t element_size) const {
   return base::Errorf("msgpack: %d elements of %d bytes at offset %d need more memory than a %d-byte input may take",
-                      count, element_size, pos_, input_.size());
+                      count, element_size, offset(), input_.size());
 }
 
 base::Result<> Reader::Enter() {
   if (depth_ >= kMaxDepth) {
-    return base::Fail("msgpack: data nested deeper than %d levels at offset %d", kMaxDepth, pos_);
+    return base::Fail("msgpack: data nested deeper than %d levels at offset %d", kMaxDepth, offset());
   }
   ++depth_;
   return {};
@@ -91,7 +91,7 @@ base::Result<> Reader::Enter() {
 base::Result<> Reader::ReadNil() {
   base::Result<uint8_t> code = PeekCode();
   if (!code) return base::Fail(code.error());
-  if (*code != 0xc0) return base::Fail(Mismatch("nil", *code, pos_));
+  if (*code != 0xc0) return base::Fail(Mismatch("nil", *code, offset()));
   ++pos_;
   return {};
 }
@@ -108,7 +108,7 @@ base::Result<bool> Reader::ReadBool() {
       ++pos_;
       return true;
     default:
-      return base::Fail(Mismatch("a boolean", *code, pos_));
+      return base::Fail(Mismatch("a boolean", *code, offset()));
   }
 }
 
@@ -123,7 +123,7 @@ base::Result<Reader::Integer> Reader::ReadIntegerPartsSlow() {
     ++pos_;
     return Integer{static_cast<uint64_t>(int64_t{static_cast<int8_t>(code)}), true};
   }
-  if (code < 0xcc || code > 0xd3) return base::Fail(Mismatch("an integer", code, pos_));
+  if (code < 0xcc || code > 0xd3) return base::Fail(Mismatch("an integer", code, offset()));
   // 0xcc to 0xcf: uint 8 to 64; 0xd0 to 0xd3: int 8 to 64.
   const size_t size = size_t{1} << ((code - 0xcc) & 3);
   if (size >= remaining()) return base::Fail(Truncated());
@@ -154,7 +154,7 @@ base::Result<double> Reader::ReadFloat64() {
     if (single) return static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(*bits)));
     return std::bit_cast<double>(*bits);
   }
-  if (!IsIntegerCode(*code)) return base::Fail(Mismatch("a number", *code, pos_));
+  if (!IsIntegerCode(*code)) return base::Fail(Mismatch("a number", *code, offset()));
   base::Result<Integer> value = ReadIntegerParts();
   if (!value) return base::Fail(value.error());
   if (value->negative) return static_cast<double>(static_cast<int64_t>(value->bits));
@@ -165,7 +165,7 @@ base::Result<std::string_view> Reader::ReadStringSlow() {
   base::Result<uint8_t> peeked = PeekCode();
   if (!peeked) return base::Fail(peeked.error());
   const uint8_t code = *peeked;
-  const size_t at = pos_;
+  const size_t at = offset();
   size_t length_size = 0;
   if (code >= 0xa0 && code <= 0xbf) {
     ++pos_;
@@ -193,7 +193,7 @@ base::Result<int64_t> Reader::ReadContainerLen(uint8_t fix_base, uint8_t code16,
   base::Result<uint8_t> peeked = PeekCode();
   if (!peeked) return base::Fail(peeked.error());
   const uint8_t code = *peeked;
-  const size_t at = pos_;
+  const size_t at = offset();
   uint64_t length = 0;
   if ((code & 0xf0) == fix_base) {
     ++pos_;
@@ -225,7 +225,7 @@ base::Result<> Reader::Skip() {
     if (pending > remaining()) return base::Fail(Truncated());
     --pending;
     const uint8_t code = ByteAt(pos_);
-    const size_t at = pos_;
+    const size_t at = offset();
     ++pos_;
     if (code <= 0x7f || code >= 0xe0) continue;
     if (code <= 0x8f) {

@@ -43,8 +43,14 @@ class Reader {
   // (depth() of the outer reader), so that nesting through such bytes counts
   // towards the same limit.
   Reader(std::string_view input, int depth) : Reader(input) { depth_ = depth; }
+  // The same for bytes that start at `origin` of the file they were cut
+  // from (a map decoded on first use): offsets count from the file's start.
+  Reader(std::string_view input, int depth, size_t origin) : Reader(input, depth) { origin_ = origin; }
 
-  size_t offset() const { return pos_; }
+  // Where the next value starts, counted from the start of the file (the
+  // origin above plus the bytes read); every failure names this offset.
+  size_t offset() const { return origin_ + pos_; }
+  size_t origin() const { return origin_; }
   size_t remaining() const { return input_.size() - pos_; }
 
   // The code byte of the next value, without consuming it.
@@ -153,6 +159,7 @@ class Reader {
   base::Result<int64_t> ReadContainerLen(uint8_t fix_base, uint8_t code16, bool map);
 
   std::string_view input_;
+  size_t origin_ = 0;
   size_t pos_ = 0;
   int depth_ = 0;
   uint64_t budget_;
@@ -198,7 +205,7 @@ base::Result<T> Reader::ReadInteger() {
   if constexpr (std::same_as<T, int64_t>) {
     return ReadInt64();
   } else {
-    const size_t at = pos_;
+    const size_t at = offset();
     base::Result<Integer> value = ReadIntegerParts();
     if (!value) return base::Fail(value.error());
     using Limits = std::numeric_limits<T>;

@@ -101,10 +101,18 @@ base::Result<void> ParseAssets(std::string_view archive, LoadedData* out) {
   easymsgpack::Reader reader(archive);
   easymsgpack::Decoder dec(reader);
   const int n = dec.DecodeMapLen();
+  // The path of the last entry read whole, which names where a damaged
+  // archive goes wrong.
+  std::string last;
   for (int i = 0; i < n && !dec.Error(); ++i) {
     std::string path = dec.DecodeString();
+    if (dec.Error()) {
+      if (i == 0) break;
+      return base::Fail("data: msgpack.Unmarshal error: the entry after %q: %s", last, dec.Error()->Message());
+    }
     std::string_view bytes = dec.DecodeStringView();
-    if (dec.Error()) break;
+    if (dec.Error()) return base::Fail("data: msgpack.Unmarshal error: %q: %s", path, dec.Error()->Message());
+    last = path;
     if (IsTileSetMetadataPath(path)) {
       data::AssetMetadata metadata;
       if (auto parsed = UnmarshalJSON(bytes, &metadata); !parsed) {

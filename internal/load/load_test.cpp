@@ -141,6 +141,7 @@ TEST_F(LoadTest, ErrorsEndTheLoadInOneRecord) {
     const char* name;
     std::optional<std::string> project, assets;
     std::string error_start;
+    bool project_is_directory = false;
   } cases[] = {
       {"no project", std::nullopt, Archive({}),
        "data: loadRawData failed: load: " + osfile::Join(data_, "project.msgpack") + " does not exist"},
@@ -148,6 +149,16 @@ TEST_F(LoadTest, ErrorsEndTheLoadInOneRecord) {
        "data: loadRawData failed: load: " + osfile::Join(data_, "assets.msgpack") + " does not exist"},
       {"bad project", std::string("\x93", 1), Archive({}), "data: parsing project data failed (Msgpack): "},
       {"assets not a map", std::string("\x80", 1), std::string("\x93\x01", 2), "data: msgpack.Unmarshal error: "},
+      {"project is a directory", std::nullopt, Archive({}),
+       "data: loadRawData failed: osfile: read " + osfile::Join(data_, "project.msgpack") + ": is a directory", true},
+      {"empty project", std::string(), Archive({}),
+       "data: parsing project data failed (Msgpack): Project: msgpack: unexpected end of input at offset 0"},
+      // A damaged entry is named by its path, a damaged path by the one before it.
+      {"damaged asset", std::string("\x80", 1), std::string("\x82\xa5" "a.png\xa1x\xa5" "b.png\x01", 17),
+       "data: msgpack.Unmarshal error: \"b.png\": msgpack: expected a string, found positive fixint (0x01) at offset 15"},
+      {"damaged asset path", std::string("\x80", 1), std::string("\x82\xa5" "a.png\xa1x\x01\xa1y", 12),
+       "data: msgpack.Unmarshal error: the entry after \"a.png\": msgpack: expected a string, found positive fixint "
+       "(0x01) at offset 9"},
       {"bad metadata", std::string("\x80", 1), Archive({{"images/tilesets/a/b_metadata.json", metadata_error}}),
        "data: parsing asset metadata images/tilesets/a/b_metadata.json failed: data: JSON syntax error: "},
   };
@@ -156,6 +167,7 @@ TEST_F(LoadTest, ErrorsEndTheLoadInOneRecord) {
     std::filesystem::remove_all(data_);
     std::filesystem::create_directories(data_);
     if (c.project) Put("project.msgpack", *c.project);
+    if (c.project_is_directory) std::filesystem::create_directories(osfile::Join(data_, "project.msgpack"));
     if (c.assets) Put("assets.msgpack", *c.assets);
     auto records = Run();
     ASSERT_FALSE(records.empty());

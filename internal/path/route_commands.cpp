@@ -1,6 +1,6 @@
 #include "base/fatal.h"
+#include "internal/data/character_screen_args.h"
 #include "internal/data/command_args_holder.h"
-#include "internal/data/map_args.h"
 #include "internal/path/path.h"
 
 namespace path {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "internal/data/map_args.h"
+#include "internal/data/character_screen_args.h"
 #include "internal/path/path.h"
 
 namespace path {

@@ -1,11 +1,11 @@
 #include "internal/data/testing/synthetic_project.h"
 
+#include "internal/data/character_screen_args.h"
 #include "internal/data/command_args_holder.h"
 #include "internal/data/flow_args.h"
-#include "internal/data/map_args.h"
 #include "internal/data/message_args.h"
 #include "internal/data/project.h"
-#include "internal/data/switch_args.h"
+#include "internal/data/switch_permanent_args.h"
 #include "internal/easymsgpack/writer.h"
 
 namespace data {

@@ -117,5 +117,5 @@ struct CommandArgsSetCharacterImage {
 
 }  // namespace data
 
-// Compiled once, in sound_args.cpp.
+// Compiled once, in sound_share_character_args.cpp.
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsStopBGM);

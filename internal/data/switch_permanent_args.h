@@ -81,7 +81,7 @@ struct CommandArgsLoadPermanent {
 
 }  // namespace data
 
-// Compiled once, in switch_args.cpp.
+// Compiled once, in switch_permanent_args.cpp.
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSetSwitch);
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSetSelfSwitch);
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsClearVariables);

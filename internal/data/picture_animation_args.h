@@ -204,5 +204,5 @@ struct CommandArgsPlayAnimation {
 
 }  // namespace data
 
-// Compiled once, in picture_args.cpp.
+// Compiled once, in picture_animation_args.cpp.
 EASYMSGPACK_EXTERN_RECORD(data::AnimationPosition);

@@ -1,4 +1,4 @@
-#include "internal/data/sound_args.h"
+#include "internal/data/sound_share_character_args.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,7 @@ TEST(SetCharacterImageArgsTest, FrameAndDirKeptWithoutUseFrameAndDir) {
   EXPECT_EQ(absent->Image, FileValue());
 }
 
-TEST(SoundArgsTest, BadInputFails) {
+TEST(SoundShareCharacterArgsTest, BadInputFails) {
   const auto se = &ReadFailure<CommandArgsPlaySE>;
   const auto bgm = &ReadFailure<CommandArgsPlayBGM>;
   const auto share = &ReadFailure<CommandArgsShare>;
@@ -212,7 +212,7 @@ TEST(SoundArgsTest, BadInputFails) {
   });
 }
 
-TEST(SoundArgsTest, CommandsPickTheirRecords) {
+TEST(SoundShareCharacterArgsTest, CommandsPickTheirRecords) {
   base::Result<Command> command = Read<Command>(
       Map({{"name", Str("set_character_property")}, {"args", Map({{"type", Str("speed")}, {"value", Int(3)}})}}));
   ASSERT_TRUE(command) << command.error().Message();

@@ -1,16 +1,16 @@
-#include "internal/data/map_args.h"
+#include "internal/data/character_screen_args.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "internal/data/args_test_util.h"
-#include "internal/data/sound_args.h"
+#include "internal/data/sound_share_character_args.h"
 
 namespace data::testing {
 namespace {
 
-TEST(MapArgsTest, TransferRoundTripsAndDirMinusOneKeepsDirection) {
+TEST(CharacterScreenArgsTest, TransferRoundTripsAndDirMinusOneKeepsDirection) {
   const CommandArgsTransfer transfer = CheckCommandRoundTrip<CommandArgsTransfer>(
       "transfer", Map({{"valueType", Str("variable")},
                        {"roomId", Int(12)},
@@ -25,7 +25,7 @@ TEST(MapArgsTest, TransferRoundTripsAndDirMinusOneKeepsDirection) {
   EXPECT_EQ(transfer.Transition, "white");
 }
 
-TEST(MapArgsTest, CharacterRecordsRoundTrip) {
+TEST(CharacterScreenArgsTest, CharacterRecordsRoundTrip) {
   const auto move = CheckCommandRoundTrip<CommandArgsMoveCharacter>(
       "move_character", Map({{"type", Str("target")},
                              {"dir", Int(2)},
@@ -62,7 +62,7 @@ TEST(MapArgsTest, CharacterRecordsRoundTrip) {
   EXPECT_EQ(tint.TweenType, "linear");
 }
 
-TEST(MapArgsTest, CameraAndScreenRecordsRoundTrip) {
+TEST(CharacterScreenArgsTest, CameraAndScreenRecordsRoundTrip) {
   const auto camera = CheckCommandRoundTrip<CommandArgsMoveCamera>(
       "move_camera", Map({{"targetType", Str("animation_node")},
                           {"targetIdValueType", Str("variable")},
@@ -110,7 +110,7 @@ TEST(MapArgsTest, CameraAndScreenRecordsRoundTrip) {
   EXPECT_EQ(CheckCommandRoundTrip<CommandArgsWeather>("weather", Map({{"type", Str("rain")}})).Type, "rain");
 }
 
-TEST(MapArgsTest, GenericRulesForMissingExtraAndWrongValues) {
+TEST(CharacterScreenArgsTest, GenericRulesForMissingExtraAndWrongValues) {
   // A float where a float is expected may come as an integer.
   base::Result<CommandArgsMoveCamera> camera = Read<CommandArgsMoveCamera>(Map({{"centerX", Int(1)}}));
   ASSERT_TRUE(camera) << camera.error().Message();

@@ -261,7 +261,7 @@ struct CommandArgsWeather {
 
 }  // namespace data
 
-// Compiled once, in map_args.cpp.
+// Compiled once, in character_screen_args.cpp.
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsTransfer);
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsSetRoute);
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsMoveCharacter);

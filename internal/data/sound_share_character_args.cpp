@@ -1,9 +1,8 @@
-#include "internal/data/sound_args.h"
+#include "internal/data/sound_share_character_args.h"
 
 #include <string_view>
 
-#include "internal/data/command_args_holder.h"
-#include "internal/data/command_name.h"
+#include "internal/data/command_family.h"
 #include "internal/data/value_text.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
@@ -261,15 +260,8 @@ base::Result<> CommandArgsSetCharacterImage::DecodeMsgpack(easymsgpack::Reader& 
   return FinishFileValue(dec, kSetCharacterImage, ImageValueType, image, Image);
 }
 
-void RegisterSoundArgs(CommandArgsTable& table) {
-  AddCommandArgs<CommandArgsPlaySE>(table, CommandNamePlaySE);
-  AddCommandArgs<CommandArgsPlayBGM>(table, CommandNamePlayBGM);
-  AddCommandArgs<CommandArgsStopBGM>(table, CommandNameStopBGM);
-  AddCommandArgs<CommandArgsShare>(table, CommandNameShare);
-  AddCommandArgs<CommandArgsSetCharacterProperty>(table, CommandNameSetCharacterProperty);
-  AddCommandArgs<CommandArgsSetCharacterImage>(table, CommandNameSetCharacterImage);
-}
-
 }  // namespace data
+
+DATA_DEFINE_COMMAND_FAMILY(SoundShareCharacter);
 
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsStopBGM);

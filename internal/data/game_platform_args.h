@@ -172,7 +172,7 @@ struct CommandArgsSpecial {
 
 }  // namespace data
 
-// Compiled once, in platform_args.cpp.
+// Compiled once, in game_platform_args.cpp.
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsGotoTitle);
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsAutoSave);
 EASYMSGPACK_EXTERN_RECORD(data::CommandArgsHeaderControl);

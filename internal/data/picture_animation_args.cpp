@@ -1,9 +1,8 @@
-#include "internal/data/picture_args.h"
+#include "internal/data/picture_animation_args.h"
 
 #include <utility>
 
-#include "internal/data/command_args_holder.h"
-#include "internal/data/command_name.h"
+#include "internal/data/command_family.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
@@ -403,15 +402,8 @@ base::Result<> CommandArgsPlayAnimation::DecodeMsgpack(easymsgpack::Reader& read
   return FinishFileValue(dec, kPlayAnimationFile, AnimationValueType, animation, Animation);
 }
 
-void RegisterPictureArgs(CommandArgsTable& table) {
-  AddCommandArgs<CommandArgsShowPicture>(table, CommandNameShowPicture);
-  AddCommandArgs<CommandArgsShowTextPicture>(table, CommandNameShowTextPicture);
-  AddCommandArgs<CommandArgsChangePictureImage>(table, CommandNameChangePictureImage);
-  AddCommandArgs<CommandArgsChangeBackground>(table, CommandNameChangeBackground);
-  AddCommandArgs<CommandArgsChangeForeground>(table, CommandNameChangeForeground);
-  AddCommandArgs<CommandArgsPlayAnimation>(table, CommandNamePlayAnimation);
-}
-
 }  // namespace data
+
+DATA_DEFINE_COMMAND_FAMILY(PictureAnimation);
 
 EASYMSGPACK_DEFINE_RECORD(data::AnimationPosition);

@@ -1,4 +1,4 @@
-#include "internal/data/picture_args.h"
+#include "internal/data/picture_animation_args.h"
 
 #include <gtest/gtest.h>
 
@@ -263,7 +263,7 @@ TEST(PlayAnimationArgsTest, OriginWithOnlyTypeAndID) {
   EXPECT_EQ(args->Target, AnimationPosition{});
 }
 
-TEST(PictureArgsTest, BadInputFails) {
+TEST(PictureAnimationArgsTest, BadInputFails) {
   const auto show = &ReadFailure<CommandArgsShowPicture>;
   const auto text = &ReadFailure<CommandArgsShowTextPicture>;
   const auto change = &ReadFailure<CommandArgsChangePictureImage>;
@@ -328,7 +328,7 @@ TEST(PictureArgsTest, BadInputFails) {
   });
 }
 
-TEST(PictureArgsTest, WritersFailOnlyThroughTheValueTypeNames) {
+TEST(PictureAnimationArgsTest, WritersFailOnlyThroughTheValueTypeNames) {
   CommandArgsShowPicture picture;
   picture.ImageValueType = static_cast<FileValueType>(5);
   base::Result<std::string> written = easymsgpack::Marshal(picture);
