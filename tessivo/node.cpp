@@ -106,17 +106,52 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
   return children_.back().get();
 }
 
+Node* Node::AddNewChild() {
+  if (spares_.empty()) return AddChild(std::make_unique<Node>());
+  std::unique_ptr<Node> child = std::move(spares_.back());
+  spares_.pop_back();
+  child->Renew();
+  return AddChild(std::move(child));
+}
+
 void Node::RemoveChild(const Node* child) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return;
   std::swap(*it, children_.back());
   children_.back()->parent_ = nullptr;
+  spares_.push_back(std::move(children_.back()));
   children_.pop_back();
 }
 
 void Node::RemoveAllChildren() {
-  for (auto& c : children_) c->parent_ = nullptr;
+  for (auto& c : children_) {
+    c->parent_ = nullptr;
+    spares_.push_back(std::move(c));
+  }
   children_.clear();
+}
+
+void Node::Renew() {
+  RemoveAllChildren();
+  position = {};
+  velocity = {};
+  scale = {1, 1};
+  color = {0, 0, 0};
+  alpha = 1;
+  rotation = 0;
+  priority = 0;
+  rootDepth = 0;
+  blendType.clear();
+  center = {0, 0};
+  name.clear();
+  sprite.reset();
+  parent_ = nullptr;
+  transform_.reset();
+  has_base_transform_ = false;
+  depth_ = 0;
+  abs_color_ = {0, 0, 0};
+  abs_alpha_ = 1;
+  abs_priority_ = 0;
 }
 
 const Node* Node::Find(std::string_view wanted) const {

@@ -75,7 +75,12 @@ class Node {
 
   // Appends a child the node owns and returns it.
   Node* AddChild(std::unique_ptr<Node> child);
+  // Appends a child in the state of a new Node and returns it. It reuses a
+  // child dropped earlier when there is one, so laying out an animation
+  // again and again makes no new nodes.
+  Node* AddNewChild();
   // Swaps the child with the last one and drops it; not a child: no-op.
+  // Dropped children are kept for AddNewChild until the node goes.
   void RemoveChild(const Node* child);
   void RemoveAllChildren();
   // Depth first, this node first; null when there is none.
@@ -118,8 +123,12 @@ class Node {
   bool hasTransform() const { return transform_.has_value(); }
 
  private:
+  // Puts the node back to the state of a new Node, keeping its spares.
+  void Renew();
+
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Node>> spares_;
   std::optional<Matrix> transform_;
   bool has_base_transform_ = false;
   int64_t depth_ = 0;

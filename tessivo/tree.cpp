@@ -490,7 +490,7 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
     bool skipped = top && (layer.priority < ctx.store->minPriority ||
                            (ctx.store->maxPriority > 0 && layer.priority > ctx.store->maxPriority));
     for (size_t ti = 0; !skipped && ti < layer.timelines.size(); ++ti) {
-      Node* child = node.AddChild(std::make_unique<Node>());
+      Node* child = node.AddNewChild();
       size_t mark;
       PushKey(keys, ti, &mark);
       TimelineRun run{document_->Layers[li].Timelines[ti], nested_};
