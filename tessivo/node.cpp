@@ -235,4 +235,21 @@ void Node::AppendSprites(std::vector<Sprite>* out) const {
   for (const auto& c : children_) c->AppendSprites(out);
 }
 
+void SortSpritesByPriority(std::vector<Sprite>* sprites) {
+  // The sort moves small (priority, place) pairs and reads each node once;
+  // the sprites are then moved once each into their places.
+  struct Key {
+    double priority;
+    size_t place;
+  };
+  std::vector<Key> keys;
+  keys.reserve(sprites->size());
+  for (size_t i = 0; i < sprites->size(); ++i) keys.push_back(Key{(*sprites)[i].node->absPriority(), i});
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) { return x.priority < y.priority; });
+  std::vector<Sprite> sorted;
+  sorted.reserve(sprites->size());
+  for (const Key& k : keys) sorted.push_back((*sprites)[k.place]);
+  sprites->swap(sorted);
+}
+
 }  // namespace tessivo

@@ -61,6 +61,10 @@ struct Sprite {
   Rect srcRect;
 };
 
+// Orders sprites by their nodes' absolute priority, lowest first; sprites
+// of equal priority keep their order.
+void SortSpritesByPriority(std::vector<Sprite>* sprites);
+
 class Node {
  public:
   Node() = default;

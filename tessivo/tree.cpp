@@ -1,6 +1,7 @@
 #include "tessivo/tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -10,6 +11,11 @@
 #include "base/fatal.h"
 
 namespace tessivo {
+
+uint64_t StoreGeneration::Next() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
 
 std::shared_ptr<Target> NewTarget(int64_t x, int64_t y) {
   auto t = std::make_shared<Target>();
@@ -197,6 +203,17 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
   return seq;
 }
 
+// The store's record of the timeline at `keys`: the one the timeline found
+// before when it is still the store's record of that path.
+TimelineRecord& RecordOf(ApplyContext& ctx, const KeyPath& keys) {
+  RecordCache* c = ctx.record;
+  if (c == nullptr) return ctx.store->Opt(keys.text).second;
+  if (c->store != ctx.store || c->generation != ctx.store->generation() || c->entry->first != keys.text) {
+    *c = RecordCache{ctx.store, ctx.store->generation(), &ctx.store->Opt(keys.text)};
+  }
+  return c->entry->second;
+}
+
 void PushKey(KeyPath& keys, size_t index, size_t* old_size) {
   *old_size = keys.text.size();
   if (keys.entries > 0) keys.text += ':';
@@ -264,7 +281,7 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
     if (sf == Facing::kLookAtTarget) start = FacingTargetRotation(node, *target, start);
     if (ef == Facing::kLookAtTarget) end = FacingTargetRotation(node, *target, end);
     if (sf == Facing::kFaceToMov || ef == Facing::kFaceToMov) {
-      TimelineRecord& record = ctx.store->Opt(keys.text);
+      TimelineRecord& record = RecordOf(ctx, keys);
       auto [still, d] = FacingMovRotationDelta(node, record);
       if (sf == Facing::kFaceToMov) {
         start = still ? d : start + d;
@@ -285,7 +302,7 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
   if (a == Attribute::kRotation && key.facing == Facing::kFaceToMov) {
     // The first layout of a facing timeline hides the node: its direction
     // is then measured from the origin. The next gives the opacity back.
-    TimelineRecord& record = ctx.store->Opt(keys.text);
+    TimelineRecord& record = RecordOf(ctx, keys);
     if (record.lastAlpha > 0) {
       node.alpha = record.lastAlpha;
       record.lastAlpha = 0;
@@ -299,10 +316,10 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
 
 // The source clock: it runs with the animation's own time; t only fixes
 // where a new clock starts.
-double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const std::string& path, DataStore& store,
-                  double t, double s) {
-  TimelineRecord& record = store.Opt(path);
-  double c = store.currentTime;
+double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPath& keys, ApplyContext& ctx, double t,
+                  double s) {
+  TimelineRecord& record = RecordOf(ctx, keys);
+  double c = ctx.store->currentTime;
   if (record.lastID != src.Id) {
     record.startTime = s > 0 ? c - t : static_cast<double>(key.duration) - t + c;
     record.lastID = src.Id;
@@ -348,7 +365,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
   node.blendType = key.blendType;
   double s = static_cast<double>(src.Speed) / 100 * speedScale;
-  if (ctx.playing) t = UpdateTime(key, src, keys.text, *ctx.store, t, s);
+  if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s);
   bool deep_enough = ctx.nesting >= kMaxNesting;
   std::unique_ptr<AnimationTree>* nested = key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
   if (nested != nullptr && !*nested && src.SourceType == "Animation" && !src.Emitter && !src.Id.empty() &&
@@ -414,7 +431,7 @@ bool ApplySequence(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& k
   const KeyInterval& key = seq.keys[i];
   if (i > 0) t -= static_cast<double>(seq.ends[i - 1]);
   if (t < static_cast<double>(key.duration)) {
-    if (key.kind == KeyInterval::Kind::kWait && seq.isSource) ctx.store->Opt(keys.text).lastID.clear();
+    if (key.kind == KeyInterval::Kind::kWait && seq.isSource) RecordOf(ctx, keys).lastID.clear();
     return ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
   }
   ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
@@ -445,6 +462,8 @@ std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document) {
   for (const Layer& layer : document.Layers) {
     LayerInterval& li = intervals->layers.emplace_back();
     li.priority = layer.Priority;
+    li.firstTimeline = intervals->timelines;
+    intervals->timelines += layer.Timelines.size();
     for (const Timeline& tl : layer.Timelines) {
       TimelineInterval& ti = li.timelines.emplace_back();
       ti.name = tl.Name;
@@ -467,7 +486,8 @@ std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document) {
 AnimationTree::AnimationTree(std::shared_ptr<const AnimationData> document)
     : document_(std::move(document)),
       intervals_(document_->intervals ? document_->intervals : BuildIntervals(*document_)),
-      nested_(static_cast<size_t>(intervals_->nestedSlots)) {}
+      nested_(static_cast<size_t>(intervals_->nestedSlots)),
+      records_(intervals_->timelines) {}
 
 int64_t AnimationTree::LoopDuration(int64_t count) const {
   if (count == 0) return kInfinity;
@@ -482,6 +502,7 @@ void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, do
 }
 
 void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
+  RecordCache* outer = ctx.record;
   for (size_t li = 0; li < intervals_->layers.size(); ++li) {
     const LayerInterval& layer = intervals_->layers[li];
     size_t layer_mark;
@@ -494,8 +515,11 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
       size_t mark;
       PushKey(keys, ti, &mark);
       TimelineRun run{document_->Layers[li].Timelines[ti], nested_};
-      if (!ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale)) {
-        ctx.store->Opt(keys.text).lastID.clear();
+      ctx.record = &records_[layer.firstTimeline + ti];
+      bool active = ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale);
+      ctx.record = &records_[layer.firstTimeline + ti];  // nested trees use the field too
+      if (!active) {
+        RecordOf(ctx, keys).lastID.clear();
         node.RemoveChild(child);
       } else {
         child->priority = static_cast<double>(layer.priority) + static_cast<double>(ti);
@@ -504,6 +528,7 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
     }
     PopKey(keys, layer_mark);
   }
+  ctx.record = outer;
   if (delegate_ != nullptr && ctx.store->emittable) {
     int64_t f = CutToInt(t);
     for (const AnimationEvent& e : document_->Events) {

@@ -88,9 +88,35 @@ struct EmitRequest {
   int64_t minEmitSpeed = 0, maxEmitSpeed = 0, minEmitAngle = 0, maxEmitAngle = 0;
 };
 
+// A number no other data store has held: a store takes a new one when it is
+// made, copied, moved or assigned (a store moved from too), so a record
+// found in a store of a generation is still there while the generation is.
+class StoreGeneration {
+ public:
+  StoreGeneration() : value_(Next()) {}
+  StoreGeneration(const StoreGeneration&) : value_(Next()) {}
+  StoreGeneration(StoreGeneration&& other) noexcept : value_(Next()) { other.value_ = Next(); }
+  StoreGeneration& operator=(const StoreGeneration&) {
+    value_ = Next();
+    return *this;
+  }
+  StoreGeneration& operator=(StoreGeneration&& other) noexcept {
+    value_ = Next();
+    other.value_ = Next();
+    return *this;
+  }
+  uint64_t value() const { return value_; }
+
+ private:
+  static uint64_t Next();
+  uint64_t value_;
+};
+
 // The per-animation state every layout reads and writes.
-struct DataStore {
-  std::unordered_map<std::string, TimelineRecord> data;  // by timeline path "0:2:1:0"
+class DataStore {
+ public:
+  using Entry = std::pair<const std::string, TimelineRecord>;
+
   int64_t lastFrame = -1;
   double currentTime = 0;
   bool emittable = true;
@@ -98,7 +124,23 @@ struct DataStore {
   std::any tag;
   std::vector<EmitRequest> emitAnimations;
 
-  TimelineRecord& Opt(const std::string& key) { return data[key]; }
+  // The record of the timeline at `path` ("0:2:1:0"), made when there is
+  // none. Records are never removed, so an entry stays where it is for the
+  // store's generation.
+  Entry& Opt(const std::string& path) { return *data_.try_emplace(path).first; }
+  uint64_t generation() const { return generation_.value(); }
+
+ private:
+  std::unordered_map<std::string, TimelineRecord> data_;
+  StoreGeneration generation_;
+};
+
+// Where one timeline of a tree last found its record, so that the layouts
+// after the first skip the lookup by path.
+struct RecordCache {
+  const DataStore* store = nullptr;
+  uint64_t generation = 0;
+  DataStore::Entry* entry = nullptr;
 };
 
 // What one layout passes down the tree unchanged.
@@ -108,6 +150,7 @@ struct ApplyContext {
   AnimationManagerInterface* manager = nullptr;
   Target* target = nullptr;
   int nesting = 0;  // levels of nested animations above the current tree
+  RecordCache* record = nullptr;  // of the timeline being laid out, if kept
 };
 
 // The path of decimal indexes from the playing animation's root, as text.
@@ -169,6 +212,7 @@ struct TimelineInterval {
 
 struct LayerInterval {
   std::vector<TimelineInterval> timelines;
+  size_t firstTimeline = 0;  // the number of timelines of the layers before
   int64_t priority = 0;
   int64_t duration = 0;
 };
@@ -182,6 +226,7 @@ struct Intervals {
   std::vector<LayerInterval> layers;
   int64_t duration = 0;
   int nestedSlots = 0;  // source keys that may show a nested animation
+  size_t timelines = 0;  // of all layers
 };
 std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document);
 
@@ -206,6 +251,8 @@ class AnimationTree {
   std::shared_ptr<const Intervals> intervals_;
   // The nested animations by slot, each built the first time it is shown.
   std::vector<std::unique_ptr<AnimationTree>> nested_;
+  // Of every timeline, the layers' timelines in order.
+  std::vector<RecordCache> records_;
   AnimationEventDelegate* delegate_ = nullptr;
 };
 
