@@ -124,10 +124,12 @@ void Node::RemoveChild(const Node* child) {
 }
 
 void Node::RemoveAllChildren() {
-  for (auto& c : children_) {
-    c->parent_ = nullptr;
-    spares_.push_back(std::move(c));
+  // Spares are put back in a new node's state when they are taken.
+  if (spares_.empty()) {
+    std::swap(children_, spares_);
+    return;
   }
+  for (auto& c : children_) spares_.push_back(std::move(c));
   children_.clear();
 }
 

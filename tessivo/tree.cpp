@@ -12,6 +12,21 @@
 
 namespace tessivo {
 
+// For positive x and m with a quotient below 2^52, x - q m with q the
+// rounded quotient cut to an integer is exact in one fused multiply-add
+// when q is right, and lies outside [0, m) when rounding made q one too
+// large or too small; those and all other cases are left to std::fmod.
+double FloatRemainder(double x, double m) {
+  if (x > 0 && m > 0) {
+    double q = std::trunc(x / m);
+    if (q < 0x1p52) {
+      double r = std::fma(-q, m, x);
+      if (r >= 0 && r < m) return r;
+    }
+  }
+  return std::fmod(x, m);
+}
+
 uint64_t StoreGeneration::Next() {
   static std::atomic<uint64_t> last{0};
   return ++last;
@@ -142,6 +157,8 @@ void Measure(Sequence* seq) {
     }
     seq->duration = Add(seq->duration, keys[i].duration);
     seq->ends.push_back(seq->duration);
+    seq->endTimes.push_back(static_cast<double>(seq->duration));
+    if (i > 0 && seq->endTimes[i] < seq->endTimes[i - 1]) seq->ordered = false;
   }
 }
 
@@ -197,7 +214,10 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
     if (s.wait) continue;
     key.kind = KeyInterval::Kind::kSource;
     key.sourceIndex = s.key;
-    key.blendType = list[s.key].BlendType.empty() ? std::string("alpha") : list[s.key].BlendType;
+    const SourceKeyframe& k = list[s.key];
+    key.blendType = k.BlendType.empty() ? std::string("alpha") : k.BlendType;
+    key.image = k.SourceType == "Image";
+    key.nestable = k.SourceType == "Animation" && !k.Emitter && !k.Id.empty();
   }
   Measure(&seq);
   return seq;
@@ -340,14 +360,14 @@ int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t) {
   if (speed == 0 || w <= 1) return x;
   if (info.RepeatType == kRepeatTypePingPong) {
     double m = 20.0 * static_cast<double>(w) - 20;
-    int64_t step = CutToInt(std::fmod(t + 100000 * m, m) / 10);
+    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m) / 10);
     int64_t p = Add(x, step);
     int64_t q = p / (w - 1), r = p % (w - 1);
     return q % 2 == 0 ? r : Sub(Sub(w, r), 1);
   }
   if (info.RepeatType == kRepeatTypeLoop) {
     double m = 10.0 * static_cast<double>(w);
-    int64_t step = CutToInt(std::fmod(t + 100000 * m, m) / 10);
+    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m) / 10);
     return Add(x, step) % w;
   }
   return x;
@@ -358,6 +378,7 @@ int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t) {
 struct TimelineRun {
   const Timeline& document;
   std::vector<std::unique_ptr<AnimationTree>>& nested;
+  std::vector<size_t>& lastKeys;
 };
 
 bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
@@ -368,8 +389,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s);
   bool deep_enough = ctx.nesting >= kMaxNesting;
   std::unique_ptr<AnimationTree>* nested = key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
-  if (nested != nullptr && !*nested && src.SourceType == "Animation" && !src.Emitter && !src.Id.empty() &&
-      !deep_enough) {
+  if (nested != nullptr && !*nested && key.nestable && !deep_enough) {
     if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) *nested = std::make_unique<AnimationTree>(doc);
   }
   if (nested != nullptr && *nested) {
@@ -378,7 +398,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
     --ctx.nesting;
     return true;
   }
-  if (src.SourceType == "Image") {
+  if (key.image) {
     Sprite sprite;
     sprite.node = &node;
     sprite.srcPath = src.Id;
@@ -418,18 +438,41 @@ bool ApplyKey(const Sequence& seq, const KeyInterval& key, TimelineRun& run, Nod
   return false;
 }
 
-// The key playing at t is the first whose running end lies past t; t is
-// then made relative to the key's start. Both steps are exact for the times
-// an animation reaches (below 2^52 frames), so this equals subtracting each
-// key's duration in turn.
+// The key of time t: the first whose running end lies past t, else the
+// last. With ends that never fall, that is the key whose span [end before,
+// own end) holds t, which is mostly the key of the last layout or the one
+// after it.
+size_t KeyAt(const Sequence& seq, double t, size_t* last) {
+  const size_t n = seq.keys.size();
+  const std::vector<double>& ends = seq.endTimes;
+  size_t i = 0;
+  if (!seq.ordered) {
+    while (i + 1 < n && !(t < ends[i])) ++i;
+    return i;
+  }
+  auto holds = [&](size_t k) { return k < n && (k == 0 || !(t < ends[k - 1])) && (k + 1 == n || t < ends[k]); };
+  if (holds(*last)) return *last;
+  if (holds(*last + 1)) {
+    i = *last + 1;
+  } else {
+    i = static_cast<size_t>(std::upper_bound(ends.begin(), ends.begin() + static_cast<ptrdiff_t>(n - 1), t) -
+                            ends.begin());
+  }
+  *last = i;
+  return i;
+}
+
+// The key playing at t is found by KeyAt; t is then made relative to the
+// key's start. Both steps are exact for the times an animation reaches
+// (below 2^52 frames), so this equals subtracting each key's duration in
+// turn.
 bool ApplySequence(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
                    double speedScale) {
   const size_t n = seq.keys.size();
   if (n == 0) return false;
-  size_t i = 0;
-  while (i + 1 < n && !(t < static_cast<double>(seq.ends[i]))) ++i;
+  const size_t i = KeyAt(seq, t, &run.lastKeys[seq.slot]);
   const KeyInterval& key = seq.keys[i];
-  if (i > 0) t -= static_cast<double>(seq.ends[i - 1]);
+  if (i > 0) t -= seq.endTimes[i - 1];
   if (t < static_cast<double>(key.duration)) {
     if (key.kind == KeyInterval::Kind::kWait && seq.isSource) RecordOf(ctx, keys).lastID.clear();
     return ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
@@ -470,11 +513,17 @@ std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document) {
       ti.hidden = tl.Hidden;
       const std::vector<Keyframe>* lists[] = {&tl.Alpha,  &tl.ColorR,    &tl.ColorG,    &tl.ColorB,  &tl.ScaleX,
                                               &tl.ScaleY, &tl.PositionX, &tl.PositionY, &tl.Rotation};
-      for (int i = 0; i < 9; ++i) ti.sequences.push_back(AttributeSequence(kOrder[i], *lists[i]));
-      Sequence& source = ti.sequences.emplace_back(SourceSequence(tl.Source));
-      for (KeyInterval& key : source.keys) {
-        if (key.kind == KeyInterval::Kind::kSource) key.nestedSlot = intervals->nestedSlots++;
+      // A list without keys plays nothing; it is left out.
+      for (int i = 0; i < 9; ++i) {
+        if (!lists[i]->empty()) ti.sequences.push_back(AttributeSequence(kOrder[i], *lists[i]));
       }
+      if (!tl.Source.empty()) {
+        Sequence& source = ti.sequences.emplace_back(SourceSequence(tl.Source));
+        for (KeyInterval& key : source.keys) {
+          if (key.kind == KeyInterval::Kind::kSource) key.nestedSlot = intervals->nestedSlots++;
+        }
+      }
+      for (Sequence& seq : ti.sequences) seq.slot = intervals->sequences++;
       for (const Sequence& s : ti.sequences) ti.duration = std::max(ti.duration, s.duration);
       li.duration = std::max(li.duration, ti.duration);
     }
@@ -487,7 +536,8 @@ AnimationTree::AnimationTree(std::shared_ptr<const AnimationData> document)
     : document_(std::move(document)),
       intervals_(document_->intervals ? document_->intervals : BuildIntervals(*document_)),
       nested_(static_cast<size_t>(intervals_->nestedSlots)),
-      records_(intervals_->timelines) {}
+      records_(intervals_->timelines),
+      lastKeys_(intervals_->sequences, 0) {}
 
 int64_t AnimationTree::LoopDuration(int64_t count) const {
   if (count == 0) return kInfinity;
@@ -496,7 +546,7 @@ int64_t AnimationTree::LoopDuration(int64_t count) const {
 
 void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
   double m = static_cast<double>(std::max<int64_t>(Sub(Duration(), 1), 1));
-  double r = std::fmod(t, m);
+  double r = FloatRemainder(t, m);
   if (r < 0) r += m;
   Apply(node, keys, ctx, r, speedScale);
 }
@@ -514,7 +564,7 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
       Node* child = node.AddNewChild();
       size_t mark;
       PushKey(keys, ti, &mark);
-      TimelineRun run{document_->Layers[li].Timelines[ti], nested_};
+      TimelineRun run{document_->Layers[li].Timelines[ti], nested_, lastKeys_};
       ctx.record = &records_[layer.firstTimeline + ti];
       bool active = ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale);
       ctx.record = &records_[layer.firstTimeline + ti];  // nested trees use the field too

@@ -1,5 +1,5 @@
 // The working form of one animation document: a tree of intervals
-// (animation, layers, timelines, ten key sequences per timeline, key
+// (animation, layers, timelines, up to ten key sequences per timeline, key
 // intervals) that knows how long each part lasts and lays the animation out
 // under a node at any time, together with what it needs from its host.
 //
@@ -166,6 +166,10 @@ double CompleteTweenValue(double start, double end, double current, double max, 
                           std::string_view tween_text);
 double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text);
 
+// std::fmod(x, m), bit for bit, without its slow general division for the
+// times and periods animations use.
+double FloatRemainder(double x, double m);
+
 class AnimationTree;
 
 // Where a position key is measured from ("positionType").
@@ -191,6 +195,8 @@ struct KeyInterval {
   int sourceIndex = -1;  // into the timeline's source list of the document
   int nestedSlot = -1;   // the playing tree's slot for the animation it shows
   std::string blendType;
+  bool image = false;     // type "Image"
+  bool nestable = false;  // type "Animation", no emitter, an id
 };
 
 struct Sequence {
@@ -200,13 +206,20 @@ struct Sequence {
   // ends[i]: the sum of the durations of keys 0..i, kept apart from the
   // keys so that finding the key of a time reads one small array.
   std::vector<int64_t> ends;
+  // The same sums as the times they are compared with; `ordered` when they
+  // never fall (wrapped sums of hostile frame numbers can).
+  std::vector<double> endTimes;
+  bool ordered = true;
   int64_t duration = 0;
+  size_t slot = 0;  // among the sequences of all timelines
 };
 
 struct TimelineInterval {
   std::string name;
   bool hidden = false;
-  std::vector<Sequence> sequences;  // alpha, colorR/G/B, scaleX/Y, positionX/Y, rotation, source
+  // Of the lists alpha, colorR/G/B, scaleX/Y, positionX/Y, rotation and
+  // source in this order, those with keys.
+  std::vector<Sequence> sequences;
   int64_t duration = 0;
 };
 
@@ -227,6 +240,7 @@ struct Intervals {
   int64_t duration = 0;
   int nestedSlots = 0;  // source keys that may show a nested animation
   size_t timelines = 0;  // of all layers
+  size_t sequences = 0;  // of all timelines
 };
 std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document);
 
@@ -253,6 +267,9 @@ class AnimationTree {
   std::vector<std::unique_ptr<AnimationTree>> nested_;
   // Of every timeline, the layers' timelines in order.
   std::vector<RecordCache> records_;
+  // Of every sequence: the key that played at the last layout, where the
+  // search for the next layout's key starts.
+  std::vector<size_t> lastKeys_;
   AnimationEventDelegate* delegate_ = nullptr;
 };
 
