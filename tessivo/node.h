@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,7 +75,19 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   // Sets one attribute from a key value in the document's units.
-  void SetAttribute(Attribute attribute, double value);
+  void SetAttribute(Attribute attribute, double value) {
+    switch (attribute) {
+      case Attribute::kAlpha: alpha = value / 255; break;
+      case Attribute::kColorR: color[0] = value / 255; break;
+      case Attribute::kColorG: color[1] = value / 255; break;
+      case Attribute::kColorB: color[2] = value / 255; break;
+      case Attribute::kScaleX: scale.x = value / 100; break;
+      case Attribute::kScaleY: scale.y = value / 100; break;
+      case Attribute::kPositionX: position.x = value; break;
+      case Attribute::kPositionY: position.y = value; break;
+      case Attribute::kRotation: rotation = value * std::numbers::pi / 180; break;
+    }
+  }
   void SetAttribute(std::string_view name, double value);
 
   // Appends a child the node owns and returns it.

@@ -27,6 +27,17 @@ double FloatRemainder(double x, double m) {
   return std::fmod(x, m);
 }
 
+std::string KeyPath::Text() const {
+  std::string text;
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    if (i > 0) text += ':';
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, indexes[i]);
+    text.append(digits, end);
+  }
+  return text;
+}
+
 uint64_t StoreGeneration::Next() {
   static std::atomic<uint64_t> last{0};
   return ++last;
@@ -38,6 +49,14 @@ std::shared_ptr<Target> NewTarget(int64_t x, int64_t y) {
   t->Y = t->OriginY = y;
   return t;
 }
+
+namespace {
+
+[[noreturn, gnu::noinline]] void UnsupportedTween(std::string_view tween_text) {
+  base::Fatalf("interpolation: unsupported tweenType %s", tween_text);
+}
+
+}  // namespace
 
 double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text) {
   double d = dst - src;
@@ -53,7 +72,7 @@ double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, 
     }
     case Tween::kUnknown: break;
   }
-  base::Fatalf("interpolation: unsupported tweenType %s", tween_text);
+  UnsupportedTween(tween_text);
 }
 
 double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
@@ -223,28 +242,16 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
   return seq;
 }
 
-// The store's record of the timeline at `keys`: the one the timeline found
-// before when it is still the store's record of that path.
+// The store's record of the timeline at `keys`. A tree's timeline keeps
+// where its record is: the tree forgets them all when it is laid out at
+// another path, and a store of another generation has its own records.
 TimelineRecord& RecordOf(ApplyContext& ctx, const KeyPath& keys) {
   RecordCache* c = ctx.record;
-  if (c == nullptr) return ctx.store->Opt(keys.text).second;
-  if (c->store != ctx.store || c->generation != ctx.store->generation() || c->entry->first != keys.text) {
-    *c = RecordCache{ctx.store, ctx.store->generation(), &ctx.store->Opt(keys.text)};
+  if (c == nullptr) return ctx.store->Opt(keys.Text());
+  if (c->store != ctx.store || c->generation != ctx.store->generation()) {
+    *c = RecordCache{ctx.store, ctx.store->generation(), &ctx.store->Opt(keys.Text())};
   }
-  return c->entry->second;
-}
-
-void PushKey(KeyPath& keys, size_t index, size_t* old_size) {
-  *old_size = keys.text.size();
-  if (keys.entries > 0) keys.text += ':';
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
-  keys.text.append(digits, end);
-  ++keys.entries;
-}
-void PopKey(KeyPath& keys, size_t old_size) {
-  keys.text.resize(old_size);
-  --keys.entries;
+  return *c->record;
 }
 
 // The node's position in its parent's space passed through the parent's
@@ -315,8 +322,9 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
   } else if ((a == Attribute::kPositionX || a == Attribute::kPositionY) && target != nullptr &&
              node.parent() != nullptr) {
     auto pick = [&](Point p) { return a == Attribute::kPositionX ? p.x : p.y; };
-    start += pick(RelativePosition(node, *target, key.placement));
-    end += pick(RelativePosition(node, *target, end_key->placement));
+    // An absolute key adds the zero RelativePosition gives it.
+    start += key.placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, key.placement));
+    end += end_key->placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, end_key->placement));
   }
   node.SetAttribute(a, CompleteTweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
   if (a == Attribute::kRotation && key.facing == Facing::kFaceToMov) {
@@ -552,18 +560,20 @@ void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, do
 }
 
 void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
+  if (keys.indexes != laidOutAt_) {
+    laidOutAt_ = keys.indexes;
+    std::fill(records_.begin(), records_.end(), RecordCache{});
+  }
   RecordCache* outer = ctx.record;
   for (size_t li = 0; li < intervals_->layers.size(); ++li) {
     const LayerInterval& layer = intervals_->layers[li];
-    size_t layer_mark;
-    PushKey(keys, li, &layer_mark);
-    bool top = keys.entries == 1;
+    keys.indexes.push_back(li);
+    bool top = keys.indexes.size() == 1;
     bool skipped = top && (layer.priority < ctx.store->minPriority ||
                            (ctx.store->maxPriority > 0 && layer.priority > ctx.store->maxPriority));
     for (size_t ti = 0; !skipped && ti < layer.timelines.size(); ++ti) {
       Node* child = node.AddNewChild();
-      size_t mark;
-      PushKey(keys, ti, &mark);
+      keys.indexes.push_back(ti);
       TimelineRun run{document_->Layers[li].Timelines[ti], nested_, lastKeys_};
       ctx.record = &records_[layer.firstTimeline + ti];
       bool active = ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale);
@@ -574,9 +584,9 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
       } else {
         child->priority = static_cast<double>(layer.priority) + static_cast<double>(ti);
       }
-      PopKey(keys, mark);
+      keys.indexes.pop_back();
     }
-    PopKey(keys, layer_mark);
+    keys.indexes.pop_back();
   }
   ctx.record = outer;
   if (delegate_ != nullptr && ctx.store->emittable) {

@@ -115,8 +115,6 @@ class StoreGeneration {
 // The per-animation state every layout reads and writes.
 class DataStore {
  public:
-  using Entry = std::pair<const std::string, TimelineRecord>;
-
   int64_t lastFrame = -1;
   double currentTime = 0;
   bool emittable = true;
@@ -125,9 +123,9 @@ class DataStore {
   std::vector<EmitRequest> emitAnimations;
 
   // The record of the timeline at `path` ("0:2:1:0"), made when there is
-  // none. Records are never removed, so an entry stays where it is for the
+  // none. Records are never removed, so a record stays where it is for the
   // store's generation.
-  Entry& Opt(const std::string& path) { return *data_.try_emplace(path).first; }
+  TimelineRecord& Opt(const std::string& path) { return data_[path]; }
   uint64_t generation() const { return generation_.value(); }
 
  private:
@@ -140,7 +138,7 @@ class DataStore {
 struct RecordCache {
   const DataStore* store = nullptr;
   uint64_t generation = 0;
-  DataStore::Entry* entry = nullptr;
+  TimelineRecord* record = nullptr;
 };
 
 // What one layout passes down the tree unchanged.
@@ -153,10 +151,13 @@ struct ApplyContext {
   RecordCache* record = nullptr;  // of the timeline being laid out, if kept
 };
 
-// The path of decimal indexes from the playing animation's root, as text.
+// The path of indexes (layer, timeline, layer, timeline ...) from the
+// playing animation's root. The data store names the records of timelines
+// by their paths as text.
 struct KeyPath {
-  std::string text;
-  int entries = 0;
+  std::vector<size_t> indexes;
+  // The indexes in decimal with ':' between them, "0:2:1:0".
+  std::string Text() const;
 };
 
 enum class Tween { kFix, kLinear, kEaseIn, kEaseOut, kEaseInOut, kUnknown };
@@ -265,8 +266,10 @@ class AnimationTree {
   std::shared_ptr<const Intervals> intervals_;
   // The nested animations by slot, each built the first time it is shown.
   std::vector<std::unique_ptr<AnimationTree>> nested_;
-  // Of every timeline, the layers' timelines in order.
+  // Of every timeline, the layers' timelines in order: where its record
+  // was for the path the tree was last laid out at.
   std::vector<RecordCache> records_;
+  std::vector<size_t> laidOutAt_;
   // Of every sequence: the key that played at the last layout, where the
   // search for the next layout's key starts.
   std::vector<size_t> lastKeys_;
