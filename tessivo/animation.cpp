@@ -72,6 +72,12 @@ void Animation::Update() {
 }
 
 std::vector<Sprite> Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority) {
+  std::vector<Sprite> sprites;
+  CreateSprites(isPlaying, minPriority, maxPriority, &sprites);
+  return sprites;
+}
+
+void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority, std::vector<Sprite>* out) {
   double t = time_;
   if (!Looping()) {
     double d = static_cast<double>(Duration());
@@ -99,9 +105,7 @@ std::vector<Sprite> Animation::CreateSprites(bool isPlaying, int64_t minPriority
   std::vector<EmitRequest> queue = std::move(store_.emitAnimations);
   store_.emitAnimations.clear();
   for (const EmitRequest& request : queue) Emit(request);
-  std::vector<Sprite> sprites;
-  node_->AppendSprites(&sprites);
-  return sprites;
+  node_->AppendSprites(out);
 }
 
 void Animation::Emit(const EmitRequest& data) {

@@ -48,6 +48,9 @@ class Animation : public AnimationEventDelegate {
 
   void Update();
   std::vector<Sprite> CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority);
+  // The same layout with its sprites appended to `out`, for a drawing pass
+  // that gathers the sprites of many animations in one list.
+  void CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority, std::vector<Sprite>* out);
   NodePlace NodePosition(std::string_view name);
   bool IsPlaying() const;
   bool IsDone() const;

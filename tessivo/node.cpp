@@ -1,6 +1,7 @@
 #include "tessivo/node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -13,11 +14,16 @@ Matrix Matrix::Identity() {
 }
 
 Matrix MultiplyMatrix(const Matrix& a, const Matrix& b) {
+  // Each sum starts from 0 and adds its three products in order (so a sum
+  // of negative zeros is +0), written out so the compiler unrolls it.
   Matrix r;
   for (int i = 0; i < 3; ++i) {
+    const auto& row = a.m[i];
     for (int j = 0; j < 3; ++j) {
       double sum = 0;
-      for (int k = 0; k < 3; ++k) sum += a.m[i][k] * b.m[k][j];
+      sum += row[0] * b.m[0][j];
+      sum += row[1] * b.m[1][j];
+      sum += row[2] * b.m[2][j];
       r.m[i][j] = sum;
     }
   }
@@ -48,20 +54,46 @@ Point TransformPoint(Point p, const Matrix& m) {
   return {p.x * m.m[0][0] + p.y * m.m[1][0] + m.m[2][0], p.x * m.m[0][1] + p.y * m.m[1][1] + m.m[2][1]};
 }
 
+namespace {
+
+// The cosine and sine of an angle, kept for the next call: the nodes of an
+// animation often share their angle (most often 0). Held per thread, keyed
+// by the angle's bits (so -0 and NaNs are told apart).
+struct AngleCache {
+  uint64_t bits = 0;
+  bool held = false;
+  double c = 1, s = 0;
+};
+
+template <double (*Round)(double)>
+void CosSin(double angle, AngleCache& cache, double* c, double* s) {
+  const uint64_t bits = std::bit_cast<uint64_t>(angle);
+  if (!cache.held || cache.bits != bits) {
+    cache = AngleCache{bits, true, Round(std::cos(angle)), Round(std::sin(angle))};
+  }
+  *c = cache.c;
+  *s = cache.s;
+}
+
+double Unrounded(double v) { return v; }
+double RoundTo5(double v) { return std::round(v * 100000) / 100000; }  // halves away from zero
+
+}  // namespace
+
 Matrix NodeTransformMatrix(double x, double y, double rotation, double scale_x, double scale_y) {
-  double c = std::cos(rotation), s = std::sin(rotation);
+  static thread_local AngleCache cache;
+  double c, s;
+  CosSin<Unrounded>(rotation, cache, &c, &s);
   Matrix r;
   r.m = {{{c * scale_x, s * scale_x, 0}, {-s * scale_y, c * scale_y, 0}, {x, y, 1}}};
   return r;
 }
 
-namespace {
-double RoundTo5(double v) { return std::round(v * 100000) / 100000; }  // halves away from zero
-}  // namespace
-
 Matrix ImageTransformMatrix(int64_t cx, int64_t cy, double x, double y, double rotation, double scale_x,
                             double scale_y) {
-  double c = RoundTo5(std::cos(rotation)), s = RoundTo5(std::sin(rotation));
+  static thread_local AngleCache cache;
+  double c, s;
+  CosSin<RoundTo5>(rotation, cache, &c, &s);
   double px = static_cast<double>(cx), py = static_cast<double>(cy);
   Matrix r;
   r.m = {{{c * scale_x, s * scale_x, 0},
@@ -82,20 +114,6 @@ std::optional<Attribute> AttributeNamed(std::string_view name) {
   return std::nullopt;
 }
 
-void Node::SetAttribute(Attribute attribute, double value) {
-  switch (attribute) {
-    case Attribute::kAlpha: alpha = value / 255; break;
-    case Attribute::kColorR: color[0] = value / 255; break;
-    case Attribute::kColorG: color[1] = value / 255; break;
-    case Attribute::kColorB: color[2] = value / 255; break;
-    case Attribute::kScaleX: scale.x = value / 100; break;
-    case Attribute::kScaleY: scale.y = value / 100; break;
-    case Attribute::kPositionX: position.x = value; break;
-    case Attribute::kPositionY: position.y = value; break;
-    case Attribute::kRotation: rotation = value * std::numbers::pi / 180; break;
-  }
-}
-
 void Node::SetAttribute(std::string_view name, double value) {
   if (auto a = AttributeNamed(name)) SetAttribute(*a, value);
 }
@@ -106,17 +124,54 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
   return children_.back().get();
 }
 
+Node* Node::AddNewChild() {
+  if (spares_.empty()) return AddChild(std::make_unique<Node>());
+  std::unique_ptr<Node> child = std::move(spares_.back());
+  spares_.pop_back();
+  child->Renew();
+  return AddChild(std::move(child));
+}
+
 void Node::RemoveChild(const Node* child) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return;
   std::swap(*it, children_.back());
   children_.back()->parent_ = nullptr;
+  spares_.push_back(std::move(children_.back()));
   children_.pop_back();
 }
 
 void Node::RemoveAllChildren() {
-  for (auto& c : children_) c->parent_ = nullptr;
+  // Spares are put back in a new node's state when they are taken.
+  if (spares_.empty()) {
+    std::swap(children_, spares_);
+    return;
+  }
+  for (auto& c : children_) spares_.push_back(std::move(c));
   children_.clear();
+}
+
+void Node::Renew() {
+  RemoveAllChildren();
+  position = {};
+  velocity = {};
+  scale = {1, 1};
+  color = {0, 0, 0};
+  alpha = 1;
+  rotation = 0;
+  priority = 0;
+  rootDepth = 0;
+  blendType.clear();
+  center = {0, 0};
+  name.clear();
+  sprite.reset();
+  parent_ = nullptr;
+  transform_.reset();
+  has_base_transform_ = false;
+  depth_ = 0;
+  abs_color_ = {0, 0, 0};
+  abs_alpha_ = 1;
+  abs_priority_ = 0;
 }
 
 const Node* Node::Find(std::string_view wanted) const {
@@ -198,6 +253,23 @@ void Node::AppendSprites(std::vector<Sprite>* out) const {
   if (abs_alpha_ <= 0) return;
   if (sprite) out->push_back(*sprite);
   for (const auto& c : children_) c->AppendSprites(out);
+}
+
+void SortSpritesByPriority(std::vector<Sprite>* sprites) {
+  // The sort moves small (priority, place) pairs and reads each node once;
+  // the sprites are then moved once each into their places.
+  struct Key {
+    double priority;
+    size_t place;
+  };
+  std::vector<Key> keys;
+  keys.reserve(sprites->size());
+  for (size_t i = 0; i < sprites->size(); ++i) keys.push_back(Key{(*sprites)[i].node->absPriority(), i});
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) { return x.priority < y.priority; });
+  std::vector<Sprite> sorted;
+  sorted.reserve(sprites->size());
+  for (const Key& k : keys) sorted.push_back((*sprites)[k.place]);
+  sprites->swap(sorted);
 }
 
 }  // namespace tessivo

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ struct Sprite {
   Rect srcRect;
 };
 
+// Orders sprites by their nodes' absolute priority, lowest first; sprites
+// of equal priority keep their order.
+void SortSpritesByPriority(std::vector<Sprite>* sprites);
+
 class Node {
  public:
   Node() = default;
@@ -70,12 +75,29 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   // Sets one attribute from a key value in the document's units.
-  void SetAttribute(Attribute attribute, double value);
+  void SetAttribute(Attribute attribute, double value) {
+    switch (attribute) {
+      case Attribute::kAlpha: alpha = value / 255; break;
+      case Attribute::kColorR: color[0] = value / 255; break;
+      case Attribute::kColorG: color[1] = value / 255; break;
+      case Attribute::kColorB: color[2] = value / 255; break;
+      case Attribute::kScaleX: scale.x = value / 100; break;
+      case Attribute::kScaleY: scale.y = value / 100; break;
+      case Attribute::kPositionX: position.x = value; break;
+      case Attribute::kPositionY: position.y = value; break;
+      case Attribute::kRotation: rotation = value * std::numbers::pi / 180; break;
+    }
+  }
   void SetAttribute(std::string_view name, double value);
 
   // Appends a child the node owns and returns it.
   Node* AddChild(std::unique_ptr<Node> child);
+  // Appends a child in the state of a new Node and returns it. It reuses a
+  // child dropped earlier when there is one, so laying out an animation
+  // again and again makes no new nodes.
+  Node* AddNewChild();
   // Swaps the child with the last one and drops it; not a child: no-op.
+  // Dropped children are kept for AddNewChild until the node goes.
   void RemoveChild(const Node* child);
   void RemoveAllChildren();
   // Depth first, this node first; null when there is none.
@@ -118,8 +140,12 @@ class Node {
   bool hasTransform() const { return transform_.has_value(); }
 
  private:
+  // Puts the node back to the state of a new Node, keeping its spares.
+  void Renew();
+
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Node>> spares_;
   std::optional<Matrix> transform_;
   bool has_base_transform_ = false;
   int64_t depth_ = 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace tessivo {
 namespace {
@@ -223,6 +225,69 @@ TEST(Node, VelocityMovesOnlyABaseTransformAlongItsOwnAxes) {
   EXPECT_NEAR(plain.TransformMatrix().m[2][0], 1.47, 1e-12);
   plain.UpdateTransformMatrix(false);
   EXPECT_EQ(plain.TransformMatrix().m[2][0], 0);
+}
+
+TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
+  Node root;
+  std::vector<Node*> nodes;
+  const double priorities[] = {3, 0, -2, 3, 1e-4, 0, 7, -2, 3, 1e-4};
+  for (double p : priorities) {
+    nodes.push_back(root.AddChild(std::make_unique<Node>()));
+    nodes.back()->priority = p;
+  }
+  root.UpdateAttributes(true);
+  std::mt19937_64 rng(11);
+  std::vector<Sprite> sprites;
+  for (int i = 0; i < 500; ++i) {
+    Sprite s;
+    s.node = nodes[rng() % nodes.size()];
+    s.srcRect.x = i;  // tells equal-priority sprites apart
+    sprites.push_back(s);
+  }
+  std::vector<Sprite> expected = sprites;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
+  SortSpritesByPriority(&sprites);
+  ASSERT_EQ(sprites.size(), expected.size());
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    EXPECT_EQ(sprites[i].node, expected[i].node) << i;
+    EXPECT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << i;
+  }
+  std::vector<Sprite> none;
+  SortSpritesByPriority(&none);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(Node, ANewChildIsANewNodeEvenWhenReused) {
+  Node root;
+  Node* used = root.AddNewChild();
+  used->name = "old";
+  used->position = {3, 4};
+  used->scale = {2, 2};
+  used->alpha = 0.5;
+  used->blendType = "add";
+  used->sprite = Sprite{used, "img", {1, 2, 3, 4}};
+  used->AddNewChild()->name = "grandchild";
+  root.UpdateTransformMatrix(true);
+  root.UpdateAttributes(true);
+  root.RemoveAllChildren();
+  Node* reused = root.AddNewChild();
+  EXPECT_EQ(reused, used);  // the dropped child came back
+  Node fresh;
+  EXPECT_EQ(reused->parent(), &root);
+  EXPECT_TRUE(reused->children().empty());
+  EXPECT_EQ(reused->name, "");
+  EXPECT_EQ(reused->blendType, "");
+  EXPECT_FALSE(reused->sprite.has_value());
+  EXPECT_FALSE(reused->hasTransform());
+  EXPECT_EQ(reused->position.x, fresh.position.x);
+  EXPECT_EQ(reused->scale.x, fresh.scale.x);
+  EXPECT_EQ(reused->alpha, fresh.alpha);
+  EXPECT_EQ(reused->absAlpha(), fresh.absAlpha());
+  EXPECT_EQ(reused->absPriority(), fresh.absPriority());
+  EXPECT_EQ(reused->depth(), fresh.depth());
+  EXPECT_EQ(root.AddNewChild()->children().size(), 0u);  // a new one when no spare is left
+  EXPECT_EQ(root.children().size(), 2u);
 }
 
 }  // namespace

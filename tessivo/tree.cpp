@@ -1,6 +1,7 @@
 #include "tessivo/tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -11,12 +12,51 @@
 
 namespace tessivo {
 
+// For positive x and m with a quotient below 2^52, x - q m with q the
+// rounded quotient cut to an integer is exact in one fused multiply-add
+// when q is right, and lies outside [0, m) when rounding made q one too
+// large or too small; those and all other cases are left to std::fmod.
+double FloatRemainder(double x, double m) {
+  if (x > 0 && m > 0) {
+    double q = std::trunc(x / m);
+    if (q < 0x1p52) {
+      double r = std::fma(-q, m, x);
+      if (r >= 0 && r < m) return r;
+    }
+  }
+  return std::fmod(x, m);
+}
+
+std::string KeyPath::Text() const {
+  std::string text;
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    if (i > 0) text += ':';
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, indexes[i]);
+    text.append(digits, end);
+  }
+  return text;
+}
+
+uint64_t StoreGeneration::Next() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 std::shared_ptr<Target> NewTarget(int64_t x, int64_t y) {
   auto t = std::make_shared<Target>();
   t->X = t->OriginX = x;
   t->Y = t->OriginY = y;
   return t;
 }
+
+namespace {
+
+[[noreturn, gnu::noinline]] void UnsupportedTween(std::string_view tween_text) {
+  base::Fatalf("interpolation: unsupported tweenType %s", tween_text);
+}
+
+}  // namespace
 
 double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text) {
   double d = dst - src;
@@ -32,7 +72,7 @@ double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, 
     }
     case Tween::kUnknown: break;
   }
-  base::Fatalf("interpolation: unsupported tweenType %s", tween_text);
+  UnsupportedTween(tween_text);
 }
 
 double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
@@ -136,6 +176,8 @@ void Measure(Sequence* seq) {
     }
     seq->duration = Add(seq->duration, keys[i].duration);
     seq->ends.push_back(seq->duration);
+    seq->endTimes.push_back(static_cast<double>(seq->duration));
+    if (i > 0 && seq->endTimes[i] < seq->endTimes[i - 1]) seq->ordered = false;
   }
 }
 
@@ -191,23 +233,25 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
     if (s.wait) continue;
     key.kind = KeyInterval::Kind::kSource;
     key.sourceIndex = s.key;
-    key.blendType = list[s.key].BlendType.empty() ? std::string("alpha") : list[s.key].BlendType;
+    const SourceKeyframe& k = list[s.key];
+    key.blendType = k.BlendType.empty() ? std::string("alpha") : k.BlendType;
+    key.image = k.SourceType == "Image";
+    key.nestable = k.SourceType == "Animation" && !k.Emitter && !k.Id.empty();
   }
   Measure(&seq);
   return seq;
 }
 
-void PushKey(KeyPath& keys, size_t index, size_t* old_size) {
-  *old_size = keys.text.size();
-  if (keys.entries > 0) keys.text += ':';
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
-  keys.text.append(digits, end);
-  ++keys.entries;
-}
-void PopKey(KeyPath& keys, size_t old_size) {
-  keys.text.resize(old_size);
-  --keys.entries;
+// The store's record of the timeline at `keys`. A tree's timeline keeps
+// where its record is: the tree forgets them all when it is laid out at
+// another path, and a store of another generation has its own records.
+TimelineRecord& RecordOf(ApplyContext& ctx, const KeyPath& keys) {
+  RecordCache* c = ctx.record;
+  if (c == nullptr) return ctx.store->Opt(keys.Text());
+  if (c->store != ctx.store || c->generation != ctx.store->generation()) {
+    *c = RecordCache{ctx.store, ctx.store->generation(), &ctx.store->Opt(keys.Text())};
+  }
+  return *c->record;
 }
 
 // The node's position in its parent's space passed through the parent's
@@ -264,7 +308,7 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
     if (sf == Facing::kLookAtTarget) start = FacingTargetRotation(node, *target, start);
     if (ef == Facing::kLookAtTarget) end = FacingTargetRotation(node, *target, end);
     if (sf == Facing::kFaceToMov || ef == Facing::kFaceToMov) {
-      TimelineRecord& record = ctx.store->Opt(keys.text);
+      TimelineRecord& record = RecordOf(ctx, keys);
       auto [still, d] = FacingMovRotationDelta(node, record);
       if (sf == Facing::kFaceToMov) {
         start = still ? d : start + d;
@@ -278,14 +322,15 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
   } else if ((a == Attribute::kPositionX || a == Attribute::kPositionY) && target != nullptr &&
              node.parent() != nullptr) {
     auto pick = [&](Point p) { return a == Attribute::kPositionX ? p.x : p.y; };
-    start += pick(RelativePosition(node, *target, key.placement));
-    end += pick(RelativePosition(node, *target, end_key->placement));
+    // An absolute key adds the zero RelativePosition gives it.
+    start += key.placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, key.placement));
+    end += end_key->placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, end_key->placement));
   }
   node.SetAttribute(a, CompleteTweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
   if (a == Attribute::kRotation && key.facing == Facing::kFaceToMov) {
     // The first layout of a facing timeline hides the node: its direction
     // is then measured from the origin. The next gives the opacity back.
-    TimelineRecord& record = ctx.store->Opt(keys.text);
+    TimelineRecord& record = RecordOf(ctx, keys);
     if (record.lastAlpha > 0) {
       node.alpha = record.lastAlpha;
       record.lastAlpha = 0;
@@ -299,10 +344,10 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
 
 // The source clock: it runs with the animation's own time; t only fixes
 // where a new clock starts.
-double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const std::string& path, DataStore& store,
-                  double t, double s) {
-  TimelineRecord& record = store.Opt(path);
-  double c = store.currentTime;
+double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPath& keys, ApplyContext& ctx, double t,
+                  double s) {
+  TimelineRecord& record = RecordOf(ctx, keys);
+  double c = ctx.store->currentTime;
   if (record.lastID != src.Id) {
     record.startTime = s > 0 ? c - t : static_cast<double>(key.duration) - t + c;
     record.lastID = src.Id;
@@ -323,14 +368,14 @@ int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t) {
   if (speed == 0 || w <= 1) return x;
   if (info.RepeatType == kRepeatTypePingPong) {
     double m = 20.0 * static_cast<double>(w) - 20;
-    int64_t step = CutToInt(std::fmod(t + 100000 * m, m) / 10);
+    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m) / 10);
     int64_t p = Add(x, step);
     int64_t q = p / (w - 1), r = p % (w - 1);
     return q % 2 == 0 ? r : Sub(Sub(w, r), 1);
   }
   if (info.RepeatType == kRepeatTypeLoop) {
     double m = 10.0 * static_cast<double>(w);
-    int64_t step = CutToInt(std::fmod(t + 100000 * m, m) / 10);
+    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m) / 10);
     return Add(x, step) % w;
   }
   return x;
@@ -341,6 +386,7 @@ int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t) {
 struct TimelineRun {
   const Timeline& document;
   std::vector<std::unique_ptr<AnimationTree>>& nested;
+  std::vector<size_t>& lastKeys;
 };
 
 bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
@@ -348,11 +394,10 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
   node.blendType = key.blendType;
   double s = static_cast<double>(src.Speed) / 100 * speedScale;
-  if (ctx.playing) t = UpdateTime(key, src, keys.text, *ctx.store, t, s);
+  if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s);
   bool deep_enough = ctx.nesting >= kMaxNesting;
   std::unique_ptr<AnimationTree>* nested = key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
-  if (nested != nullptr && !*nested && src.SourceType == "Animation" && !src.Emitter && !src.Id.empty() &&
-      !deep_enough) {
+  if (nested != nullptr && !*nested && key.nestable && !deep_enough) {
     if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) *nested = std::make_unique<AnimationTree>(doc);
   }
   if (nested != nullptr && *nested) {
@@ -361,7 +406,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
     --ctx.nesting;
     return true;
   }
-  if (src.SourceType == "Image") {
+  if (key.image) {
     Sprite sprite;
     sprite.node = &node;
     sprite.srcPath = src.Id;
@@ -401,20 +446,43 @@ bool ApplyKey(const Sequence& seq, const KeyInterval& key, TimelineRun& run, Nod
   return false;
 }
 
-// The key playing at t is the first whose running end lies past t; t is
-// then made relative to the key's start. Both steps are exact for the times
-// an animation reaches (below 2^52 frames), so this equals subtracting each
-// key's duration in turn.
+// The key of time t: the first whose running end lies past t, else the
+// last. With ends that never fall, that is the key whose span [end before,
+// own end) holds t, which is mostly the key of the last layout or the one
+// after it.
+size_t KeyAt(const Sequence& seq, double t, size_t* last) {
+  const size_t n = seq.keys.size();
+  const std::vector<double>& ends = seq.endTimes;
+  size_t i = 0;
+  if (!seq.ordered) {
+    while (i + 1 < n && !(t < ends[i])) ++i;
+    return i;
+  }
+  auto holds = [&](size_t k) { return k < n && (k == 0 || !(t < ends[k - 1])) && (k + 1 == n || t < ends[k]); };
+  if (holds(*last)) return *last;
+  if (holds(*last + 1)) {
+    i = *last + 1;
+  } else {
+    i = static_cast<size_t>(std::upper_bound(ends.begin(), ends.begin() + static_cast<ptrdiff_t>(n - 1), t) -
+                            ends.begin());
+  }
+  *last = i;
+  return i;
+}
+
+// The key playing at t is found by KeyAt; t is then made relative to the
+// key's start. Both steps are exact for the times an animation reaches
+// (below 2^52 frames), so this equals subtracting each key's duration in
+// turn.
 bool ApplySequence(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
                    double speedScale) {
   const size_t n = seq.keys.size();
   if (n == 0) return false;
-  size_t i = 0;
-  while (i + 1 < n && !(t < static_cast<double>(seq.ends[i]))) ++i;
+  const size_t i = KeyAt(seq, t, &run.lastKeys[seq.slot]);
   const KeyInterval& key = seq.keys[i];
-  if (i > 0) t -= static_cast<double>(seq.ends[i - 1]);
+  if (i > 0) t -= seq.endTimes[i - 1];
   if (t < static_cast<double>(key.duration)) {
-    if (key.kind == KeyInterval::Kind::kWait && seq.isSource) ctx.store->Opt(keys.text).lastID.clear();
+    if (key.kind == KeyInterval::Kind::kWait && seq.isSource) RecordOf(ctx, keys).lastID.clear();
     return ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
   }
   ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
@@ -445,17 +513,25 @@ std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document) {
   for (const Layer& layer : document.Layers) {
     LayerInterval& li = intervals->layers.emplace_back();
     li.priority = layer.Priority;
+    li.firstTimeline = intervals->timelines;
+    intervals->timelines += layer.Timelines.size();
     for (const Timeline& tl : layer.Timelines) {
       TimelineInterval& ti = li.timelines.emplace_back();
       ti.name = tl.Name;
       ti.hidden = tl.Hidden;
       const std::vector<Keyframe>* lists[] = {&tl.Alpha,  &tl.ColorR,    &tl.ColorG,    &tl.ColorB,  &tl.ScaleX,
                                               &tl.ScaleY, &tl.PositionX, &tl.PositionY, &tl.Rotation};
-      for (int i = 0; i < 9; ++i) ti.sequences.push_back(AttributeSequence(kOrder[i], *lists[i]));
-      Sequence& source = ti.sequences.emplace_back(SourceSequence(tl.Source));
-      for (KeyInterval& key : source.keys) {
-        if (key.kind == KeyInterval::Kind::kSource) key.nestedSlot = intervals->nestedSlots++;
+      // A list without keys plays nothing; it is left out.
+      for (int i = 0; i < 9; ++i) {
+        if (!lists[i]->empty()) ti.sequences.push_back(AttributeSequence(kOrder[i], *lists[i]));
       }
+      if (!tl.Source.empty()) {
+        Sequence& source = ti.sequences.emplace_back(SourceSequence(tl.Source));
+        for (KeyInterval& key : source.keys) {
+          if (key.kind == KeyInterval::Kind::kSource) key.nestedSlot = intervals->nestedSlots++;
+        }
+      }
+      for (Sequence& seq : ti.sequences) seq.slot = intervals->sequences++;
       for (const Sequence& s : ti.sequences) ti.duration = std::max(ti.duration, s.duration);
       li.duration = std::max(li.duration, ti.duration);
     }
@@ -467,7 +543,9 @@ std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document) {
 AnimationTree::AnimationTree(std::shared_ptr<const AnimationData> document)
     : document_(std::move(document)),
       intervals_(document_->intervals ? document_->intervals : BuildIntervals(*document_)),
-      nested_(static_cast<size_t>(intervals_->nestedSlots)) {}
+      nested_(static_cast<size_t>(intervals_->nestedSlots)),
+      records_(intervals_->timelines),
+      lastKeys_(intervals_->sequences, 0) {}
 
 int64_t AnimationTree::LoopDuration(int64_t count) const {
   if (count == 0) return kInfinity;
@@ -476,34 +554,41 @@ int64_t AnimationTree::LoopDuration(int64_t count) const {
 
 void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
   double m = static_cast<double>(std::max<int64_t>(Sub(Duration(), 1), 1));
-  double r = std::fmod(t, m);
+  double r = FloatRemainder(t, m);
   if (r < 0) r += m;
   Apply(node, keys, ctx, r, speedScale);
 }
 
 void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
+  if (keys.indexes != laidOutAt_) {
+    laidOutAt_ = keys.indexes;
+    std::fill(records_.begin(), records_.end(), RecordCache{});
+  }
+  RecordCache* outer = ctx.record;
   for (size_t li = 0; li < intervals_->layers.size(); ++li) {
     const LayerInterval& layer = intervals_->layers[li];
-    size_t layer_mark;
-    PushKey(keys, li, &layer_mark);
-    bool top = keys.entries == 1;
+    keys.indexes.push_back(li);
+    bool top = keys.indexes.size() == 1;
     bool skipped = top && (layer.priority < ctx.store->minPriority ||
                            (ctx.store->maxPriority > 0 && layer.priority > ctx.store->maxPriority));
     for (size_t ti = 0; !skipped && ti < layer.timelines.size(); ++ti) {
-      Node* child = node.AddChild(std::make_unique<Node>());
-      size_t mark;
-      PushKey(keys, ti, &mark);
-      TimelineRun run{document_->Layers[li].Timelines[ti], nested_};
-      if (!ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale)) {
-        ctx.store->Opt(keys.text).lastID.clear();
+      Node* child = node.AddNewChild();
+      keys.indexes.push_back(ti);
+      TimelineRun run{document_->Layers[li].Timelines[ti], nested_, lastKeys_};
+      ctx.record = &records_[layer.firstTimeline + ti];
+      bool active = ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale);
+      ctx.record = &records_[layer.firstTimeline + ti];  // nested trees use the field too
+      if (!active) {
+        RecordOf(ctx, keys).lastID.clear();
         node.RemoveChild(child);
       } else {
         child->priority = static_cast<double>(layer.priority) + static_cast<double>(ti);
       }
-      PopKey(keys, mark);
+      keys.indexes.pop_back();
     }
-    PopKey(keys, layer_mark);
+    keys.indexes.pop_back();
   }
+  ctx.record = outer;
   if (delegate_ != nullptr && ctx.store->emittable) {
     int64_t f = CutToInt(t);
     for (const AnimationEvent& e : document_->Events) {

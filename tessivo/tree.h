@@ -1,5 +1,5 @@
 // The working form of one animation document: a tree of intervals
-// (animation, layers, timelines, ten key sequences per timeline, key
+// (animation, layers, timelines, up to ten key sequences per timeline, key
 // intervals) that knows how long each part lasts and lays the animation out
 // under a node at any time, together with what it needs from its host.
 //
@@ -88,9 +88,33 @@ struct EmitRequest {
   int64_t minEmitSpeed = 0, maxEmitSpeed = 0, minEmitAngle = 0, maxEmitAngle = 0;
 };
 
+// A number no other data store has held: a store takes a new one when it is
+// made, copied, moved or assigned (a store moved from too), so a record
+// found in a store of a generation is still there while the generation is.
+class StoreGeneration {
+ public:
+  StoreGeneration() : value_(Next()) {}
+  StoreGeneration(const StoreGeneration&) : value_(Next()) {}
+  StoreGeneration(StoreGeneration&& other) noexcept : value_(Next()) { other.value_ = Next(); }
+  StoreGeneration& operator=(const StoreGeneration&) {
+    value_ = Next();
+    return *this;
+  }
+  StoreGeneration& operator=(StoreGeneration&& other) noexcept {
+    value_ = Next();
+    other.value_ = Next();
+    return *this;
+  }
+  uint64_t value() const { return value_; }
+
+ private:
+  static uint64_t Next();
+  uint64_t value_;
+};
+
 // The per-animation state every layout reads and writes.
-struct DataStore {
-  std::unordered_map<std::string, TimelineRecord> data;  // by timeline path "0:2:1:0"
+class DataStore {
+ public:
   int64_t lastFrame = -1;
   double currentTime = 0;
   bool emittable = true;
@@ -98,7 +122,23 @@ struct DataStore {
   std::any tag;
   std::vector<EmitRequest> emitAnimations;
 
-  TimelineRecord& Opt(const std::string& key) { return data[key]; }
+  // The record of the timeline at `path` ("0:2:1:0"), made when there is
+  // none. Records are never removed, so a record stays where it is for the
+  // store's generation.
+  TimelineRecord& Opt(const std::string& path) { return data_[path]; }
+  uint64_t generation() const { return generation_.value(); }
+
+ private:
+  std::unordered_map<std::string, TimelineRecord> data_;
+  StoreGeneration generation_;
+};
+
+// Where one timeline of a tree last found its record, so that the layouts
+// after the first skip the lookup by path.
+struct RecordCache {
+  const DataStore* store = nullptr;
+  uint64_t generation = 0;
+  TimelineRecord* record = nullptr;
 };
 
 // What one layout passes down the tree unchanged.
@@ -108,12 +148,16 @@ struct ApplyContext {
   AnimationManagerInterface* manager = nullptr;
   Target* target = nullptr;
   int nesting = 0;  // levels of nested animations above the current tree
+  RecordCache* record = nullptr;  // of the timeline being laid out, if kept
 };
 
-// The path of decimal indexes from the playing animation's root, as text.
+// The path of indexes (layer, timeline, layer, timeline ...) from the
+// playing animation's root. The data store names the records of timelines
+// by their paths as text.
 struct KeyPath {
-  std::string text;
-  int entries = 0;
+  std::vector<size_t> indexes;
+  // The indexes in decimal with ':' between them, "0:2:1:0".
+  std::string Text() const;
 };
 
 enum class Tween { kFix, kLinear, kEaseIn, kEaseOut, kEaseInOut, kUnknown };
@@ -122,6 +166,10 @@ enum class Tween { kFix, kLinear, kEaseIn, kEaseOut, kEaseInOut, kUnknown };
 double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
                           std::string_view tween_text);
 double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text);
+
+// std::fmod(x, m), bit for bit, without its slow general division for the
+// times and periods animations use.
+double FloatRemainder(double x, double m);
 
 class AnimationTree;
 
@@ -148,6 +196,8 @@ struct KeyInterval {
   int sourceIndex = -1;  // into the timeline's source list of the document
   int nestedSlot = -1;   // the playing tree's slot for the animation it shows
   std::string blendType;
+  bool image = false;     // type "Image"
+  bool nestable = false;  // type "Animation", no emitter, an id
 };
 
 struct Sequence {
@@ -157,18 +207,26 @@ struct Sequence {
   // ends[i]: the sum of the durations of keys 0..i, kept apart from the
   // keys so that finding the key of a time reads one small array.
   std::vector<int64_t> ends;
+  // The same sums as the times they are compared with; `ordered` when they
+  // never fall (wrapped sums of hostile frame numbers can).
+  std::vector<double> endTimes;
+  bool ordered = true;
   int64_t duration = 0;
+  size_t slot = 0;  // among the sequences of all timelines
 };
 
 struct TimelineInterval {
   std::string name;
   bool hidden = false;
-  std::vector<Sequence> sequences;  // alpha, colorR/G/B, scaleX/Y, positionX/Y, rotation, source
+  // Of the lists alpha, colorR/G/B, scaleX/Y, positionX/Y, rotation and
+  // source in this order, those with keys.
+  std::vector<Sequence> sequences;
   int64_t duration = 0;
 };
 
 struct LayerInterval {
   std::vector<TimelineInterval> timelines;
+  size_t firstTimeline = 0;  // the number of timelines of the layers before
   int64_t priority = 0;
   int64_t duration = 0;
 };
@@ -182,6 +240,8 @@ struct Intervals {
   std::vector<LayerInterval> layers;
   int64_t duration = 0;
   int nestedSlots = 0;  // source keys that may show a nested animation
+  size_t timelines = 0;  // of all layers
+  size_t sequences = 0;  // of all timelines
 };
 std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document);
 
@@ -206,6 +266,13 @@ class AnimationTree {
   std::shared_ptr<const Intervals> intervals_;
   // The nested animations by slot, each built the first time it is shown.
   std::vector<std::unique_ptr<AnimationTree>> nested_;
+  // Of every timeline, the layers' timelines in order: where its record
+  // was for the path the tree was last laid out at.
+  std::vector<RecordCache> records_;
+  std::vector<size_t> laidOutAt_;
+  // Of every sequence: the key that played at the last layout, where the
+  // search for the next layout's key starts.
+  std::vector<size_t> lastKeys_;
   AnimationEventDelegate* delegate_ = nullptr;
 };
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <random>
 
 #include "base/fatal.h"
 #include "tessivo/scripted_host_test.h"
@@ -391,6 +395,97 @@ TEST(Tree, NestedClockContinuesAcrossSameIdKeysAndRestartsAfterAWait) {
     } else {
       EXPECT_NEAR(x, a->Time(), 1e-9) << "continues";
     }
+  }
+}
+
+TEST(FloatRemainder, MatchesFmodBitForBit) {
+  auto same = [](double x, double m) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(FloatRemainder(x, m)), std::bit_cast<uint64_t>(std::fmod(x, m)))
+        << std::hexfloat << x << " mod " << m;
+  };
+  const double edges[][2] = {
+      {0, 3},         {-0.0, 3},    {5, 3},         {6, 3},         {-5, 3},     {0.3, 0.1},
+      {1e300, 7},     {NAN, 3},     {INFINITY, 3},  {5, 0},         {5, INFINITY}, {5, -3},
+      {0x1p52, 3},    {0x1p53, 3},  {1e-310, 3},    {2.9999999999999996, 1}, {1000000 * 9.0, 9}, {7, NAN},
+  };
+  for (const auto& e : edges) same(e[0], e[1]);
+  // The times a layout divides: a time plus 100000 periods, and times near
+  // whole periods, where the rounded quotient is most often off by one.
+  std::mt19937_64 rng(26);
+  std::uniform_real_distribution<double> time(-50, 5e6);
+  for (int i = 0; i < 200000; ++i) {
+    double m = static_cast<double>(rng() % 400 + 1) * (i % 3 == 0 ? 10 : i % 3 == 1 ? 1 : 0.49);
+    double t = time(rng);
+    same(t + 100000 * m, m);
+    double whole = std::round(t / m) * m;
+    same(whole, m);
+    same(std::nextafter(whole, 0), m);
+    same(std::nextafter(whole, INFINITY), m);
+  }
+}
+
+// The layout of every node below the root, bit for bit.
+std::string Snapshot(Animation& a) {
+  std::string out;
+  auto add = [&](double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, " %a", v);
+    out += text;
+  };
+  for (const auto& c : a.Root().children()) {
+    out += c->name;
+    for (double v : {c->position.x, c->position.y, c->scale.x, c->scale.y, c->rotation, c->absAlpha(), c->absColor()[0],
+                     c->absPriority()}) {
+      add(v);
+    }
+    if (c->sprite) {
+      for (int64_t v : {c->sprite->srcRect.x, c->sprite->srcRect.y, c->sprite->srcRect.w}) out += " " + std::to_string(v);
+    }
+    const Matrix& m = c->TransformMatrix();
+    for (const auto& row : m.m) {
+      for (double v : row) add(v);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// One animation laid out again and again at times in any order (reusing
+// its nodes and starting each key search where the last one ended) shows
+// at each time what a new animation shows at its first layout.
+TEST(Tree, LayoutsInAnyOrderMatchAFirstLayout) {
+  ScriptedHost host;
+  host.images["strip"] = ImageInfo{16, 8, 4, 1, kRepeatTypePingPong};
+  host.documents["a"] = R"({"layers": [{"priority": 2, "timelines": [
+    {"name": "arm", "alpha": [)" + Key(0, 0) + "," + Key(4, 255) + "," + Key(9, 100, "easein") + "," + Key(20, 30, "fix") +
+                        R"(],
+     "positionX": [)" + Key(3, 10, "easeout") + "," + Key(7, -40, "easeinout") + "," + Wait(12) + "," + Key(16, 5) +
+                        R"(],
+     "rotation": [)" + Key(0, 0) + "," + Key(10, 90) + R"(],
+     "source": [{"frameNo": 0, "type": "Image", "id": "strip", "speed": 0, "srcX": 3}, {"frameNo": 11, "wait": true},
+                {"frameNo": 14, "type": "Image", "id": "strip", "center": [2, 1]}]},
+    {"name": "blink", "alpha": [)" + Key(5, 255, "fix") + "," + Wait(8) + "," + Key(13, 255, "fix") + "," + Wait(15) +
+                        R"(],
+     "source": [{"frameNo": 0, "type": "Image", "id": "strip", "srcX": 1}]},
+    {"name": "far", "scaleX": [{"frameNo": -9223372036854775807, "value": 50, "tween": "fix"},
+                               {"frameNo": 9223372036854775807, "value": 150, "tween": "fix"}, )" + Key(2, 80, "fix") +
+                        R"(]}]}]})";
+  std::vector<double> times;
+  for (double t = -1; t < 24; t += 0.49) times.push_back(t);
+  std::mt19937_64 rng(3);
+  std::vector<double> shuffled = times;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  times.insert(times.end(), shuffled.begin(), shuffled.end());
+  times.insert(times.end(), times.rbegin(), times.rend());
+  auto again = host.Play("a", "freeze");
+  ASSERT_NE(again, nullptr);
+  for (double t : times) {
+    auto first = host.Play("a", "freeze");
+    first->SetTime(t);
+    first->CreateSprites(false, 0, 0);
+    again->SetTime(t);
+    again->CreateSprites(false, 0, 0);
+    ASSERT_EQ(Snapshot(*again), Snapshot(*first)) << "at " << t;
   }
 }
 

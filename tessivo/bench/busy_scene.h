@@ -3,7 +3,6 @@
 // started at different times, laid out and sorted as a drawing pass does.
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,11 +52,9 @@ class BusyScene : public AssetInterface, public AnimationManagerInterface {
     sprites_.clear();
     for (auto& a : animations_) {
       a->Update();
-      std::vector<Sprite> own = a->CreateSprites(true, 0, 2147483647);
-      sprites_.insert(sprites_.end(), own.begin(), own.end());
+      a->CreateSprites(true, 0, 2147483647, &sprites_);
     }
-    std::stable_sort(sprites_.begin(), sprites_.end(),
-                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
+    SortSpritesByPriority(&sprites_);
     return sprites_;
   }
   size_t sprites() const { return sprites_.size(); }
