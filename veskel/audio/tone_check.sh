@@ -5,10 +5,15 @@
 #                                            the PulseAudio sink's monitor
 # RUNNER runs the program (scripts/wine-run for the Windows build). Exits 77
 # (skipped) when the tools or, for pulse, a PulseAudio server are missing.
+#
+# An output that falls behind under load puts silence into the stream and
+# then goes on with the signal: gapless.py takes those gaps out before the
+# measures, and the steps are measured away from them.
 set -euo pipefail
 mode=$1 program=$2
 shift 2
-for tool in sox; do command -v "$tool" >/dev/null || exit 77; done
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+for tool in sox /usr/bin/python3; do command -v "$tool" >/dev/null || exit 77; done
 if [[ $mode == pulse ]]; then
   [[ -n ${PULSE_SERVER:-} ]] && command -v parec >/dev/null && pactl info >/dev/null 2>&1 || exit 77
 fi
@@ -18,21 +23,22 @@ trap '[[ -n $rec_pid ]] && kill "$rec_pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 
 fail() { echo "tone_check: $*" >&2; exit 1; }
 
-# Runs one play and leaves its samples, 48 kHz stereo 16-bit, in $tmp/$1.raw.
+# Runs one play and leaves its samples, 48 kHz stereo 16-bit, without the
+# output's gaps, in $tmp/$1.raw.
 play() {
   local name=$1
   shift
   if [[ $mode == wav ]]; then
     VESKEL_AUDIO_OUTPUT=wav:$tmp/$name.wav "$@" "$program" 3 "${tones[@]}" || fail "$name: the program failed"
-    sox "$tmp/$name.wav" -t raw "$tmp/$name.raw"
+    sox "$tmp/$name.wav" -t raw "$tmp/$name.rec"
   else
-    : >"$tmp/$name.raw"
+    : >"$tmp/$name.rec"
     parec --raw --format=s16le --rate=48000 --channels=2 -d "$(pactl get-default-sink).monitor" \
-      >"$tmp/$name.raw" &
+      >"$tmp/$name.rec" &
     rec_pid=$!
     # Recording once the monitor's silence arrives.
     for ((i = 0; i < 100; i++)); do
-      [[ $(stat -c %s "$tmp/$name.raw") -gt 19200 ]] && break
+      [[ $(stat -c %s "$tmp/$name.rec") -gt 19200 ]] && break
       sleep 0.05
     done
     "$@" "$program" 3 "${tones[@]}" || fail "$name: the program failed"
@@ -40,6 +46,9 @@ play() {
     wait "$rec_pid" 2>/dev/null || true
     rec_pid=
   fi
+  local gaps
+  gaps=$(/usr/bin/python3 "$here/gapless.py" cut "$tmp/$name.rec" "$tmp/$name.raw")
+  [[ $gaps == 0 ]] || echo "tone_check: $name: gaps of the output taken out: $gaps"
 }
 
 # The sox "stat" value `key` of channel `ch` over a steady second (leading
@@ -82,5 +91,7 @@ tones=(440:0.8:440:0.8 660:0.8:660:0.8)
 play clamp "${runner[@]}"
 near "$(measure clamp 1 'Maximum +amplitude')" 1.0 0.001 "peak"
 near "$(measure clamp 1 'Minimum +amplitude')" -1.0 0.001 "lowest sample"
-near "$(measure clamp 1 'Maximum +delta')" 0.1 0.1 "largest step"
+# The steady second of measure, as far as the two players' signals are both
+# whole: 50 ms from each gap, beyond the few milliseconds between them.
+near "$(/usr/bin/python3 "$here/gapless.py" step "$tmp/clamp.raw" 1 0.5 1 0.05)" 0.1 0.1 "largest step"
 echo "tone_check: $mode output as expected"
