@@ -8,7 +8,7 @@
 #
 # An output that falls behind under load puts silence into the stream and
 # then goes on with the signal: gapless.py takes those gaps out before the
-# measures, and the steps are measured away from them.
+# measures, and the steps are measured within the stretches between them.
 set -euo pipefail
 mode=$1 program=$2
 shift 2
@@ -65,6 +65,16 @@ near() {  # value want tolerance what
     fail "$4 is ${1:-missing}, want $2 +- $3"
 }
 
+# The largest step of channel `ch` between 0.5 s and 2.5 s, inside the
+# players' 3 s: a stretch of a tone lost or repeated is a step.
+largest_step() {
+  /usr/bin/python3 "$here/gapless.py" step "$tmp/$1.raw" "$2" 0.5 2
+}
+
+at_most() {  # value bound what
+  awk -v v="$1" -v b="$2" 'BEGIN { exit !(v != "" && v <= b) }' || fail "$3 is ${1:-missing}, want at most $2"
+}
+
 runner=("$@")
 
 # The players start a few milliseconds apart (each fills its buffer when it
@@ -73,7 +83,9 @@ runner=("$@")
 
 # Two players of two tones each, 0.3 of full scale: every channel has an
 # RMS of sqrt(2 x 0.3^2 / 2) = 0.3, and each tone alone (a band-pass around
-# it) 0.3 / sqrt 2 = 0.212.
+# it) 0.3 / sqrt 2 = 0.212. Their steps stay below 0.3 x 2 pi (440 + 660)
+# / 48000 = 0.043 on the left and 0.3 x 2 pi (1250 + 2000) / 48000 = 0.128
+# on the right.
 tones=(440:0.3:1250:0.3 660:0.3:2000:0.3)
 play sum "${runner[@]}"
 near "$(measure sum 1 'RMS +amplitude')" 0.300 0.015 "left RMS"
@@ -82,6 +94,8 @@ near "$(measure sum 1 'RMS +amplitude' sinc -n 4096 400-480)" 0.212 0.015 "left 
 near "$(measure sum 1 'RMS +amplitude' sinc -n 4096 620-700)" 0.212 0.015 "left 660 Hz RMS"
 near "$(measure sum 2 'RMS +amplitude' sinc -n 4096 1200-1300)" 0.212 0.015 "right 1250 Hz RMS"
 near "$(measure sum 2 'RMS +amplitude' sinc -n 4096 1950-2050)" 0.212 0.015 "right 2000 Hz RMS"
+at_most "$(largest_step sum 1)" 0.044 "left largest step"
+at_most "$(largest_step sum 2)" 0.129 "right largest step"
 
 # Two players of 0.8: their sum passes full scale. Clamped, the peaks sit
 # at full scale and no step between samples is larger than the tones make
@@ -91,7 +105,5 @@ tones=(440:0.8:440:0.8 660:0.8:660:0.8)
 play clamp "${runner[@]}"
 near "$(measure clamp 1 'Maximum +amplitude')" 1.0 0.001 "peak"
 near "$(measure clamp 1 'Minimum +amplitude')" -1.0 0.001 "lowest sample"
-# The steady second of measure, as far as the two players' signals are both
-# whole: 50 ms from each gap, beyond the few milliseconds between them.
-near "$(/usr/bin/python3 "$here/gapless.py" step "$tmp/clamp.raw" 1 0.5 1 0.05)" 0.1 0.1 "largest step"
+near "$(largest_step clamp 1)" 0.1 0.1 "largest step"
 echo "tone_check: $mode output as expected"
