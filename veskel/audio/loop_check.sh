@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays audio-loop and measures what came out with sox:
+# Plays audio-loop and measures what came out:
 #   loop_check.sh wav PROGRAM [RUNNER...]    the WAV-file output
 #   loop_check.sh pulse PROGRAM [RUNNER...]  the system output, recorded from
 #                                            the PulseAudio sink's monitor
@@ -7,11 +7,17 @@
 # to the loop start, and no step between samples at the jumps larger than
 # the 880 Hz tone makes elsewhere. Exits 77 (skipped) when the tools or,
 # for pulse, a PulseAudio server are missing.
+#
+# An output that falls behind under load puts silence into the stream and
+# then goes on with the signal: gapless.py takes those gaps out, and the
+# checks hold whether or not the output dropped signal at its gaps (Wine's
+# does): frequencies in pieces, in order, and steps within the stretches.
 set -euo pipefail
 mode=$1 program=$2
 shift 2
 runner=("$@")
-command -v sox >/dev/null || exit 77
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+for tool in sox /usr/bin/python3; do command -v "$tool" >/dev/null || exit 77; done
 if [[ $mode == pulse ]]; then
   [[ -n ${PULSE_SERVER:-} ]] && command -v parec >/dev/null && pactl info >/dev/null 2>&1 || exit 77
 fi
@@ -23,13 +29,13 @@ fail() { echo "loop_check: $*" >&2; exit 1; }
 
 if [[ $mode == wav ]]; then
   VESKEL_AUDIO_OUTPUT=wav:$tmp/out.wav "${runner[@]}" "$program" 6 || fail "the program failed"
-  sox "$tmp/out.wav" -t raw "$tmp/out.raw"
+  sox "$tmp/out.wav" -t raw "$tmp/out.rec"
 else
-  : >"$tmp/out.raw"
-  parec --raw --format=s16le --rate=48000 --channels=2 -d "$(pactl get-default-sink).monitor" >"$tmp/out.raw" &
+  : >"$tmp/out.rec"
+  parec --raw --format=s16le --rate=48000 --channels=2 -d "$(pactl get-default-sink).monitor" >"$tmp/out.rec" &
   rec_pid=$!
   for ((i = 0; i < 100; i++)); do
-    [[ $(stat -c %s "$tmp/out.raw") -gt 19200 ]] && break
+    [[ $(stat -c %s "$tmp/out.rec") -gt 19200 ]] && break
     sleep 0.05
   done
   "${runner[@]}" "$program" 6 || fail "the program failed"
@@ -37,29 +43,36 @@ else
   wait "$rec_pid" 2>/dev/null || true
   rec_pid=
 fi
+gaps=$(/usr/bin/python3 "$here/gapless.py" cut "$tmp/out.rec" "$tmp/out.raw")
+[[ $gaps == 0 ]] || echo "loop_check: gaps of the output taken out: $gaps"
 
-# The sox "stat" value `key` of the left channel from `start` for `length`
-# seconds after the leading silence.
-measure() {
-  local start=$1 length=$2 key=$3
-  sox -t raw -r 48000 -c 2 -b 16 -e signed "$tmp/out.raw" -n remix 1 silence 1 0.0005 0.5% trim "$start" "$length" \
-    stat 2>&1 | awk -F: -v k="$key" '$1 ~ k { gsub(/ /, "", $2); print $2 }'
-}
+# The left channel in pieces of at most 0.1 s, each "start length Hz" (the
+# start in the recording's time): 440 Hz until the intro ends (one piece may
+# hold the change), 880 Hz from then on. The source ends 1.1071 s after the
+# intro: 880 Hz still coming 4 s after the start shows the jumps back.
+/usr/bin/python3 "$here/gapless.py" tones "$tmp/out.raw" >"$tmp/tones"
+awk '
+  function abs(v) { return v < 0 ? -v : v }
+  function fail(m) { print "loop_check: " m > "/dev/stderr"; bad = 1; exit 1 }
+  NR == 1 { first = $1 }
+  abs($3 - 440) <= 15 {
+    if (loop) fail("440 Hz at " $1 " s, after the loop began")
+    intro += $2
+    next
+  }
+  abs($3 - 880) <= 25 { loop = 1; looped += $2; last = $1 + $2; next }
+  !loop && intro > 0 && !changed { changed = 1; loop = 1; next }
+  { fail("a piece at " $1 " s is at " $3 " Hz, neither 440 nor 880 Hz") }
+  END {
+    if (bad) exit 1
+    if (intro == 0) fail("no 440 Hz intro")
+    if (intro > 1.05) fail("the intro lasts " intro " s, want 1")
+    if (last - first < 4) fail("the 880 Hz loop ends " last - first " s after the start, want it to go on")
+  }
+' "$tmp/tones" || exit 1
 
-near() {  # value want tolerance what
-  awk -v v="$1" -v w="$2" -v t="$3" 'BEGIN { exit !(v != "" && v - w <= t && w - v <= t) }' ||
-    fail "$4 is ${1:-missing}, want $2 +- $3"
-}
-
-# The intro is 1 s, the loop 1.0071 s: jumps at 2.0071 s and 3.0142 s. The
-# intro is measured early in its second, in case an output started late.
-near "$(measure 0.05 0.4 'Rough +frequency')" 440 15 "intro frequency"
-near "$(measure 1.1 0.8 'Rough +frequency')" 880 25 "loop frequency"
-near "$(measure 2.1 0.8 'Rough +frequency')" 880 25 "frequency after the jump"
-steady=$(measure 1.1 0.8 'Maximum +delta')
-for seam in 1.9571 2.9642; do
-  step=$(measure "$seam" 0.1 'Maximum +delta')
-  awk -v s="$step" -v e="$steady" 'BEGIN { exit !(s != "" && e != "" && s <= e + 0.001) }' ||
-    fail "largest step around the jump at $seam s + 0.05 is $step, elsewhere $steady"
-done
-echo "loop_check: $mode output as expected (largest step $steady)"
+# No step between samples, the cross-fades at the jumps included, larger
+# than the 880 Hz tone makes: 0.5 x 2 pi 880 / 48000 = 0.0576.
+step=$(/usr/bin/python3 "$here/gapless.py" step "$tmp/out.raw" 1 0 3600)
+awk -v s="$step" 'BEGIN { exit !(s != "" && s <= 0.0586) }' || fail "the largest step is $step, want at most 0.0586"
+echo "loop_check: $mode output as expected (largest step $step)"
