@@ -1,6 +1,7 @@
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 
 #include "base/fatal.h"
+#include "veskel/internal/graphicsdriver/opengl/heap.h"
 #include "veskel/internal/shaderir/glsl/glsl.h"
 #include "veskel/internal/shaderir/program.h"
 
@@ -53,7 +54,10 @@ base::Result<> Graphics::End(bool) {
   return {};
 }
 
-base::Result<> Graphics::Initialize() { return state_.reset(context_); }
+base::Result<> Graphics::Initialize() {
+  KeepFreedHeapMemory();
+  return state_.reset(context_);
+}
 
 base::Result<> Graphics::Reset() { return state_.reset(context_); }
 
