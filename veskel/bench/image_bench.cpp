@@ -4,9 +4,12 @@
 // is the cost). Each frame draws every sprite onto the game's 1280 x 720
 // image, copies that onto the window's screen as the frame code does,
 // flushes and presents with vsync off. Reported per case: frames per second
-// and the CPU time of the submitting thread per frame (and the driver draw
-// calls per frame of the engine side), and at the end one
-// table of both sides and their ratios (medians when repeated).
+// and the CPU time of the submitting thread per frame (and, of the engine
+// side, the driver draw calls per frame and the CPU time split into the
+// draws, the frame's end and the present), and at the end one table of both
+// sides and their ratios (medians when repeated). The OpenGL driver keeps
+// freed heap memory in the process (see opengl/heap.h); the setting is
+// process-wide, so it is made before any case and both sides draw with it.
 //
 // Needs a display (a private Xvfb on llvmpipe for comparable figures):
 //   DISPLAY=:77 veskel_image_bench --benchmark_repetitions=3
@@ -25,6 +28,7 @@
 #include "veskel/image.h"
 #include "veskel/internal/buffered/buffered.h"
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
+#include "veskel/internal/graphicsdriver/opengl/heap.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/platform/window.h"
@@ -102,8 +106,12 @@ void BM_Veskel(benchmark::State& state) {
   std::vector<Sprite> sprites = Sprites(n, side);
   const float w = kWindowWidth, h = kWindowHeight;
 
+  // CPU time of the frame's parts: the draws, the frame's end (the flush
+  // to the driver) and the present.
+  int64_t drawCPU = 0, endCPU = 0, presentCPU = 0;
   auto frame = [&] {
     if (!buffered::BeginFrame(*e.graphics)) return false;
+    const int64_t t0 = ThreadCPUNanos();
     Move(sprites, side);
     e.offscreen->Clear();
     DrawImageOptions op;
@@ -115,12 +123,19 @@ void BM_Veskel(benchmark::State& state) {
     std::span<float> v = graphicsdriver::QuadVertices(0, 0, w, h, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1);
     e.screen->DrawTriangles({.Sources = {e.offscreen->mipmap()}}, v, graphicsdriver::QuadIndices, affine::Identity(),
                             {.Mode = graphicsdriver::CompositeModeCopy, .DstRegion = {0, 0, w, h}}, true);
+    const int64_t t1 = ThreadCPUNanos();
     if (!EndFrame(e)) return false;
+    const int64_t t2 = ThreadCPUNanos();
     e.window->SwapBuffers();
+    const int64_t t3 = ThreadCPUNanos();
+    drawCPU += t1 - t0;
+    endCPU += t2 - t1;
+    presentCPU += t3 - t2;
     return true;
   };
   for (int i = 0; i < kWarmUpFrames; ++i) frame();
   int64_t cpu = 0;
+  drawCPU = endCPU = presentCPU = 0;
   e.graphics->ClearCounts();
   for (auto _ : state) {
     const int64_t t0 = ThreadCPUNanos();
@@ -132,6 +147,12 @@ void BM_Veskel(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["cpu_ms"] = static_cast<double>(cpu) / 1e6 / static_cast<double>(state.iterations());
+  const auto perFrame = [&](int64_t ns) {
+    return static_cast<double>(ns) / 1e6 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  };
+  state.counters["draw_ms"] = perFrame(drawCPU);
+  state.counters["end_ms"] = perFrame(endCPU);
+  state.counters["present_ms"] = perFrame(presentCPU);
   state.counters["draws"] =
       static_cast<double>(e.graphics->counts().draws) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   for (const auto& p : pictures) p->Dispose();
@@ -209,6 +230,7 @@ void PrintSummary(const SummaryReporter& r) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  veskel::graphicsdriver::opengl::KeepFreedHeapMemory();
   veskel::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

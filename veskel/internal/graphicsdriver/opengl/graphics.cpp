@@ -2,6 +2,7 @@
 
 #include "base/current.h"
 #include "base/fatal.h"
+#include "veskel/internal/graphicsdriver/opengl/heap.h"
 #include "veskel/internal/shaderir/glsl/glsl.h"
 #include "veskel/internal/shaderir/program.h"
 
@@ -58,7 +59,10 @@ base::Result<> Graphics::End(bool) {
   return {};
 }
 
-base::Result<> Graphics::Initialize() { return state_.Reset(context_); }
+base::Result<> Graphics::Initialize() {
+  KeepFreedHeapMemory();
+  return state_.Reset(context_);
+}
 
 base::Result<> Graphics::Reset() { return state_.Reset(context_); }
 
