@@ -215,6 +215,18 @@ Sequence AttributeSequence(Attribute attribute, const std::vector<Keyframe>& lis
     key.facing = FacingNamed(k.FacingOption);
   }
   Measure(&seq);
+  for (KeyInterval& key : seq.keys) {
+    if (key.kind != KeyInterval::Kind::kAttribute) continue;
+    if (key.tween != Tween::kFix && key.next >= 0 && seq.keys[key.next].kind != KeyInterval::Kind::kWait) {
+      key.endKey = key.next;
+    }
+    const KeyInterval& end = key.endKey >= 0 ? seq.keys[key.endKey] : key;
+    if (attribute == Attribute::kRotation) {
+      key.aimed = key.facing != Facing::kNone || end.facing != Facing::kNone;
+    } else if (attribute == Attribute::kPositionX || attribute == Attribute::kPositionY) {
+      key.aimed = key.placement != Placement::kAbsolute || end.placement != Placement::kAbsolute;
+    }
+  }
   return seq;
 }
 
@@ -292,14 +304,11 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   return {true, record.lastRotation};
 }
 
-void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
-                    double t) {
-  double start = key.value, end = start;
-  const KeyInterval* end_key = &key;
-  if (key.tween != Tween::kFix && key.next >= 0 && seq.keys[key.next].kind != KeyInterval::Kind::kWait) {
-    end_key = &seq.keys[key.next];
-    end = end_key->value;
-  }
+// A key that aims at the target or follows the movement (see KeyInterval's
+// `aimed`), with the key it tweens towards.
+[[gnu::noinline]] void ApplyAimedAttribute(const Sequence& seq, const KeyInterval& key, const KeyInterval* end_key,
+                                           Node& node, KeyPath& keys, ApplyContext& ctx, double t) {
+  double start = key.value, end = end_key->value;
   Attribute a = seq.attribute;
   Target* target = ctx.target;
   if (a == Attribute::kRotation && target != nullptr) {
@@ -340,6 +349,24 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
       node.alpha = 0;
     }
   }
+}
+
+void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
+                    double t) {
+  const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
+  if (key.aimed) {
+    ApplyAimedAttribute(seq, key, &end_key, node, keys, ctx, t);
+    return;
+  }
+  double start = key.value, end = end_key.value;
+  const Attribute a = seq.attribute;
+  if ((a == Attribute::kPositionX || a == Attribute::kPositionY) && ctx.target != nullptr &&
+      node.parent() != nullptr) {
+    // The zero an absolute position is placed by (it makes -0 +0).
+    start += 0.0;
+    end += 0.0;
+  }
+  node.SetAttribute(a, CompleteTweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
 }
 
 // The source clock: it runs with the animation's own time; t only fixes

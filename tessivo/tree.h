@@ -191,6 +191,10 @@ struct KeyInterval {
   Placement placement = Placement::kAbsolute;
   Facing facing = Facing::kNone;
   std::string tweenText;
+  int endKey = -1;  // the key whose value it tweens towards; -1: its own
+  // A rotation facing the target or the movement, or a position placed
+  // relative to the target (by this key or its end key).
+  bool aimed = false;
 
   // Source keys.
   int sourceIndex = -1;  // into the timeline's source list of the document
