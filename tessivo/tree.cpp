@@ -56,9 +56,8 @@ namespace {
   base::Fatalf("interpolation: unsupported tweenType %s", tween_text);
 }
 
-}  // namespace
-
-double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text) {
+[[gnu::always_inline]] inline double TweenByRatio(double src, double dst, double t, Tween tween,
+                                                  std::string_view tween_text) {
   double d = dst - src;
   switch (tween) {
     case Tween::kFix: return src;
@@ -75,11 +74,22 @@ double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, 
   UnsupportedTween(tween_text);
 }
 
-double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
-                          std::string_view tween_text) {
+[[gnu::always_inline]] inline double TweenValue(double start, double end, double current, double max, Tween tween,
+                                                std::string_view tween_text) {
   if (max == 0) return end;
   if (current >= max) return start;
-  return CompleteTweenValueByRatio(start, end, current / max, tween, tween_text);
+  return TweenByRatio(start, end, current / max, tween, tween_text);
+}
+
+}  // namespace
+
+double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text) {
+  return TweenByRatio(src, dst, t, tween, tween_text);
+}
+
+double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
+                          std::string_view tween_text) {
+  return TweenValue(start, end, current, max, tween, tween_text);
 }
 
 namespace {
@@ -335,7 +345,7 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
     start += key.placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, key.placement));
     end += end_key->placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, end_key->placement));
   }
-  node.SetAttribute(a, CompleteTweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
+  node.SetAttribute(a, TweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
   if (a == Attribute::kRotation && key.facing == Facing::kFaceToMov) {
     // The first layout of a facing timeline hides the node: its direction
     // is then measured from the origin. The next gives the opacity back.
@@ -366,7 +376,7 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
     start += 0.0;
     end += 0.0;
   }
-  node.SetAttribute(a, CompleteTweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
+  node.SetAttribute(a, TweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
 }
 
 // The source clock: it runs with the animation's own time; t only fixes
@@ -522,10 +532,15 @@ bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& nod
   node.name = timeline.name;
   bool active = false;
   for (const Sequence& seq : timeline.sequences) {
-    bool emittable = ctx.store->emittable;
-    if (seq.isSource && !active) ctx.store->emittable = false;
+    // A source emits only on a timeline some attribute key keeps active.
+    const bool source = seq.isSource;
+    bool emittable = false;
+    if (source) {
+      emittable = ctx.store->emittable;
+      if (!active) ctx.store->emittable = false;
+    }
     active = ApplySequence(seq, run, node, keys, ctx, t, speedScale) || active;
-    ctx.store->emittable = emittable;
+    if (source) ctx.store->emittable = emittable;
   }
   return active;
 }
