@@ -12,15 +12,17 @@
 
 namespace tessivo {
 
-// For positive x and m with a quotient below 2^52, x - q m with q the
-// rounded quotient cut to an integer is exact in one fused multiply-add
-// when q is right, and lies outside [0, m) when rounding made q one too
-// large or too small; those and all other cases are left to std::fmod.
+// For positive x and a whole m (the periods of loops and cell strips are
+// whole frames), q m with q the rounded quotient cut to an integer is exact
+// below 2^53, and so is x - q m: the two lie within a factor of two of each
+// other, or q is 0. A q that rounding made one too large or too small puts
+// the difference outside [0, m). Those and all other cases go to std::fmod.
 double FloatRemainder(double x, double m) {
-  if (x > 0 && m > 0) {
-    double q = std::trunc(x / m);
-    if (q < 0x1p52) {
-      double r = std::fma(-q, m, x);
+  if (x > 0 && m > 0 && m == std::trunc(m)) {
+    const double q = std::trunc(x / m);
+    const double p = q * m;
+    if (p < 0x1p53) {
+      const double r = x - p;
       if (r >= 0 && r < m) return r;
     }
   }

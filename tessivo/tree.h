@@ -168,7 +168,7 @@ double CompleteTweenValue(double start, double end, double current, double max, 
 double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text);
 
 // std::fmod(x, m), bit for bit, without its slow general division for the
-// times and periods animations use.
+// times and whole periods animations use.
 double FloatRemainder(double x, double m);
 
 class AnimationTree;
