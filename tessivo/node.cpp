@@ -14,19 +14,19 @@ Matrix Matrix::Identity() {
 }
 
 Matrix MultiplyMatrix(const Matrix& a, const Matrix& b) {
-  // Each sum starts from 0 and adds its three products in order (so a sum
-  // of negative zeros is +0), written out so the compiler unrolls it.
+  // Each element's sum starts from 0 and adds its three products in order
+  // (so a sum of negative zeros is +0), written out for the compiler.
+  auto element = [&](int i, int j) {
+    double sum = 0;
+    sum += a.m[i][0] * b.m[0][j];
+    sum += a.m[i][1] * b.m[1][j];
+    sum += a.m[i][2] * b.m[2][j];
+    return sum;
+  };
   Matrix r;
-  for (int i = 0; i < 3; ++i) {
-    const auto& row = a.m[i];
-    for (int j = 0; j < 3; ++j) {
-      double sum = 0;
-      sum += row[0] * b.m[0][j];
-      sum += row[1] * b.m[1][j];
-      sum += row[2] * b.m[2][j];
-      r.m[i][j] = sum;
-    }
-  }
+  r.m = {{{element(0, 0), element(0, 1), element(0, 2)},
+          {element(1, 0), element(1, 1), element(1, 2)},
+          {element(2, 0), element(2, 1), element(2, 2)}}};
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -228,34 +229,40 @@ TEST(Node, VelocityMovesOnlyABaseTransformAlongItsOwnAxes) {
 }
 
 TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
-  Node root;
-  std::vector<Node*> nodes;
-  const double priorities[] = {3, 0, -2, 3, 1e-4, 0, 7, -2, 3, 1e-4};
-  for (double p : priorities) {
-    nodes.push_back(root.AddChild(std::make_unique<Node>()));
-    nodes.back()->priority = p;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::vector<double> cases[] = {
+      {3, 0, -2, 3, 1e-4, 0, 7, -2, 3, 1e-4},
+      {-0.0, 0.0, 0.0, -0.0, 1, -1},  // below a root at -0 the zeros stay -0: equal to +0
+      {kInf, -kInf, 1e300, -1e300, 5e-324, -5e-324, 0, 2.5},
+      {1, std::numeric_limits<double>::quiet_NaN(), 0, -1, 1},  // no order: the stable sort's own
+      {},
+  };
+  for (const std::vector<double>& priorities : cases) {
+    Node root;
+    root.priority = -0.0;
+    std::vector<Node*> nodes;
+    for (double p : priorities) {
+      nodes.push_back(root.AddChild(std::make_unique<Node>()));
+      nodes.back()->priority = p;
+    }
+    root.UpdateAttributes(true);
+    std::mt19937_64 rng(11);
+    std::vector<Sprite> sprites;
+    for (int i = 0; i < 500 && !nodes.empty(); ++i) {
+      Sprite s;
+      s.node = nodes[rng() % nodes.size()];
+      s.srcRect.x = i;  // tells equal-priority sprites apart
+      sprites.push_back(s);
+    }
+    std::vector<Sprite> expected = sprites;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
+    SortSpritesByPriority(&sprites);
+    ASSERT_EQ(sprites.size(), expected.size());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+      ASSERT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << "place " << i << " of case " << priorities.size();
+    }
   }
-  root.UpdateAttributes(true);
-  std::mt19937_64 rng(11);
-  std::vector<Sprite> sprites;
-  for (int i = 0; i < 500; ++i) {
-    Sprite s;
-    s.node = nodes[rng() % nodes.size()];
-    s.srcRect.x = i;  // tells equal-priority sprites apart
-    sprites.push_back(s);
-  }
-  std::vector<Sprite> expected = sprites;
-  std::stable_sort(expected.begin(), expected.end(),
-                   [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
-  SortSpritesByPriority(&sprites);
-  ASSERT_EQ(sprites.size(), expected.size());
-  for (size_t i = 0; i < sprites.size(); ++i) {
-    EXPECT_EQ(sprites[i].node, expected[i].node) << i;
-    EXPECT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << i;
-  }
-  std::vector<Sprite> none;
-  SortSpritesByPriority(&none);
-  EXPECT_TRUE(none.empty());
 }
 
 TEST(Node, ANewChildIsANewNodeEvenWhenReused) {

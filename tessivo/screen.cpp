@@ -51,10 +51,38 @@ void Screen::DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images,
   };
   const int64_t x1 = add(r.x, r.w), y1 = add(r.y, r.h);
   veskel::Rectangle cell{std::min(r.x, x1), std::min(r.y, y1), std::max(r.x, x1), std::max(r.y, y1)};
-  std::shared_ptr<veskel::Image> sub = source->SubImage(cell);
+  // A disposed image cuts no cell (and a kept one of it would not draw).
+  if (source->IsDisposed()) return;
+  std::shared_ptr<veskel::Image> sub = CellOf(source, cell);
   if (sub == nullptr) return;
   const veskel::DrawImageOptions op = SpriteDrawOptions(sprite, offsetX, offsetY);
   dst.DrawImage(*sub, &op);
+}
+
+std::shared_ptr<veskel::Image> Screen::CellOf(const std::shared_ptr<veskel::Image>& source,
+                                              const veskel::Rectangle& rect) {
+  if (++draws_ % kSweepDraws == 0) Sweep();
+  uint64_t h = reinterpret_cast<uintptr_t>(source.get()) >> 4;
+  for (int64_t v : {rect.MinX, rect.MinY, rect.MaxX, rect.MaxY}) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3;
+  Cell& c = cells_[(h ^ (h >> 29)) % cells_.size()];
+  // The same object: the same address and the same owner (an image that
+  // went and a new one at its address have different owners).
+  const bool same = c.sub != nullptr && c.image == source.get() && !c.owner.owner_before(source) &&
+                    !source.owner_before(c.owner) && c.rect == rect;
+  if (!same) {
+    std::shared_ptr<veskel::Image> sub = source->SubImage(rect);
+    if (sub == nullptr) return nullptr;
+    c = Cell{source.get(), source, rect, std::move(sub)};
+  }
+  return c.sub;
+}
+
+void Screen::Sweep() {
+  // Only the kept cell holds the image (a cell of a root holds its root):
+  // the host has let it go, so the drawer does too.
+  for (Cell& c : cells_) {
+    if (c.sub != nullptr && c.owner.use_count() <= 1) c = Cell{};
+  }
 }
 
 }  // namespace tessivo

@@ -1,11 +1,14 @@
 // The sprite drawer: draws one laid-out sprite onto an engine image with its
 // node's world transform, colour shift, opacity and blend kind. One drawer
-// serves every animation of a manager; it keeps nothing between calls.
+// serves every animation of a manager. Between calls it keeps only the cells
+// (sub-images) it cut lately, which changes nothing that is drawn.
 //
 //   tessivo::Screen screen;
 //   for (const tessivo::Sprite& s : sorted) screen.DrawTessivoSprite(*dst, images, s, mapX, mapY);
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -30,6 +33,26 @@ class Screen {
   // translation; a sprite of opacity 0 or without an image id draws nothing.
   void DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images, const Sprite& sprite, double offsetX,
                          double offsetY);
+
+  // A kept cell is let go within this many draws once only the drawer
+  // holds its image.
+  static constexpr uint64_t kSweepDraws = 1024;
+
+ private:
+  // A sub-image is a view of its image, so one cut earlier from the same
+  // image and rectangle draws the same as a new one; cutting one per sprite
+  // per frame costs an allocation each.
+  struct Cell {
+    const veskel::Image* image = nullptr;  // with `owner`, the image it was cut from
+    std::weak_ptr<veskel::Image> owner;
+    veskel::Rectangle rect;
+    std::shared_ptr<veskel::Image> sub;
+  };
+  std::shared_ptr<veskel::Image> CellOf(const std::shared_ptr<veskel::Image>& source, const veskel::Rectangle& rect);
+  void Sweep();
+
+  std::array<Cell, 256> cells_;
+  uint64_t draws_ = 0;
 };
 
 }  // namespace tessivo

@@ -177,6 +177,48 @@ TEST_F(ScreenTest, OffsetMovesTheSpriteWhateverItsTransform) {
   ExpectNear(dst->At(3, 1), kClear, "where it would be without the offset");
 }
 
+// One drawer over several frames keeps the cells it cut: each cell still
+// shows its own pixels, a new image under the same id and a disposed image
+// are drawn as they are now, and an image the host let go is let go too.
+TEST_F(ScreenTest, KeptCellsDrawWhatNewOnesWould) {
+  // Left half red, right half blue.
+  veskel::RGBAImage pixels(veskel::Rectangle{0, 0, 4, 2});
+  for (int64_t y = 0; y < 2; ++y) {
+    for (int64_t x = 0; x < 4; ++x) {
+      uint8_t* p = &pixels.Pix[static_cast<size_t>(y * pixels.Stride + 4 * x)];
+      p[0] = x < 2 ? 255 : 0, p[2] = x < 2 ? 0 : 255, p[3] = 255;
+    }
+  }
+  images_.images["img"] = veskel::NewImageFromImage(pixels);
+  Screen screen;
+  auto draw = [&](Rect cell) {
+    Scene s(cell, 0, 0);
+    auto dst = veskel::NewImage(8, 8);
+    screen.DrawTessivoSprite(*dst, images_, s.Laid(), 0, 0);
+    NextFrame();
+    return dst->At(0, 0);
+  };
+  const veskel::RGBA red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+  ExpectNear(draw({0, 0, 2, 2}), red, "left cell");
+  ExpectNear(draw({2, 0, 2, 2}), blue, "right cell");
+  ExpectNear(draw({0, 0, 2, 2}), red, "left cell again");
+  images_.images["img"] = Solid(4, 2, green);
+  ExpectNear(draw({0, 0, 2, 2}), green, "a new image under the same id");
+  images_.images["img"]->Dispose();
+  ExpectNear(draw({0, 0, 2, 2}), kClear, "a disposed image");
+
+  images_.images["img"] = Solid(4, 2, green);
+  ExpectNear(draw({0, 0, 2, 2}), green, "the image before it is let go");
+  std::weak_ptr<veskel::Image> lost = images_.images["img"];
+  images_.images["img"] = Solid(4, 2, red);
+  Scene other({2, 0, 2, 2}, 0, 0);
+  auto dst = veskel::NewImage(8, 8);
+  for (uint64_t i = 0; i < Screen::kSweepDraws; ++i) screen.DrawTessivoSprite(*dst, images_, other.Laid(), 0, 0);
+  NextFrame();
+  EXPECT_TRUE(lost.expired());
+  ExpectNear(dst->At(0, 0), red, "the image after");
+}
+
 TEST(SpriteOptions, OnlyTheNodesOwnScaleAndRotationChooseTheFilter) {
   struct Case {
     Point scale;

@@ -12,15 +12,17 @@
 
 namespace tessivo {
 
-// For positive x and m with a quotient below 2^52, x - q m with q the
-// rounded quotient cut to an integer is exact in one fused multiply-add
-// when q is right, and lies outside [0, m) when rounding made q one too
-// large or too small; those and all other cases are left to std::fmod.
+// For positive x and a whole m (the periods of loops and cell strips are
+// whole frames), q m with q the rounded quotient cut to an integer is exact
+// below 2^53, and so is x - q m: the two lie within a factor of two of each
+// other, or q is 0. A q that rounding made one too large or too small puts
+// the difference outside [0, m). Those and all other cases go to std::fmod.
 double FloatRemainder(double x, double m) {
-  if (x > 0 && m > 0) {
-    double q = std::trunc(x / m);
-    if (q < 0x1p52) {
-      double r = std::fma(-q, m, x);
+  if (x > 0 && m > 0 && m == std::trunc(m)) {
+    const double q = std::trunc(x / m);
+    const double p = q * m;
+    if (p < 0x1p53) {
+      const double r = x - p;
       if (r >= 0 && r < m) return r;
     }
   }
@@ -56,9 +58,8 @@ namespace {
   base::Fatalf("interpolation: unsupported tweenType %s", tween_text);
 }
 
-}  // namespace
-
-double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text) {
+[[gnu::always_inline]] inline double TweenByRatio(double src, double dst, double t, Tween tween,
+                                                  std::string_view tween_text) {
   double d = dst - src;
   switch (tween) {
     case Tween::kFix: return src;
@@ -75,11 +76,22 @@ double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, 
   UnsupportedTween(tween_text);
 }
 
-double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
-                          std::string_view tween_text) {
+[[gnu::always_inline]] inline double TweenValue(double start, double end, double current, double max, Tween tween,
+                                                std::string_view tween_text) {
   if (max == 0) return end;
   if (current >= max) return start;
-  return CompleteTweenValueByRatio(start, end, current / max, tween, tween_text);
+  return TweenByRatio(start, end, current / max, tween, tween_text);
+}
+
+}  // namespace
+
+double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text) {
+  return TweenByRatio(src, dst, t, tween, tween_text);
+}
+
+double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
+                          std::string_view tween_text) {
+  return TweenValue(start, end, current, max, tween, tween_text);
 }
 
 namespace {
@@ -215,6 +227,18 @@ Sequence AttributeSequence(Attribute attribute, const std::vector<Keyframe>& lis
     key.facing = FacingNamed(k.FacingOption);
   }
   Measure(&seq);
+  for (KeyInterval& key : seq.keys) {
+    if (key.kind != KeyInterval::Kind::kAttribute) continue;
+    if (key.tween != Tween::kFix && key.next >= 0 && seq.keys[key.next].kind != KeyInterval::Kind::kWait) {
+      key.endKey = key.next;
+    }
+    const KeyInterval& end = key.endKey >= 0 ? seq.keys[key.endKey] : key;
+    if (attribute == Attribute::kRotation) {
+      key.aimed = key.facing != Facing::kNone || end.facing != Facing::kNone;
+    } else if (attribute == Attribute::kPositionX || attribute == Attribute::kPositionY) {
+      key.aimed = key.placement != Placement::kAbsolute || end.placement != Placement::kAbsolute;
+    }
+  }
   return seq;
 }
 
@@ -292,14 +316,11 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   return {true, record.lastRotation};
 }
 
-void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
-                    double t) {
-  double start = key.value, end = start;
-  const KeyInterval* end_key = &key;
-  if (key.tween != Tween::kFix && key.next >= 0 && seq.keys[key.next].kind != KeyInterval::Kind::kWait) {
-    end_key = &seq.keys[key.next];
-    end = end_key->value;
-  }
+// A key that aims at the target or follows the movement (see KeyInterval's
+// `aimed`), with the key it tweens towards.
+[[gnu::noinline]] void ApplyAimedAttribute(const Sequence& seq, const KeyInterval& key, const KeyInterval* end_key,
+                                           Node& node, KeyPath& keys, ApplyContext& ctx, double t) {
+  double start = key.value, end = end_key->value;
   Attribute a = seq.attribute;
   Target* target = ctx.target;
   if (a == Attribute::kRotation && target != nullptr) {
@@ -326,7 +347,7 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
     start += key.placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, key.placement));
     end += end_key->placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, end_key->placement));
   }
-  node.SetAttribute(a, CompleteTweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
+  node.SetAttribute(a, TweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
   if (a == Attribute::kRotation && key.facing == Facing::kFaceToMov) {
     // The first layout of a facing timeline hides the node: its direction
     // is then measured from the origin. The next gives the opacity back.
@@ -340,6 +361,24 @@ void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, Key
       node.alpha = 0;
     }
   }
+}
+
+void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
+                    double t) {
+  const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
+  if (key.aimed) {
+    ApplyAimedAttribute(seq, key, &end_key, node, keys, ctx, t);
+    return;
+  }
+  double start = key.value, end = end_key.value;
+  const Attribute a = seq.attribute;
+  if ((a == Attribute::kPositionX || a == Attribute::kPositionY) && ctx.target != nullptr &&
+      node.parent() != nullptr) {
+    // The zero an absolute position is placed by (it makes -0 +0).
+    start += 0.0;
+    end += 0.0;
+  }
+  node.SetAttribute(a, TweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
 }
 
 // The source clock: it runs with the animation's own time; t only fixes
@@ -495,10 +534,15 @@ bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& nod
   node.name = timeline.name;
   bool active = false;
   for (const Sequence& seq : timeline.sequences) {
-    bool emittable = ctx.store->emittable;
-    if (seq.isSource && !active) ctx.store->emittable = false;
+    // A source emits only on a timeline some attribute key keeps active.
+    const bool source = seq.isSource;
+    bool emittable = false;
+    if (source) {
+      emittable = ctx.store->emittable;
+      if (!active) ctx.store->emittable = false;
+    }
     active = ApplySequence(seq, run, node, keys, ctx, t, speedScale) || active;
-    ctx.store->emittable = emittable;
+    if (source) ctx.store->emittable = emittable;
   }
   return active;
 }

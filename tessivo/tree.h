@@ -168,7 +168,7 @@ double CompleteTweenValue(double start, double end, double current, double max, 
 double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, std::string_view tween_text);
 
 // std::fmod(x, m), bit for bit, without its slow general division for the
-// times and periods animations use.
+// times and whole periods animations use.
 double FloatRemainder(double x, double m);
 
 class AnimationTree;
@@ -191,6 +191,10 @@ struct KeyInterval {
   Placement placement = Placement::kAbsolute;
   Facing facing = Facing::kNone;
   std::string tweenText;
+  int endKey = -1;  // the key whose value it tweens towards; -1: its own
+  // A rotation facing the target or the movement, or a position placed
+  // relative to the target (by this key or its end key).
+  bool aimed = false;
 
   // Source keys.
   int sourceIndex = -1;  // into the timeline's source list of the document

@@ -414,13 +414,21 @@ TEST(FloatRemainder, MatchesFmodBitForBit) {
   std::mt19937_64 rng(26);
   std::uniform_real_distribution<double> time(-50, 5e6);
   for (int i = 0; i < 200000; ++i) {
-    double m = static_cast<double>(rng() % 400 + 1) * (i % 3 == 0 ? 10 : i % 3 == 1 ? 1 : 0.49);
+    double m = static_cast<double>(rng() % 400 + 1) * (i % 4 == 0 ? 10 : i % 4 == 1 ? 1 : i % 4 == 2 ? 0.49 : 1e13);
     double t = time(rng);
     same(t + 100000 * m, m);
     double whole = std::round(t / m) * m;
     same(whole, m);
     same(std::nextafter(whole, 0), m);
     same(std::nextafter(whole, INFINITY), m);
+  }
+  // Just below a power of two the spacing of doubles halves: there x / m
+  // can round up to the next whole quotient.
+  for (double m = 1; m <= 400; ++m) {
+    for (int e = 1; e < 53; ++e) {
+      same(std::nextafter(std::ldexp(1.0, e), 0), m);
+      same(std::nextafter(std::ldexp(1.0, e) + m, 0), m);
+    }
   }
 }
 
