@@ -19,7 +19,8 @@ void FrameGate::Unlock() {
   std::lock_guard lock(mutex_);
   if (!closed_) base::Fatal("atlas: the frame lock is opened twice");
   closed_ = false;
-  changed_.notify_all();
+  // Only threads held in Lock wait for the gate to open.
+  if (waiters_ > 0) changed_.notify_all();
 }
 
 void FrameGate::AwaitWaiters(int n) {
