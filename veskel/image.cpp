@@ -18,18 +18,20 @@ std::atomic<bool> isRunGameEnded{false};
 // The largest side an image may ask for; the driver's limit is lower.
 constexpr int64_t kMaxSide = INT_MAX / 4;
 
+// The matrix (the given one or the shared identity, never copied) and
+// the vertex colour scale of a draw.
 struct ColorScale {
-  affine::ColorMPtr matrix;
+  const affine::ColorMPtr* matrix;
   float r = 1, g = 1, b = 1, a = 1;
 };
 
 // A matrix that only scales, within what vertex colours can carry, goes as
 // vertex colours with the identity, so such draws can merge.
 ColorScale ColorMToScale(const affine::ColorMPtr& m) {
-  if (m->IsIdentity() || !m->ScaleOnly()) return {m};
+  if (m->IsIdentity() || !m->ScaleOnly()) return {&m};
   const float r = m->At(0, 0), g = m->At(1, 1), b = m->At(2, 2), a = m->At(3, 3);
-  if (r < 0 || g < 0 || b < 0 || a < 0 || r > 1 || g > 1 || b > 1) return {m};
-  return {affine::Identity(), r, g, b, a};
+  if (r < 0 || g < 0 || b < 0 || a < 0 || r > 1 || g > 1 || b > 1) return {&m};
+  return {&affine::Identity(), r, g, b, a};
 }
 
 graphicsdriver::Region RegionOf(const Rectangle& r) {
@@ -167,7 +169,7 @@ void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
       static_cast<float>(sb.MinX), static_cast<float>(sb.MinY), static_cast<float>(sb.MaxX),
       static_cast<float>(sb.MaxY), e[0], e[1], e[2], e[3], e[4], e[5], cs.r, cs.g, cs.b, cs.a);
   const bool canSkipMipmap = op.Filter != FilterLinear || op.GeoM.det2x2() >= 0.999;
-  to->DrawTriangles({.Sources = {from}}, v, graphicsdriver::QuadIndices, cs.matrix,
+  to->DrawTriangles({.Sources = {from}}, v, graphicsdriver::QuadIndices, *cs.matrix,
                     {.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
                      .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
                      .Address = graphicsdriver::AddressUnsafe,

@@ -111,6 +111,9 @@ class Image : public std::enable_shared_from_this<Image> {
   packing::Node* node_ = nullptr;
   int64_t usedAsSourceCount_ = 0;
   int64_t isolatedCount_ = 0;
+  // Whether the image is in the state's set of images to put back, so a
+  // draw asks the set only when it has to.
+  bool toPutOnAtlas_ = false;
 };
 
 class Shader : public std::enable_shared_from_this<Shader> {

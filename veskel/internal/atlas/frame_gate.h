@@ -4,6 +4,7 @@
 // operation of another thread waits at it (internal to the package).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -24,10 +25,16 @@ class FrameGate {
   void AwaitWaiters(int n);
 
  private:
+  // Closes an open gate; false when it is closed.
+  bool tryClose();
+
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool closed_;
-  int waiters_ = 0;
+  // Closing an open gate and opening it with nobody waiting touch only
+  // these two, so a draw between frames takes no mutex.
+  std::atomic<bool> closed_;
+  // Threads held in Lock; changed under the mutex.
+  std::atomic<int> waiters_{0};
 };
 
 }  // namespace veskel::atlas

@@ -1,21 +1,10 @@
 #include "veskel/internal/atlas/geometry.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/fatal.h"
 
 namespace veskel::atlas {
-
-float AdjustDestinationPixel(float x) {
-  const auto ix = static_cast<float>(std::floor(static_cast<double>(x)));
-  const float frac = x - ix;
-  if (frac < 3.0f / 16.0f) return ix;
-  if (frac < 8.0f / 16.0f) return ix + 5.0f / 16.0f;
-  if (frac < 13.0f / 16.0f) return ix + 11.0f / 16.0f;
-  // NaN compares false everywhere and ends here: NaN + 1 is NaN.
-  return ix + 1;
-}
 
 int NewPageSide(int borderedWidth, int borderedHeight, int minSize, int maxSize) {
   int side = std::min(minSize, maxSize);

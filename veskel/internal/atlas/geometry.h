@@ -3,6 +3,7 @@
 // (internal to the package).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace veskel::atlas {
@@ -10,7 +11,15 @@ namespace veskel::atlas {
 // A destination coordinate snapped to a 1/16 grid (0, 5/16, 11/16 or the
 // next whole number), so that nearest sampling picks the same texels on
 // every driver. NaN stays NaN.
-float AdjustDestinationPixel(float x);
+inline float AdjustDestinationPixel(float x) {
+  const float ix = std::floor(x);
+  const float frac = x - ix;
+  if (frac < 3.0f / 16.0f) return ix;
+  if (frac < 8.0f / 16.0f) return ix + 5.0f / 16.0f;
+  if (frac < 13.0f / 16.0f) return ix + 11.0f / 16.0f;
+  // NaN compares false everywhere and ends here: NaN + 1 is NaN.
+  return ix + 1;
+}
 
 // The side of a new page for a bordered rectangle: minSize doubled while
 // too small, never above maxSize (a limit that is not minSize times a power

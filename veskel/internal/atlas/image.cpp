@@ -177,10 +177,23 @@ void ImageOps::Allocate(Image& image, bool putOnAtlas) {
   image.backend_ = std::make_shared<Backend>(Backend{std::move(own), std::nullopt});
 }
 
+void ImageOps::AddToPutOnAtlas(Image& image) {
+  if (image.toPutOnAtlas_) return;
+  TheState().imagesToPutOnAtlas.insert(image.shared_from_this());
+  image.toPutOnAtlas_ = true;
+}
+
+void ImageOps::RemoveFromPutOnAtlas(Image& image) {
+  if (!image.toPutOnAtlas_) return;
+  image.toPutOnAtlas_ = false;
+  // The set may hold the last reference.
+  std::shared_ptr<Image> keep = image.shared_from_this();
+  TheState().imagesToPutOnAtlas.erase(keep);
+}
+
 void ImageOps::EnsureIsolated(Image& image) {
-  State& s = TheState();
   image.usedAsSourceCount_ = 0;
-  s.imagesToPutOnAtlas.erase(image.shared_from_this());
+  RemoveFromPutOnAtlas(image);
   if (!image.backend_) {
     Allocate(image, false);
     return;
@@ -211,7 +224,6 @@ void ImageOps::EnsureIsolated(Image& image) {
 void ImageOps::DrawTriangles(Image& dst, const Bindings& bindings, std::span<float> vertices,
                              std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
                              const DrawState& state, bool keepOnAtlas) {
-  State& s = TheState();
   if (dst.disposed_) base::Fatal("atlas: the drawing target image must not be disposed (DrawTriangles)");
   if (!keepOnAtlas) {
     EnsureIsolated(dst);
@@ -287,7 +299,7 @@ void ImageOps::DrawTriangles(Image& dst, const Bindings& bindings, std::span<flo
   dst.backend_->restorable->DrawTriangles(down, vertices, indices, colorM, moved);
 
   for (Image* src : bindings.Sources) {
-    if (src && !src->node_ && CanBePutOnAtlas(*src)) s.imagesToPutOnAtlas.insert(src->shared_from_this());
+    if (src && !src->node_ && CanBePutOnAtlas(*src)) AddToPutOnAtlas(*src);
   }
 }
 
@@ -295,7 +307,7 @@ void ImageOps::ReplacePixels(Image& image, std::span<const uint8_t> pix, std::sp
   State& s = TheState();
   if (image.disposed_) base::Fatal("atlas: the image must not be disposed at replacePixels");
   image.usedAsSourceCount_ = 0;
-  s.imagesToPutOnAtlas.erase(image.shared_from_this());
+  RemoveFromPutOnAtlas(image);
   if (!image.backend_) {
     if (pix.empty()) return;
     Allocate(image, true);
@@ -354,11 +366,10 @@ base::Result<restorable::RGBA> ImageOps::At(Image& image, graphicsdriver::Graphi
 }
 
 void ImageOps::Dispose(Image& image, bool markDisposed) {
-  State& s = TheState();
   image.usedAsSourceCount_ = 0;
   // The image may be on its way out (the last reference is in the set).
   std::shared_ptr<Image> keep = image.shared_from_this();
-  s.imagesToPutOnAtlas.erase(keep);
+  RemoveFromPutOnAtlas(image);
   if (!image.disposed_ && image.backend_) DisposePlacement(image.backend_, image.node_);
   image.backend_.reset();
   image.node_ = nullptr;
@@ -435,6 +446,7 @@ base::Result<> ImageOps::PutImagesOnAtlas(graphicsdriver::Graphics& graphics) {
     }
   }
   // Each image counts once a frame, and again only as a source again.
+  for (const std::shared_ptr<Image>& image : s.imagesToPutOnAtlas) image->toPutOnAtlas_ = false;
   s.imagesToPutOnAtlas.clear();
   return {};
 }

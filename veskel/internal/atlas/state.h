@@ -54,6 +54,9 @@ class ImageOps {
   static bool CanBePutOnAtlas(const Image& image);
   static void Allocate(Image& image, bool putOnAtlas);
   static void EnsureIsolated(Image& image);
+  // Adds the image to the set of images to put back, or takes it out.
+  static void AddToPutOnAtlas(Image& image);
+  static void RemoveFromPutOnAtlas(Image& image);
   static void DrawTriangles(Image& dst, const Bindings& bindings, std::span<float> vertices,
                             std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
                             const graphicsdriver::DrawState& state, bool keepOnAtlas);

@@ -7,19 +7,8 @@
 #include "veskel/internal/graphicsdriver/vertices.h"
 
 namespace veskel::mipmap {
-namespace {
 
 using graphicsdriver::VertexFloatNum;
-
-buffered::Bindings Down(const std::array<std::shared_ptr<buffered::Image>, graphicsdriver::ShaderImageNum>& srcs,
-                        const Bindings& bindings) {
-  buffered::Bindings down{.Offsets = bindings.Offsets, .Uniforms = bindings.Uniforms};
-  for (size_t i = 0; i < srcs.size(); ++i) down.Sources[i] = srcs[i].get();
-  if (bindings.Shader) down.Shader = bindings.Shader->BufferedShader();
-  return down;
-}
-
-}  // namespace
 
 std::shared_ptr<Mipmap> New(int width, int height) {
   return std::make_shared<Mipmap>(width, height, buffered::NewImage(width, height));
@@ -80,18 +69,20 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
     if (level == INT_MAX) base::Fatal("mipmap: level must be calculated at least once but not");
   }
 
-  std::array<std::shared_ptr<buffered::Image>, graphicsdriver::ShaderImageNum> srcs;
+  // The sources' images stay alive in their mipmaps for the draw.
+  buffered::Bindings down{.Offsets = bindings.Offsets, .Uniforms = bindings.Uniforms};
+  if (bindings.Shader) down.Shader = bindings.Shader->BufferedShader();
   bool divided = false;
   for (size_t i = 0; i < bindings.Sources.size(); ++i) {
     Mipmap* src = bindings.Sources[i];
     if (!src) continue;
     if (level == 0) {
-      srcs[i] = src->orig_;
+      down.Sources[i] = src->orig_.get();
       continue;
     }
-    std::shared_ptr<buffered::Image> img = src->level(level);
+    buffered::Image* img = src->level(level).get();
     if (!img) {
-      srcs[i] = src->orig_;
+      down.Sources[i] = src->orig_.get();
       continue;
     }
     // Once for the draw, however many sources use a level.
@@ -103,9 +94,9 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
       }
       divided = true;
     }
-    srcs[i] = std::move(img);
+    down.Sources[i] = img;
   }
-  orig_->DrawTriangles(Down(srcs, bindings), vertices, indices, colorM, state);
+  orig_->DrawTriangles(down, vertices, indices, colorM, state);
   disposeMipmaps();
 }
 
@@ -155,6 +146,7 @@ buffered::Image* Mipmap::BuiltLevel(int level) const {
 }
 
 void Mipmap::disposeMipmaps() {
+  if (imgs_.empty()) return;
   for (auto& [level, img] : imgs_) {
     if (img) img->MarkDisposed();
   }

@@ -80,6 +80,8 @@ std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height) {
 }
 
 void Image::makeStale() {
+  // A stale image keeps neither pixels nor draws.
+  if (stale_) return;
   basePixels_ = {};
   drawTrianglesHistory_.clear();
   stale_ = true;
