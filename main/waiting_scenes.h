@@ -19,7 +19,7 @@ class WaitingScenes final : public game::SceneManager {
   base::Result<> Init(const load::LoadedData&) override { return {}; }
   void SetNewsURL(const std::string&) override {}
   void SetPrivacyPolicyURL(const std::string&) override {}
-  void SetLanguage(const data::Language&) override {}
+  void SetLanguage(const languagetag::Language&) override {}
   void SetLocalStorage(game::LocalStorage*) override {}
   void SetTags(const std::vector<std::string>&) override {}
   base::Result<> StartInitialScene() override { return {}; }

@@ -37,7 +37,7 @@ std::string_view PadPrefix(input::GamepadType type) {
 
 // The normalised interface language: its full text and its base language.
 std::pair<std::string, std::string> LanguageAttributes() {
-  const data::Language normalized = lang::Normalize(lang::Get());
+  const languagetag::Language normalized = lang::Normalize(lang::Get());
   return {normalized.String(), normalized.Base()};
 }
 

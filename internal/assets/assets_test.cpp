@@ -21,8 +21,8 @@ Archive Files(std::initializer_list<std::string> paths) {
 
 class StoreTest : public testing::Test {
  protected:
-  void SetUp() override { lang::Set(data::Language::MustParse("en")); }
-  void TearDown() override { lang::Set(data::Language::MustParse("en")); }
+  void SetUp() override { lang::Set(languagetag::Language::MustParse("en")); }
+  void TearDown() override { lang::Set(languagetag::Language::MustParse("en")); }
 
   void Fill(std::initializer_list<std::string> paths) { ASSERT_TRUE(store_.Set(Files(paths), {})); }
   void UseKeyboard() {
@@ -49,7 +49,7 @@ TEST_F(StoreTest, SizeSuffixedFilesGiveShortKeys) {
   EXPECT_EQ(store_.GetLocalizedSizeAndRepeatInfo("characters/hero"), (SizeAndRepeatInfo{32, 48, RepeatTypeLoop}));
   EXPECT_EQ(store_.GetLocalizedSizeAndRepeatInfo("fx/rain"), (SizeAndRepeatInfo{64, 64, RepeatTypePingPong}));
   EXPECT_EQ(store_.GetLocalizedSizeAndRepeatInfo("ui/icon"), std::nullopt) << "only the Japanese file has one";
-  lang::Set(data::Language::MustParse("ja-JP"));
+  lang::Set(languagetag::Language::MustParse("ja-JP"));
   EXPECT_EQ(store_.GetLocalizedSizeAndRepeatInfo("ui/icon"), (SizeAndRepeatInfo{16, 16, RepeatTypePingPong}));
   EXPECT_EQ(store_.LocalizedImagePath("ui/icon"), "images/ui/icon_16_16@ja.png");
   EXPECT_EQ(store_.LocalizedImagePath("characters/hero"), "images/characters/hero_32_48_loop.png");
@@ -57,14 +57,14 @@ TEST_F(StoreTest, SizeSuffixedFilesGiveShortKeys) {
 
 TEST_F(StoreTest, TheLanguageVariantWinsOverThePlainFile) {
   Fill({"images/titles/title@ja.png", "images/titles/title.png"});
-  lang::Set(data::Language::MustParse("ja"));
+  lang::Set(languagetag::Language::MustParse("ja"));
   EXPECT_EQ(store_.LocalizedImagePath("titles/title"), "images/titles/title@ja.png");
-  lang::Set(data::Language::MustParse("fr"));
+  lang::Set(languagetag::Language::MustParse("fr"));
   EXPECT_EQ(store_.LocalizedImagePath("titles/title"), "images/titles/title.png");
 }
 
 TEST_F(StoreTest, ChineseTriesItsScriptThenItsBaseThenNone) {
-  lang::Set(data::Language::MustParse("zh-TW"));
+  lang::Set(languagetag::Language::MustParse("zh-TW"));
   Fill({"images/t@zh-Hant.png", "images/t@zh.png", "images/t.png"});
   EXPECT_EQ(store_.LocalizedImagePath("t"), "images/t@zh-Hant.png");
   Fill({"images/t@zh-Hans.png", "images/t@zh.png", "images/t.png"});
@@ -118,7 +118,7 @@ TEST_F(StoreTest, TheAlternativeFolderComesFirst) {
 }
 
 TEST_F(StoreTest, ImageExistsLooksOnlyAtThePlainAndTheFullLanguageNames) {
-  lang::Set(data::Language::MustParse("zh-Hant"));
+  lang::Set(languagetag::Language::MustParse("zh-Hant"));
   Fill({"images/a_4_4.png", "images/b_4_4@zh-Hant.png", "images/c.png", "images/d@zh-Hant.png",
         "images/e@zh.png", "images/f@keyboard.png", "images/g@censored.png"});
   store_.SetCensored(true);

@@ -30,7 +30,7 @@ veskel::RGBA Gradient(int64_t x, int64_t y) {
 
 class ImageTest : public testing::Test {
  protected:
-  void SetUp() override { lang::Set(data::Language::MustParse("en")); }
+  void SetUp() override { lang::Set(languagetag::Language::MustParse("en")); }
 
   input::ScriptedDevices devices_;
   input::State state_{&devices_};

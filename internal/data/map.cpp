@@ -92,53 +92,56 @@ base::Result<> MapSprite::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return enc.Flush();
 }
 
-base::Result<> Event::UnmarshalMsgpack(std::string bytes, size_t origin) {
+namespace {
+
+// What the texts of a lazy record call it.
+template <class Impl>
+struct LazyRecordTexts;
+template <>
+struct LazyRecordTexts<EventImpl> {
+  static constexpr const char* kName = "event";
+  static constexpr const char* kNoBytes = "data: the data format was not either Msgpack  at (*Event).ensureDecoded";
+};
+template <>
+struct LazyRecordTexts<MapImpl> {
+  static constexpr const char* kName = "map";
+  static constexpr const char* kNoBytes = "data: the data format was not either Msgpack at (*Map).ensureDecoded";
+};
+
+}  // namespace
+
+template <class Impl>
+base::Result<> LazyRecord<Impl>::UnmarshalMsgpack(std::string bytes, size_t origin) {
   msgpack_ = std::move(bytes);
   origin_ = origin;
   return {};
 }
 
-base::Result<> Event::EncodeMsgpack(easymsgpack::Writer& writer) const { return WriteRawOrNil(writer, msgpack_); }
+template <class Impl>
+base::Result<> LazyRecord<Impl>::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  return WriteRawOrNil(writer, msgpack_);
+}
 
-base::Result<> Event::EnsureDecoded() const {
+template <class Impl>
+base::Result<> LazyRecord<Impl>::EnsureDecoded() const {
   if (impl_) return {};
-  if (msgpack_.empty()) base::Fatal("data: the data format was not either Msgpack  at (*Event).ensureDecoded");
+  if (msgpack_.empty()) base::Fatal(LazyRecordTexts<Impl>::kNoBytes);
   if (base::Result<> decoded = DecodeInto(msgpack_, origin_, impl_); !decoded) {
-    return base::Fail("data: event %s: %w", IDText(msgpack_), decoded.error());
+    return base::Fail("data: %s %s: %w", LazyRecordTexts<Impl>::kName, IDText(msgpack_), decoded.error());
   }
   return {};
 }
 
-const EventImpl& Event::Decoded() const {
+template <class Impl>
+const Impl& LazyRecord<Impl>::Decoded() const {
   if (base::Result<> decoded = EnsureDecoded(); !decoded) {
     base::Fatalf("%s", decoded.error().Message());
   }
   return *impl_;
 }
 
-base::Result<> Map::UnmarshalMsgpack(std::string bytes, size_t origin) {
-  msgpack_ = std::move(bytes);
-  origin_ = origin;
-  return {};
-}
-
-base::Result<> Map::EncodeMsgpack(easymsgpack::Writer& writer) const { return WriteRawOrNil(writer, msgpack_); }
-
-base::Result<> Map::EnsureDecoded() const {
-  if (impl_) return {};
-  if (msgpack_.empty()) base::Fatal("data: the data format was not either Msgpack at (*Map).ensureDecoded");
-  if (base::Result<> decoded = DecodeInto(msgpack_, origin_, impl_); !decoded) {
-    return base::Fail("data: map %s: %w", IDText(msgpack_), decoded.error());
-  }
-  return {};
-}
-
-const MapImpl& Map::Decoded() const {
-  if (base::Result<> decoded = EnsureDecoded(); !decoded) {
-    base::Fatalf("%s", decoded.error().Message());
-  }
-  return *impl_;
-}
+template class LazyRecord<EventImpl>;
+template class LazyRecord<MapImpl>;
 
 Dir Reverse(Dir dir) {
   switch (dir) {

@@ -105,12 +105,15 @@ struct EventImpl {
   }
 };
 
-// An event of a room, decoded on first use.
-class Event {
+// A value of a project kept as the raw bytes it was read from and decoded
+// into an Impl on first use: a project loads without decoding its maps and
+// their events.
+template <class Impl>
+class LazyRecord {
  public:
-  Event() = default;
-  // An event held as the raw bytes of its value.
-  explicit Event(std::string msgpack) : msgpack_(std::move(msgpack)) {}
+  LazyRecord() = default;
+  // A value held as its raw bytes.
+  explicit LazyRecord(std::string msgpack) : msgpack_(std::move(msgpack)) {}
 
   // The raw-bytes hook of the generic reader: keeps the bytes and where
   // they start in the file, which the failures of decoding name offsets
@@ -124,19 +127,27 @@ class Event {
   base::Result<> EnsureDecoded() const;
   bool IsDecoded() const { return impl_ != nullptr; }
 
+ protected:
+  // The decoded value; a failure to decode stops the program.
+  const Impl& Decoded() const;
+
+ private:
+  mutable std::shared_ptr<const Impl> impl_;
+  std::string msgpack_;
+  size_t origin_ = 0;
+};
+
+// An event of a room, decoded on first use.
+class Event : public LazyRecord<EventImpl> {
+ public:
+  using LazyRecord::LazyRecord;
+
   int64_t ID() const { return Decoded().ID; }
   std::pair<int64_t, int64_t> Position() const {
     const EventImpl& impl = Decoded();
     return {impl.X, impl.Y};
   }
   const std::vector<std::shared_ptr<Page>>& Pages() const { return Decoded().Pages; }
-
- private:
-  const EventImpl& Decoded() const;
-
-  mutable std::shared_ptr<const EventImpl> impl_;
-  std::string msgpack_;
-  size_t origin_ = 0;
 };
 
 struct Room {
@@ -184,35 +195,18 @@ struct MapImpl {
 };
 
 // A map of the game, decoded on first use.
-class Map {
+class Map : public LazyRecord<MapImpl> {
  public:
-  Map() = default;
-  // A map held as the raw bytes of its value.
-  explicit Map(std::string msgpack) : msgpack_(std::move(msgpack)) {}
-
-  // The raw-bytes hook of the generic reader: keeps the bytes and where
-  // they start in the file, which the failures of decoding name offsets
-  // from; never fails.
-  base::Result<> UnmarshalMsgpack(std::string bytes, size_t origin = 0);
-  // The raw bytes back as they were read (nil when there are none).
-  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
-
-  // Decodes the bytes unless that has been done; a failure keeps them raw.
-  // Without bytes the program stops.
-  base::Result<> EnsureDecoded() const;
-  bool IsDecoded() const { return impl_ != nullptr; }
+  using LazyRecord::LazyRecord;
 
   int64_t ID() const { return Decoded().ID; }
   const std::string& Name() const { return Decoded().Name; }
   const std::vector<std::shared_ptr<Room>>& Rooms() const { return Decoded().Rooms; }
-
- private:
-  const MapImpl& Decoded() const;
-
-  mutable std::shared_ptr<const MapImpl> impl_;
-  std::string msgpack_;
-  size_t origin_ = 0;
 };
+
+// Compiled once, in map.cpp.
+extern template class LazyRecord<EventImpl>;
+extern template class LazyRecord<MapImpl>;
 
 }  // namespace data
 

@@ -18,14 +18,17 @@
 #include <vector>
 
 #include "internal/data/command.h"
-#include "internal/data/language.h"
 #include "internal/data/map.h"
 #include "internal/data/table.h"
 #include "internal/data/texts.h"
 #include "internal/data/uuid.h"
 #include "internal/easymsgpack/codec.h"
+#include "internal/languagetag/languagetag.h"
 
 namespace data {
+
+// Language tags are read into records as languagetag::Language.
+using languagetag::Language;
 
 // The full master volume.
 inline constexpr int64_t MaxVolume = 100;

@@ -16,10 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "internal/data/language.h"
 #include "internal/data/uuid.h"
+#include "internal/languagetag/languagetag.h"
 
 namespace data {
+
+// Language tags are read into records as languagetag::Language.
+using languagetag::Language;
 
 class Texts {
  public:

@@ -19,7 +19,7 @@ TEST(CoverageTest, EveryRuneOfTheBuiltInTextsHasAGlyph) {
   int languages = 0;
   for (const texts::LanguageTexts& table : texts::Table()) {
     ++languages;
-    const data::Language lang = data::Language::MustParse(table.tag);
+    const languagetag::Language lang = languagetag::Language::MustParse(table.tag);
     const veskel::text::Face& face = Face(1, lang);
     std::set<char32_t> missing;
     for (const texts::Entry& entry : table.entries) {

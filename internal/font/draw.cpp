@@ -30,7 +30,7 @@ struct ReducedKey {
   double scale;
   double lineHeight;
   uint64_t color;
-  data::Language lang;
+  languagetag::Language lang;
   std::string align;
   bool operator==(const ReducedKey&) const = default;
 };
@@ -41,7 +41,7 @@ struct ReducedKeyHash {
     h = h * 31 + std::hash<double>()(k.scale);
     h = h * 31 + std::hash<double>()(k.lineHeight);
     h = h * 31 + std::hash<uint64_t>()(k.color);
-    h = h * 31 + std::hash<data::Language>()(k.lang);
+    h = h * 31 + std::hash<languagetag::Language>()(k.lang);
     return h * 31 + std::hash<std::string>()(k.align);
   }
 };
@@ -56,7 +56,7 @@ DrawWay LastDrawWay() { return lastWay; }
 
 void DrawTextLangIntScale(veskel::Image& dst, std::string_view text, int64_t x, int64_t y, int64_t scale,
                           std::string_view align, size_t shownBytes, double lineHeight,
-                          const std::vector<ColorPosition>& runs, const data::Language& lang) {
+                          const std::vector<ColorPosition>& runs, const languagetag::Language& lang) {
   const veskel::text::Face& face = Face(scale, lang);
   veskel::text::CacheGlyphs(face, text);
   const int64_t height = face.Metrics().Height;
@@ -117,7 +117,7 @@ void DrawTextLangIntScale(veskel::Image& dst, std::string_view text, int64_t x, 
 
 void DrawTextLangFloatScale(veskel::Image& dst, std::string_view text, int64_t x, int64_t y, double scale,
                             std::string_view align, size_t shownBytes, double lineHeight, veskel::RGBA64 clr,
-                            const data::Language& lang) {
+                            const languagetag::Language& lang) {
   const auto [n, h] = MeasureSizeWithScale(1, text, lang);
   if (n == 0 || h == 0) return;
   const bool rtl = IsRTL(lang);
@@ -161,11 +161,11 @@ void DrawTextLangFloatScale(veskel::Image& dst, std::string_view text, int64_t x
 
 void DrawTextWithFastLatinPalette(veskel::Image& dst, std::string_view text, int64_t x, int64_t y, double scale,
                                   std::string_view align, double lineHeight, veskel::RGBA64 clr,
-                                  const data::Language& lang) {
+                                  const languagetag::Language& lang) {
   if (clr.a == 0) return;
   const FastLatinPalette& palette = GetFastLatinPalette(scale);
   const bool rtl = IsRTL(lang);
-  const data::Language english = data::Language::MustParse("en");
+  const languagetag::Language english = languagetag::Language::MustParse("en");
   veskel::DrawImageOptions op;
   const double a = clr.a;
   op.ColorM.Scale(clr.r / a, clr.g / a, clr.b / a, a / 65535.0);
@@ -204,7 +204,7 @@ void DrawText(veskel::Image& dst, std::string_view rawText, int64_t x, int64_t y
   const std::string text = ToValidContent(rawText);
   const std::string align = options.TextAlign.empty() ? "start" : options.TextAlign;
   const size_t shownBytes = options.UseByteCount ? RuneBoundary(text, options.ByteCount) : text.size();
-  const data::Language lang = options.Language == data::Language() ? lang::Get() : options.Language;
+  const languagetag::Language lang = options.Language == languagetag::Language() ? lang::Get() : options.Language;
   const double lineHeight =
       options.LineHeight != 0 ? static_cast<double>(options.LineHeight) : RenderingLineHeight * scale;
   // An empty run list counts as none.

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/data/language.h"
 #include "internal/font/font.h"
+#include "internal/languagetag/languagetag.h"
 #include "veskel/image.h"
 #include "veskel/text/face.h"
 
@@ -32,17 +32,17 @@ int64_t BoundsComputed(const veskel::text::Face& face);
 // when there is no line feed).
 std::pair<std::string_view, std::optional<std::string_view>> SplitByNewLine(std::string_view text);
 
-bool IsRTL(const data::Language& lang);
+bool IsRTL(const languagetag::Language& lang);
 
 void DrawTextLangIntScale(veskel::Image& dst, std::string_view text, int64_t x, int64_t y, int64_t scale,
                           std::string_view align, size_t shownBytes, double lineHeight,
-                          const std::vector<ColorPosition>& runs, const data::Language& lang);
+                          const std::vector<ColorPosition>& runs, const languagetag::Language& lang);
 void DrawTextLangFloatScale(veskel::Image& dst, std::string_view text, int64_t x, int64_t y, double scale,
                             std::string_view align, size_t shownBytes, double lineHeight, veskel::RGBA64 clr,
-                            const data::Language& lang);
+                            const languagetag::Language& lang);
 void DrawTextWithFastLatinPalette(veskel::Image& dst, std::string_view text, int64_t x, int64_t y, double scale,
                                   std::string_view align, double lineHeight, veskel::RGBA64 clr,
-                                  const data::Language& lang);
+                                  const languagetag::Language& lang);
 
 // The Latin glyph palette of a scale: one image of 6 x 18 cells (times the
 // scale) and a sub-image per rune that has a cell.

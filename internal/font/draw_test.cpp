@@ -16,7 +16,7 @@
 namespace font {
 namespace {
 
-using data::Language;
+using languagetag::Language;
 
 ::testing::Environment* const environment =
     veskel::glframe::AddEnvironment();

@@ -216,7 +216,7 @@ const veskel::text::Face& BaseFace(FaceKind kind) {
 
 }  // namespace
 
-const veskel::text::Face& Face(int64_t scale, const data::Language& lang) {
+const veskel::text::Face& Face(int64_t scale, const languagetag::Language& lang) {
   const std::string& tag = lang.String();
   FaceKind kind = KindNarrow;
   if (tag == "zh-Hans") {

@@ -2,7 +2,7 @@
 // magnified by a whole number, and the two Chinese faces that draw Han from
 // a 1-bit glyph sheet; and the choice of face for a scale and a language.
 //
-//   const veskel::text::Face& f = font::Face(2, data::Language::MustParse("ja"));
+//   const veskel::text::Face& f = font::Face(2, languagetag::Language::MustParse("ja"));
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "internal/data/language.h"
 #include "internal/font/face_data.h"
+#include "internal/languagetag/languagetag.h"
 #include "veskel/text/face.h"
 
 namespace font {
@@ -113,6 +113,6 @@ base::Result<std::vector<uint8_t>> Gunzip(std::span<const uint8_t> gz, size_t si
 // compared as it is: zh-Hans and zh-Hant get the Chinese faces, ja and ko
 // the wide face, every other tag the narrow one. The same scale and kind
 // always give the same face.
-const veskel::text::Face& Face(int64_t scale, const data::Language& lang);
+const veskel::text::Face& Face(int64_t scale, const languagetag::Language& lang);
 
 }  // namespace font

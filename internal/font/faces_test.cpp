@@ -13,7 +13,7 @@ namespace {
 using veskel::text::FixedInt;
 using veskel::text::FixedPoint;
 using veskel::text::FixedRect;
-using data::Language;
+using languagetag::Language;
 
 TEST(FacesTest, MetricsAdvancesAndBoundsFollowTheCellContract) {
   struct Case {

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal/data/language.h"
+#include "internal/languagetag/languagetag.h"
 #include "veskel/color.h"
 #include "veskel/image.h"
 
@@ -45,7 +45,7 @@ struct DrawTextOptions {
   std::optional<std::vector<ColorPosition>> ColorPositions;
   bool UseByteCount = false;
   int64_t ByteCount = 0;
-  data::Language Language;  // the undetermined tag: the current language
+  languagetag::Language Language;  // the undetermined tag: the current language
 };
 
 // Draws text with its first line's top at y and its alignment point at x.
@@ -53,13 +53,13 @@ struct DrawTextOptions {
 void DrawText(veskel::Image& dst, std::string_view text, int64_t x, int64_t y, const DrawTextOptions& options);
 
 // Width and height in whole pixels; the height is 18 x scale per line.
-std::pair<int64_t, int64_t> MeasureSizeWithScale(int64_t scale, std::string_view text, const data::Language& lang);
-std::pair<int64_t, int64_t> MeasureSize(std::string_view text, const data::Language& lang);
+std::pair<int64_t, int64_t> MeasureSizeWithScale(int64_t scale, std::string_view text, const languagetag::Language& lang);
+std::pair<int64_t, int64_t> MeasureSize(std::string_view text, const languagetag::Language& lang);
 
 // The text with line feeds inserted so that each line fits width (pixels at
 // scale 1): broken between words, or between any two runes for ja, zh-Hans
 // and zh-Hant.
-std::string InsertNewLines(std::string_view text, int64_t width, const data::Language& lang);
+std::string InsertNewLines(std::string_view text, int64_t width, const languagetag::Language& lang);
 
 // Every CR LF pair as one LF.
 std::string ToValidContent(std::string_view text);

@@ -86,15 +86,15 @@ std::pair<std::string_view, std::optional<std::string_view>> SplitByNewLine(std:
 // The language service normalises the tag for every question, and text asks
 // for every rune, so the answers for tags other than the current one (whose
 // recorded answer is cheap) are kept.
-bool IsRTL(const data::Language& lang) {
+bool IsRTL(const languagetag::Language& lang) {
   if (lang == lang::Get()) return lang::IsCurrentLangRTL();
-  static auto* answers = new std::unordered_map<data::Language, bool>;
+  static auto* answers = new std::unordered_map<languagetag::Language, bool>;
   auto it = answers->find(lang);
   if (it == answers->end()) it = answers->emplace(lang, lang::IsRTL(lang)).first;
   return it->second;
 }
 
-std::pair<int64_t, int64_t> MeasureSizeWithScale(int64_t scale, std::string_view text, const data::Language& lang) {
+std::pair<int64_t, int64_t> MeasureSizeWithScale(int64_t scale, std::string_view text, const languagetag::Language& lang) {
   const veskel::text::Face& face = Face(scale, lang);
   std::string shaped = PresentationForms(text, IsRTL(lang), lang);
   std::string_view rest = shaped;
@@ -112,11 +112,11 @@ std::pair<int64_t, int64_t> MeasureSizeWithScale(int64_t scale, std::string_view
   return {(width + 63) / 64, (height + 63) / 64};
 }
 
-std::pair<int64_t, int64_t> MeasureSize(std::string_view text, const data::Language& lang) {
+std::pair<int64_t, int64_t> MeasureSize(std::string_view text, const languagetag::Language& lang) {
   return MeasureSizeWithScale(1, text, lang);
 }
 
-std::string InsertNewLines(std::string_view text, int64_t width, const data::Language& lang) {
+std::string InsertNewLines(std::string_view text, int64_t width, const languagetag::Language& lang) {
   const std::string& tag = lang.String();
   const bool perRune = tag == "ja" || tag == "zh-Hans" || tag == "zh-Hant";
   const std::string joiner = perRune ? "" : " ";

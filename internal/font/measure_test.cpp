@@ -10,7 +10,7 @@
 namespace font {
 namespace {
 
-using data::Language;
+using languagetag::Language;
 
 const Language En = Language::MustParse("en");
 const Language Ja = Language::MustParse("ja");

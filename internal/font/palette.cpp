@@ -51,7 +51,7 @@ const FastLatinPalette& GetFastLatinIntPalette(int64_t scale) {
     palette.Base = veskel::NewImage(width, height);
     DrawTextLangIntScale(*palette.Base, text, 0, 0, 1, "start", text.size(), RenderingLineHeight,
                          {ColorPosition{0, veskel::RGBA64{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}}},
-                         data::Language::MustParse("en"));
+                         languagetag::Language::MustParse("en"));
   } else {
     const FastLatinPalette& one = GetFastLatinIntPalette(1);
     palette.Base = veskel::NewImage(width * scale, height * scale);

@@ -59,13 +59,13 @@ std::string ShapeLine(std::string_view line, bool rtl) {
 struct ShapeKey {
   std::string text;
   bool rtl;
-  data::Language lang;
+  languagetag::Language lang;
   bool operator==(const ShapeKey&) const = default;
 };
 
 struct ShapeKeyHash {
   size_t operator()(const ShapeKey& k) const {
-    return std::hash<std::string>()(k.text) ^ (std::hash<data::Language>()(k.lang) * 31) ^ (k.rtl ? 0x9e3779b9 : 0);
+    return std::hash<std::string>()(k.text) ^ (std::hash<languagetag::Language>()(k.lang) * 31) ^ (k.rtl ? 0x9e3779b9 : 0);
   }
 };
 
@@ -83,7 +83,7 @@ std::string Shape(std::string_view text, bool rtl) {
   return out;
 }
 
-std::string PresentationForms(std::string_view text, bool rtl, const data::Language& lang) {
+std::string PresentationForms(std::string_view text, bool rtl, const languagetag::Language& lang) {
   if (lang.String() == "en") return std::string(text);
   static LRU<ShapeKey, std::string, ShapeKeyHash> cache(100);
   ShapeKey key{std::string(text), rtl, lang};

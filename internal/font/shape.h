@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/data/language.h"
+#include "internal/languagetag/languagetag.h"
 
 namespace font {
 
@@ -16,6 +16,6 @@ namespace font {
 std::string Shape(std::string_view text, bool rtl);
 
 // Shape through a 100-text cache; a text in exactly "en" is not shaped.
-std::string PresentationForms(std::string_view text, bool rtl, const data::Language& lang);
+std::string PresentationForms(std::string_view text, bool rtl, const languagetag::Language& lang);
 
 }  // namespace font

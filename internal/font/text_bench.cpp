@@ -55,7 +55,7 @@ void Frame(benchmark::State& state, const font::DrawTextOptions& op) {
 
 void BM_MessageGlyphByGlyph(benchmark::State& state) {
   font::DrawTextOptions op;
-  op.Language = data::Language::MustParse("en");
+  op.Language = languagetag::Language::MustParse("en");
   op.ColorPositions =
       std::vector<font::ColorPosition>{{0, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}}, {40, {0xFFFF, 0, 0, 0xFFFF}}};
   Frame(state, op);
@@ -64,7 +64,7 @@ BENCHMARK(BM_MessageGlyphByGlyph)->Unit(benchmark::kMicrosecond);
 
 void BM_MessageFrench(benchmark::State& state) {
   font::DrawTextOptions op;
-  op.Language = data::Language::MustParse("fr");
+  op.Language = languagetag::Language::MustParse("fr");
   op.ColorPositions = std::vector<font::ColorPosition>{{0, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}}};
   Frame(state, op);
 }
@@ -72,7 +72,7 @@ BENCHMARK(BM_MessageFrench)->Unit(benchmark::kMicrosecond);
 
 void BM_MessagePalette(benchmark::State& state) {
   font::DrawTextOptions op;
-  op.Language = data::Language::MustParse("en");
+  op.Language = languagetag::Language::MustParse("en");
   op.Color = veskel::RGBA64{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   Frame(state, op);
 }

@@ -156,10 +156,10 @@ base::Result<> Game::HandOver(load::LoadedData& data) {
     gamelog::Printf("params privacy_policy_url: %s", *url);
     sceneManager_->SetPrivacyPolicyURL(*url);
   }
-  data::Language tag = data::Language::MustParse("en");
+  languagetag::Language tag = languagetag::Language::MustParse("en");
   if (const std::string* text = param("lang")) {
     gamelog::Printf("params lang: %s", *text);
-    base::Result<data::Language> parsed = data::Language::Parse(*text);
+    base::Result<languagetag::Language> parsed = languagetag::Language::Parse(*text);
     if (!parsed) return base::Fail(parsed.error());
     tag = *parsed;
   }

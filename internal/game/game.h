@@ -26,8 +26,8 @@
 #include "base/chan.h"
 #include "base/error.h"
 #include "base/task.h"
-#include "internal/data/language.h"
 #include "internal/game/splash.h"
+#include "internal/languagetag/languagetag.h"
 #include "internal/load/load.h"
 #include "veskel/run.h"
 
@@ -73,7 +73,7 @@ class SceneManager {
   virtual base::Result<> Init(const load::LoadedData& data) = 0;
   virtual void SetNewsURL(const std::string& url) = 0;
   virtual void SetPrivacyPolicyURL(const std::string& url) = 0;
-  virtual void SetLanguage(const data::Language& tag) = 0;
+  virtual void SetLanguage(const languagetag::Language& tag) = 0;
   virtual void SetLocalStorage(LocalStorage* storage) = 0;
   virtual void SetTags(const std::vector<std::string>& tags) = 0;
   // Makes the initial scene and makes it the first current scene.

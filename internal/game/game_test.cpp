@@ -28,7 +28,7 @@ class ScriptedManager final : public SceneManager {
   }
   void SetNewsURL(const std::string& url) override { calls_->push_back("news " + url); }
   void SetPrivacyPolicyURL(const std::string& url) override { calls_->push_back("privacy " + url); }
-  void SetLanguage(const data::Language& tag) override { calls_->push_back("lang " + tag.String()); }
+  void SetLanguage(const languagetag::Language& tag) override { calls_->push_back("lang " + tag.String()); }
   void SetLocalStorage(LocalStorage* storage) override { calls_->push_back(storage ? "storage" : "no storage"); }
   void SetTags(const std::vector<std::string>& tags) override { calls_->push_back("tags " + std::to_string(tags.size())); }
   base::Result<> StartInitialScene() override {

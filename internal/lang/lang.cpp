@@ -12,7 +12,7 @@ base::Current<State> current;
 
 constexpr std::array<std::string_view, 5> RightToLeft = {"ar", "he", "arb", "fa", "ur"};
 
-bool IsRightToLeftNormalized(const data::Language& normalized) {
+bool IsRightToLeftNormalized(const languagetag::Language& normalized) {
   for (std::string_view rtl : RightToLeft) {
     if (normalized.String() == rtl) return true;
   }
@@ -26,26 +26,26 @@ State* CreateState() { return new State; }
 void DestroyState(State* state) { current.Destroy(state); }
 void SetCurrentState(State* state) { current.Set(state); }
 
-const data::Language& Get() { return CurrentState().Current; }
+const languagetag::Language& Get() { return CurrentState().Current; }
 
 bool IsCurrentLangRTL() { return CurrentState().CurrentIsRTL; }
 
-void Set(const data::Language& tag) {
+void Set(const languagetag::Language& tag) {
   State& state = CurrentState();
   state.CurrentIsRTL = IsRightToLeftNormalized(Normalize(tag));
   state.Current = tag;
 }
 
-data::Language Normalize(const data::Language& tag) {
+languagetag::Language Normalize(const languagetag::Language& tag) {
   if (tag.String() == "en") return tag;
   const std::string language = tag.Base();
-  if (language != "zh") return data::Language::MustParse(language);
+  if (language != "zh") return languagetag::Language::MustParse(language);
   std::string script = tag.Script();
   if (script != "Hans" && script != "Hant") script = "Hans";
-  return data::Language::MustParse(language + "-" + script);
+  return languagetag::Language::MustParse(language + "-" + script);
 }
 
-bool IsRTL(const data::Language& tag) {
+bool IsRTL(const languagetag::Language& tag) {
   const State& state = CurrentState();
   if (tag == state.Current) return state.CurrentIsRTL;
   return IsRightToLeftNormalized(Normalize(tag));

@@ -9,7 +9,7 @@
 // script as "zh-Hans" or "zh-Hant".
 #pragma once
 
-#include "internal/data/language.h"
+#include "internal/languagetag/languagetag.h"
 
 namespace lang {
 
@@ -18,7 +18,7 @@ namespace lang {
 // SetCurrentState, DestroyState; see base/current.h) instead of setting the
 // process's language.
 struct State {
-  data::Language Current;
+  languagetag::Language Current;
   bool CurrentIsRTL = false;
 };
 State& CurrentState();
@@ -30,19 +30,19 @@ void DestroyState(State* state);
 void SetCurrentState(State* state);
 
 // The current interface language; the undetermined tag until first set.
-const data::Language& Get();
+const languagetag::Language& Get();
 // Whether the current language is written right to left; false until set.
 bool IsCurrentLangRTL();
 
 // Makes the tag the current language and records its writing direction.
-void Set(const data::Language& tag);
+void Set(const languagetag::Language& tag);
 
 // en -> en, en-US -> en, pt-BR -> pt, sr-Latn -> sr, zh and zh-CN ->
 // zh-Hans, zh-TW and zh-Hant -> zh-Hant, zh-Latn -> zh-Hans.
-data::Language Normalize(const data::Language& tag);
+languagetag::Language Normalize(const languagetag::Language& tag);
 
 // Whether the tag's language is Arabic, Hebrew, Modern Standard Arabic,
 // Persian or Urdu; for the current language the recorded answer.
-bool IsRTL(const data::Language& tag);
+bool IsRTL(const languagetag::Language& tag);
 
 }  // namespace lang

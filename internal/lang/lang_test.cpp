@@ -7,7 +7,7 @@
 namespace lang {
 namespace {
 
-data::Language L(std::string_view tag) { return data::Language::MustParse(tag); }
+languagetag::Language L(std::string_view tag) { return languagetag::Language::MustParse(tag); }
 
 TEST(Normalize, ReducesToTheFormOfTextsAndImages) {
   struct Case {

@@ -49,7 +49,7 @@ class FakeValues : public GameStateValues {
 class MessageSyntaxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lang::Set(data::Language::MustParse("en"));
+    lang::Set(languagetag::Language::MustParse("en"));
     values.variables = {{12, -40}, {1, 7}, {4, 2}, {5, 3}};
     values.args = {{2, 11}};
     values.locals = {{1, 2}};

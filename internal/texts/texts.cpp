@@ -15,7 +15,7 @@ const std::string_view* Find(std::span<const Entry> entries, TextID id) {
 
 }  // namespace
 
-std::string_view Text(const data::Language& lang, TextID id) {
+std::string_view Text(const languagetag::Language& lang, TextID id) {
   const std::span<const LanguageTexts> table = Table();
   for (const LanguageTexts& language : table) {
     if (language.tag != lang.String()) continue;

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "internal/data/language.h"
+#include "internal/languagetag/languagetag.h"
 
 namespace texts {
 
@@ -59,6 +59,6 @@ enum TextID : int {
 // The text of id in lang when lang (compared as a whole tag: "de-AT" is not
 // "de") is one of the 15 languages and has that text; else the English
 // text; else "". Texts may hold line breaks.
-std::string_view Text(const data::Language& lang, TextID id);
+std::string_view Text(const languagetag::Language& lang, TextID id);
 
 }  // namespace texts

@@ -10,7 +10,7 @@
 namespace texts {
 namespace {
 
-data::Language L(std::string_view tag) { return data::Language::MustParse(tag); }
+languagetag::Language L(std::string_view tag) { return languagetag::Language::MustParse(tag); }
 
 constexpr TextID kAllIDs[] = {
     TextIDNewGame,        TextIDResetGame,     TextIDResumeGame,       TextIDNewGameWarning,

@@ -1,10 +1,14 @@
-// Language: a BCP 47 language tag ("en", "pt-BR", "zh-Hant") held in its
-// canonical form. Tags are read with the default canonicalisation of BCP 47
+// languagetag: BCP 47 language tags. Language holds a tag ("en", "pt-BR",
+// "zh-Hant") in its canonical form. Tags are read with the default canonicalisation of BCP 47
 // (case fixed, deprecated codes and legacy tags replaced), so two tags are
 // equal exactly when their canonical texts are. The default value is the
 // undetermined tag "und".
 //
-//   auto tag = data::Language::Parse("iw");   // tag->String() == "he"
+//   auto tag = languagetag::Language::Parse("iw");   // tag->String() == "he"
+//
+// The canonicalisation is this package's own, the same on every target; the
+// likely subtags and the names come from the system's locale data (ICU on
+// Linux, the Windows locale functions on Windows).
 #pragma once
 
 #include <compare>
@@ -18,7 +22,7 @@ namespace easymsgpack {
 class Reader;
 }  // namespace easymsgpack
 
-namespace data {
+namespace languagetag {
 
 class Language {
  public:
@@ -54,11 +58,11 @@ class Language {
   std::string tag_ = "und";
 };
 
-}  // namespace data
+}  // namespace languagetag
 
 template <>
-struct std::hash<data::Language> {
-  size_t operator()(const data::Language& language) const noexcept {
+struct std::hash<languagetag::Language> {
+  size_t operator()(const languagetag::Language& language) const noexcept {
     return std::hash<std::string>()(language.String());
   }
 };

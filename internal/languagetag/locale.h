@@ -1,7 +1,7 @@
-// The platform seam for BCP 47 language tags: ICU on Linux
-// (languagetag_linux.cpp), the Windows locale functions on Windows
-// (languagetag_windows.cpp). `Language` is the portable face of it; other
-// code uses that type, not these functions.
+// The parts behind Language: the canonicalisation (canonical.cpp, the same on
+// every target) and the platform seam for the locale data: ICU on Linux
+// (locale_linux.cpp), the Windows locale functions on Windows
+// (locale_windows.cpp). Other code uses Language, not these functions.
 //
 // Every function but Canonicalize takes a tag already in canonical form.
 #pragma once
@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-namespace data::languagetag {
+namespace languagetag::detail {
 
-// The canonical text of a well-formed tag (subtag case fixed, deprecated
+// canonical.cpp: the canonical text of a well-formed tag (subtag case fixed, deprecated
 // codes and legacy forms replaced by their preferred ones), or nothing when
 // the text is not a well-formed tag.
 std::optional<std::string> Canonicalize(std::string_view text);
 
-// The language subtag of the tag; for a tag without one ("und", "und-JP")
+// locale_*.cpp: the language subtag of the tag; for a tag without one ("und", "und-JP")
 // the most likely language. Never empty.
 std::string LikelyLanguage(std::string_view tag);
 
@@ -29,4 +29,4 @@ std::string LikelyScript(std::string_view tag);
 // itself when the platform has no name for it.
 std::string SelfName(std::string_view tag);
 
-}  // namespace data::languagetag
+}  // namespace languagetag::detail

@@ -1,15 +1,15 @@
-// Language tags through ICU's locale services (libicuuc).
+// The locale data of language tags through ICU's locale services
+// (libicuuc): likely subtags and names for languages.
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "internal/data/languagetag.h"
+#include "internal/languagetag/locale.h"
 
-namespace data::languagetag {
+namespace languagetag::detail {
 namespace {
 
-// ICU reads a BCP 47 tag strictly: anything but the whole text being a
-// well-formed tag is an error.
+// The ICU locale of a canonical tag.
 std::optional<icu::Locale> ParseTag(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale = icu::Locale::forLanguageTag(
@@ -25,20 +25,6 @@ icu::Locale Maximized(icu::Locale locale) {
 }
 
 }  // namespace
-
-std::optional<std::string> Canonicalize(std::string_view text) {
-  // A text with a NUL inside is no tag, whatever ICU makes of the prefix.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  std::optional<icu::Locale> locale = ParseTag(text);
-  if (!locale) return std::nullopt;
-  // toLanguageTag writes the BCP 47 canonical form: it fixes the case,
-  // replaces deprecated language and region codes and legacy tags, and
-  // leaves macrolanguage members ("cmn", "arb") as they are.
-  UErrorCode status = U_ZERO_ERROR;
-  std::string tag = locale->toLanguageTag<std::string>(status);
-  if (U_FAILURE(status) || tag.empty()) return std::nullopt;
-  return tag;
-}
 
 std::string LikelyLanguage(std::string_view tag) {
   std::optional<icu::Locale> locale = ParseTag(tag);
@@ -65,4 +51,4 @@ std::string SelfName(std::string_view tag) {
   return out.empty() ? std::string(tag) : out;
 }
 
-}  // namespace data::languagetag
+}  // namespace languagetag::detail

@@ -1,11 +1,11 @@
-#include "internal/data/language.h"
+#include "internal/languagetag/languagetag.h"
 
 #include <gtest/gtest.h>
 
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 
-namespace data {
+namespace languagetag {
 namespace {
 
 std::string Canonical(std::string_view text) {
@@ -133,4 +133,4 @@ TEST(LanguageMsgpack, ReadsAndCanonicalisesAString) {
 }
 
 }  // namespace
-}  // namespace data
+}  // namespace languagetag

@@ -1,15 +1,14 @@
-#include "internal/data/language.h"
+#include "internal/languagetag/languagetag.h"
 
-#include "internal/data/languagetag.h"
-#include "internal/easymsgpack/reader.h"
 #include "base/fatal.h"
+#include "internal/easymsgpack/reader.h"
+#include "internal/languagetag/locale.h"
 
-namespace data {
-
+namespace languagetag {
 
 base::Result<Language> Language::Parse(std::string_view text) {
   std::optional<std::string> tag;
-  if (!text.empty()) tag = languagetag::Canonicalize(text);
+  if (!text.empty()) tag = detail::Canonicalize(text);
   if (!tag) return base::Fail("data: language tag is not well-formed: %q", text);
   return Language(std::move(*tag));
 }
@@ -20,11 +19,11 @@ Language Language::MustParse(std::string_view text) {
   return *std::move(language);
 }
 
-std::string Language::Base() const { return languagetag::LikelyLanguage(tag_); }
+std::string Language::Base() const { return detail::LikelyLanguage(tag_); }
 
-std::string Language::Script() const { return languagetag::LikelyScript(tag_); }
+std::string Language::Script() const { return detail::LikelyScript(tag_); }
 
-std::string Language::SelfName() const { return languagetag::SelfName(tag_); }
+std::string Language::SelfName() const { return detail::SelfName(tag_); }
 
 base::Result<> Language::DecodeMsgpack(easymsgpack::Reader& reader) {
   base::Result<std::string_view> text = reader.ReadString();
@@ -35,4 +34,4 @@ base::Result<> Language::DecodeMsgpack(easymsgpack::Reader& reader) {
   return {};
 }
 
-}  // namespace data
+}  // namespace languagetag
