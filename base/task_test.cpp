@@ -105,20 +105,20 @@ TEST(TaskQueueTest, TasksAfterAThrowingOneStayQueued) {
 
 TEST(TaskQueueTest, PostingFromManyThreadsKeepsEachThreadsOrder) {
   TaskQueue queue;
-  constexpr int kThreads = 4;
-  constexpr int kTasks = 500;
-  std::vector<std::vector<int>> ran(kThreads);
+  constexpr int Threads = 4;
+  constexpr int Tasks = 500;
+  std::vector<std::vector<int>> ran(Threads);
   std::vector<std::thread> posters;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < Threads; ++t) {
     posters.emplace_back([&, t] {
-      for (int i = 0; i < kTasks; ++i) queue.Post([&, t, i] { ran[static_cast<std::size_t>(t)].push_back(i); });
+      for (int i = 0; i < Tasks; ++i) queue.Post([&, t, i] { ran[static_cast<std::size_t>(t)].push_back(i); });
     });
   }
   for (auto& poster : posters) poster.join();
   queue.RunPending();
   for (const auto& per_thread : ran) {
-    ASSERT_EQ(per_thread.size(), static_cast<std::size_t>(kTasks));
-    for (int i = 0; i < kTasks; ++i) EXPECT_EQ(per_thread[static_cast<std::size_t>(i)], i);
+    ASSERT_EQ(per_thread.size(), static_cast<std::size_t>(Tasks));
+    for (int i = 0; i < Tasks; ++i) EXPECT_EQ(per_thread[static_cast<std::size_t>(i)], i);
   }
 }
 
@@ -149,9 +149,9 @@ TEST(GateTest, LockWaitsForTheUnlock) {
 TEST(GateTest, ExcludesOtherHolders) {
   Gate gate;
   int counter = 0;  // guarded by the gate alone
-  constexpr int kRounds = 10000;
+  constexpr int Rounds = 10000;
   auto work = [&] {
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < Rounds; ++i) {
       gate.Lock();
       ++counter;
       gate.Unlock();
@@ -161,7 +161,7 @@ TEST(GateTest, ExcludesOtherHolders) {
   std::thread b(work);
   a.join();
   b.join();
-  EXPECT_EQ(counter, 2 * kRounds);
+  EXPECT_EQ(counter, 2 * Rounds);
 }
 
 TEST(GateTest, UnlockingAnOpenGateIsFatal) {

@@ -16,7 +16,7 @@ namespace {
 std::atomic<bool> isRunGameEnded{false};
 
 // The largest side an image may ask for; the driver's limit is lower.
-constexpr int64_t kMaxSide = INT_MAX / 4;
+constexpr int64_t MaxSide = INT_MAX / 4;
 
 // The matrix (the given one or the shared identity, never copied) and
 // the vertex colour scale of a draw.
@@ -42,7 +42,7 @@ graphicsdriver::Region RegionOf(const Rectangle& r) {
 void CheckSize(int64_t width, int64_t height, const char* widthMessage, const char* heightMessage) {
   if (width <= 0) base::Fatalf(widthMessage, width);
   if (height <= 0) base::Fatalf(heightMessage, height);
-  if (width > kMaxSide || height > kMaxSide) base::Fatalf("veskel: image size %dx%d is too big", width, height);
+  if (width > MaxSide || height > MaxSide) base::Fatalf("veskel: image size %dx%d is too big", width, height);
 }
 
 void CheckRunNotEnded() {

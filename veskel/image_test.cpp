@@ -1,5 +1,6 @@
 // The public Image over the real image layers and OpenGL driver, checked
 // against pixels read back from the GPU.
+#include "base/testing.h"
 #include "veskel/image.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +30,7 @@ testing::Environment* const environment = testing::AddGlobalTestEnvironment(new 
 
 restorable::CountingGraphics& Driver() { return restorable::GLEnvironment::Driver(); }
 
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "";
-}
+using base::PanicMessage;
 
 constexpr RGBA kZero{};
 constexpr RGBA kRed{255, 0, 0, 255};

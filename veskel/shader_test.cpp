@@ -2,6 +2,7 @@
 // the driver the test environment provides (OpenGL here), checked against
 // pixels read back from the GPU and against a CPU evaluation of the same
 // effect.
+#include "base/testing.h"
 #include "veskel/shader.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,7 @@ namespace {
 // driver is the one every draw here reaches.
 restorable::CountingGraphics& Driver() { return restorable::GLEnvironment::Driver(); }
 
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "";
-}
+using base::PanicMessage;
 
 RGBAImage Decoded(int64_t w, int64_t h, const std::function<RGBA(int64_t, int64_t)>& colour) {
   RGBAImage img(Rectangle{0, 0, w, h});

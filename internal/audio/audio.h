@@ -72,7 +72,7 @@ class Audio {
   void SetBGMVolume(int64_t v) { bgmVolumeBias_ = static_cast<double>(v) / 100; }
   void SetSEVolume(int64_t v) { seVolumeBias_ = static_cast<double>(v) / 100; }
   void MuteBGMMasterVolume() { masterBGMVolumeBias_ = 0; }
-  void SetDefaultBGMMasterVolume() { masterBGMVolumeBias_ = kDefaultMasterVolume; }
+  void SetDefaultBGMMasterVolume() { masterBGMVolumeBias_ = DefaultMasterVolume; }
 
   const std::string& PlayingBGMName() const { return playingBGMName_; }
   // The fade's target, not its momentary value.
@@ -80,7 +80,7 @@ class Audio {
   bool IsBGMPlaying();
 
  private:
-  static constexpr double kDefaultMasterVolume = 0.8;
+  static constexpr double DefaultMasterVolume = 0.8;
   struct Cached;
   base::Result<std::unique_ptr<veskel::audio::Player>> getPlayer(const std::string& path, bool loop, bool useCache);
   void playBGM(const std::string& name, double volume, int64_t fadeTimeInFrames, bool resume);
@@ -96,8 +96,8 @@ class Audio {
   bool toPauseBGM_ = false;
   std::optional<base::Error> err_;
 
-  double masterBGMVolumeBias_ = kDefaultMasterVolume;
-  double masterSEVolumeBias_ = kDefaultMasterVolume;
+  double masterBGMVolumeBias_ = DefaultMasterVolume;
+  double masterSEVolumeBias_ = DefaultMasterVolume;
   double bgmVolumeBias_ = 1;
   double seVolumeBias_ = 1;
 

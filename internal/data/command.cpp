@@ -40,7 +40,7 @@ base::Current<State> current;
 
 // What a command read from a branch is charged against the reader's memory
 // budget: the command and its shared block.
-constexpr uint64_t kCommandBlockSize = sizeof(Command) + 2 * sizeof(void*) + 16;
+constexpr uint64_t CommandBlockSize = sizeof(Command) + 2 * sizeof(void*) + 16;
 
 void CountCommandRead() {
   State& state = CurrentState();
@@ -82,7 +82,7 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandLi
         if (base::Result<> nil = reader.ReadNil(); !nil) return nil;
         continue;
       }
-      if (base::Result<> charged = reader.Charge(1, kCommandBlockSize); !charged) return charged;
+      if (base::Result<> charged = reader.Charge(1, CommandBlockSize); !charged) return charged;
       easymsgpack::NestingLevel level(reader);
       if (!level.ok()) return base::Fail(level.error());
       std::shared_ptr<Command>& command = branch.emplace_back(std::make_shared<Command>());

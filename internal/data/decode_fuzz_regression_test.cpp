@@ -3,28 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "base/testing.h"
 #include "internal/data/decode_fuzz_checks.h"
 
 namespace data {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 TEST(DecodeFuzzRegressionTest, SavedInputsPassTheChecks) {
-  EXPECT_EQ(fuzzing::CheckDecoding(ReadFile("testdata/commands.msgpack")), "");
+  EXPECT_EQ(fuzzing::CheckDecoding(base::ReadTestFile("testdata/commands.msgpack")), "");
   if (!std::filesystem::exists("testdata/fuzz")) return;
   for (const auto& entry : std::filesystem::directory_iterator("testdata/fuzz")) {
     if (!entry.is_regular_file()) continue;
-    EXPECT_EQ(fuzzing::CheckDecoding(ReadFile(entry.path())), "") << entry.path();
+    EXPECT_EQ(fuzzing::CheckDecoding(base::ReadTestFile(entry.path())), "") << entry.path();
   }
 }
 

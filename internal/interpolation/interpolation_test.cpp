@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/testing.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 
@@ -97,14 +96,6 @@ TEST(TweenTest, UnknownKindStopsOnlyWhileItMatters) {
   }
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot open " << path;
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 base::Result<I> Decode(std::string_view bytes, I value = New(0)) {
   easymsgpack::Reader reader(bytes);
   if (base::Result<> read = value.DecodeMsgpack(reader); !read) return base::Fail(read.error());
@@ -119,7 +110,7 @@ TEST(TweenSavedFormTest, WritesWhatPythonPacks) {
   easymsgpack::Writer writer;
   writer.WriteArrayHeader(values.size());
   for (const I& value : values) ASSERT_TRUE(value.EncodeMsgpack(writer));
-  EXPECT_EQ(writer.bytes(), ReadFile("testdata/written.msgpack"));
+  EXPECT_EQ(writer.bytes(), base::ReadTestFile("testdata/written.msgpack"));
 
   // Read back, every value is the same course; a value never set gets its kind.
   for (const I& value : values) {
@@ -137,7 +128,7 @@ TEST(TweenSavedFormTest, WritesWhatPythonPacks) {
 }
 
 TEST(TweenSavedFormTest, PassesOverUnknownKeys) {
-  const std::string bytes = ReadFile("testdata/extra_keys.msgpack");
+  const std::string bytes = base::ReadTestFile("testdata/extra_keys.msgpack");
   easymsgpack::Reader reader(bytes);
   ASSERT_EQ(*reader.ReadArrayLen(), 2);
 

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
+#include "base/testing.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 
@@ -76,14 +75,6 @@ TEST(VariablesTest, CloneCopies) {
   EXPECT_EQ(vars.numbers[0], 1);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot open " << path;
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 // testdata/written.msgpack comes from python3-msgpack.
 TEST(VariablesSavedFormTest, WritesAndReadsWhatPythonPacks) {
   InterpreterVariables full;
@@ -100,7 +91,7 @@ TEST(VariablesSavedFormTest, WritesAndReadsWhatPythonPacks) {
   ASSERT_TRUE(full.EncodeMsgpack(writer));
   ASSERT_TRUE(empty.EncodeMsgpack(writer));
   ASSERT_TRUE(returns.EncodeMsgpack(writer));
-  const std::string bytes = ReadFile("testdata/written.msgpack");
+  const std::string bytes = base::ReadTestFile("testdata/written.msgpack");
   EXPECT_EQ(writer.bytes(), bytes);
 
   easymsgpack::Reader reader(bytes);

@@ -61,7 +61,7 @@ TEST(State, AFreshOneLeavesTheProcesssLanguageAlone) {
   Set(L("ar"));
   {
     base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
-    EXPECT_EQ(Get(), data::Language());
+    EXPECT_EQ(Get(), languagetag::Language());
     EXPECT_FALSE(IsCurrentLangRTL());
     Set(L("ja"));
     EXPECT_EQ(Get(), L("ja"));

@@ -1,5 +1,6 @@
 // The atlas over the real OpenGL driver: placement on pages, page growth,
 // borders, isolation, putting back, deferred disposal and the frame lock.
+#include "base/testing.h"
 #include "veskel/internal/atlas/atlas.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,7 @@ RGBA Pattern(int x, int y) {
   return {static_cast<uint8_t>(x * 7 + 1), static_cast<uint8_t>(y * 5 + 1), static_cast<uint8_t>((x + y) % 200), 255};
 }
 
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "";
-}
+using base::PanicMessage;
 
 std::vector<uint8_t> Bytes(int w, int h, const std::function<RGBA(int, int)>& colour) {
   std::vector<uint8_t> pix;

@@ -1,10 +1,10 @@
 // Buffered images over the real atlas and OpenGL driver: the first-frame
 // queue, the CPU copy of partial writes and reads, and the self-draw check.
+#include "base/testing.h"
 #include "veskel/internal/buffered/buffered.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,14 +24,7 @@ constexpr RGBA kBlue{0, 0, 255, 255};
 
 restorable::CountingGraphics& Driver() { return restorable::GLEnvironment::Driver(); }
 
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "";
-}
+using base::PanicMessage;
 
 std::vector<uint8_t> Solid(int w, int h, RGBA c) {
   std::vector<uint8_t> pix;

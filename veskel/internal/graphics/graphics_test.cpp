@@ -2,22 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/testing.h"
 #include "veskel/internal/shader/shader.h"
 
 namespace veskel::graphics {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 constexpr const char* kTimeAndScreenSize = R"(package main
 
@@ -32,7 +24,7 @@ func Fragment(position vec4, texCoord vec2, color vec4) vec4 {
 // The suffix the shader compiler's corpus was written against, kept by hand
 // beside the corpus: the generated one must be the same text.
 TEST(ShaderSuffixTest, EqualsTheSuffixOfTheCompilerCorpus) {
-  const std::string want = ReadFile(SHADER_TESTDATA_DIR "/suffix.go");
+  const std::string want = base::ReadTestFile(SHADER_TESTDATA_DIR "/suffix.go");
   ASSERT_FALSE(want.empty());
   EXPECT_EQ(ShaderSuffix(), want);
 }

@@ -1,6 +1,7 @@
 // The mipmap layer over the real buffered, atlas and OpenGL layers: which
 // level a shrunk linear draw uses, what a minified draw looks like, when
 // levels are dropped, fills and pixel reads.
+#include "base/testing.h"
 #include "veskel/internal/mipmap/mipmap.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,7 @@ testing::Environment* const environment = testing::AddGlobalTestEnvironment(new 
 
 restorable::CountingGraphics& Driver() { return restorable::GLEnvironment::Driver(); }
 
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "";
-}
+using base::PanicMessage;
 
 std::vector<uint8_t> Bytes(int w, int h, const std::function<RGBA(int, int)>& colour) {
   std::vector<uint8_t> pix;

@@ -1,5 +1,6 @@
 // The restorable layer over the real OpenGL driver, with restoring off (the
 // drivers' answer) and on (a driver that says its device loses textures).
+#include "base/testing.h"
 #include "veskel/internal/restorable/restorable.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,7 @@ constexpr RGBA kRed{255, 0, 0, 255};
 constexpr RGBA kGreen{0, 255, 0, 255};
 constexpr RGBA kZero{0, 0, 0, 0};
 
-std::string PanicMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& p) {
-    return p.message();
-  }
-  return "";
-}
+using base::PanicMessage;
 
 // Pixel (x, y) of a width-wide pattern: distinct opaque colours.
 RGBA Pattern(int x, int y) {
