@@ -15,17 +15,14 @@
 
 #include "base/error.h"
 #include "base/format_internal.h"
+#include "base/utf8.h"
 
 namespace base {
 namespace {
 
-using format_detail::AppendRune;
 using format_detail::CanBackquote;
-using format_detail::DecodeRune;
 using format_detail::FormatFloat;
 using format_detail::IsPrintable;
-using format_detail::kMaxRune;
-using format_detail::kRuneError;
 using format_detail::QuoteRune;
 using format_detail::QuoteWith;
 using format_detail::RuneCount;
@@ -200,7 +197,7 @@ void Printer::FmtUnicode(uint64_t u) {
   for (uint64_t rest = u; hex.empty() || rest != 0; rest >>= 4) hex.insert(hex.begin(), kUpperDigits[rest & 0xF]);
   const int prec = flags_.prec_present ? std::max(flags_.prec, 4) : 4;
   std::string text = "U+" + std::string(static_cast<std::size_t>(std::max(prec - static_cast<int>(hex.size()), 0)), '0') + hex;
-  if (flags_.sharp && u <= kMaxRune && IsPrintable(static_cast<char32_t>(u))) {  // %#U: "U+0041 'A'"
+  if (flags_.sharp && u <= MaxRune && IsPrintable(static_cast<char32_t>(u))) {  // %#U: "U+0041 'A'"
     text += " '";
     AppendRune(text, static_cast<char32_t>(u));
     text += '\'';
@@ -226,7 +223,7 @@ void Printer::FmtIntegerVerb(uint64_t u, bool is_signed, const FormatArg& arg, c
     case 'U': FmtUnicode(u); return;
     case 'c':
     case 'q': {
-      const char32_t r = u > kMaxRune ? kRuneError : static_cast<char32_t>(u);
+      const char32_t r = u > MaxRune ? RuneError : static_cast<char32_t>(u);
       std::string text;
       if (verb == 'c') {
         AppendRune(text, r);

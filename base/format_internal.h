@@ -7,14 +7,6 @@
 
 namespace base::format_detail {
 
-constexpr char32_t kRuneError = 0xFFFD;
-constexpr char32_t kMaxRune = 0x10FFFF;
-
-// The character at the start of `s` (not empty) and its length in bytes; an
-// invalid encoding is kRuneError of length 1, as in Go.
-char32_t DecodeRune(std::string_view s, std::size_t* width);
-// Appends r as UTF-8; an invalid r as kRuneError.
-void AppendRune(std::string& out, char32_t r);
 // Characters in `s`, each invalid byte counting as one.
 int RuneCount(std::string_view s);
 

@@ -108,6 +108,18 @@ TEST_F(EntryTest, AnErrorOfTheRunIsLoggedAndEndsWithOne) {
   EXPECT_EQ(Backups().size(), 1u);
 }
 
+// The window closed while the loader still runs: the entry returns (and the
+// static destructors run) only after the loader has ended, whose last line
+// is then in the log.
+TEST_F(EntryTest, ARunClosedWhileLoadingEndsAfterTheLoader) {
+  Outcome run = Start("close-loading", "-skip-splash");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string log = ReadAll(Local() / "game.log");
+  EXPECT_NE(log.find("probe: the loader starts"), std::string::npos) << log;
+  EXPECT_NE(log.find("probe: the loader ends"), std::string::npos) << log;
+  EXPECT_TRUE(Backups().empty());
+}
+
 TEST_F(EntryTest, SteamworksFailuresStopTheStartWithTwo) {
   Outcome run = Start("quit", "", "PLAYER_STEAM_FAIL=Init");
   EXPECT_EQ(run.status, 2) << run.output;

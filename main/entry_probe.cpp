@@ -1,15 +1,50 @@
 // A program with the player's entry routine around a game that the test
 // chooses with PLAYER_PROBE: "fault" faults in its first update, "quit" ends
-// the run normally there, "error" ends it with an error; the entry's own
-// start-up step, flags, log and exit statuses are the real ones.
+// the run normally there, "error" ends it with an error, "close-loading"
+// runs the game shell with a slow loader and closes the window while it
+// loads; the entry's own start-up step, flags, log and exit statuses are the
+// real ones.
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "base/fatal.h"
 #include "internal/game/game.h"
+#include "internal/gamelog/gamelog.h"
 #include "main/entry.h"
+#include "main/waiting_scenes.h"
 
 namespace {
+
+// The game shell whose loader takes a second and logs its end, closed (as
+// the window's close button ends a run) at the third tick, long before.
+class CloseWhileLoading final : public veskel::Game {
+ public:
+  CloseWhileLoading() {
+    game::Services s;
+    s.newManager = [](int64_t w, int64_t h, int64_t, game::TaskPoster&, const std::string&) {
+      return std::make_unique<player::WaitingScenes>(w, h);
+    };
+    s.load = [](base::Chan<load::LoadProgress>& progress) {
+      gamelog::Print("probe: the loader starts");
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      gamelog::Print("probe: the loader ends");
+      progress.Close();
+    };
+    shell_ = game::NewWithDefaultRequester(player::kBuildVersion, std::move(s));
+  }
+  void Draw(veskel::Image& screen) override { shell_->Draw(screen); }
+  std::pair<int64_t, int64_t> Layout(int64_t w, int64_t h) override { return shell_->Layout(w, h); }
+  base::Result<> Update() override {
+    if (++ticks_ == 3) return base::Fail(veskel::RegularTermination());
+    return shell_->Update();
+  }
+
+ private:
+  std::unique_ptr<game::Game> shell_;
+  int ticks_ = 0;
+};
 
 class Probe final : public veskel::Game {
  public:
@@ -32,7 +67,8 @@ int main(int argc, char** argv) {
   const player::Startup startup = player::RunStartupStep("3141590");
   return player::RunEntry(startup, player::Arguments(argc, argv),
                           [](const std::string&, const std::vector<std::string>&) {
-                            const char* mode = std::getenv("PLAYER_PROBE");
-                            return std::make_unique<Probe>(mode != nullptr ? mode : "");
+                            const std::string mode = std::getenv("PLAYER_PROBE") ? std::getenv("PLAYER_PROBE") : "";
+                            if (mode == "close-loading") return std::unique_ptr<veskel::Game>(new CloseWhileLoading);
+                            return std::unique_ptr<veskel::Game>(new Probe(mode));
                           });
 }

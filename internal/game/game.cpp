@@ -23,6 +23,22 @@ constexpr int64_t kLogoWidth = 1920, kLogoHeight = 1080;
 
 bool* skipSplash = nullptr;
 
+// The loading task's work: runs the loader, turns a fault into the run's
+// error and closes the queue if the loader did not (a fault, or a loader
+// that forgot), so that whoever drains it sees its end. What it holds goes
+// with its parameters when it returns.
+void RunLoader(std::function<void(base::Chan<load::LoadProgress>&)> load,
+               std::shared_ptr<base::Chan<load::LoadProgress>> progress,
+               std::shared_ptr<base::Chan<base::Error>> errors) {
+  try {
+    load(*progress);
+  } catch (...) {
+    const base::FaultReport fault = base::DescribeFault(std::current_exception());
+    errors->TrySend(base::Error::New(base::Sprintf("%v: %s", fault.message, fault.stack)));
+  }
+  if (!progress->closed()) progress->Close();
+}
+
 }  // namespace
 
 void RegisterFlags() {
@@ -54,7 +70,14 @@ Game::Game(std::string buildVersion, Services services)
       progress_(std::make_shared<base::Chan<load::LoadProgress>>(4)),
       errors_(std::make_shared<base::Chan<base::Error>>(1)) {}
 
-Game::~Game() = default;
+Game::~Game() {
+  if (loadingEnded_ == nullptr) return;
+  if (progress_ != nullptr) {
+    while (progress_->Recv()) {
+    }
+  }
+  loadingEnded_->Wait();
+}
 
 std::pair<int64_t, int64_t> Game::Layout(int64_t outsideWidth, int64_t outsideHeight) {
   if (logicalWidth_ <= 0 || logicalHeight_ <= 0) {
@@ -88,15 +111,10 @@ void Game::StartLoading() {
   if (LoadingFinished()) base::Fatal("game: loading already finished");
   if (loadingStarted_) base::Fatal("game: loading already started");
   loadingStarted_ = true;
-  // The task keeps its own references: a run that ends early leaves it to
-  // finish (or wait) on its own without touching the shell.
-  base::Go([load = services_.load, progress = progress_, errors = errors_] {
-    try {
-      load(*progress);
-    } catch (...) {
-      const base::FaultReport fault = base::DescribeFault(std::current_exception());
-      errors->TrySend(base::Error::New(base::Sprintf("%v: %s", fault.message, fault.stack)));
-    }
+  loadingEnded_ = std::make_shared<base::Latch>(1);
+  base::Go([load = services_.load, progress = progress_, errors = errors_, ended = loadingEnded_]() mutable {
+    RunLoader(std::move(load), std::move(progress), std::move(errors));
+    ended->CountDown();
   });
 }
 

@@ -127,6 +127,9 @@ std::pair<int64_t, int64_t> LogicalSizeFor(int64_t outsideWidth, int64_t outside
 class Game final : public veskel::Game, public TaskPoster, public SplashHost {
  public:
   Game(std::string buildVersion, Services services);
+  // Waits for the loading task to end (taking and dropping what it still
+  // sends), so that nothing of it runs once the shell is gone: a run closed
+  // while loading ends only after the loader has.
   ~Game() override;
 
   void Draw(veskel::Image& screen) override;
@@ -152,9 +155,11 @@ class Game final : public veskel::Game, public TaskPoster, public SplashHost {
   PseudoLocalStorage localStorage_;
   std::unique_ptr<SceneManager> sceneManager_;
   // Present until the loaded data has been handed over. Shared with the
-  // loading task, which may outlive the shell when the run ends early.
+  // loading task, which the destructor waits for.
   std::shared_ptr<base::Chan<load::LoadProgress>> progress_;
   std::shared_ptr<base::Chan<base::Error>> errors_;
+  // Counted down once the loading task has let go of all it holds.
+  std::shared_ptr<base::Latch> loadingEnded_;
   base::TaskQueue postedTasks_;
   std::unique_ptr<Logo> logo_;
   bool loadingStarted_ = false;

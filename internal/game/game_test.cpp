@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -145,6 +146,34 @@ class ShellTest : public testing::Test {
   std::shared_ptr<base::Chan<load::LoadProgress>> script_ = std::make_shared<base::Chan<load::LoadProgress>>(0);
   std::shared_ptr<base::Chan<bool>> sent_ = std::make_shared<base::Chan<bool>>(0);
 };
+
+// The shell going while its loader still runs (the window closed during
+// loading): the destructor returns only after the loader has ended, taking
+// the records it still sends, more than the queue holds.
+TEST(ShellEnd, WaitsForTheLoaderAndTakesWhatItStillSends) {
+  RegisterFlags();
+  Calls calls;
+  auto release = std::make_shared<base::Chan<bool>>(0);
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  Services s;
+  s.newManager = [&calls](int64_t w, int64_t h, int64_t, TaskPoster& poster, const std::string&) {
+    return std::make_unique<ScriptedManager>(w, h, &calls, poster);
+  };
+  s.load = [release, ended](base::Chan<load::LoadProgress>& progress) {
+    release->Recv();
+    for (int i = 0; i < 10; ++i) progress.Send({i / 10.0, nullptr, std::nullopt});
+    progress.Close();
+    ended->store(true);
+  };
+  std::unique_ptr<Game> shell = NewWithDefaultRequester("1.3.0", std::move(s));
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  ASSERT_TRUE(shell->LoadingStarted());
+  std::thread closer([&] { shell.reset(); });
+  release->Send(true);
+  closer.join();
+  EXPECT_TRUE(ended->load());
+}
 
 TEST(LogicalSize, FollowsTheFirstOutsideSize) {
   struct Case {

@@ -1,5 +1,8 @@
 #include "internal/load/load.h"
 
+#include <functional>
+#include <utility>
+
 #include "base/task.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/load/json.h"
@@ -127,6 +130,19 @@ base::Result<void> ParseAssets(std::string_view archive, LoadedData* out) {
   return {};
 }
 
+namespace {
+
+// Runs `parse` on a task of its own and counts `ended` down once the task
+// has let go of what `parse` holds.
+void GoCounted(const std::shared_ptr<base::Latch>& ended, std::function<void()> parse) {
+  base::Go([ended, parse = std::move(parse)]() mutable {
+    std::exchange(parse, nullptr)();
+    ended->CountDown();
+  });
+}
+
+}  // namespace
+
 void Load(base::Chan<LoadProgress>& progress, const Sources& sources) {
   auto raw = LoadRawData(sources);
   if (!raw) {
@@ -136,18 +152,20 @@ void Load(base::Chan<LoadProgress>& progress, const Sources& sources) {
   }
   // Each task fills its own members of `loaded` and then reports on
   // `pieces`, which has room for every report: a task never waits, so the
-  // tasks still running after an error end by themselves.
+  // tasks still running after an error end by themselves, and Load waits
+  // for them before it closes `progress`.
   auto shared_raw = std::make_shared<const RawData>(std::move(*raw));
   auto loaded = std::make_shared<LoadedData>();
   auto pieces = std::make_shared<base::Chan<Piece>>(5);
-  base::Go([shared_raw, loaded, pieces] {
+  auto parsersEnded = std::make_shared<base::Latch>(4);
+  GoCounted(parsersEnded, [shared_raw, loaded, pieces] {
     if (auto read = data::ReadProject(shared_raw->Project, loaded->Project); !read) {
       pieces->Send({0, base::Errorf("data: parsing project data failed (Msgpack): %s", read.error().Message())});
       return;
     }
     pieces->Send({3, std::nullopt});
   });
-  base::Go([shared_raw, loaded, pieces] {
+  GoCounted(parsersEnded, [shared_raw, loaded, pieces] {
     if (auto parsed = ParseAssets(shared_raw->Assets, loaded.get()); !parsed) {
       pieces->Send({0, parsed.error()});
       return;
@@ -155,14 +173,14 @@ void Load(base::Chan<LoadProgress>& progress, const Sources& sources) {
     pieces->Send({1, std::nullopt});  // the assets
     pieces->Send({1, std::nullopt});  // the metadata
   });
-  base::Go([shared_raw, loaded, pieces] {
+  GoCounted(parsersEnded, [shared_raw, loaded, pieces] {
     if (auto parsed = UnmarshalJSON(shared_raw->Tags, &loaded->Tags); !parsed) {
       pieces->Send({0, base::Errorf("data: parsing tags data failed: %s", parsed.error().Message())});
       return;
     }
     pieces->Send({1, std::nullopt});
   });
-  base::Go([shared_raw, loaded, pieces] {
+  GoCounted(parsersEnded, [shared_raw, loaded, pieces] {
     if (auto parsed = UnmarshalJSON(shared_raw->Params, &loaded->Params); !parsed) {
       pieces->Send({0, base::Errorf("data: parsing params data failed: %s", parsed.error().Message())});
       return;
@@ -187,6 +205,7 @@ void Load(base::Chan<LoadProgress>& progress, const Sources& sources) {
     }
     progress.Send(std::move(record));
   }
+  parsersEnded->Wait();
   progress.Close();
 }
 

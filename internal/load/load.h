@@ -53,8 +53,8 @@ struct Sources {
 Sources DefaultSources(std::string data_folder);
 
 // Reads, decodes and reports, then closes `progress`. Runs on the loading
-// task; the parsing tasks it starts never wait on anyone, so an early error
-// leaves no task behind.
+// task; the parsing tasks it starts never wait on anyone, and Load returns
+// only once they have all ended, after an early error too.
 void Load(base::Chan<LoadProgress>& progress, const Sources& sources);
 
 // The language tag of a Steam language name ("japanese" -> "ja"); "" for a

@@ -7,7 +7,6 @@
 #include "base/chan.h"
 #include "base/current.h"
 #include "base/fatal.h"
-#include "base/task.h"
 #include "veskel/internal/clock/clock.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
@@ -124,6 +123,12 @@ base::Result<> UserInterface::Run(Game& game) {
   t_->Loop();
   running_.store(0);
   gameThread.join();
+  // An icon not applied yet is pointless without the window: dropped.
+  convertedIcons_.clear();
+  {
+    std::lock_guard lock(m_);
+    iconImages_.clear();
+  }
   graphicscommand::SetRenderingThread(nullptr);
   context_.reset();
   t_.reset();
@@ -228,35 +233,25 @@ base::Result<std::pair<double, double>> UserInterface::update() {
   return outside;
 }
 
-void UserInterface::updateIcon() {
-  {
-    std::lock_guard lock(m_);
-    if (iconImages_.empty()) return;
-  }
-  bool fullscreen = false;
-  t_->Call([&] { fullscreen = isFullscreen(); });
-  if (fullscreen) return;
+void UserInterface::convertIcons() {
   std::vector<IconSource> icons;
   {
     std::lock_guard lock(m_);
+    if (iconImages_.empty()) return;
     icons = std::exchange(iconImages_, {});
   }
-  // Reading the pictures waits for the next frame to begin (the image
-  // layers' frame lock), so a task of its own converts them.
-  std::shared_ptr<thread::OSThread> t = t_;
-  base::Go([this, t, icons = std::move(icons)] {
-    std::vector<platform::IconImage> converted;
-    for (const IconSource& icon : icons) converted.push_back(icon());
-    t->Call([&] {
-      if (!window_) return;
-      if (isFullscreen()) {
-        std::lock_guard lock(m_);
-        if (iconImages_.empty()) iconImages_ = icons;
-        return;
-      }
-      window_->SetIcon(converted);
-    });
-  });
+  std::vector<platform::IconImage> converted;
+  for (const IconSource& icon : icons) converted.push_back(icon());
+  convertedIcons_ = std::move(converted);
+}
+
+void UserInterface::updateIcon() {
+  if (convertedIcons_.empty()) return;
+  bool fullscreen = false;
+  t_->Call([&] { fullscreen = isFullscreen(); });
+  if (fullscreen) return;
+  t_->Call([&] { window_->SetIcon(convertedIcons_); });
+  convertedIcons_.clear();
 }
 
 void UserInterface::setFPSMode(FPSModeType mode) {
@@ -284,6 +279,7 @@ void UserInterface::forceToRefreshIfNeeded() {
 
 void UserInterface::resetForTick() {
   if (seams_.ResetInputForTick) seams_.ResetInputForTick();
+  convertIcons();
   std::lock_guard lock(m_);
   windowBeingClosed_ = false;
 }

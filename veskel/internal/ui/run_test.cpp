@@ -66,6 +66,35 @@ void UpdateErrorChild() {
 
 TEST(RunGameTest, ReturnsExactlyTheUpdateError) { EXPECT_CHILD_RUN(UpdateErrorChild); }
 
+// A window icon is converted in the tick after it was set and applied after
+// that frame; one set in the update that ends the run is dropped with the
+// window, its pictures let go, and the run ends without waiting for it.
+void IconsChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  std::weak_ptr<Image> applied, dropped;
+  auto icon = [](std::weak_ptr<Image>& watch) {
+    std::shared_ptr<Image> image = NewImage(16, 16);
+    watch = image;
+    SetWindowIcon({image});
+  };
+  game.onUpdate = [&](int64_t tick) -> base::Result<> {
+    if (tick == 1) icon(applied);
+    if (tick == 2) Check(applied.expired(), "the applied icon's picture is still held");
+    if (tick == 3) {
+      icon(dropped);
+      return base::Fail("game: over");
+    }
+    return {};
+  };
+  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  base::Result<> r = RunGame(game);
+  Check(!r, "RunGame ends with the update's error");
+  Check(dropped.expired(), "the icon waiting at the end is still held after the run");
+}
+
+TEST(RunGameTest, IconsApplyAfterTheirTickAndOneLeftAtTheEndIsDropped) { EXPECT_CHILD_RUN(IconsChild); }
+
 // Frames with the scripted update counts; the run stops at the last.
 void UpdateCountChild(std::vector<int64_t> counts, int64_t wantUpdates) {
   PlayerWindow();

@@ -54,8 +54,10 @@ struct FrameSeams {
   std::function<void()> ResetInputForTick;
 };
 
-// An icon picture to be converted, when the run loop applies icons, into
-// straight RGBA (reading an engine image needs a frame in progress).
+// An icon picture to be converted into straight RGBA at the next tick, in
+// the frame (reading an engine image needs a frame in progress); the run
+// loop applies it after that frame. One still waiting when the run ends is
+// dropped with the window.
 using IconSource = std::function<platform::IconImage()>;
 
 class UserInterface {
@@ -122,6 +124,7 @@ class UserInterface {
   base::Result<> init();
   base::Result<> loop();
   base::Result<std::pair<double, double>> update();
+  void convertIcons();
   void updateIcon();
   void setFPSMode(FPSModeType mode);
   void updateVsync();
@@ -189,6 +192,8 @@ class UserInterface {
   int64_t origWindowPosY_ = InvalidPos;
   bool runnableOnUnfocused_ = true;
   std::vector<IconSource> iconImages_;
+  // Converted in a tick and waiting for the frame's end; the game thread's.
+  std::vector<platform::IconImage> convertedIcons_;
   bool windowClosingHandled_ = false;
   bool windowBeingClosed_ = false;
   WindowResizingMode windowResizingMode_ = WindowResizingModeDisabled;
