@@ -20,10 +20,10 @@
 #   )
 #
 # Every package also gets <target>_headers, outside the default build: one
-# generated file per header that includes it alone, and one that includes
-# all the package's headers together, so a header that misses an include
-# or clashes with a neighbour fails to compile. The target check_headers
-# builds them all.
+# generated file per header that includes it alone, and (where it has two or
+# more) one that includes all the package's headers together, so a header
+# that misses an include or clashes with a neighbour fails to compile. The
+# target check_headers builds them all.
 #
 # The target's name is the folder's path without "internal/" with "/" as "_":
 # veskel/internal/clock -> veskel_clock, internal/data -> data.
@@ -158,8 +158,13 @@ function(player_header_check name)
     list(APPEND sources ${dir}/${stem}.cpp)
     string(APPEND together "#include \"${prefix}/${header}\"\n")
   endforeach()
-  file(CONFIGURE OUTPUT ${dir}/all_headers.cpp CONTENT "${together}")
-  list(APPEND sources ${dir}/all_headers.cpp)
+  # A package of one header has nothing to put beside it: its own file is
+  # the check.
+  list(LENGTH headers count)
+  if(count GREATER 1)
+    file(CONFIGURE OUTPUT ${dir}/all_headers.cpp CONTENT "${together}")
+    list(APPEND sources ${dir}/all_headers.cpp)
+  endif()
   add_library(${name}_headers OBJECT EXCLUDE_FROM_ALL ${sources})
   player_common_options(${name}_headers)
   # Only the compiling matters: no optimising, no debug information.

@@ -196,10 +196,17 @@ TEST(SetRouteArgsTest, ABadStepFailsTheRoute) {
 // the depth limit must hold across those reads too.
 TEST(SetRouteArgsTest, DeeplyNestedRoutesFailInsteadOfOverflowing) {
   Value tree = Map({{"name", Str("save")}});
+  // Moved in level by level: an initializer list would copy the whole tree
+  // at every level.
   for (int i = 0; i < 2000; ++i) {
+    Value::Array commands;
+    commands.push_back(std::move(tree));
     Value::Map args;
-    args.emplace_back("commands", Value::Array{std::move(tree)});
-    tree = Map({{"name", Str("set_route")}, {"args", std::move(args)}});
+    args.emplace_back("commands", std::move(commands));
+    Value::Map command;
+    command.emplace_back("name", Str("set_route"));
+    command.emplace_back("args", std::move(args));
+    tree = std::move(command);
   }
   base::Result<Command> command = Read<Command>(tree);
   ASSERT_FALSE(command);
