@@ -87,7 +87,7 @@ void IconsChild() {
     }
     return {};
   };
-  ui::TheUI().SetTickCounter([](int64_t) { return 1; });
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
   base::Result<> r = RunGame(game);
   Check(!r, "RunGame ends with the update's error");
   Check(dropped.expired(), "the icon waiting at the end is still held after the run");
