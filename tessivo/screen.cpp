@@ -1,6 +1,7 @@
 #include "tessivo/screen.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace tessivo {
 
@@ -61,7 +62,7 @@ void Screen::DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images,
 
 std::shared_ptr<veskel::Image> Screen::CellOf(const std::shared_ptr<veskel::Image>& source,
                                               const veskel::Rectangle& rect) {
-  if (++draws_ % kSweepDraws == 0) Sweep();
+  if (++draws_ % SweepDraws == 0) Sweep();
   uint64_t h = reinterpret_cast<uintptr_t>(source.get()) >> 4;
   for (int64_t v : {rect.MinX, rect.MinY, rect.MaxX, rect.MaxY}) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3;
   Cell& c = cells_[(h ^ (h >> 29)) % cells_.size()];
@@ -78,10 +79,16 @@ std::shared_ptr<veskel::Image> Screen::CellOf(const std::shared_ptr<veskel::Imag
 }
 
 void Screen::Sweep() {
-  // Only the kept cell holds the image (a cell of a root holds its root):
-  // the host has let it go, so the drawer does too.
-  for (Cell& c : cells_) {
-    if (c.sub != nullptr && c.owner.use_count() <= 1) c = Cell{};
+  // A cell holds the image it was cut from (a sub-image holds its root),
+  // so an image the host has let go is held by its kept cells alone: the
+  // drawer lets it go too. Live images at one address are one image.
+  std::array<int64_t, std::tuple_size_v<decltype(cells_)>> kept{};
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    if (cells_[i].sub == nullptr) continue;
+    for (const Cell& other : cells_) kept[i] += other.sub != nullptr && other.image == cells_[i].image;
+  }
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    if (cells_[i].sub != nullptr && cells_[i].owner.use_count() <= kept[i]) cells_[i] = Cell{};
   }
 }
 

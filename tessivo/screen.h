@@ -36,7 +36,7 @@ class Screen {
 
   // A kept cell is let go within this many draws once only the drawer
   // holds its image.
-  static constexpr uint64_t kSweepDraws = 1024;
+  static constexpr uint64_t SweepDraws = 1024;
 
  private:
   // A sub-image is a view of its image, so one cut earlier from the same

@@ -209,11 +209,12 @@ TEST_F(ScreenTest, KeptCellsDrawWhatNewOnesWould) {
 
   images_.images["img"] = Solid(4, 2, green);
   ExpectNear(draw({0, 0, 2, 2}), green, "the image before it is let go");
+  ExpectNear(draw({2, 0, 2, 2}), green, "its second cell");
   std::weak_ptr<veskel::Image> lost = images_.images["img"];
   images_.images["img"] = Solid(4, 2, red);
   Scene other({2, 0, 2, 2}, 0, 0);
   auto dst = veskel::NewImage(8, 8);
-  for (uint64_t i = 0; i < Screen::kSweepDraws; ++i) screen.DrawTessivoSprite(*dst, images_, other.Laid(), 0, 0);
+  for (uint64_t i = 0; i < Screen::SweepDraws; ++i) screen.DrawTessivoSprite(*dst, images_, other.Laid(), 0, 0);
   NextFrame();
   EXPECT_TRUE(lost.expired());
   ExpectNear(dst->At(0, 0), red, "the image after");

@@ -187,7 +187,6 @@ void Measure(Sequence* seq) {
       keys[i].duration = keys[i].kind == KeyInterval::Kind::kWait ? 0 : 1;
     }
     seq->duration = Add(seq->duration, keys[i].duration);
-    seq->ends.push_back(seq->duration);
     seq->endTimes.push_back(static_cast<double>(seq->duration));
     if (i > 0 && seq->endTimes[i] < seq->endTimes[i - 1]) seq->ordered = false;
   }

@@ -208,11 +208,10 @@ struct Sequence {
   bool isSource = false;
   Attribute attribute = Attribute::kAlpha;
   std::vector<KeyInterval> keys;
-  // ends[i]: the sum of the durations of keys 0..i, kept apart from the
-  // keys so that finding the key of a time reads one small array.
-  std::vector<int64_t> ends;
-  // The same sums as the times they are compared with; `ordered` when they
-  // never fall (wrapped sums of hostile frame numbers can).
+  // endTimes[i]: the sum of the durations of keys 0..i as the times they
+  // are compared with, kept apart from the keys so that finding the key of
+  // a time reads one small array; `ordered` when they never fall (wrapped
+  // sums of hostile frame numbers can).
   std::vector<double> endTimes;
   bool ordered = true;
   int64_t duration = 0;

@@ -99,13 +99,13 @@ template <class Impl>
 struct LazyRecordTexts;
 template <>
 struct LazyRecordTexts<EventImpl> {
-  static constexpr const char* kName = "event";
-  static constexpr const char* kNoBytes = "data: the data format was not either Msgpack  at (*Event).ensureDecoded";
+  static constexpr const char* Name = "event";
+  static constexpr const char* NoBytes = "data: the data format was not either Msgpack  at (*Event).ensureDecoded";
 };
 template <>
 struct LazyRecordTexts<MapImpl> {
-  static constexpr const char* kName = "map";
-  static constexpr const char* kNoBytes = "data: the data format was not either Msgpack at (*Map).ensureDecoded";
+  static constexpr const char* Name = "map";
+  static constexpr const char* NoBytes = "data: the data format was not either Msgpack at (*Map).ensureDecoded";
 };
 
 }  // namespace
@@ -125,9 +125,9 @@ base::Result<> LazyRecord<Impl>::EncodeMsgpack(easymsgpack::Writer& writer) cons
 template <class Impl>
 base::Result<> LazyRecord<Impl>::EnsureDecoded() const {
   if (impl_) return {};
-  if (msgpack_.empty()) base::Fatal(LazyRecordTexts<Impl>::kNoBytes);
+  if (msgpack_.empty()) base::Fatal(LazyRecordTexts<Impl>::NoBytes);
   if (base::Result<> decoded = DecodeInto(msgpack_, origin_, impl_); !decoded) {
-    return base::Fail("data: %s %s: %w", LazyRecordTexts<Impl>::kName, IDText(msgpack_), decoded.error());
+    return base::Fail("data: %s %s: %w", LazyRecordTexts<Impl>::Name, IDText(msgpack_), decoded.error());
   }
   return {};
 }

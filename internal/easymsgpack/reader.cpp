@@ -71,8 +71,10 @@ base::Result<uint64_t> Reader::ReadBigEndian(size_t n) {
 }
 
 base::Error OutOfMemory(const Reader& reader) {
+  // Both counted from the start of the file: the offset and the end of the
+  // bytes being read.
   return base::Errorf("msgpack: out of memory at offset %d of %d bytes", reader.offset(),
-                      reader.offset() - reader.origin() + reader.remaining());
+                      reader.offset() + reader.remaining());
 }
 
 base::Error Reader::OverBudget(uint64_t count, uint64_t element_size) const {

@@ -19,8 +19,8 @@ all-zero frames in a row, so every such run is a gap.
       LENGTH seconds, within the stretches: a join is no step of the
       signal, since what the output dropped there is not known.
   gapless.py tones FILE
-      A line for each piece of at most 0.1 s of each stretch of a cut FILE
-      (pieces too short to hold three rising zero crossings of the left
+      A line for each window of at most 0.1 s of each stretch of a cut FILE
+      (windows too short to hold three rising zero crossings of the left
       channel are passed over): the time of its start in the recording,
       its length in seconds and the left channel's frequency in Hz, from
       the rising zero crossings.
@@ -30,7 +30,7 @@ import sys
 
 RATE = 48000
 MIN_GAP_FRAMES = 2
-PIECE_FRAMES = RATE // 10
+WINDOW_FRAMES = RATE // 10
 
 
 def read_frames(path):
@@ -111,8 +111,8 @@ def rising_crossings(samples, lo, hi):
 def tones(path):
     samples = read_frames(path)
     for lo, hi, rec in read_stretches(path, len(samples) // 2):
-        for p in range(lo, hi, PIECE_FRAMES):
-            q = min(hi, p + PIECE_FRAMES)
+        for p in range(lo, hi, WINDOW_FRAMES):
+            q = min(hi, p + WINDOW_FRAMES)
             t = rising_crossings(samples, p, q)
             if len(t) < 3:
                 continue

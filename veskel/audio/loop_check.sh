@@ -11,7 +11,7 @@
 # An output that falls behind under load puts silence into the stream and
 # then goes on with the signal: gapless.py takes those gaps out, and the
 # checks hold whether or not the output dropped signal at its gaps (Wine's
-# does): frequencies in pieces, in order, and steps within the stretches.
+# does): frequencies in windows, in order, and steps within the stretches.
 set -euo pipefail
 mode=$1 program=$2
 shift 2
@@ -46,12 +46,16 @@ fi
 gaps=$(/usr/bin/python3 "$here/gapless.py" cut "$tmp/out.rec" "$tmp/out.raw")
 [[ $gaps == 0 ]] || echo "loop_check: gaps of the output taken out: $gaps"
 
-# The left channel in pieces of at most 0.1 s, each "start length Hz" (the
-# start in the recording's time): 440 Hz until the intro ends (one piece may
+# The left channel in windows of at most 0.1 s, each "start length Hz" (the
+# start in the recording's time): 440 Hz until the intro ends (one window may
 # hold the change), 880 Hz from then on. The source ends 1.1071 s after the
 # intro: 880 Hz still coming 4 s after the start shows the jumps back.
+# Wine's output drops signal at its gaps, so only a native run bounds the
+# intro from below.
 /usr/bin/python3 "$here/gapless.py" tones "$tmp/out.raw" >"$tmp/tones"
-awk '
+min_intro=0.8
+((${#runner[@]} == 0)) || min_intro=0
+awk -v min_intro="$min_intro" '
   function abs(v) { return v < 0 ? -v : v }
   function fail(m) { print "loop_check: " m > "/dev/stderr"; bad = 1; exit 1 }
   NR == 1 { first = $1 }
@@ -62,11 +66,11 @@ awk '
   }
   abs($3 - 880) <= 25 { loop = 1; looped += $2; last = $1 + $2; next }
   !loop && intro > 0 && !changed { changed = 1; loop = 1; next }
-  { fail("a piece at " $1 " s is at " $3 " Hz, neither 440 nor 880 Hz") }
+  { fail("a window at " $1 " s is at " $3 " Hz, neither 440 nor 880 Hz") }
   END {
     if (bad) exit 1
     if (intro == 0) fail("no 440 Hz intro")
-    if (intro > 1.05) fail("the intro lasts " intro " s, want 1")
+    if (intro > 1.05 || intro < min_intro) fail("the intro lasts " intro " s, want 1")
     if (last - first < 4) fail("the 880 Hz loop ends " last - first " s after the start, want it to go on")
   }
 ' "$tmp/tones" || exit 1
