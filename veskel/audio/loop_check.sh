@@ -50,11 +50,11 @@ gaps=$(/usr/bin/python3 "$here/gapless.py" cut "$tmp/out.rec" "$tmp/out.raw")
 # start in the recording's time): 440 Hz until the intro ends (one window may
 # hold the change), 880 Hz from then on. The source ends 1.1071 s after the
 # intro: 880 Hz still coming 4 s after the start shows the jumps back.
-# Wine's output drops signal at its gaps, so only a native run bounds the
-# intro from below.
+# Wine's system output drops signal at its gaps, so it leaves the intro
+# unbounded from below.
 /usr/bin/python3 "$here/gapless.py" tones "$tmp/out.raw" >"$tmp/tones"
 min_intro=0.8
-((${#runner[@]} == 0)) || min_intro=0
+[[ $mode == wav || ${#runner[@]} == 0 ]] || min_intro=0
 awk -v min_intro="$min_intro" '
   function abs(v) { return v < 0 ? -v : v }
   function fail(m) { print "loop_check: " m > "/dev/stderr"; bad = 1; exit 1 }
@@ -76,7 +76,11 @@ awk -v min_intro="$min_intro" '
 ' "$tmp/tones" || exit 1
 
 # No step between samples, the cross-fades at the jumps included, larger
-# than the 880 Hz tone makes: 0.5 x 2 pi 880 / 48000 = 0.0576.
+# than the 880 Hz tone makes: 0.5 x 2 pi 880 / 48000 = 0.0576. Not for the
+# system output under a runner: Wine's can lose signal without leaving
+# silence in its place, a step that cannot be told from one of ours.
 step=$(/usr/bin/python3 "$here/gapless.py" step "$tmp/out.raw" 1 0 3600)
-awk -v s="$step" 'BEGIN { exit !(s != "" && s <= 0.0586) }' || fail "the largest step is $step, want at most 0.0586"
+if [[ $mode == wav || ${#runner[@]} == 0 ]]; then
+  awk -v s="$step" 'BEGIN { exit !(s != "" && s <= 0.0586) }' || fail "the largest step is $step, want at most 0.0586"
+fi
 echo "loop_check: $mode output as expected (largest step $step)"

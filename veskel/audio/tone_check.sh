@@ -76,6 +76,12 @@ at_most() {  # value bound what
 }
 
 runner=("$@")
+# Wine's system output can lose signal without leaving silence in its
+# place, a step that cannot be told from one of ours: there (pulse under a
+# runner) the sum's steps are not bounded, and the clamp's only against a
+# wrapped sum.
+native=1
+[[ $mode == wav || ${#runner[@]} == 0 ]] || native=0
 
 # The players start a few milliseconds apart (each fills its buffer when it
 # starts), so the checks hold for any phase between them: tones of
@@ -94,8 +100,10 @@ near "$(measure sum 1 'RMS +amplitude' sinc -n 4096 400-480)" 0.212 0.015 "left 
 near "$(measure sum 1 'RMS +amplitude' sinc -n 4096 620-700)" 0.212 0.015 "left 660 Hz RMS"
 near "$(measure sum 2 'RMS +amplitude' sinc -n 4096 1200-1300)" 0.212 0.015 "right 1250 Hz RMS"
 near "$(measure sum 2 'RMS +amplitude' sinc -n 4096 1950-2050)" 0.212 0.015 "right 2000 Hz RMS"
-at_most "$(largest_step sum 1)" 0.044 "left largest step"
-at_most "$(largest_step sum 2)" 0.129 "right largest step"
+if ((native)); then
+  at_most "$(largest_step sum 1)" 0.044 "left largest step"
+  at_most "$(largest_step sum 2)" 0.129 "right largest step"
+fi
 
 # Two players of 0.8: their sum passes full scale. Clamped, the peaks sit
 # at full scale and no step between samples is larger than the tones make
@@ -105,5 +113,9 @@ tones=(440:0.8:440:0.8 660:0.8:660:0.8)
 play clamp "${runner[@]}"
 near "$(measure clamp 1 'Maximum +amplitude')" 1.0 0.001 "peak"
 near "$(measure clamp 1 'Minimum +amplitude')" -1.0 0.001 "lowest sample"
-near "$(largest_step clamp 1)" 0.1 0.1 "largest step"
+if ((native)); then
+  near "$(largest_step clamp 1)" 0.1 0.1 "largest step"
+else
+  at_most "$(largest_step clamp 1)" 1.0 "largest step"
+fi
 echo "tone_check: $mode output as expected"
