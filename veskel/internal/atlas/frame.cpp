@@ -8,7 +8,7 @@ namespace {
 class OpenFrameLockAtEnd {
  public:
   OpenFrameLockAtEnd() = default;
-  ~OpenFrameLockAtEnd() { TheState().frameLock.Unlock(); }
+  ~OpenFrameLockAtEnd() { CurrentState().frameLock.Unlock(); }
   OpenFrameLockAtEnd(const OpenFrameLockAtEnd&) = delete;
   OpenFrameLockAtEnd& operator=(const OpenFrameLockAtEnd&) = delete;
 };
@@ -17,7 +17,7 @@ class OpenFrameLockAtEnd {
 
 base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
   OpenFrameLockAtEnd open;
-  State& s = TheState();
+  State& s = CurrentState();
   if (!s.initTried) {
     s.initTried = true;
     if (base::Result<> r = restorable::InitializeGraphicsDriverState(graphics); !r) return r;
@@ -38,7 +38,7 @@ base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
 }
 
 base::Result<> EndFrame(graphicsdriver::Graphics& graphics) {
-  State& s = TheState();
+  State& s = CurrentState();
   s.frameLock.Lock();
   s.temporaryBytes.ResetAtFrameEnd();
   if (base::Result<> r = restorable::ResolveStaleImages(graphics); !r) return r;
@@ -56,7 +56,7 @@ void Shader::MarkDisposed() {
 }
 
 base::Result<> DumpImages(graphicsdriver::Graphics& graphics, const std::string& dir) {
-  State& s = TheState();
+  State& s = CurrentState();
   s.frameLock.Lock();
   base::Result<> r = restorable::DumpImages(graphics, dir);
   s.frameLock.Unlock();
@@ -65,7 +65,7 @@ base::Result<> DumpImages(graphicsdriver::Graphics& graphics, const std::string&
 
 std::vector<PageInfo> Pages() {
   std::vector<PageInfo> pages;
-  for (const std::shared_ptr<Backend>& b : TheState().backends) {
+  for (const std::shared_ptr<Backend>& b : CurrentState().backends) {
     PageInfo info{.Side = b->page->Size()};
     std::vector<const packing::Node*> stack;
     if (b->page->root()) stack.push_back(b->page->root());
@@ -83,6 +83,6 @@ std::vector<PageInfo> Pages() {
   return pages;
 }
 
-void AwaitFrameLockWaiters(int n) { TheState().frameLock.AwaitWaiters(n); }
+void AwaitFrameLockWaiters(int n) { CurrentState().frameLock.AwaitWaiters(n); }
 
 }  // namespace veskel::atlas

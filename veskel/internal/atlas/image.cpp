@@ -2,6 +2,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/current.h"
 #include "base/fatal.h"
 #include "veskel/internal/atlas/geometry.h"
 #include "veskel/internal/atlas/state.h"
@@ -16,8 +17,8 @@ using graphicsdriver::VertexFloatNum;
 // Takes the frame lock for one operation and releases it on every way out.
 class FrameLockScope {
  public:
-  FrameLockScope() { TheState().frameLock.Lock(); }
-  ~FrameLockScope() { TheState().frameLock.Unlock(); }
+  FrameLockScope() { CurrentState().frameLock.Lock(); }
+  ~FrameLockScope() { CurrentState().frameLock.Unlock(); }
   FrameLockScope(const FrameLockScope&) = delete;
   FrameLockScope& operator=(const FrameLockScope&) = delete;
 };
@@ -38,15 +39,19 @@ packing::Rect BorderedRegion(const packing::Node* node, int width, int height) {
 
 }  // namespace
 
-// Never destroyed: its images would queue their release at process exit,
+namespace {
+// Kept at exit: its images would queue their release at process exit,
 // after the command queue may be gone.
-State& TheState() {
-  static State* const state = new State;
-  return *state;
-}
+base::Current<State, base::AtExit::Keep> current;
+}  // namespace
+
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
 void Defer(std::function<void()> action) {
-  State& s = TheState();
+  State& s = CurrentState();
   std::lock_guard lock(s.deferredM);
   s.deferred.push_back(std::move(action));
 }
@@ -119,7 +124,7 @@ base::Result<> Image::DumpScreenshot(graphicsdriver::Graphics& graphics, const s
 }
 
 bool ImageOps::CanBePutOnAtlas(const Image& image) {
-  const State& s = TheState();
+  const State& s = CurrentState();
   if (s.minSize == 0 || s.maxSize == 0) base::Fatal("atlas: minSize or maxSize must be initialized");
   if (image.independent_ || image.volatile_ || image.screen_) return false;
   return image.width_ + 2 * paddingSize <= s.maxSize && image.height_ + 2 * paddingSize <= s.maxSize;
@@ -143,7 +148,7 @@ static packing::Node* TryAlloc(Backend& b, int width, int height) {
 
 void ImageOps::Allocate(Image& image, bool putOnAtlas) {
   if (image.backend_) base::Fatal("atlas: the image is already allocated");
-  State& s = TheState();
+  State& s = CurrentState();
   if (image.screen_) {
     image.backend_ = std::make_shared<Backend>(
         Backend{restorable::NewScreenFramebufferImage(image.width_, image.height_), std::nullopt});
@@ -179,7 +184,7 @@ void ImageOps::Allocate(Image& image, bool putOnAtlas) {
 
 void ImageOps::AddToPutOnAtlas(Image& image) {
   if (image.toPutOnAtlas_) return;
-  TheState().imagesToPutOnAtlas.insert(image.shared_from_this());
+  CurrentState().imagesToPutOnAtlas.insert(image.shared_from_this());
   image.toPutOnAtlas_ = true;
 }
 
@@ -188,7 +193,7 @@ void ImageOps::RemoveFromPutOnAtlas(Image& image) {
   image.toPutOnAtlas_ = false;
   // The set may hold the last reference.
   std::shared_ptr<Image> keep = image.shared_from_this();
-  TheState().imagesToPutOnAtlas.erase(keep);
+  CurrentState().imagesToPutOnAtlas.erase(keep);
 }
 
 void ImageOps::EnsureIsolated(Image& image) {
@@ -304,7 +309,7 @@ void ImageOps::DrawTriangles(Image& dst, const Bindings& bindings, std::span<flo
 }
 
 void ImageOps::ReplacePixels(Image& image, std::span<const uint8_t> pix, std::span<const uint8_t> mask) {
-  State& s = TheState();
+  State& s = CurrentState();
   if (image.disposed_) base::Fatal("atlas: the image must not be disposed at replacePixels");
   image.usedAsSourceCount_ = 0;
   RemoveFromPutOnAtlas(image);
@@ -377,7 +382,7 @@ void ImageOps::Dispose(Image& image, bool markDisposed) {
 }
 
 void ImageOps::DisposePlacement(const std::shared_ptr<Backend>& backend, packing::Node* node) {
-  State& s = TheState();
+  State& s = CurrentState();
   if (!node) {
     backend->restorable->Dispose();
     return;
@@ -435,7 +440,7 @@ base::Result<> ImageOps::PutOnAtlas(Image& image, graphicsdriver::Graphics& grap
 }
 
 base::Result<> ImageOps::PutImagesOnAtlas(graphicsdriver::Graphics& graphics) {
-  State& s = TheState();
+  State& s = CurrentState();
   // A copy: putting an image back draws from it, which adds it again.
   const std::vector<std::shared_ptr<Image>> images(s.imagesToPutOnAtlas.begin(), s.imagesToPutOnAtlas.end());
   for (const std::shared_ptr<Image>& image : images) {

@@ -44,7 +44,17 @@ struct State {
   TemporaryBytes temporaryBytes;
 };
 
-State& TheState();
+// The package's process-wide state, reached through CurrentState() only; a
+// test makes a fresh one (CreateState, SetCurrentState, DestroyState; see
+// base/current.h). The process default is kept at exit: its images would
+// queue their release then, after the command queue may be gone.
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
 
 // Queues an action for the next BeginFrame.
 void Defer(std::function<void()> action);

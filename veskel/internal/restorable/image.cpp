@@ -33,12 +33,12 @@ const uint8_t kWhite[36] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 25
 std::shared_ptr<Image> NewEmptyImage() {
   std::shared_ptr<Image> e(new Image(graphicscommand::NewImage(3, 3), 3, 3, false, true));
   e->ReplacePixels(kWhite, {}, 0, 0, 3, 3);
-  TheState().registry.Add(e.get());
+  CurrentState().registry.Add(e.get());
   return e;
 }
 
 Image& EnsureEmptyImage() {
-  State& s = TheState();
+  State& s = CurrentState();
   if (!s.emptyImage) s.emptyImage = NewEmptyImage();
   return *s.emptyImage;
 }
@@ -64,10 +64,10 @@ Image::~Image() {
 }
 
 std::shared_ptr<Image> NewImage(int width, int height) {
-  if (!TheState().initialized) base::Fatal("restorable: graphics driver must be ready at NewImage but not");
+  if (!CurrentState().initialized) base::Fatal("restorable: graphics driver must be ready at NewImage but not");
   std::shared_ptr<Image> i(new Image(graphicscommand::NewImage(width, height), width, height, false, false));
   ClearImage(*i->image_);
-  TheState().registry.Add(i.get());
+  CurrentState().registry.Add(i.get());
   return i;
 }
 
@@ -75,7 +75,7 @@ std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height) {
   std::shared_ptr<Image> i(
       new Image(graphicscommand::NewScreenFramebufferImage(width, height), width, height, true, false));
   ClearImage(*i->image_);
-  TheState().registry.Add(i.get());
+  CurrentState().registry.Add(i.get());
   return i;
 }
 
@@ -119,7 +119,7 @@ void Image::ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8
   if (x < 0 || y < 0 || x + width > width_ || y + height > height_) {
     base::Fatalf("restorable: out of range x: %d, y: %d, width: %d, height: %d", x, y, width, height);
   }
-  State& s = TheState();
+  State& s = CurrentState();
   s.registry.MakeStaleIfDependingOn(this);
 
   if (pixels.empty()) {
@@ -171,7 +171,7 @@ void Image::DrawTriangles(const Bindings& bindings, std::span<const float> verti
                           const DrawState& state) {
   if (priority_) base::Fatal("restorable: DrawTriangles cannot be called on a priority image");
   if (vertices.empty()) return;
-  State& s = TheState();
+  State& s = CurrentState();
   s.registry.MakeStaleIfDependingOn(this);
 
   bool unrecordable = !s.needsRestoring || screen_ || volatile_;
@@ -255,7 +255,7 @@ base::Result<> Image::readPixelsFromGPU(graphicsdriver::Graphics& graphics) {
 }
 
 void Image::Dispose() {
-  State& s = TheState();
+  State& s = CurrentState();
   s.registry.MakeStaleIfDependingOn(this);
   s.registry.Remove(this);
   image_->Dispose();
@@ -271,7 +271,7 @@ base::Result<> Image::Dump(graphicsdriver::Graphics& graphics, const std::string
 }
 
 base::Result<> Image::restore(graphicsdriver::Graphics& graphics) {
-  State& s = TheState();
+  State& s = CurrentState();
   if (screen_) {
     image_ = graphicscommand::NewScreenFramebufferImage(width_, height_);
     restoredGeneration_ = s.restoreGeneration;
@@ -317,12 +317,12 @@ Shader::~Shader() {
 
 std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> ir) {
   std::shared_ptr<Shader> s(new Shader(graphicscommand::NewShader(ir), ir));
-  TheState().registry.Add(s.get());
+  CurrentState().registry.Add(s.get());
   return s;
 }
 
 void Shader::Dispose() {
-  State& s = TheState();
+  State& s = CurrentState();
   s.registry.MakeStaleIfDependingOnShader(this);
   s.registry.Remove(this);
   shader_->Dispose();

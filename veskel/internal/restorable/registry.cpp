@@ -2,19 +2,24 @@
 
 #include <algorithm>
 
+#include "base/current.h"
 #include "base/fatal.h"
 
 namespace veskel::restorable {
 
-// Never destroyed: its images would queue their release at process exit,
+namespace {
+// Kept at exit: its images would queue their release at process exit,
 // after the command queue may be gone.
-State& TheState() {
-  static State* const state = new State;
-  return *state;
-}
+base::Current<State, base::AtExit::Keep> current;
+}  // namespace
+
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
 void ResetState() {
-  State& s = TheState();
+  State& s = CurrentState();
   if (s.emptyImage) s.emptyImage->Dispose();
   if (!s.registry.empty()) base::Fatal("restorable: images live on at ResetState");
   s.emptyImage.reset();
@@ -70,8 +75,8 @@ base::Result<bool> Registry::DeviceLost(graphicsdriver::Graphics& graphics) {
 }
 
 base::Result<> Registry::Restore(graphicsdriver::Graphics& graphics) {
-  if (!TheState().needsRestoring) base::Fatal("restorable: restore cannot be called when restoring is disabled");
-  ++TheState().restoreGeneration;
+  if (!CurrentState().needsRestoring) base::Fatal("restorable: restore cannot be called when restoring is disabled");
+  ++CurrentState().restoreGeneration;
   for (Shader* shader : shaders_) {
     shader->shader_->Dispose();
     shader->shader_ = graphicscommand::NewShader(shader->ir_);

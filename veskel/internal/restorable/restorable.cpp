@@ -5,7 +5,7 @@
 namespace veskel::restorable {
 
 base::Result<> InitializeGraphicsDriverState(graphicsdriver::Graphics& graphics) {
-  State& s = TheState();
+  State& s = CurrentState();
   s.initialized = true;
   s.needsRestoring = graphics.NeedsRestoring();
   return graphicscommand::InitializeGraphicsDriverState(graphics);
@@ -13,10 +13,10 @@ base::Result<> InitializeGraphicsDriverState(graphicsdriver::Graphics& graphics)
 
 int MaxImageSize(graphicsdriver::Graphics& graphics) { return graphicscommand::MaxImageSize(graphics); }
 
-bool NeedsRestoring() { return TheState().needsRestoring; }
+bool NeedsRestoring() { return CurrentState().needsRestoring; }
 
 base::Result<> ResolveStaleImages(graphicsdriver::Graphics& graphics) {
-  State& s = TheState();
+  State& s = CurrentState();
   if (base::Result<> r = graphicscommand::FlushCommands(graphics); !r) return r;
   // Every queued upload has run.
   s.keepUntilFlush.clear();
@@ -25,7 +25,7 @@ base::Result<> ResolveStaleImages(graphicsdriver::Graphics& graphics) {
 }
 
 base::Result<> RestoreIfNeeded(graphicsdriver::Graphics& graphics) {
-  State& s = TheState();
+  State& s = CurrentState();
   if (!s.needsRestoring) return {};
   base::Result<bool> lost = s.registry.DeviceLost(graphics);
   if (!lost) return std::unexpected(lost.error());
@@ -41,7 +41,7 @@ base::Result<> DumpImages(graphicsdriver::Graphics& graphics, const std::string&
   std::string path = dir;
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += "*.png";
-  for (Image* image : TheState().registry.Images()) {
+  for (Image* image : CurrentState().registry.Images()) {
     if (base::Result<> r = image->Dump(graphics, path, false, {0, 0, image->Width(), image->Height()}); !r) return r;
   }
   return {};
