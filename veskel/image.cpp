@@ -1,19 +1,20 @@
 #include "veskel/image.h"
 
-#include <atomic>
 #include <climits>
 
+#include "base/current.h"
 #include "base/fatal.h"
 #include "veskel/internal/bridge/colorm.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/shader.h"
+#include "veskel/state.h"
 #include "veskel/to_bytes.h"
 
 namespace veskel {
 namespace {
 
-std::atomic<bool> isRunGameEnded{false};
+base::Current<State> current;
 
 // The largest side an image may ask for; the driver's limit is lower.
 constexpr int64_t MaxSide = INT_MAX / 4;
@@ -46,7 +47,7 @@ void CheckSize(int64_t width, int64_t height, const char* widthMessage, const ch
 }
 
 void CheckRunNotEnded() {
-  if (isRunGameEnded.load()) base::Fatal("veskel: NewImage cannot be called after RunGame finishes");
+  if (CurrentState().RunGameEnded.load()) base::Fatal("veskel: NewImage cannot be called after RunGame finishes");
 }
 
 void CheckIndices(std::span<const Vertex> vertices, std::span<const uint16_t> indices) {
@@ -99,7 +100,12 @@ ShaderSources ShaderSourcesOf(const std::array<const Image*, 4>& images, std::pa
 
 }  // namespace
 
-void SetRunGameEnded(bool ended) { isRunGameEnded.store(ended); }
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
+
+void SetRunGameEnded(bool ended) { CurrentState().RunGameEnded.store(ended); }
 
 Image::~Image() {
   if (mipmap_) mipmap_->MarkDisposed();

@@ -17,6 +17,7 @@
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
 #include "veskel/shader.h"
+#include "veskel/state.h"
 
 namespace veskel {
 
@@ -362,11 +363,14 @@ TEST_F(ImageTest, MisuseStopsTheProgramWithItsMessage) {
   };
   for (const Case& c : cases) EXPECT_EQ(PanicMessage(c.f), c.want);
 
-  SetRunGameEnded(true);
-  EXPECT_EQ(PanicMessage([] { NewImage(1, 1); }), "veskel: NewImage cannot be called after RunGame finishes");
-  EXPECT_EQ(PanicMessage([] { NewImageFromImage(RGBAImage(Rectangle{0, 0, 1, 1})); }),
-            "veskel: NewImage cannot be called after RunGame finishes");
-  SetRunGameEnded(false);
+  {
+    base::FreshState<CreateState, SetCurrentState, DestroyState> ended;
+    SetRunGameEnded(true);
+    EXPECT_EQ(PanicMessage([] { NewImage(1, 1); }), "veskel: NewImage cannot be called after RunGame finishes");
+    EXPECT_EQ(PanicMessage([] { NewImageFromImage(RGBAImage(Rectangle{0, 0, 1, 1})); }),
+              "veskel: NewImage cannot be called after RunGame finishes");
+  }
+  EXPECT_EQ(PanicMessage([] { NewImage(1, 1)->Dispose(); }), "(no panic)") << "the process's run has not ended";
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 #include "veskel/run.h"
 
-#include <atomic>
-
 #include "veskel/image.h"
 #include "veskel/internal/gamepad/gamepad.h"
 #include "veskel/internal/input/input.h"
 #include "veskel/internal/screenshot/screenshot.h"
 #include "veskel/internal/ui/context.h"
 #include "veskel/internal/ui/ui.h"
+#include "veskel/state.h"
 #include "veskel/window.h"
 
 namespace veskel {
 namespace {
-
-// Set when the game places the window itself.
-std::atomic<uint32_t> windowPositionSetExplicitly{0};
 
 // The frame code's game over the public one: it keeps the game's screen
 // image and hands its image layer down.
@@ -102,7 +98,7 @@ base::Result<> RunGame(Game& game) {
   RunGameEnded ended;
   ui::UserInterface& u = ui::CurrentState().UI;
   auto [w, h] = u.WindowSize();
-  u.InitializeWindowPositionIfNeeded(w, h, windowPositionSetExplicitly.load() != 0);
+  u.InitializeWindowPositionIfNeeded(w, h, CurrentState().WindowPositionSetExplicitly.load());
   gameForUI adapter(game);
   u.SetFrameSeams(InputSeams(u));
   base::Result<> r = u.Run(adapter);
@@ -181,7 +177,7 @@ bool IsScreenTransparent() { return ui::CurrentState().UI.IsScreenTransparent();
 std::pair<int64_t, int64_t> ScreenSizeInFullscreen() { return ui::CurrentState().UI.ScreenSizeInFullscreen(); }
 
 void SetWindowPosition(int64_t x, int64_t y) {
-  windowPositionSetExplicitly.store(1);
+  CurrentState().WindowPositionSetExplicitly.store(true);
   ui::CurrentState().UI.SetWindowPosition(x, y);
 }
 

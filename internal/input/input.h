@@ -161,8 +161,25 @@ class State {
   GamepadID currentActiveGamepadID_ = 0;
 };
 
-// The process-wide state. Its devices are set once by the program before
-// the first tick; until then no state exists and a query stops the program.
+// The layer's process-wide state: the input state of the run, made when
+// its devices are set (State is the input state itself, so the layer's
+// record has a name of its own). The layer reaches it through
+// CurrentState() only; a test makes a fresh one (CreateState,
+// SetCurrentState, DestroyState; see base/current.h).
+struct LayerState {
+  std::optional<State> Input;
+};
+LayerState& CurrentState();
+LayerState* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(LayerState* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(LayerState* state);
+
+// The current layer state's input state. Its devices are set once by the
+// program before the first tick; until then no input state exists and a
+// query stops the program.
 void SetDevices(Devices* devices);
 State& TheInput();
 

@@ -282,13 +282,18 @@ TEST_F(InputTest, TheHiddenSequenceStopsTheProgramOnlyWhenKeptInTime) {
 }
 
 TEST(TheInput, NeedsItsDevicesFirst) {
-  EXPECT_EQ(base::PanicMessage([] { (void)TheInput(); }), "input: no devices set");
   ScriptedDevices devices;
-  SetDevices(&devices);
-  devices.Hold(KeyEscape);
-  devices.Tick();
-  TheInput().Update(1, 1);
-  EXPECT_TRUE(TheInput().KeyTriggered(KeyTypeHome));
+  {
+    base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+    EXPECT_EQ(base::PanicMessage([] { (void)TheInput(); }), "input: no devices set");
+    SetDevices(&devices);
+    devices.Hold(KeyEscape);
+    devices.Tick();
+    TheInput().Update(1, 1);
+    EXPECT_TRUE(TheInput().KeyTriggered(KeyTypeHome));
+  }
+  EXPECT_EQ(base::PanicMessage([] { (void)TheInput(); }), "input: no devices set")
+      << "the devices were the fresh state's";
 }
 
 }  // namespace

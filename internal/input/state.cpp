@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/current.h"
 #include "base/fatal.h"
 #include "internal/input/input.h"
 
@@ -352,14 +353,20 @@ void State::Vibrate(VibrateType type) {
 }
 
 namespace {
-std::optional<State> theInput;
+base::Current<LayerState> current;
 }
 
-void SetDevices(Devices* devices) { theInput.emplace(devices); }
+LayerState& CurrentState() { return current.Get(); }
+LayerState* CreateState() { return new LayerState; }
+void DestroyState(LayerState* state) { current.Destroy(state); }
+void SetCurrentState(LayerState* state) { current.Set(state); }
+
+void SetDevices(Devices* devices) { CurrentState().Input.emplace(devices); }
 
 State& TheInput() {
-  if (!theInput) base::Fatal("input: no devices set");
-  return *theInput;
+  std::optional<State>& input = CurrentState().Input;
+  if (!input) base::Fatal("input: no devices set");
+  return *input;
 }
 
 }  // namespace input

@@ -1,12 +1,13 @@
 // The press-duration record behind inpututil.h: one Update per tick from
-// what is down now. The process's record advances through a before-update
-// hook; tests drive a record of their own.
+// what is down now. The current state's record advances through a
+// before-update hook; tests drive a record of their own.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -52,9 +53,25 @@ class Durations {
   std::map<int64_t, ButtonDurations> prevButtonDurations_;
 };
 
-// The process's record, and where its gamepads come from (the gamepad
-// registry sets it once at start-up).
-Durations& TheDurations();
+// The package's process-wide state: the durations the before-update hook
+// advances, and where their gamepads come from (the runtime's devices set
+// it once at start-up). The package reaches it through CurrentState()
+// only; a test makes a fresh one (CreateState, SetCurrentState,
+// DestroyState; see base/current.h).
+struct State {
+  Durations Presses;
+  std::mutex GamepadsM;
+  GamepadSource Gamepads;
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
+
+// Sets the current state's gamepad source.
 void SetGamepadSource(GamepadSource source);
 
 }  // namespace veskel::inpututil

@@ -2,30 +2,27 @@
 
 #include <mutex>
 
+#include "base/current.h"
 #include "veskel/internal/hooks/hooks.h"
 #include "veskel/inpututil/durations.h"
 
 namespace veskel::inpututil {
 namespace {
 
-std::mutex gamepadSourceMutex;
+base::Current<State> current;
 
-GamepadSource& gamepadSource() {
-  static GamepadSource source;
-  return source;
-}
-
-// The process's durations advance before every Update. Keys are read as the
+// The current durations advance before every Update. Keys are read as the
 // game reads them (veskel::IsKeyPressed), so the virtual keys Alt, Control,
 // Shift and Meta have durations of their own.
 [[maybe_unused]] const bool registered = [] {
   hooks::AppendHookOnBeforeUpdate([]() -> base::Result<> {
+    State& state = CurrentState();
     GamepadSource gamepads;
     {
-      std::lock_guard lock(gamepadSourceMutex);
-      gamepads = gamepadSource();
+      std::lock_guard lock(state.GamepadsM);
+      gamepads = state.Gamepads;
     }
-    TheDurations().Update([](int key) { return IsKeyPressed(static_cast<Key>(key)); }, gamepads);
+    state.Presses.Update([](int key) { return IsKeyPressed(static_cast<Key>(key)); }, gamepads);
     return {};
   });
   return true;
@@ -33,28 +30,29 @@ GamepadSource& gamepadSource() {
 
 }  // namespace
 
-Durations& TheDurations() {
-  static Durations durations;
-  return durations;
-}
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
 void SetGamepadSource(GamepadSource source) {
-  std::lock_guard lock(gamepadSourceMutex);
-  gamepadSource() = std::move(source);
+  State& state = CurrentState();
+  std::lock_guard lock(state.GamepadsM);
+  state.Gamepads = std::move(source);
 }
 
-int64_t KeyPressDuration(Key key) { return TheDurations().KeyPressDuration(key); }
-bool IsKeyJustPressed(Key key) { return TheDurations().IsKeyJustPressed(key); }
-bool IsKeyJustReleased(Key key) { return TheDurations().IsKeyJustReleased(key); }
+int64_t KeyPressDuration(Key key) { return CurrentState().Presses.KeyPressDuration(key); }
+bool IsKeyJustPressed(Key key) { return CurrentState().Presses.IsKeyJustPressed(key); }
+bool IsKeyJustReleased(Key key) { return CurrentState().Presses.IsKeyJustReleased(key); }
 
 int64_t StandardGamepadButtonPressDuration(int64_t gamepad, int button) {
-  return TheDurations().StandardGamepadButtonPressDuration(gamepad, button);
+  return CurrentState().Presses.StandardGamepadButtonPressDuration(gamepad, button);
 }
 bool IsStandardGamepadButtonJustPressed(int64_t gamepad, int button) {
-  return TheDurations().IsStandardGamepadButtonJustPressed(gamepad, button);
+  return CurrentState().Presses.IsStandardGamepadButtonJustPressed(gamepad, button);
 }
 bool IsStandardGamepadButtonJustReleased(int64_t gamepad, int button) {
-  return TheDurations().IsStandardGamepadButtonJustReleased(gamepad, button);
+  return CurrentState().Presses.IsStandardGamepadButtonJustReleased(gamepad, button);
 }
 
 }  // namespace veskel::inpututil

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing.h"
+#include "veskel/inpututil/durations.h"
 #include "veskel/internal/hooks/hooks.h"
 #include "veskel/internal/input/input.h"
 #include "veskel/internal/input/xdotool_window.h"
@@ -9,10 +11,11 @@
 namespace veskel::inpututil {
 namespace {
 
-// The process's durations, advanced by the before-update hook, over the
-// process's input state polled from a real window that xdotool drives.
+// Fresh durations, advanced by the before-update hook, over the process's
+// input state polled from a real window that xdotool drives.
 class PressDurationTest : public ::testing::Test {
  protected:
+  base::FreshState<CreateState, SetCurrentState, DestroyState> durations_;
   void SetUp() override {
     auto window = input::XdotoolWindow::New();
     ASSERT_TRUE(window) << window.error().Message();
@@ -65,6 +68,25 @@ TEST_F(PressDurationTest, VirtualKeysCountWhileEitherOfTheirPairIsDown) {
   ASSERT_TRUE(PollUntil([] { return !IsKeyPressed(KeyShift); }));
   Tick();
   EXPECT_TRUE(IsKeyJustReleased(KeyShift));
+}
+
+// The hook advances the current state's durations from its own gamepad
+// source (a scripted one: pad 7 holds button 3); the process's are left
+// alone.
+TEST(PressDurationStateTest, TheHookAdvancesTheCurrentStateFromItsGamepadSource) {
+  const int64_t processDuration = StandardGamepadButtonPressDuration(7, 3);
+  {
+    base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+    SetGamepadSource({.ConnectedIDs = [] { return std::vector<int64_t>{7}; },
+                      .ButtonPressed = [](int64_t id, int button) { return id == 7 && button == 3; }});
+    ASSERT_TRUE(hooks::RunBeforeUpdateHooks());
+    ASSERT_TRUE(hooks::RunBeforeUpdateHooks());
+    EXPECT_EQ(StandardGamepadButtonPressDuration(7, 3), 2);
+    EXPECT_EQ(StandardGamepadButtonPressDuration(7, 2), 0);
+  }
+  EXPECT_EQ(StandardGamepadButtonPressDuration(7, 3), processDuration);
+  ASSERT_TRUE(hooks::RunBeforeUpdateHooks());
+  EXPECT_EQ(StandardGamepadButtonPressDuration(7, 3), 0) << "the process's source has no pad 7";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "veskel/internal/buffered/delayed.h"
 #include "veskel/internal/atlas/atlas.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
@@ -164,6 +165,22 @@ TEST_F(BufferedTest, DrawingOntoAnImageUploadsItsPendingWritesAndDropsTheCopy) {
   EXPECT_EQ(At(*dst, 0, 0), kRed);
   EXPECT_EQ(At(*dst, 2, 2), kBlue);
   EXPECT_GT(Driver().counts().reads, reads) << "the draw dropped the copy";
+}
+
+TEST_F(BufferedTest, AFreshStateQueuesOperationsUntilItsFirstFrame) {
+  End();
+  {
+    base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+    auto image = NewImage(2, 2);
+    image->ReplacePixels(Solid(1, 1, kRed), 1, 1, 1, 1);
+    EXPECT_EQ(image->AtlasImage(), nullptr) << "queued, though the process's queue has run";
+    Begin();
+    ASSERT_NE(image->AtlasImage(), nullptr);
+    EXPECT_EQ(At(*image, 1, 1), kRed);
+    End();
+    image->MarkDisposed();
+  }
+  Begin();
 }
 
 TEST_F(BufferedTest, MisuseStopsTheProgram) {

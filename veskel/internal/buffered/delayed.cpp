@@ -1,11 +1,16 @@
 #include "veskel/internal/buffered/delayed.h"
 
-namespace veskel::buffered {
+#include "base/current.h"
 
-DelayedCommands& TheDelayedCommands() {
-  static DelayedCommands commands;
-  return commands;
-}
+namespace veskel::buffered {
+namespace {
+base::Current<State> current;
+}  // namespace
+
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
 
 void DelayedCommands::waitWhileFlushing(std::unique_lock<std::mutex>& lock) {
   if (flusher_ == std::this_thread::get_id()) return;

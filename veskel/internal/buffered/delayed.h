@@ -1,8 +1,9 @@
 // The queue of image operations that arrive before the first frame (no
 // texture can exist before the driver is initialised by the first
-// BeginFrame). The process has one; tests make their own.
+// BeginFrame). The process has one, in the package's state; tests make
+// their own.
 //
-//   if (TheDelayedCommands().TryAdd([=] { op(); })) return;  // queued
+//   if (CurrentState().Commands.TryAdd([=] { op(); })) return;  // queued
 //   op();                                                      // direct
 #pragma once
 
@@ -46,6 +47,19 @@ class DelayedCommands {
   std::atomic<bool> drained_{false};
 };
 
-DelayedCommands& TheDelayedCommands();
+// The package's process-wide state: the queue. The package reaches it
+// through CurrentState() only; a test makes a fresh one (CreateState,
+// SetCurrentState, DestroyState; see base/current.h), whose queue is open
+// until the next BeginFrame.
+struct State {
+  DelayedCommands Commands;
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
 
 }  // namespace veskel::buffered

@@ -14,7 +14,7 @@ size_t PixelCount(int width, int height) { return static_cast<size_t>(width) * s
 bool MaskBit(const std::vector<uint8_t>& mask, size_t k) { return (mask[k / 8] >> (k % 8)) & 1; }
 
 void CheckDelayedCommandsFlushed(const char* op) {
-  if (!TheDelayedCommands().AwaitFlushed()) {
+  if (!CurrentState().Commands.AwaitFlushed()) {
     base::Fatal(std::string("buffered: the command queue is not available yet at ") + op);
   }
 }
@@ -37,14 +37,14 @@ struct QueuedDraw {
 std::shared_ptr<Image> NewImage(int width, int height) {
   std::shared_ptr<Image> image(new Image(width, height));
   auto create = [image] { image->img_ = atlas::NewImage(image->width_, image->height_); };
-  if (!TheDelayedCommands().TryAdd(create)) create();
+  if (!CurrentState().Commands.TryAdd(create)) create();
   return image;
 }
 
 std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height) {
   std::shared_ptr<Image> image(new Image(width, height));
   auto create = [image] { image->img_ = atlas::NewScreenFramebufferImage(image->width_, image->height_); };
-  if (!TheDelayedCommands().TryAdd(create)) create();
+  if (!CurrentState().Commands.TryAdd(create)) create();
   return image;
 }
 
@@ -56,7 +56,7 @@ std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> progr
 // which still use the shader.
 void Shader::MarkDisposed() {
   auto self = shared_from_this();
-  if (TheDelayedCommands().TryAdd([self] { self->shader_->MarkDisposed(); })) return;
+  if (CurrentState().Commands.TryAdd([self] { self->shader_->MarkDisposed(); })) return;
   shader_->MarkDisposed();
 }
 
@@ -64,13 +64,13 @@ Image::~Image() = default;
 
 void Image::SetIndependent(bool independent) {
   auto self = shared_from_this();
-  if (TheDelayedCommands().TryAdd([self, independent] { self->img_->SetIndependent(independent); })) return;
+  if (CurrentState().Commands.TryAdd([self, independent] { self->img_->SetIndependent(independent); })) return;
   img_->SetIndependent(independent);
 }
 
 void Image::SetVolatile(bool v) {
   auto self = shared_from_this();
-  if (TheDelayedCommands().TryAdd([self, v] { self->img_->SetVolatile(v); })) return;
+  if (CurrentState().Commands.TryAdd([self, v] { self->img_->SetVolatile(v); })) return;
   img_->SetVolatile(v);
 }
 
@@ -88,7 +88,7 @@ void Image::ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width,
   auto queued = [self, copy = std::vector<uint8_t>(pix.begin(), pix.end()), x, y, width, height] {
     self->replacePixelsNow(copy, x, y, width, height);
   };
-  if (TheDelayedCommands().TryAdd(std::move(queued))) return;
+  if (CurrentState().Commands.TryAdd(std::move(queued))) return;
   replacePixelsNow(pix, x, y, width, height);
 }
 
@@ -155,7 +155,7 @@ void Image::DrawTriangles(const Bindings& bindings, std::span<float> vertices, s
   for (Image* src : bindings.Sources) {
     if (src == this) base::Fatal("buffered: Image.DrawTriangles: source images must be different from the receiver");
   }
-  if (!TheDelayedCommands().Flushed()) {
+  if (!CurrentState().Commands.Flushed()) {
     auto q = std::make_shared<QueuedDraw>();
     for (size_t i = 0; i < bindings.Sources.size(); ++i) {
       if (bindings.Sources[i]) q->sources[i] = bindings.Sources[i]->shared_from_this();
@@ -173,7 +173,7 @@ void Image::DrawTriangles(const Bindings& bindings, std::span<float> vertices, s
       for (size_t i = 0; i < q->sources.size(); ++i) b.Sources[i] = q->sources[i].get();
       self->drawTrianglesNow(b, q->vertices, q->indices, q->colorM, q->state);
     };
-    if (TheDelayedCommands().TryAdd(std::move(queued))) return;
+    if (CurrentState().Commands.TryAdd(std::move(queued))) return;
   }
   drawTrianglesNow(bindings, vertices, indices, colorM, state);
 }
@@ -202,7 +202,7 @@ void Image::drawTrianglesNow(const Bindings& bindings, std::span<float> vertices
 
 void Image::MarkDisposed() {
   auto self = shared_from_this();
-  if (TheDelayedCommands().TryAdd([self] { self->markDisposedNow(); })) return;
+  if (CurrentState().Commands.TryAdd([self] { self->markDisposedNow(); })) return;
   markDisposedNow();
 }
 
@@ -218,7 +218,7 @@ base::Result<> Image::DumpScreenshot(graphicsdriver::Graphics& graphics, const s
 
 base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
   if (base::Result<> r = atlas::BeginFrame(graphics); !r) return r;
-  TheDelayedCommands().Flush();
+  CurrentState().Commands.Flush();
   return {};
 }
 

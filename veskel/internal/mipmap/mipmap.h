@@ -14,6 +14,7 @@
 //   dst->DrawTriangles({.Sources = {m.get()}}, v, QuadIndices, colorM, state, /*canSkipMipmap=*/false);
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -110,7 +111,27 @@ void Fill(Mipmap& dst, float r, float g, float b, float a, int x, int y, int wid
 
 // What the image layer needs of the run: the driver that reads pixels back
 // and the record of the run's fatal error (the run loop sets both; until
-// then a record of this package is used).
+// then the state's own record is used). The package reaches it through
+// CurrentState() only; a test makes a fresh one (CreateState,
+// SetCurrentState, DestroyState; see base/current.h). The process default
+// is kept at exit, for threads that still read pixels then.
+struct State {
+  State();
+  ~State();
+  std::atomic<graphicsdriver::Graphics*> Graphics{nullptr};
+  std::atomic<hooks::FatalError*> RunFatalError{nullptr};
+  std::unique_ptr<hooks::FatalError> OwnFatalError;
+};
+State& CurrentState();
+State* CreateState();
+// Ends a state made by CreateState; the process default becomes current
+// again when it was current.
+void DestroyState(State* state);
+// Makes state current; null makes the process default current again.
+void SetCurrentState(State* state);
+
+// Set the current state's driver and fatal-error record; TheFatalError is
+// the set one, or the state's own.
 void SetGraphicsDriver(graphicsdriver::Graphics* graphics);
 void SetFatalError(hooks::FatalError* fatal);
 hooks::FatalError& TheFatalError();

@@ -37,6 +37,7 @@ std::vector<uint8_t> Bytes(int w, int h, const std::function<RGBA(int, int)>& co
 
 class MipmapTest : public testing::Test {
  protected:
+  base::FreshState<CreateState, SetCurrentState, DestroyState> state_;
   void SetUp() override {
     SetGraphicsDriver(&Driver());
     Begin();
@@ -222,7 +223,20 @@ TEST_F(MipmapTest, ReadPixelReportsErrorsThroughTheRunsFatalError) {
   Driver().ClearCounts();
   EXPECT_EQ(ReadPixel(*image, 1, 1), (RGBA{0, 0, 0, 0}));
   EXPECT_EQ(Driver().counts().reads, 0) << "no read once the run has failed";
-  SetFatalError(nullptr);
+}
+
+TEST_F(MipmapTest, AFreshStateHasNeitherTheDriverNorTheFatalErrorSetBefore) {
+  auto image = Filled(2, 2, [](int, int) { return RGBA{1, 2, 3, 4}; });
+  hooks::FatalError fatal;
+  SetFatalError(&fatal);
+  State* other = CreateState();
+  SetCurrentState(other);
+  EXPECT_NE(&TheFatalError(), &fatal);
+  EXPECT_EQ(PanicMessage([&] { ReadPixel(*image, 1, 1); }), "mipmap: no graphics driver to read pixels with");
+  SetCurrentState(&*state_);
+  DestroyState(other);
+  EXPECT_EQ(&TheFatalError(), &fatal) << "the other state changed nothing of this one";
+  EXPECT_EQ(ReadPixel(*image, 1, 1), (RGBA{1, 2, 3, 4}));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The ui's image layer over the mipmaps: fills and pixel reads.
-#include <atomic>
-
+#include "base/current.h"
 #include "base/fatal.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/hooks/fatal_error.h"
@@ -9,8 +8,7 @@
 namespace veskel::mipmap {
 namespace {
 
-std::atomic<graphicsdriver::Graphics*> theGraphics{nullptr};
-std::atomic<hooks::FatalError*> theFatalError{nullptr};
+base::Current<State, base::AtExit::Keep> current;
 
 // The source of every fill: 3 x 3 opaque white pixels, of which the centre
 // one is sampled. It lives to the end of the process and is never released
@@ -40,20 +38,28 @@ void Fill(Mipmap& dst, float r, float g, float b, float a, int x, int y, int wid
                     true);
 }
 
-void SetGraphicsDriver(graphicsdriver::Graphics* graphics) { theGraphics.store(graphics); }
+State::State() : OwnFatalError(std::make_unique<hooks::FatalError>()) {}
+State::~State() = default;
 
-void SetFatalError(hooks::FatalError* fatal) { theFatalError.store(fatal); }
+State& CurrentState() { return current.Get(); }
+State* CreateState() { return new State; }
+void DestroyState(State* state) { current.Destroy(state); }
+void SetCurrentState(State* state) { current.Set(state); }
+
+void SetGraphicsDriver(graphicsdriver::Graphics* graphics) { CurrentState().Graphics.store(graphics); }
+
+void SetFatalError(hooks::FatalError* fatal) { CurrentState().RunFatalError.store(fatal); }
 
 hooks::FatalError& TheFatalError() {
-  static hooks::FatalError own;
-  hooks::FatalError* set = theFatalError.load();
-  return set ? *set : own;
+  State& state = CurrentState();
+  hooks::FatalError* set = state.RunFatalError.load();
+  return set ? *set : *state.OwnFatalError;
 }
 
 RGBA ReadPixel(Mipmap& m, int x, int y) {
   hooks::FatalError& fatal = TheFatalError();
   if (fatal.Error()) return {};
-  graphicsdriver::Graphics* graphics = theGraphics.load();
+  graphicsdriver::Graphics* graphics = CurrentState().Graphics.load();
   if (!graphics) base::Fatal("mipmap: no graphics driver to read pixels with");
   base::Result<RGBA> c = m.At(*graphics, x, y);
   if (!c) {
