@@ -47,8 +47,8 @@ std::string CurrentStack(int skip = 0);
 // Message and stack of any exception: a Panic gives both; another
 // exception gives its what() and an empty stack.
 struct FaultReport {
-  std::string message;
-  std::string stack;
+  std::string Message;
+  std::string Stack;
 };
 FaultReport DescribeFault(std::exception_ptr fault);
 

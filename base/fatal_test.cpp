@@ -89,23 +89,23 @@ TEST(FatalTest, PanicCrossesThreadsAsExceptionPtr) {
   ASSERT_TRUE(fault.has_value());
 
   const FaultReport report = DescribeFault(*fault);
-  EXPECT_EQ(report.message, "packing: width (-5) must be equal or more than 0");
-  ExpectFrameOf(report.stack, "RaiseBrokenInvariant", false);
+  EXPECT_EQ(report.Message, "packing: width (-5) must be equal or more than 0");
+  ExpectFrameOf(report.Stack, "RaiseBrokenInvariant", false);
 
   try {
     std::rethrow_exception(*fault);
   } catch (const Panic& panic) {
-    EXPECT_EQ(panic.message(), report.message);
-    EXPECT_EQ(panic.stack(), report.stack);
+    EXPECT_EQ(panic.message(), report.Message);
+    EXPECT_EQ(panic.stack(), report.Stack);
   }
 }
 
 TEST(FatalTest, DescribeFaultOfOtherExceptions) {
   const FaultReport standard = DescribeFault(std::make_exception_ptr(std::runtime_error("io: gone")));
-  EXPECT_EQ(standard.message, "io: gone");
-  EXPECT_EQ(standard.stack, "");
-  EXPECT_EQ(DescribeFault(std::make_exception_ptr(42)).message, "unknown fault");
-  EXPECT_EQ(DescribeFault(nullptr).message, "unknown fault");
+  EXPECT_EQ(standard.Message, "io: gone");
+  EXPECT_EQ(standard.Stack, "");
+  EXPECT_EQ(DescribeFault(std::make_exception_ptr(42)).Message, "unknown fault");
+  EXPECT_EQ(DescribeFault(nullptr).Message, "unknown fault");
 }
 
 }  // namespace

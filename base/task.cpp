@@ -15,7 +15,7 @@ namespace {
 // the report goes straight to stderr and the process ends without running
 // exit handlers while other threads may still use what they would destroy.
 void WriteFaultAndExit(const FaultReport& report) {
-  std::fprintf(stderr, "%s\n%s", report.message.c_str(), report.stack.c_str());
+  std::fprintf(stderr, "%s\n%s", report.Message.c_str(), report.Stack.c_str());
   std::fflush(stderr);
   std::_Exit(1);
 }

@@ -48,15 +48,15 @@ TEST_F(BackgroundFaultTest, EscapingPanicReachesTheHandler) {
   Go([] { Fatal("game: loading already started"); });
   const std::optional<FaultReport> report = reports_->Recv();
   ASSERT_TRUE(report.has_value());
-  EXPECT_EQ(report->message, "game: loading already started");
-  EXPECT_FALSE(report->stack.empty());
+  EXPECT_EQ(report->Message, "game: loading already started");
+  EXPECT_FALSE(report->Stack.empty());
 }
 
 TEST_F(BackgroundFaultTest, EscapingStandardExceptionReachesTheHandler) {
   Go([] { throw std::runtime_error("io: gone"); });
   const std::optional<FaultReport> report = reports_->Recv();
   ASSERT_TRUE(report.has_value());
-  EXPECT_EQ(report->message, "io: gone");
+  EXPECT_EQ(report->Message, "io: gone");
 }
 
 TEST(GoDeathTest, DefaultHandlerReportsAndEndsTheProcess) {

@@ -38,7 +38,7 @@ namespace {
 
 [[noreturn]] void LogFaultAndExit(std::exception_ptr fault) {
   const base::FaultReport report = base::DescribeFault(fault);
-  LogErrorAndExit(report.message, report.stack);
+  LogErrorAndExit(report.Message, report.Stack);
 }
 
 // The shell behind a crash logger: a fault in any of the three calls, on the

@@ -19,7 +19,7 @@ void MustUpdate() {
 
 // The PS4 pad's GUID as this build's device layer gives it.
 std::string PS4GUID() {
-  return gamepaddb::BuildPlatform() == gamepaddb::platformWindows ? "030000004c050000c405000000000000"
+  return gamepaddb::BuildPlatform() == gamepaddb::PlatformWindows ? "030000004c050000c405000000000000"
                                                                   : "030000004c050000c405000011810000";
 }
 
@@ -65,9 +65,9 @@ TEST_F(GamepadTest, HatsAddFourButtonsAfterTheNumberedOnes) {
     int hat;
     bool up, right, down, left;
   } cases[] = {
-      {gamepad::hatCentered, false, false, false, false}, {gamepad::hatRight, false, true, false, false},
-      {gamepad::hatRightUp, true, true, false, false},    {gamepad::hatRightDown, false, true, true, false},
-      {gamepad::hatLeft, false, false, false, true},      {gamepad::hatLeftUp, true, false, false, true},
+      {gamepad::HatStateCentered, false, false, false, false}, {gamepad::HatStateRight, false, true, false, false},
+      {gamepad::HatStateRightUp, true, true, false, false},    {gamepad::HatStateRightDown, false, true, true, false},
+      {gamepad::HatStateLeft, false, false, false, true},      {gamepad::HatStateLeftUp, true, false, false, true},
   };
   for (const Case& c : cases) {
     s->Hats[0] = c.hat;
@@ -99,7 +99,7 @@ TEST_F(GamepadTest, AKnownPadHasTheStandardLayout) {
   ASSERT_EQ(GamepadIDs(), std::vector<GamepadID>{0});
   EXPECT_EQ(GamepadName(0), "PS4 Controller");
   EXPECT_TRUE(IsStandardGamepadLayoutAvailable(0));
-  s->Hats[0] = gamepad::hatDown;
+  s->Hats[0] = gamepad::HatStateDown;
   s->Axes[1] = -0.5;
   MustUpdate();
   EXPECT_TRUE(IsStandardGamepadButtonPressed(0, StandardGamepadButtonLeftBottom));

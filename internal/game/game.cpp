@@ -34,7 +34,7 @@ void RunLoader(std::function<void(base::Chan<load::LoadProgress>&)> load,
     load(*progress);
   } catch (...) {
     const base::FaultReport fault = base::DescribeFault(std::current_exception());
-    errors->TrySend(base::Error::New(base::Sprintf("%v: %s", fault.message, fault.stack)));
+    errors->TrySend(base::Error::New(base::Sprintf("%v: %s", fault.Message, fault.Stack)));
   }
   if (!progress->closed()) progress->Close();
 }

@@ -8,7 +8,7 @@ namespace {
 class OpenFrameLockAtEnd {
  public:
   OpenFrameLockAtEnd() = default;
-  ~OpenFrameLockAtEnd() { CurrentState().frameLock.Unlock(); }
+  ~OpenFrameLockAtEnd() { CurrentState().FrameLock.Unlock(); }
   OpenFrameLockAtEnd(const OpenFrameLockAtEnd&) = delete;
   OpenFrameLockAtEnd& operator=(const OpenFrameLockAtEnd&) = delete;
 };
@@ -18,19 +18,19 @@ class OpenFrameLockAtEnd {
 base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
   OpenFrameLockAtEnd open;
   State& s = CurrentState();
-  if (!s.initTried) {
-    s.initTried = true;
+  if (!s.InitTried) {
+    s.InitTried = true;
     if (base::Result<> r = restorable::InitializeGraphicsDriverState(graphics); !r) return r;
-    if (!s.backends.empty()) base::Fatal("atlas: all the images must be not on an atlas before the game starts");
-    s.maxSize = restorable::MaxImageSize(graphics);
-    s.minSize = minimumPageSize;
+    if (!s.Backends.empty()) base::Fatal("atlas: all the images must be not on an atlas before the game starts");
+    s.MaxSize = restorable::MaxImageSize(graphics);
+    s.MinSize = minimumPageSize;
   }
   if (base::Result<> r = restorable::RestoreIfNeeded(graphics); !r) return r;
 
   std::vector<std::function<void()>> deferred;
   {
-    std::lock_guard lock(s.deferredM);
-    deferred.swap(s.deferred);
+    std::lock_guard lock(s.DeferredM);
+    deferred.swap(s.Deferred);
   }
   for (const std::function<void()>& action : deferred) action();
 
@@ -39,11 +39,11 @@ base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
 
 base::Result<> EndFrame(graphicsdriver::Graphics& graphics) {
   State& s = CurrentState();
-  s.frameLock.Lock();
-  s.temporaryBytes.ResetAtFrameEnd();
+  s.FrameLock.Lock();
+  s.TemporaryBuffer.ResetAtFrameEnd();
   if (base::Result<> r = restorable::ResolveStaleImages(graphics); !r) return r;
   // The flush ran every upload of the frame.
-  s.temporaryBytes.ReleaseRetired();
+  s.TemporaryBuffer.ReleaseRetired();
   return {};
 }
 
@@ -57,15 +57,15 @@ void Shader::MarkDisposed() {
 
 base::Result<> DumpImages(graphicsdriver::Graphics& graphics, const std::string& dir) {
   State& s = CurrentState();
-  s.frameLock.Lock();
+  s.FrameLock.Lock();
   base::Result<> r = restorable::DumpImages(graphics, dir);
-  s.frameLock.Unlock();
+  s.FrameLock.Unlock();
   return r;
 }
 
 std::vector<PageInfo> Pages() {
   std::vector<PageInfo> pages;
-  for (const std::shared_ptr<Backend>& b : CurrentState().backends) {
+  for (const std::shared_ptr<Backend>& b : CurrentState().Backends) {
     PageInfo info{.Side = b->page->Size()};
     std::vector<const packing::Node*> stack;
     if (b->page->root()) stack.push_back(b->page->root());
@@ -83,6 +83,6 @@ std::vector<PageInfo> Pages() {
   return pages;
 }
 
-void AwaitFrameLockWaiters(int n) { CurrentState().frameLock.AwaitWaiters(n); }
+void AwaitFrameLockWaiters(int n) { CurrentState().FrameLock.AwaitWaiters(n); }
 
 }  // namespace veskel::atlas

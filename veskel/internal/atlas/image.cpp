@@ -17,8 +17,8 @@ using graphicsdriver::VertexFloatNum;
 // Takes the frame lock for one operation and releases it on every way out.
 class FrameLockScope {
  public:
-  FrameLockScope() { CurrentState().frameLock.Lock(); }
-  ~FrameLockScope() { CurrentState().frameLock.Unlock(); }
+  FrameLockScope() { CurrentState().FrameLock.Lock(); }
+  ~FrameLockScope() { CurrentState().FrameLock.Unlock(); }
   FrameLockScope(const FrameLockScope&) = delete;
   FrameLockScope& operator=(const FrameLockScope&) = delete;
 };
@@ -52,8 +52,8 @@ void SetCurrentState(State* state) { current.Set(state); }
 
 void Defer(std::function<void()> action) {
   State& s = CurrentState();
-  std::lock_guard lock(s.deferredM);
-  s.deferred.push_back(std::move(action));
+  std::lock_guard lock(s.DeferredM);
+  s.Deferred.push_back(std::move(action));
 }
 
 std::shared_ptr<Image> NewImage(int width, int height) {
@@ -125,9 +125,9 @@ base::Result<> Image::DumpScreenshot(graphicsdriver::Graphics& graphics, const s
 
 bool ImageOps::CanBePutOnAtlas(const Image& image) {
   const State& s = CurrentState();
-  if (s.minSize == 0 || s.maxSize == 0) base::Fatal("atlas: minSize or maxSize must be initialized");
+  if (s.MinSize == 0 || s.MaxSize == 0) base::Fatal("atlas: minSize or maxSize must be initialized");
   if (image.independent_ || image.volatile_ || image.screen_) return false;
-  return image.width_ + 2 * paddingSize <= s.maxSize && image.height_ + 2 * paddingSize <= s.maxSize;
+  return image.width_ + 2 * paddingSize <= s.MaxSize && image.height_ + 2 * paddingSize <= s.MaxSize;
 }
 
 // A page attempt: the rectangle on the page as it is, else on the page
@@ -157,19 +157,19 @@ void ImageOps::Allocate(Image& image, bool putOnAtlas) {
   const int bw = image.width_ + 2 * paddingSize;
   const int bh = image.height_ + 2 * paddingSize;
   if (putOnAtlas) {
-    if (s.minSize == 0 || s.maxSize == 0) base::Fatal("atlas: minSize or maxSize must be initialized");
+    if (s.MinSize == 0 || s.MaxSize == 0) base::Fatal("atlas: minSize or maxSize must be initialized");
     if (CanBePutOnAtlas(image)) {
-      for (const std::shared_ptr<Backend>& b : s.backends) {
+      for (const std::shared_ptr<Backend>& b : s.Backends) {
         if (packing::Node* n = TryAlloc(*b, bw, bh)) {
           image.backend_ = b;
           image.node_ = n;
           return;
         }
       }
-      const int side = NewPageSide(bw, bh, s.minSize, s.maxSize);
-      auto b = std::make_shared<Backend>(Backend{restorable::NewImage(side, side), packing::NewPage(side, s.maxSize)});
+      const int side = NewPageSide(bw, bh, s.MinSize, s.MaxSize);
+      auto b = std::make_shared<Backend>(Backend{restorable::NewImage(side, side), packing::NewPage(side, s.MaxSize)});
       b->restorable->SetVolatile(image.volatile_);
-      s.backends.push_back(b);
+      s.Backends.push_back(b);
       packing::Node* n = b->page->Alloc(bw, bh);
       if (!n) base::Fatal("atlas: Alloc result must not be nil at allocate");
       image.backend_ = std::move(b);
@@ -184,7 +184,7 @@ void ImageOps::Allocate(Image& image, bool putOnAtlas) {
 
 void ImageOps::AddToPutOnAtlas(Image& image) {
   if (image.toPutOnAtlas_) return;
-  CurrentState().imagesToPutOnAtlas.insert(image.shared_from_this());
+  CurrentState().ImagesToPutOnAtlas.insert(image.shared_from_this());
   image.toPutOnAtlas_ = true;
 }
 
@@ -193,7 +193,7 @@ void ImageOps::RemoveFromPutOnAtlas(Image& image) {
   image.toPutOnAtlas_ = false;
   // The set may hold the last reference.
   std::shared_ptr<Image> keep = image.shared_from_this();
-  CurrentState().imagesToPutOnAtlas.erase(keep);
+  CurrentState().ImagesToPutOnAtlas.erase(keep);
 }
 
 void ImageOps::EnsureIsolated(Image& image) {
@@ -332,7 +332,7 @@ void ImageOps::ReplacePixels(Image& image, std::span<const uint8_t> pix, std::sp
   }
 
   // The pixels inside a transparent border.
-  std::span<uint8_t> bordered = s.temporaryBytes.Alloc(4 * pw * ph);
+  std::span<uint8_t> bordered = s.TemporaryBuffer.Alloc(4 * pw * ph);
   std::memset(bordered.data(), 0, 4 * pw);
   std::memset(bordered.data() + 4 * pw * (ph - 1), 0, 4 * pw);
   for (size_t row = 1; row + 1 < ph; ++row) {
@@ -346,7 +346,7 @@ void ImageOps::ReplacePixels(Image& image, std::span<const uint8_t> pix, std::sp
   if (!mask.empty()) {
     // The border's bits are set, so the border is written as zeros; the
     // inner bits are the caller's.
-    std::span<uint8_t> m = s.temporaryBytes.Alloc((pw * ph - 1) / 8 + 1);
+    std::span<uint8_t> m = s.TemporaryBuffer.Alloc((pw * ph - 1) / 8 + 1);
     std::memset(m.data(), 0, m.size());
     for (size_t row = 0; row < ph; ++row) {
       for (size_t col = 0; col < pw; ++col) {
@@ -394,9 +394,9 @@ void ImageOps::DisposePlacement(const std::shared_ptr<Backend>& backend, packing
     return;
   }
   backend->restorable->Dispose();
-  auto it = std::find(s.backends.begin(), s.backends.end(), backend);
-  if (it == s.backends.end()) base::Fatal("atlas: backend not found at an image being disposed");
-  s.backends.erase(it);
+  auto it = std::find(s.Backends.begin(), s.Backends.end(), backend);
+  if (it == s.Backends.end()) base::Fatal("atlas: backend not found at an image being disposed");
+  s.Backends.erase(it);
 }
 
 base::Result<> ImageOps::PutOnAtlas(Image& image, graphicsdriver::Graphics& graphics) {
@@ -442,7 +442,7 @@ base::Result<> ImageOps::PutOnAtlas(Image& image, graphicsdriver::Graphics& grap
 base::Result<> ImageOps::PutImagesOnAtlas(graphicsdriver::Graphics& graphics) {
   State& s = CurrentState();
   // A copy: putting an image back draws from it, which adds it again.
-  const std::vector<std::shared_ptr<Image>> images(s.imagesToPutOnAtlas.begin(), s.imagesToPutOnAtlas.end());
+  const std::vector<std::shared_ptr<Image>> images(s.ImagesToPutOnAtlas.begin(), s.ImagesToPutOnAtlas.end());
   for (const std::shared_ptr<Image>& image : images) {
     ++image->usedAsSourceCount_;
     if (image->usedAsSourceCount_ >= PutBackThreshold(image->isolatedCount_)) {
@@ -451,8 +451,8 @@ base::Result<> ImageOps::PutImagesOnAtlas(graphicsdriver::Graphics& graphics) {
     }
   }
   // Each image counts once a frame, and again only as a source again.
-  for (const std::shared_ptr<Image>& image : s.imagesToPutOnAtlas) image->toPutOnAtlas_ = false;
-  s.imagesToPutOnAtlas.clear();
+  for (const std::shared_ptr<Image>& image : s.ImagesToPutOnAtlas) image->toPutOnAtlas_ = false;
+  s.ImagesToPutOnAtlas.clear();
   return {};
 }
 

@@ -30,18 +30,18 @@ struct Backend {
 
 struct State {
   // 0 until the first frame.
-  int minSize = 0;
-  int maxSize = 0;
-  bool initTried = false;
+  int MinSize = 0;
+  int MaxSize = 0;
+  bool InitTried = false;
   // The backends that have a page, in order of creation.
-  std::vector<std::shared_ptr<Backend>> backends;
+  std::vector<std::shared_ptr<Backend>> Backends;
   // Images with a texture of their own that served as a source this frame.
-  std::unordered_set<std::shared_ptr<Image>> imagesToPutOnAtlas;
-  std::mutex deferredM;
-  std::vector<std::function<void()>> deferred;
+  std::unordered_set<std::shared_ptr<Image>> ImagesToPutOnAtlas;
+  std::mutex DeferredM;
+  std::vector<std::function<void()>> Deferred;
   // Closed from start-up until the first BeginFrame.
-  FrameGate frameLock{false};
-  TemporaryBytes temporaryBytes;
+  FrameGate FrameLock{false};
+  TemporaryBytes TemporaryBuffer;
 };
 
 // The package's process-wide state, reached through CurrentState() only; a

@@ -117,7 +117,7 @@ class Pad final : public Device {
         dinputGUID_(guid),
         dinputAxes_(static_cast<size_t>(axisCount), 0.0),
         dinputButtons_(static_cast<size_t>(buttonCount), false),
-        dinputHats_(static_cast<size_t>(hatCount), hatCentered) {}
+        dinputHats_(static_cast<size_t>(hatCount), HatStateCentered) {}
   // An XInput pad.
   Pad(win::API& api, int xinputIndex) : api_(api), xinputIndex_(xinputIndex) {}
 
@@ -151,13 +151,13 @@ class Pad final : public Device {
 
   int HatState(int i) const override {
     if (UsesDInput()) return i >= 0 && static_cast<size_t>(i) < dinputHats_.size() ? dinputHats_[size_t(i)] : 0;
-    if (i != 0) return hatCentered;
+    if (i != 0) return HatStateCentered;
     uint16_t b = xinputState_.Gamepad.wButtons;
-    int v = hatCentered;
-    if (b & XINPUT_GAMEPAD_DPAD_UP) v |= hatUp;
-    if (b & XINPUT_GAMEPAD_DPAD_RIGHT) v |= hatRight;
-    if (b & XINPUT_GAMEPAD_DPAD_DOWN) v |= hatDown;
-    if (b & XINPUT_GAMEPAD_DPAD_LEFT) v |= hatLeft;
+    int v = HatStateCentered;
+    if (b & XINPUT_GAMEPAD_DPAD_UP) v |= HatStateUp;
+    if (b & XINPUT_GAMEPAD_DPAD_RIGHT) v |= HatStateRight;
+    if (b & XINPUT_GAMEPAD_DPAD_DOWN) v |= HatStateDown;
+    if (b & XINPUT_GAMEPAD_DPAD_LEFT) v |= HatStateLeft;
     return v;
   }
 
@@ -475,9 +475,9 @@ std::string DirectInputGUID(const win::Guid& product, const std::string& name) {
 }
 
 int HatFromPOV(uint32_t pov) {
-  static constexpr int kHats[8] = {hatUp, hatRightUp, hatRight, hatRightDown, hatDown, hatLeftDown, hatLeft, hatLeftUp};
+  static constexpr int kHats[8] = {HatStateUp, HatStateRightUp, HatStateRight, HatStateRightDown, HatStateDown, HatStateLeftDown, HatStateLeft, HatStateLeftUp};
   uint32_t q = pov / 4500;
-  return q < 8 ? kHats[q] : hatCentered;
+  return q < 8 ? kHats[q] : HatStateCentered;
 }
 
 std::unique_ptr<Platform> NewDirectInputPlatform(std::unique_ptr<win::API> api) {

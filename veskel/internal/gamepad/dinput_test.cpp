@@ -26,7 +26,7 @@ win::DeviceObjectInstance POVObject(uint32_t instance) { return {win::GUIDPOV, 1
 class DirectInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gamepaddb::Reset(gamepaddb::platformWindows);
+    gamepaddb::Reset(gamepaddb::PlatformWindows);
     ASSERT_TRUE(gamepaddb::Update(gamepaddb::DatabaseText()).has_value());
     ASSERT_TRUE(gamepaddb::Update(gamepaddb::AdditionalGLFWGamepads()).has_value());
     registry.SetNativeWindow(0x10);
@@ -134,7 +134,7 @@ TEST_F(DirectInputTest, AxesAndTriggersReachTheirEnds) {
   EXPECT_EQ(x->Axis(6), 0.0);
   EXPECT_TRUE(x->Button(0));
   EXPECT_FALSE(x->Button(1));
-  EXPECT_EQ(x->Hat(0), hatLeftUp);
+  EXPECT_EQ(x->Hat(0), HatStateLeftUp);
   EXPECT_FALSE(x->IsStandardButtonPressed(gamepaddb::StandardButtonFrontBottomLeft));
   EXPECT_TRUE(x->IsStandardButtonPressed(gamepaddb::StandardButtonFrontBottomRight));
 }
@@ -146,12 +146,12 @@ TEST_F(DirectInputTest, POVDirections) {
   std::copy(std::begin(povs), std::end(povs), d->State.rgdwPOV);
   MustUpdate();
   auto pad = registry.Get(0);
-  EXPECT_EQ(pad->Hat(0), hatRightUp);
-  EXPECT_EQ(pad->Hat(1), hatLeftUp);
-  EXPECT_EQ(pad->Hat(2), hatCentered);
-  EXPECT_EQ(pad->Hat(3), hatDown);
-  EXPECT_EQ(HatFromPOV(0), hatUp);
-  EXPECT_EQ(HatFromPOV(36000), hatCentered);
+  EXPECT_EQ(pad->Hat(0), HatStateRightUp);
+  EXPECT_EQ(pad->Hat(1), HatStateLeftUp);
+  EXPECT_EQ(pad->Hat(2), HatStateCentered);
+  EXPECT_EQ(pad->Hat(3), HatStateDown);
+  EXPECT_EQ(HatFromPOV(0), HatStateUp);
+  EXPECT_EQ(HatFromPOV(36000), HatStateCentered);
 }
 
 TEST_F(DirectInputTest, ObjectsAreSortedAndWhatTheStateCannotHoldIsLeftOut) {
@@ -178,7 +178,7 @@ TEST_F(DirectInputTest, ObjectsAreSortedAndWhatTheStateCannotHoldIsLeftOut) {
   EXPECT_EQ(pad->Axis(2), 1.0) << "then the sliders";
   EXPECT_EQ(pad->Axis(3), -1.0);
   EXPECT_EQ(pad->Axis(4), 0.0) << "a third slider has no place in the state";
-  EXPECT_EQ(pad->Hat(3), hatRight);
+  EXPECT_EQ(pad->Hat(3), HatStateRight);
   EXPECT_FALSE(pad->Button(0));
   EXPECT_TRUE(pad->Button(1));
 }

@@ -103,13 +103,13 @@ class EvdevDevice final : public Device {
   }
 
   int HatState(int i) const override {
-    if (i < 0 || static_cast<size_t>(i) >= hats_.size()) return hatCentered;
+    if (i < 0 || static_cast<size_t>(i) >= hats_.size()) return HatStateCentered;
     const auto& [x, y] = hats_[size_t(i)];
-    int v = hatCentered;
-    if (y < 0) v |= hatUp;
-    if (x > 0) v |= hatRight;
-    if (y > 0) v |= hatDown;
-    if (x < 0) v |= hatLeft;
+    int v = HatStateCentered;
+    if (y < 0) v |= HatStateUp;
+    if (x > 0) v |= HatStateRight;
+    if (y > 0) v |= HatStateDown;
+    if (x < 0) v |= HatStateLeft;
     return v;
   }
 

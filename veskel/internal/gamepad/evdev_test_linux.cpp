@@ -92,7 +92,7 @@ std::optional<EvdevNode> OpenRecording(const std::string& path) {
 class EvdevTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gamepaddb::Reset(gamepaddb::platformUnix);
+    gamepaddb::Reset(gamepaddb::PlatformUnix);
     ASSERT_TRUE(gamepaddb::Update(gamepaddb::DatabaseText()).has_value());
     char pattern[] = "/tmp/gamepad-evdev.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -138,7 +138,7 @@ TEST_F(EvdevTest, ARecordedPadPluggedInIsFoundAndRead) {
   EXPECT_FALSE(pad->IsStandardButtonPressed(StandardButtonRightRight));
   EXPECT_EQ(pad->StandardAxisValue(StandardAxisLeftStickHorizontal), -1.0);
   EXPECT_EQ(pad->StandardAxisValue(StandardAxisLeftStickVertical), 2 * 128 / 255.0 - 1);
-  EXPECT_EQ(pad->Hat(0), hatLeftUp);
+  EXPECT_EQ(pad->Hat(0), HatStateLeftUp);
   EXPECT_TRUE(pad->IsStandardButtonPressed(StandardButtonLeftTop));
   EXPECT_TRUE(pad->IsStandardButtonPressed(StandardButtonLeftLeft));
   EXPECT_TRUE(pad->IsStandardButtonPressed(StandardButtonFrontBottomLeft));
@@ -147,7 +147,7 @@ TEST_F(EvdevTest, ARecordedPadPluggedInIsFoundAndRead) {
   MustUpdate();
   EXPECT_FALSE(pad->IsStandardButtonPressed(StandardButtonRightBottom));
   EXPECT_EQ(pad->Axis(2), 2 * 100 / 255.0 - 1);
-  EXPECT_EQ(pad->Hat(0), hatLeftUp) << "unchanged";
+  EXPECT_EQ(pad->Hat(0), HatStateLeftUp) << "unchanged";
   MustUpdate();
   EXPECT_EQ(IDs(), std::vector<ID>{0}) << "a quiet pad stays";
 }
@@ -175,7 +175,7 @@ TEST_F(EvdevTest, ButtonsAxesAndHatsAreNumberedAsTheLinuxLinesExpect) {
   EXPECT_EQ(pad->Axis(2), 1.0);
   EXPECT_EQ(pad->Axis(3), 0.0);
   EXPECT_EQ(pad->HatCount(), 1) << "HAT1X/HAT1Y is the first hat there is";
-  EXPECT_EQ(pad->Hat(0), hatRightDown);
+  EXPECT_EQ(pad->Hat(0), HatStateRightDown);
 }
 
 TEST_F(EvdevTest, AGUIDFromTheNameWithoutVendorAndProduct) {

@@ -31,15 +31,15 @@ using ID = int64_t;
 constexpr int ButtonNum = 32;
 
 enum HatState : int {
-  hatCentered = 0,
-  hatUp = 1,
-  hatRight = 2,
-  hatDown = 4,
-  hatLeft = 8,
-  hatRightUp = hatRight | hatUp,
-  hatRightDown = hatRight | hatDown,
-  hatLeftUp = hatLeft | hatUp,
-  hatLeftDown = hatLeft | hatDown,
+  HatStateCentered = 0,
+  HatStateUp = 1,
+  HatStateRight = 2,
+  HatStateDown = 4,
+  HatStateLeft = 8,
+  HatStateRightUp = HatStateRight | HatStateUp,
+  HatStateRightDown = HatStateRight | HatStateDown,
+  HatStateLeftUp = HatStateLeft | HatStateUp,
+  HatStateLeftDown = HatStateLeft | HatStateDown,
 };
 
 class Gamepad final : public gamepaddb::GamepadState {

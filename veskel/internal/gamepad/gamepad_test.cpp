@@ -17,7 +17,7 @@ constexpr std::string_view kXInputGamepad = "78696e70757401000000000000000000";
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gamepaddb::Reset(gamepaddb::platformWindows);
+    gamepaddb::Reset(gamepaddb::PlatformWindows);
     ASSERT_TRUE(gamepaddb::Update(gamepaddb::AdditionalGLFWGamepads()).has_value());
   }
   std::shared_ptr<testing::ScriptedState> Plug(std::string name, int buttons = 4, int axes = 2, int hats = 0,
@@ -123,7 +123,7 @@ TEST_F(RegistryTest, TheStandardLayoutReadsTheRawStateThroughTheMapping) {
   ASSERT_TRUE(pad->IsStandardLayoutAvailable());
   x->Buttons[0] = true;
   x->Axes[1] = -0.75;
-  x->Hats[0] = hatLeftUp;
+  x->Hats[0] = HatStateLeftUp;
   plain->Buttons[0] = true;
   plain->Axes[0] = 1;
   MustUpdate();

@@ -47,7 +47,7 @@ struct Entry {
 
 struct Database {
   std::shared_mutex mu;  // guards everything below
-  Platform platform = platformUnknown;
+  Platform platform = PlatformUnknown;
   std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> entries;
 };
 
@@ -139,11 +139,11 @@ base::Result<Mapping> ParseElement(std::string_view element) {
 }
 
 std::optional<Platform> PlatformNamed(std::string_view name) {
-  if (name == "Windows") return platformWindows;
-  if (name == "Mac OS X") return platformMacOS;
-  if (name == "Linux") return platformUnix;
-  if (name == "Android") return platformAndroid;
-  if (name == "iOS") return platformIOS;
+  if (name == "Windows") return PlatformWindows;
+  if (name == "Mac OS X") return PlatformMacOS;
+  if (name == "Linux") return PlatformUnix;
+  if (name == "Android") return PlatformAndroid;
+  if (name == "iOS") return PlatformIOS;
   return std::nullopt;
 }
 

@@ -52,12 +52,12 @@ enum StandardAxis : int {
 enum Hat : int { HatCentered = 0, HatUp = 1, HatRight = 2, HatDown = 4, HatLeft = 8 };
 
 enum Platform : int {
-  platformUnknown = 0,
-  platformWindows = 1,
-  platformMacOS = 2,
-  platformUnix = 3,
-  platformAndroid = 4,
-  platformIOS = 5,
+  PlatformUnknown = 0,
+  PlatformWindows = 1,
+  PlatformMacOS = 2,
+  PlatformUnix = 3,
+  PlatformAndroid = 4,
+  PlatformIOS = 5,
 };
 
 // The raw state of one pad, as the mappings read it. Out-of-range indices

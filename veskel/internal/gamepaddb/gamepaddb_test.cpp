@@ -20,7 +20,7 @@ struct Pad : GamepadState {
 
 class GamepaddbTest : public testing::Test {
  protected:
-  void SetUp() override { Reset(platformWindows); }
+  void SetUp() override { Reset(PlatformWindows); }
   void Load(std::string_view text) {
     auto loaded = Update(text);
     ASSERT_TRUE(loaded.has_value()) << loaded.error().Message();
@@ -131,7 +131,7 @@ TEST_F(GamepaddbTest, OneBadElementRejectsTheWholeText) {
       {"g1,Pad,a", "gamepaddb: an element needs a key: a"},
   };
   for (const auto& c : cases) {
-    Reset(platformWindows);
+    Reset(PlatformWindows);
     EXPECT_EQ(LoadError("g0,Good,a:b0,platform:Windows,\n" + c.text), c.error);
     EXPECT_EQ(Name("g0"), "") << "nothing of a failed text is stored: " << c.text;
   }
@@ -163,12 +163,12 @@ TEST_F(GamepaddbTest, WhichLinesAreStored) {
 }
 
 TEST(GamepaddbEmbedded, TheCollectionLoadsOnEveryPlatformAndXInputReplacesItsLine) {
-  for (Platform p : {platformWindows, platformMacOS, platformUnix, platformAndroid, platformIOS}) {
+  for (Platform p : {PlatformWindows, PlatformMacOS, PlatformUnix, PlatformAndroid, PlatformIOS}) {
     Reset(p);
     auto loaded = Update(DatabaseText());
     EXPECT_TRUE(loaded.has_value()) << p << ": " << loaded.error().Message();
   }
-  Reset(platformWindows);
+  Reset(PlatformWindows);
   ASSERT_TRUE(Update(DatabaseText()).has_value());
   ASSERT_TRUE(Update(AdditionalGLFWGamepads()).has_value());
   EXPECT_EQ(Name("78696e70757403000000000000000000"), "XInput Arcade Stick (GLFW)");
@@ -177,7 +177,7 @@ TEST(GamepaddbEmbedded, TheCollectionLoadsOnEveryPlatformAndXInputReplacesItsLin
   // The XInput lines are Windows lines: the Linux build keeps its own.
   LoadEmbedded();
   EXPECT_EQ(Name("78696e70757408000000000000000000"),
-            BuildPlatform() == platformWindows ? "XInput Drum Kit (GLFW)" : "");
+            BuildPlatform() == PlatformWindows ? "XInput Drum Kit (GLFW)" : "");
   EXPECT_EQ(Name("xinput"), "XInput Controller");
 }
 

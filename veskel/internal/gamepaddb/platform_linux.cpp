@@ -4,6 +4,6 @@ namespace veskel::gamepaddb {
 
 // The Linux build's pads come through evdev, with the collection's Linux
 // lines.
-Platform BuildPlatform() { return platformUnix; }
+Platform BuildPlatform() { return PlatformUnix; }
 
 }  // namespace veskel::gamepaddb

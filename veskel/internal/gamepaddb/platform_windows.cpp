@@ -2,6 +2,6 @@
 
 namespace veskel::gamepaddb {
 
-Platform BuildPlatform() { return platformWindows; }
+Platform BuildPlatform() { return PlatformWindows; }
 
 }  // namespace veskel::gamepaddb

@@ -95,10 +95,10 @@ std::unique_ptr<DrawTrianglesCommand> CommandQueue::newDrawTrianglesCommand() {
 }
 
 base::Result<> CommandQueue::Flush(graphicsdriver::Graphics& graphics) {
-  return RunOnRenderingThread([&] { return flush(graphics); });
+  return RunOnRenderingThread([&] { return FlushHere(graphics); });
 }
 
-base::Result<> CommandQueue::flush(graphicsdriver::Graphics& graphics) {
+base::Result<> CommandQueue::FlushHere(graphicsdriver::Graphics& graphics) {
   if (commands_.empty()) return {};
   if (base::Result<> result = graphics.Begin(); !result) return result;
 

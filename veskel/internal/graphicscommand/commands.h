@@ -157,7 +157,8 @@ class CommandQueue {
   // Spare draw records kept for reuse.
   static constexpr size_t MaxPooledDrawCommands = 1024;
 
-  base::Result<> flush(graphicsdriver::Graphics& graphics);
+  // Runs the queue on this thread.
+  base::Result<> FlushHere(graphicsdriver::Graphics& graphics);
   std::unique_ptr<DrawTrianglesCommand> newDrawTrianglesCommand();
 
   std::vector<std::unique_ptr<Command>> commands_;

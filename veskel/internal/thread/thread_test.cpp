@@ -132,12 +132,12 @@ TEST_P(OSThreadFault, ReachesTheCallerAndLoopGoesOn) {
   EXPECT_EQ(caught, thrown) << "the caller must get the very exception that was thrown";
   const base::FaultReport inside = base::DescribeFault(thrown);
   const base::FaultReport outside = base::DescribeFault(caught);
-  EXPECT_EQ(outside.message, inside.message);
-  EXPECT_EQ(outside.stack, inside.stack);
+  EXPECT_EQ(outside.Message, inside.Message);
+  EXPECT_EQ(outside.Stack, inside.Stack);
   if (!c.message.empty()) {
-    EXPECT_EQ(outside.message, c.message);
+    EXPECT_EQ(outside.Message, c.message);
   }
-  EXPECT_EQ(!outside.stack.empty(), c.hasStack);
+  EXPECT_EQ(!outside.Stack.empty(), c.hasStack);
   EXPECT_TRUE(servedAfterFault);
 }
 

@@ -77,14 +77,14 @@ void Context::BindFramebuffer(FramebufferNative f) {
 }
 
 void Context::SetViewport(const Framebuffer& fb) {
-  BindFramebuffer(fb.native);
-  if (lastViewportWidth_ == fb.width && lastViewportHeight_ == fb.height) return;
-  gl_.Viewport(0, 0, static_cast<GLsizei>(fb.width), static_cast<GLsizei>(fb.height));
-  lastViewportWidth_ = fb.width;
-  lastViewportHeight_ = fb.height;
+  BindFramebuffer(fb.Native);
+  if (lastViewportWidth_ == fb.Width && lastViewportHeight_ == fb.Height) return;
+  gl_.Viewport(0, 0, static_cast<GLsizei>(fb.Width), static_cast<GLsizei>(fb.Height));
+  lastViewportWidth_ = fb.Width;
+  lastViewportHeight_ = fb.Height;
   // The window's framebuffer may change size behind the driver's back, so
   // its viewport is set again at its next use.
-  if (fb.native == screenFramebuffer_) {
+  if (fb.Native == screenFramebuffer_) {
     lastViewportWidth_ = 0;
     lastViewportHeight_ = 0;
   }
@@ -126,7 +126,7 @@ base::Result<TextureNative> Context::NewTexture(int32_t width, int32_t height) {
 
 void Context::FramebufferPixels(std::span<uint8_t> buf, const Framebuffer& fb, int32_t width, int32_t height) {
   gl_.Flush();
-  BindFramebuffer(fb.native);
+  BindFramebuffer(fb.Native);
   gl_.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
 }
 

@@ -46,9 +46,9 @@ inline constexpr BufferNative zeroBuffer = 0;
 // A framebuffer object and the size of its colour attachment, or the
 // window's default framebuffer with the screen's size.
 struct Framebuffer {
-  FramebufferNative native = invalidFramebuffer;
-  int64_t width = 0;
-  int64_t height = 0;
+  FramebufferNative Native = invalidFramebuffer;
+  int64_t Width = 0;
+  int64_t Height = 0;
 };
 
 // Uniform locations per program and name. A location of -1 (no such

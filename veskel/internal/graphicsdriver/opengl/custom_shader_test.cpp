@@ -92,7 +92,7 @@ class CustomDrawTest : public CustomShaderTest {
 
 TEST_F(CustomDrawTest, PreservedUniformsComeFirstAsU0ToU7) {
   const std::vector<std::vector<float>> uniforms = {{1, 0, 0, 0}, {1}};
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   ASSERT_TRUE(Draw(dst_, uniforms));
   // U0 to U9 and the two sampler names, each looked up once.
   EXPECT_EQ(calls["glGetUniformLocation"], 12);
@@ -104,7 +104,7 @@ TEST_F(CustomDrawTest, PreservedUniformsComeFirstAsU0ToU7) {
   // The projection went to U7 as given, column-major.
   auto getUniformfv = Proc<PFNGLGETUNIFORMFVPROC>("glGetUniformfv");
   auto getUniformLocation = Proc<PFNGLGETUNIFORMLOCATIONPROC>("glGetUniformLocation");
-  const ProgramNative p = graphics_.shader(shader_)->program();
+  const ProgramNative p = graphics_.ShaderByID(shader_)->GLProgram();
   float m[16] = {};
   getUniformfv(p, getUniformLocation(p, "U7"), m);
   const float want[16] = {2.0f / 16, 0, 0, 0, 0, 2.0f / 16, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
@@ -113,7 +113,7 @@ TEST_F(CustomDrawTest, PreservedUniformsComeFirstAsU0ToU7) {
 
 TEST_F(CustomDrawTest, AUniformOfTheWrongLengthFailsBeforeDrawing) {
   const std::vector<std::vector<float>> uniforms = {{1, 0, 0}, {1}};
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   base::Result<> r = Draw(dst_, uniforms);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "opengl: length of a uniform variables U8 (vec4) doesn't match: expected 4 but 3");
@@ -132,7 +132,7 @@ TEST_F(CustomDrawTest, TheScreenRefusesCustomShadersAndEvenOddFills) {
   ASSERT_TRUE(screen);
   const ImageID id = (*screen)->ID();
   const std::vector<std::vector<float>> uniforms = {{1, 0, 0, 0}, {1}};
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   EXPECT_EQ(PanicMessage([&] { (void)Draw(id, uniforms); }),
             "opengl: a custom shader cannot be drawn into the screen image");
   EXPECT_EQ(PanicMessage([&] {
@@ -148,13 +148,13 @@ TEST_F(CustomDrawTest, TheScreenRefusesCustomShadersAndEvenOddFills) {
 }
 
 TEST_F(CustomDrawTest, DisposeDeletesTheProgram) {
-  Shader* s = graphics_.shader(shader_);
+  Shader* s = graphics_.ShaderByID(shader_);
   ASSERT_NE(s, nullptr);
-  const ProgramNative p = s->program();
-  CallCounter calls(graphics_.context().MutableGL());
+  const ProgramNative p = s->GLProgram();
+  CallCounter calls(graphics_.GLContext().MutableGL());
   s->Dispose();
   EXPECT_EQ(calls["glDeleteProgram"], 1);
-  EXPECT_EQ(graphics_.shader(shader_), nullptr);
+  EXPECT_EQ(graphics_.ShaderByID(shader_), nullptr);
   auto isProgram = Proc<PFNGLISPROGRAMPROC>("glIsProgram");
   EXPECT_FALSE(isProgram(p));
 }
@@ -176,7 +176,7 @@ TEST_F(CustomShaderTest, CompileAndLinkFailuresAreErrors) {
   };
   for (const Case& c : cases) {
     UseGLSL(c.vertex, c.fragment);
-    CallCounter calls(graphics_.context().MutableGL());
+    CallCounter calls(graphics_.GLContext().MutableGL());
     base::Result<graphicsdriver::Shader*> s = graphics_.NewShader(OffsetProgram());
     ASSERT_FALSE(s) << c.fragment;
     const std::string& message = s.error().Message();

@@ -21,10 +21,10 @@ TEST_F(DrawTest, AnEvenOddFillLeavesTheStencilTestOffWithATextureSizedBuffer) {
   EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
   // The stencil renderbuffer has the texture's size.
   const Image& image = DriverImageOf(graphics_, *dst);
-  ASSERT_NE(image.stencil(), 0u);
+  ASSERT_NE(image.Stencil(), 0u);
   auto bindRenderbuffer = Proc<PFNGLBINDRENDERBUFFEREXTPROC>("glBindRenderbufferEXT");
   auto getParameter = Proc<PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC>("glGetRenderbufferParameterivEXT");
-  bindRenderbuffer(GL_RENDERBUFFER, image.stencil());
+  bindRenderbuffer(GL_RENDERBUFFER, image.Stencil());
   GLint w = 0;
   GLint h = 0;
   getParameter(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &w);

@@ -200,7 +200,7 @@ Image& NewDriverImage(Graphics& graphics, int width, int height) {
 }
 
 Image& DriverImageOf(const Graphics& graphics, const graphicscommand::Image& image) {
-  Image* i = graphics.image(image.DriverImage()->ID());
+  Image* i = graphics.ImageByID(image.DriverImage()->ID());
   if (i == nullptr) base::Fatal("gltest: the queue image has no driver image");
   return *i;
 }

@@ -68,7 +68,7 @@ base::Result<> Graphics::Reset() { return state_.Reset(context_); }
 
 int Graphics::MaxImageSize() { return static_cast<int>(context_.GetMaxTextureSize()); }
 
-void Graphics::checkSize(int width, int height) {
+void Graphics::CheckSize(int width, int height) {
   if (width < 1) base::Fatalf("opengl: width (%d) must be equal or more than %d", width, 1);
   if (height < 1) base::Fatalf("opengl: height (%d) must be equal or more than %d", height, 1);
   const int m = MaxImageSize();
@@ -76,23 +76,23 @@ void Graphics::checkSize(int width, int height) {
   if (height > m) base::Fatalf("opengl: height (%d) must be less than or equal to %d", height, m);
 }
 
-void Graphics::addImage(std::unique_ptr<Image> image) {
+void Graphics::AddImage(std::unique_ptr<Image> image) {
   const ImageID id = image->id_;
   if (!images_.emplace(id, std::move(image)).second) base::Fatalf("opengl: image ID %d was already registered", id);
 }
 
-Image* Graphics::image(ImageID id) const {
+Image* Graphics::ImageByID(ImageID id) const {
   auto it = images_.find(id);
   return it == images_.end() ? nullptr : it->second.get();
 }
 
-Shader* Graphics::shader(ShaderID id) const {
+Shader* Graphics::ShaderByID(ShaderID id) const {
   auto it = shaders_.find(id);
   return it == shaders_.end() ? nullptr : it->second.get();
 }
 
-Image& Graphics::imageOf(ImageID id) const {
-  Image* i = image(id);
+Image& Graphics::ImageOf(ImageID id) const {
+  Image* i = ImageByID(id);
   if (i == nullptr) base::Fatalf("opengl: image ID %d is not registered", id);
   return *i;
 }
@@ -101,28 +101,28 @@ base::Result<graphicsdriver::Image*> Graphics::NewImage(int width, int height) {
   const ImageID id = ++nextImageID_;
   const int w = InternalImageSize(width);
   const int h = InternalImageSize(height);
-  checkSize(w, h);
+  CheckSize(w, h);
   base::Result<TextureNative> t = context_.NewTexture(w, h);
   if (!t) return std::unexpected(t.error());
   std::unique_ptr<Image> image(new Image(id, *this, *t, width, height, w, h, false));
   Image* result = image.get();
-  addImage(std::move(image));
+  AddImage(std::move(image));
   return result;
 }
 
 base::Result<graphicsdriver::Image*> Graphics::NewScreenFramebufferImage(int width, int height) {
-  checkSize(width, height);
+  CheckSize(width, height);
   const ImageID id = ++nextImageID_;
   std::unique_ptr<Image> image(new Image(id, *this, invalidTexture, width, height, width, height, true));
   Image* result = image.get();
-  addImage(std::move(image));
+  AddImage(std::move(image));
   return result;
 }
 
 base::Result<graphicsdriver::Shader*> Graphics::NewShader(std::shared_ptr<const shaderir::Program> program) {
   const ShaderID id = ++nextShaderID_;
   std::unique_ptr<Shader> s(new Shader(id, *this, std::move(program)));
-  if (base::Result<> r = s->compile(); !r) return std::unexpected(r.error());
+  if (base::Result<> r = s->Compile(); !r) return std::unexpected(r.error());
   Shader* result = s.get();
   if (!shaders_.emplace(id, std::move(s)).second) base::Fatalf("opengl: shader ID %d was already registered", id);
   return result;
@@ -134,19 +134,19 @@ base::Result<> Graphics::SetVertices(std::span<const float> vertices, std::span<
   return {};
 }
 
-const std::string& Graphics::uniformVariableName(int i) {
+const std::string& Graphics::UniformVariableName(int i) {
   auto [it, inserted] = uniformVariableNameCache_.try_emplace(i);
   if (inserted) it->second = base::Sprintf("U%d", i);
   return it->second;
 }
 
-const std::string& Graphics::textureVariableName(int i) {
+const std::string& Graphics::TextureVariableName(int i) {
   auto [it, inserted] = textureVariableNameCache_.try_emplace(i);
   if (inserted) it->second = base::Sprintf("T%d", i);
   return it->second;
 }
 
-void Graphics::builtinUniforms(const Image& dst, const Image& src, const ColorM& colorM, Filter filter,
+void Graphics::BuiltinUniforms(const Image& dst, const Image& src, const ColorM& colorM, Filter filter,
                                const Region& srcRegion) {
   UniformValues& v = values_;
   v.viewportSize = {static_cast<float>(dst.framebufferWidth_), static_cast<float>(dst.framebufferHeight_)};
@@ -168,14 +168,14 @@ void Graphics::builtinUniforms(const Image& dst, const Image& src, const ColorM&
   }
 }
 
-void Graphics::customUniforms(const Shader& shader, const Image& dst, const Bindings& bindings,
+void Graphics::CustomUniforms(const Shader& shader, const Image& dst, const Bindings& bindings,
                               const DrawState& state) {
   const ImageIDs& srcIDs = bindings.Sources;
   const SourceOffsets& offsets = bindings.Offsets;
   const Uniforms uniforms = bindings.Uniforms;
   const Region& dstRegion = state.DstRegion;
   const Region& srcRegion = state.SrcRegion;
-  const std::vector<shaderir::Type>& types = shader.ir().Uniforms;
+  const std::vector<shaderir::Type>& types = shader.IR().Uniforms;
   const size_t count = PreservedUniformVariablesNum + uniforms.size();
   // Each value is uploaded by the type at its index: more values than the
   // program has uniforms would read past its list.
@@ -189,7 +189,7 @@ void Graphics::customUniforms(const Shader& shader, const Image& dst, const Bind
   const auto dh = static_cast<float>(dst.framebufferHeight_);
   v.viewportSize = {dw, dh};
   for (size_t i = 0; i < srcIDs.size(); i++) {
-    const Image* src = srcIDs[i] == InvalidImageID ? nullptr : &imageOf(srcIDs[i]);
+    const Image* src = srcIDs[i] == InvalidImageID ? nullptr : &ImageOf(srcIDs[i]);
     v.sourceSizes[2 * i] = src ? static_cast<float>(src->framebufferWidth_) : 0;
     v.sourceSizes[2 * i + 1] = src ? static_cast<float>(src->framebufferHeight_) : 0;
   }
@@ -213,13 +213,13 @@ void Graphics::customUniforms(const Shader& shader, const Image& dst, const Bind
         i < PreservedUniformVariablesNum
             ? preserved[i]
             : std::span<const float>(uniforms[static_cast<size_t>(i) - PreservedUniformVariablesNum]);
-    uniformVars_.push_back({&uniformVariableName(i), value, &types[static_cast<size_t>(i)]});
+    uniformVars_.push_back({&UniformVariableName(i), value, &types[static_cast<size_t>(i)]});
   }
 }
 
 base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, const DrawState& state,
                                        const ColorM& colorM, int indexLen, int indexOffset) {
-  Image& dst = imageOf(dstID);
+  Image& dst = ImageOf(dstID);
   // The window's framebuffer has no stencil buffer of the driver's (its own
   // stencil bits belong to the window), and the engine runs custom shaders
   // only on offscreen images, as the other driver requires: both are
@@ -239,27 +239,27 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
   ProgramNative program = zeroProgram;
   const ImageIDs& srcIDs = bindings.Sources;
   if (bindings.Shader == InvalidShaderID) {
-    const Image& src = imageOf(srcIDs[0]);
+    const Image& src = ImageOf(srcIDs[0]);
     program = state_.program({!colorM.IsIdentity(), state.Filter, state.Address});
-    builtinUniforms(dst, src, colorM, state.Filter, state.SrcRegion);
+    BuiltinUniforms(dst, src, colorM, state.Filter, state.SrcRegion);
     textures[0] = {true, src.texture_};
   } else {
-    Shader* s = shader(bindings.Shader);
+    Shader* s = ShaderByID(bindings.Shader);
     if (s == nullptr) base::Fatalf("opengl: shader ID %d is not registered", bindings.Shader);
     program = s->p_;
-    customUniforms(*s, dst, bindings, state);
+    CustomUniforms(*s, dst, bindings, state);
     for (size_t i = 0; i < srcIDs.size(); i++) {
-      if (srcIDs[i] != InvalidImageID) textures[i] = {true, imageOf(srcIDs[i]).texture_};
+      if (srcIDs[i] != InvalidImageID) textures[i] = {true, ImageOf(srcIDs[i]).texture_};
     }
   }
-  base::Result<> used = useProgram(program, uniformVars_, textures);
+  base::Result<> used = UseProgram(program, uniformVars_, textures);
   uniformVars_.clear();
   if (!used) return used;
 
   const Functions& gl = context_.GL();
   const auto* first = reinterpret_cast<const void*>(intptr_t{2} * indexOffset);
   if (state.EvenOdd) {
-    if (base::Result<> r = dst.ensureStencilBuffer(); !r) return r;
+    if (base::Result<> r = dst.EnsureStencilBuffer(); !r) return r;
     gl.Enable(GL_STENCIL_TEST);
     context_.BeginStencilWithEvenOddRule();
     gl.DrawElements(GL_TRIANGLES, indexLen, GL_UNSIGNED_SHORT, first);

@@ -50,10 +50,10 @@ class Image final : public graphicsdriver::Image {
   bool IsScreen() const { return screen_; }
   // The destination and source size a draw uses: the texture's size, or
   // the screen's exact size.
-  int framebufferWidth() const { return framebufferWidth_; }
-  int framebufferHeight() const { return framebufferHeight_; }
-  TextureNative texture() const { return texture_; }
-  RenderbufferNative stencil() const { return stencil_; }
+  int FramebufferWidth() const { return framebufferWidth_; }
+  int FramebufferHeight() const { return framebufferHeight_; }
+  TextureNative Texture() const { return texture_; }
+  RenderbufferNative Stencil() const { return stencil_; }
 
  private:
   friend class Graphics;
@@ -61,9 +61,9 @@ class Image final : public graphicsdriver::Image {
   Image(ImageID id, Graphics& graphics, TextureNative texture, int width, int height, int framebufferWidth,
         int framebufferHeight, bool screen);
 
-  base::Result<> ensureFramebuffer();
+  base::Result<> EnsureFramebuffer();
   base::Result<> SetViewport();
-  base::Result<> ensureStencilBuffer();
+  base::Result<> EnsureStencilBuffer();
 
   ImageID id_;
   Graphics& graphics_;
@@ -88,14 +88,14 @@ class Shader final : public graphicsdriver::Shader {
   void Dispose() override;
   ShaderID ID() const override { return id_; }
 
-  const shaderir::Program& ir() const { return *ir_; }
-  ProgramNative program() const { return p_; }
+  const shaderir::Program& IR() const { return *ir_; }
+  ProgramNative GLProgram() const { return p_; }
 
  private:
   friend class Graphics;
 
   Shader(ShaderID id, Graphics& graphics, std::shared_ptr<const shaderir::Program> ir);
-  base::Result<> compile();
+  base::Result<> Compile();
 
   ShaderID id_;
   Graphics& graphics_;
@@ -142,30 +142,30 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   // Does what Initialize does.
   base::Result<> Reset() override;
 
-  Context& context() { return context_; }
-  const OpenGLState& state() const { return state_; }
+  Context& GLContext() { return context_; }
+  const OpenGLState& GLState() const { return state_; }
   // A live image or shader by ID; null when there is none.
-  Image* image(ImageID id) const;
-  Shader* shader(ShaderID id) const;
+  Image* ImageByID(ImageID id) const;
+  Shader* ShaderByID(ShaderID id) const;
 
  private:
   friend class Image;
   friend class Shader;
 
-  void checkSize(int width, int height);
-  void addImage(std::unique_ptr<Image> image);
-  Image& imageOf(ImageID id) const;
+  void CheckSize(int width, int height);
+  void AddImage(std::unique_ptr<Image> image);
+  Image& ImageOf(ImageID id) const;
   // Makes the program current, uploads the uniforms whose values changed
   // and binds the valid texture slots to units.
-  base::Result<> useProgram(ProgramNative program, std::span<const UniformVariable> uniforms,
+  base::Result<> UseProgram(ProgramNative program, std::span<const UniformVariable> uniforms,
                             const std::array<TextureVariable, ShaderImageNum>& textures);
   // "U<i>" and "T<i>", each made once per index.
-  const std::string& uniformVariableName(int i);
-  const std::string& textureVariableName(int i);
+  const std::string& UniformVariableName(int i);
+  const std::string& TextureVariableName(int i);
   // Fills uniformVars_ for a built-in or a custom draw.
-  void builtinUniforms(const Image& dst, const Image& src, const ColorM& colorM, Filter filter,
+  void BuiltinUniforms(const Image& dst, const Image& src, const ColorM& colorM, Filter filter,
                        const Region& srcRegion);
-  void customUniforms(const Shader& shader, const Image& dst, const Bindings& bindings, const DrawState& state);
+  void CustomUniforms(const Shader& shader, const Image& dst, const Bindings& bindings, const DrawState& state);
 
   OpenGLState state_;
   Context context_;

@@ -16,8 +16,8 @@ Image::Image(ImageID id, Graphics& graphics, TextureNative texture, int width, i
 
 void Image::Dispose() {
   Context& context = graphics_.context_;
-  if (framebuffer_ && framebuffer_->native != context.ScreenFramebuffer()) {
-    context.DeleteFramebuffer(framebuffer_->native);
+  if (framebuffer_ && framebuffer_->Native != context.ScreenFramebuffer()) {
+    context.DeleteFramebuffer(framebuffer_->Native);
   }
   if (texture_ != invalidTexture) context.DeleteTexture(texture_);
   if (stencil_ != 0) context.DeleteRenderbuffer(stencil_);
@@ -28,7 +28,7 @@ void Image::Dispose() {
 
 bool Image::IsInvalidated() { base::Fatal("opengl: isTexture is not implemented"); }
 
-base::Result<> Image::ensureFramebuffer() {
+base::Result<> Image::EnsureFramebuffer() {
   if (framebuffer_) return {};
   if (screen_) {
     framebuffer_ = std::make_unique<Framebuffer>(
@@ -42,24 +42,24 @@ base::Result<> Image::ensureFramebuffer() {
 }
 
 base::Result<> Image::SetViewport() {
-  if (base::Result<> r = ensureFramebuffer(); !r) return r;
+  if (base::Result<> r = EnsureFramebuffer(); !r) return r;
   graphics_.context_.SetViewport(*framebuffer_);
   return {};
 }
 
-base::Result<> Image::ensureStencilBuffer() {
+base::Result<> Image::EnsureStencilBuffer() {
   if (stencil_ != 0) return {};
-  if (base::Result<> r = ensureFramebuffer(); !r) return r;
+  if (base::Result<> r = EnsureFramebuffer(); !r) return r;
   Context& context = graphics_.context_;
   base::Result<RenderbufferNative> r =
-      context.NewRenderbuffer(static_cast<int32_t>(framebuffer_->width), static_cast<int32_t>(framebuffer_->height));
+      context.NewRenderbuffer(static_cast<int32_t>(framebuffer_->Width), static_cast<int32_t>(framebuffer_->Height));
   if (!r) return std::unexpected(r.error());
   stencil_ = *r;
-  return context.BindStencilBuffer(framebuffer_->native, stencil_);
+  return context.BindStencilBuffer(framebuffer_->Native, stencil_);
 }
 
 base::Result<> Image::ReadPixels(std::span<uint8_t> buf) {
-  if (base::Result<> r = ensureFramebuffer(); !r) return r;
+  if (base::Result<> r = EnsureFramebuffer(); !r) return r;
   graphics_.context_.FramebufferPixels(buf, *framebuffer_, width_, height_);
   return {};
 }

@@ -28,9 +28,9 @@ TEST_F(ImagesTest, TexturesArePowersOfTwoOfAtLeast16) {
   };
   for (const Case& c : {Case{1, 1, 16, 16}, Case{17, 16, 32, 16}, Case{1000, 3, 1024, 16}, Case{64, 65, 64, 128}}) {
     Image& image = NewDriverImage(graphics_, c.w, c.h);
-    EXPECT_EQ(TextureSize(image.texture()), std::make_pair(c.tw, c.th)) << c.w << "x" << c.h;
-    EXPECT_EQ(image.framebufferWidth(), c.tw);
-    EXPECT_EQ(image.framebufferHeight(), c.th);
+    EXPECT_EQ(TextureSize(image.Texture()), std::make_pair(c.tw, c.th)) << c.w << "x" << c.h;
+    EXPECT_EQ(image.FramebufferWidth(), c.tw);
+    EXPECT_EQ(image.FramebufferHeight(), c.th);
     image.Dispose();
   }
 }
@@ -63,7 +63,7 @@ TEST_F(ImagesTest, IDsCountUpAcrossBothKindsAndAreNotReused) {
   EXPECT_EQ((*screen)->ID(), 2);
   EXPECT_EQ(b.ID(), 3);
   a.Dispose();
-  EXPECT_EQ(graphics_.image(1), nullptr);
+  EXPECT_EQ(graphics_.ImageByID(1), nullptr);
   EXPECT_EQ(NewDriverImage(graphics_, 4, 4).ID(), 4);
 }
 
@@ -92,7 +92,7 @@ TEST_F(ImagesTest, UploadAfterADrawFlushesOnce) {
   const uint16_t indices[] = {0, 1, 2, 1, 2, 3};
   ASSERT_TRUE(graphics_.SetVertices(vertices, indices));
 
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   ASSERT_TRUE(graphics_.DrawTriangles(
       dst.ID(), {.Sources = {src.ID()}},
       {.Mode = CompositeModeCopy, .DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}}, IdentityColorM(), 6, 0));
@@ -127,10 +127,10 @@ TEST_F(ImagesTest, TheScreenRefusesUploadsAndDisposesNothing) {
   // Reading makes its framebuffer record, which names the default one.
   std::vector<uint8_t> buf(kWidth * kHeight * 4);
   ASSERT_TRUE(screen.ReadPixels(buf));
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   screen.Dispose();
   EXPECT_EQ(calls.Total(), 0);
-  EXPECT_EQ(graphics_.image(1), nullptr);
+  EXPECT_EQ(graphics_.ImageByID(1), nullptr);
 }
 
 TEST_F(ImagesTest, DisposeReleasesEveryObject) {
@@ -142,14 +142,14 @@ TEST_F(ImagesTest, DisposeReleasesEveryObject) {
   ASSERT_TRUE(graphics_.DrawTriangles(dst.ID(), {.Sources = {src.ID()}},
                                       {.DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}, .EvenOdd = true},
                                       IdentityColorM(), 3, 0));
-  const TextureNative texture = dst.texture();
-  const RenderbufferNative stencil = dst.stencil();
+  const TextureNative texture = dst.Texture();
+  const RenderbufferNative stencil = dst.Stencil();
   ASSERT_NE(stencil, 0u);
   GLint framebuffer = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
   ASSERT_NE(framebuffer, 0);
 
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   dst.Dispose();
   EXPECT_EQ(calls["glDeleteFramebuffersEXT"], 1);
   EXPECT_EQ(calls["glDeleteTextures"], 1);

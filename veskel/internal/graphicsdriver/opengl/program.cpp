@@ -106,7 +106,7 @@ base::Result<> OpenGLState::Reset(Context& context) {
   return {};
 }
 
-base::Result<> Graphics::useProgram(ProgramNative program, std::span<const UniformVariable> uniforms,
+base::Result<> Graphics::UseProgram(ProgramNative program, std::span<const UniformVariable> uniforms,
                                     const std::array<TextureVariable, ShaderImageNum>& textures) {
   OpenGLState& s = state_;
   const Functions& gl = context_.GL();
@@ -149,7 +149,7 @@ base::Result<> Graphics::useProgram(ProgramNative program, std::span<const Unifo
   for (int i = 0; i < ShaderImageNum; i++) {
     const TextureVariable& t = textures[static_cast<size_t>(i)];
     if (!t.valid) continue;
-    const std::string& sampler = textureVariableName(i);
+    const std::string& sampler = TextureVariableName(i);
     bool bound = false;
     for (const ActivatedTexture& a : activatedTextures_) {
       if (a.textureNative != t.native) continue;

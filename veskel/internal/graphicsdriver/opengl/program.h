@@ -1,7 +1,7 @@
 // The program side of the driver: the vertex layout that every program
 // shares, the 18 built-in programs (colour matrix off or on, three filters,
 // three address modes) linked once at initialisation, the one vertex and
-// index buffer, and the records useProgram takes.
+// index buffer, and the records UseProgram takes.
 #pragma once
 
 #include <array>
@@ -58,7 +58,7 @@ struct ProgramKey {
 };
 
 // One uniform of a draw. The name and type outlive the draw; the values
-// are only read during useProgram.
+// are only read during UseProgram.
 struct UniformVariable {
   const std::string* name = nullptr;
   std::span<const float> value;
@@ -71,7 +71,7 @@ struct TextureVariable {
   TextureNative native = invalidTexture;
 };
 
-// The texture unit a texture went to in the current useProgram.
+// The texture unit a texture went to in the current UseProgram.
 struct ActivatedTexture {
   TextureNative textureNative = invalidTexture;
   int index = 0;

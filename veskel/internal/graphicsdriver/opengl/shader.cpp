@@ -12,7 +12,7 @@ void Shader::Dispose() {
   graphics_.shaders_.erase(id);
 }
 
-base::Result<> Shader::compile() {
+base::Result<> Shader::Compile() {
   if (!graphics_.glslCompiler_) return base::Fail("opengl: no GLSL compiler is set for custom shaders");
   const auto [vertex, fragment] = graphics_.glslCompiler_(*ir_);
   Context& context = graphics_.context_;

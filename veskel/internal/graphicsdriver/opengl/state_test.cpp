@@ -1,4 +1,4 @@
-// The context's caches, the built-in programs and useProgram's uniform and
+// The context's caches, the built-in programs and UseProgram's uniform and
 // texture caches, observed through counted GL calls.
 #include <cmath>
 #include <limits>
@@ -18,7 +18,7 @@ TEST_F(StateTest, AllBuiltinProgramsLinkUnderTheirKeys) {
   for (bool useColorM : {false, true}) {
     for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
       for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
-        const ProgramNative p = graphics_.state().program({useColorM, filter, address});
+        const ProgramNative p = graphics_.GLState().program({useColorM, filter, address});
         ASSERT_NE(p, zeroProgram) << useColorM << " " << filter << " " << address;
         GLint linked = GL_FALSE;
         getProgramiv(p, GL_LINK_STATUS, &linked);
@@ -31,8 +31,8 @@ TEST_F(StateTest, AllBuiltinProgramsLinkUnderTheirKeys) {
 }
 
 TEST_F(StateTest, ResetReplacesTheProgramsAndRestoresSourceOver) {
-  graphics_.context().BlendFunc(CompositeModeCopy);
-  CallCounter calls(graphics_.context().MutableGL());
+  graphics_.GLContext().BlendFunc(CompositeModeCopy);
+  CallCounter calls(graphics_.GLContext().MutableGL());
   ASSERT_TRUE(graphics_.Reset());
   EXPECT_EQ(calls["glDeleteProgram"], 18);
   EXPECT_EQ(calls["glLinkProgram"], 18);
@@ -44,15 +44,15 @@ TEST_F(StateTest, ResetReplacesTheProgramsAndRestoresSourceOver) {
 
   // The reset's own source-over stays: a source-over blend issues nothing.
   calls.Clear();
-  graphics_.context().BlendFunc(CompositeModeSourceOver);
+  graphics_.GLContext().BlendFunc(CompositeModeSourceOver);
   EXPECT_EQ(calls["glBlendFunc"], 0);
-  graphics_.context().BlendFunc(CompositeModeLighter);
-  graphics_.context().BlendFunc(CompositeModeLighter);
+  graphics_.GLContext().BlendFunc(CompositeModeLighter);
+  graphics_.GLContext().BlendFunc(CompositeModeLighter);
   EXPECT_EQ(calls["glBlendFunc"], 1);
 }
 
 TEST_F(StateTest, RepeatedBindsIssueOneCall) {
-  Context& c = graphics_.context();
+  Context& c = graphics_.GLContext();
   base::Result<TextureNative> t1 = c.NewTexture(16, 16);
   base::Result<TextureNative> t2 = c.NewTexture(16, 16);
   ASSERT_TRUE(t1 && t2);
@@ -79,7 +79,7 @@ TEST_F(StateTest, RepeatedBindsIssueOneCall) {
 }
 
 TEST_F(StateTest, ViewportIsCachedExceptForTheScreen) {
-  Context& c = graphics_.context();
+  Context& c = graphics_.GLContext();
   base::Result<TextureNative> t1 = c.NewTexture(32, 16);
   base::Result<TextureNative> t2 = c.NewTexture(32, 16);
   ASSERT_TRUE(t1 && t2);
@@ -109,7 +109,7 @@ TEST_F(StateTest, ViewportIsCachedExceptForTheScreen) {
 }
 
 TEST_F(StateTest, DeletingUnknownNamesDoesNothing) {
-  Context& c = graphics_.context();
+  Context& c = graphics_.GLContext();
   base::Result<TextureNative> t = c.NewTexture(16, 16);
   ASSERT_TRUE(t);
   const GLuint unknown = 4000;
@@ -131,8 +131,8 @@ TEST_F(StateTest, DeletingUnknownNamesDoesNothing) {
 }
 
 TEST_F(StateTest, UniformLocationIsLookedUpOncePerName) {
-  Context& c = graphics_.context();
-  const ProgramNative p = graphics_.state().program({false, FilterLinear, AddressUnsafe});
+  Context& c = graphics_.GLContext();
+  const ProgramNative p = graphics_.GLState().program({false, FilterLinear, AddressUnsafe});
   c.GL().UseProgram(p);
   const shaderir::Type vec2{shaderir::BasicType::Vec2};
   const float size[] = {16, 16};
@@ -148,8 +148,8 @@ TEST_F(StateTest, UniformLocationIsLookedUpOncePerName) {
 }
 
 TEST_F(StateTest, NonFloatUniformIsFatal) {
-  Context& c = graphics_.context();
-  const ProgramNative p = graphics_.state().program({false, FilterLinear, AddressUnsafe});
+  Context& c = graphics_.GLContext();
+  const ProgramNative p = graphics_.GLState().program({false, FilterLinear, AddressUnsafe});
   const float one[] = {1};
   EXPECT_EQ(PanicMessage([&] { c.UniformFloats(p, "source_size", one, {shaderir::BasicType::Int}); }),
             "opengl: unexpected type: int");

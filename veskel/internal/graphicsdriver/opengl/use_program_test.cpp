@@ -70,7 +70,7 @@ class UseProgramTest : public DriverTest {
 };
 
 TEST_F(UseProgramTest, UnchangedUniformsAreSentOnce) {
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   ASSERT_TRUE(Draw({a_}));
   ASSERT_TRUE(Draw({a_}));
   EXPECT_EQ(calls["glUseProgram"], 1);
@@ -90,7 +90,7 @@ TEST_F(UseProgramTest, UnchangedUniformsAreSentOnce) {
 TEST_F(UseProgramTest, ANaNIsSentEveryTime) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   ASSERT_TRUE(Draw({a_}, FilterNearest, {nan, 0, 1, 1}));
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   ASSERT_TRUE(Draw({a_}, FilterNearest, {nan, 0, 1, 1}));
   ASSERT_TRUE(Draw({a_}, FilterNearest, {nan, 0, 1, 1}));
   EXPECT_EQ(calls["glUniform4fv"], 2);
@@ -98,7 +98,7 @@ TEST_F(UseProgramTest, ANaNIsSentEveryTime) {
 }
 
 TEST_F(UseProgramTest, SwitchingProgramsSendsEveryUniformAgain) {
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   ASSERT_TRUE(Draw({a_}, FilterNearest));
   ASSERT_TRUE(Draw({a_}, FilterLinear));
   ASSERT_TRUE(Draw({a_}, FilterNearest));
@@ -119,7 +119,7 @@ TEST_F(UseProgramTest, SwitchingProgramsSendsEveryUniformAgain) {
 
 TEST_F(UseProgramTest, OneTextureInEverySlotIsBoundOnceOnUnitZero) {
   ASSERT_TRUE(Draw({a_}));
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   ASSERT_TRUE(DrawCustom({a_, a_, a_, a_}));
   EXPECT_EQ(calls["glBindTexture"], 1);
   // Only the program switch makes unit 0 active.
@@ -130,10 +130,10 @@ TEST_F(UseProgramTest, OneTextureInEverySlotIsBoundOnceOnUnitZero) {
 
 TEST_F(UseProgramTest, DistinctTexturesTakeUnitsInSlotOrder) {
   auto glTexture = Proc<PFNGLACTIVETEXTUREPROC>("glActiveTexture");
-  const TextureNative ta = graphics_.image(a_)->texture();
-  const TextureNative tb = graphics_.image(b_)->texture();
+  const TextureNative ta = graphics_.ImageByID(a_)->Texture();
+  const TextureNative tb = graphics_.ImageByID(b_)->Texture();
 
-  CallCounter calls(graphics_.context().MutableGL());
+  CallCounter calls(graphics_.GLContext().MutableGL());
   ASSERT_TRUE(DrawCustom({a_, b_, a_, InvalidImageID}));
   EXPECT_EQ(calls["glBindTexture"], 2);
   EXPECT_EQ(calls["glActiveTexture"], 2);
