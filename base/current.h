@@ -8,10 +8,7 @@
 // (base::FreshState in base/testing.h does all three).
 //
 //   namespace { base::Current<State> current; }
-//   State& CurrentState() { return current.Get(); }
-//   State* CreateState() { return new State; }
-//   void DestroyState(State* state) { current.Destroy(state); }
-//   void SetCurrentState(State* state) { current.Set(state); }
+//   PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 //
 // The pointer is constant-initialised, so a layer's state may be reached
 // from other files' static initialisers.
@@ -64,3 +61,11 @@ class Current {
 };
 
 }  // namespace base
+
+// Defines a layer's four state functions over its base::Current `current`:
+// CurrentState, CreateState, DestroyState and SetCurrentState of `State`.
+#define PLAYER_CURRENT_STATE_FUNCTIONS(State, current)            \
+  State& CurrentState() { return current.Get(); }                 \
+  State* CreateState() { return new State; }                      \
+  void DestroyState(State* state) { current.Destroy(state); }     \
+  void SetCurrentState(State* state) { current.Set(state); }

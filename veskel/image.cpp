@@ -100,10 +100,7 @@ ShaderSources ShaderSourcesOf(const std::array<const Image*, 4>& images, std::pa
 
 }  // namespace
 
-State& CurrentState() { return current.Get(); }
-State* CreateState() { return new State; }
-void DestroyState(State* state) { current.Destroy(state); }
-void SetCurrentState(State* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 
 void SetRunGameEnded(bool ended) { CurrentState().RunGameEnded.store(ended); }
 

@@ -148,10 +148,7 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 
 State::State() : ReadYield(&YieldThread) {}
 
-State& CurrentState() { return current.Get(); }
-State* CreateState() { return new State; }
-void DestroyState(State* state) { current.Destroy(state); }
-void SetCurrentState(State* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 
 CommandReadYield SetCommandReadYield(CommandReadYield yield) { return CurrentState().ReadYield.exchange(yield); }
 

@@ -356,10 +356,7 @@ namespace {
 base::Current<LayerState> current;
 }
 
-LayerState& CurrentState() { return current.Get(); }
-LayerState* CreateState() { return new LayerState; }
-void DestroyState(LayerState* state) { current.Destroy(state); }
-void SetCurrentState(LayerState* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(LayerState, current)
 
 void SetDevices(Devices* devices) { CurrentState().Input.emplace(devices); }
 

@@ -21,10 +21,7 @@ bool IsRightToLeftNormalized(const languagetag::Language& normalized) {
 
 }  // namespace
 
-State& CurrentState() { return current.Get(); }
-State* CreateState() { return new State; }
-void DestroyState(State* state) { current.Destroy(state); }
-void SetCurrentState(State* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 
 const languagetag::Language& Get() { return CurrentState().Current; }
 

@@ -65,10 +65,7 @@ base::Current<State> current;
 [[maybe_unused]] const State& processState = current.Get();
 }  // namespace
 
-State& CurrentState() { return current.Get(); }
-State* CreateState() { return new State; }
-void DestroyState(State* state) { current.Destroy(state); }
-void SetCurrentState(State* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 
 int64_t Update(int64_t tps) { return CurrentState().TickClock.Update(tps); }
 

@@ -132,10 +132,7 @@ namespace {
 base::Current<State, base::AtExit::Keep> current;
 }  // namespace
 
-State& CurrentState() { return current.Get(); }
-State* CreateState() { return new State; }
-void DestroyState(State* state) { current.Destroy(state); }
-void SetCurrentState(State* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 
 Registry& TheGamepads() {
   State& state = CurrentState();

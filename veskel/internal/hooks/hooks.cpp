@@ -51,10 +51,7 @@ namespace {
 base::Current<State> current;
 }  // namespace
 
-State& CurrentState() { return current.Get(); }
-State* CreateState() { return new State; }
-void DestroyState(State* state) { current.Destroy(state); }
-void SetCurrentState(State* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 
 void AppendHookOnBeforeUpdate(Hook f) { CurrentState().Hooks.AppendHookOnBeforeUpdate(std::move(f)); }
 base::Result<> RunBeforeUpdateHooks() { return CurrentState().Hooks.RunBeforeUpdateHooks(); }

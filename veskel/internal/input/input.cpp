@@ -117,10 +117,7 @@ namespace {
 base::Current<State> current;
 }  // namespace
 
-State& CurrentState() { return current.Get(); }
-State* CreateState() { return new State; }
-void DestroyState(State* state) { current.Destroy(state); }
-void SetCurrentState(State* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 
 bool IsKeyPressed(const Input& input, Key key) {
   switch (key) {

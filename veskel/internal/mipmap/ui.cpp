@@ -41,10 +41,7 @@ void Fill(Mipmap& dst, float r, float g, float b, float a, int x, int y, int wid
 State::State() : OwnFatalError(std::make_unique<hooks::FatalError>()) {}
 State::~State() = default;
 
-State& CurrentState() { return current.Get(); }
-State* CreateState() { return new State; }
-void DestroyState(State* state) { current.Destroy(state); }
-void SetCurrentState(State* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 
 void SetGraphicsDriver(graphicsdriver::Graphics* graphics) { CurrentState().Graphics.store(graphics); }
 

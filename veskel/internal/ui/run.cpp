@@ -32,10 +32,7 @@ base::Current<State, base::AtExit::Keep> current;
 State::State() : previousImageLayerFatal_(&mipmap::TheFatalError()) { mipmap::SetFatalError(&Fatal); }
 State::~State() { mipmap::SetFatalError(previousImageLayerFatal_); }
 
-State& CurrentState() { return current.Get(); }
-State* CreateState() { return new State; }
-void DestroyState(State* state) { current.Destroy(state); }
-void SetCurrentState(State* state) { current.Set(state); }
+PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 
 UserInterface::UserInterface() = default;
 
