@@ -84,8 +84,8 @@
 //   Ignored         a key whose value is passed over.
 // A record with computed members or ignored keys is only read; its writer
 // is its own. Such a staging record derives from the record it reads and
-// the record's own DecodeMsgpack reads it with ReadRecordFields, keeping its
-// base part: the bases of bases are counted by the coverage check too.
+// the record's own DecodeMsgpack reads it with ReadStaged (below), keeping
+// its base part: the bases of bases are counted by the coverage check too.
 //
 // Enums written by name declare their names beside them (found by ADL); the
 // first entry of a value gives its written name, every entry is read:
@@ -856,6 +856,18 @@ base::Result<> WriteAny(Writer& writer, const T& value) {
     static_assert(detail::kNoForm<T>, "easymsgpack: this type has no MessagePack form");
   }
   return {};
+}
+
+// A record's own DecodeMsgpack that reads through a staging record (a
+// record derived from T, with the fields and hooks above): reads `staging`
+// without a nesting level of its own, as the caller holds one, then keeps
+// its T part in `out`, also when the read failed part-way.
+template <class Staging, class T>
+base::Result<> ReadStaged(Reader& reader, T& out, Staging staging = Staging{}) {
+  static_assert(std::is_base_of_v<T, Staging>, "a staging record derives from the record it reads");
+  base::Result<> read = detail::ReadRecordFields(reader, staging);
+  out = std::move(static_cast<T&>(staging));
+  return read;
 }
 
 }  // namespace easymsgpack
