@@ -487,25 +487,17 @@ inline constexpr bool kComputed = std::is_same_v<typename F::CodecType, Computed
 template <class F>
 inline constexpr bool kIgnored = std::is_same_v<F, IgnoredKey>;
 
+// True when every entry of the table is a member with a key.
+template <class Fields>
+inline constexpr bool kWritable = false;
+template <class... F>
+inline constexpr bool kWritable<std::tuple<F...>> = !((kComputed<F> || kIgnored<F>) || ...);
+
 // A computed member's key is empty: an empty key from the input lands on it
 // and is then treated as a key that no field carries.
 template <class F>
 constexpr bool CarriesKey(const F& field, std::string_view key) {
   return field.key == key || (!field.alias.empty() && field.alias == key);
-}
-
-template <class R, class F>
-base::Result<> ReadField(Reader& reader, R& record, const F& field) {
-  if constexpr (kIgnored<F>) {
-    return reader.Skip();
-  } else {
-    auto& member = record.*(field.member);
-    if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
-      return ReadAny(reader, member);
-    } else {
-      return F::CodecType::Read(reader, member);
-    }
-  }
 }
 
 template <class R, class F>
@@ -527,17 +519,23 @@ enum class KeyRead {
 };
 
 template <class R, class F>
-KeyRead ReadKeyedField(Reader& reader, R& record, const F& field, base::Result<>& result) {
+KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& result) {
   if constexpr (kComputed<F>) {
     return KeyRead::kUnknown;
+  } else if constexpr (kIgnored<F>) {
+    result = reader.Skip();
+    return result ? KeyRead::kRead : KeyRead::kReadFailed;
   } else {
-    result = ReadField(reader, record, field);
+    auto& member = record.*(field.member);
+    if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
+      result = ReadAny(reader, member);
+    } else {
+      result = F::CodecType::Read(reader, member);
+    }
     if (!result) return KeyRead::kReadFailed;
-    if constexpr (!kIgnored<F>) {
-      if (field.after_read != nullptr) {
-        result = field.after_read(record);
-        if (!result) return KeyRead::kHookFailed;
-      }
+    if (field.after_read != nullptr) {
+      result = field.after_read(record);
+      if (!result) return KeyRead::kHookFailed;
     }
     return KeyRead::kRead;
   }
@@ -549,7 +547,7 @@ KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields&
                   std::index_sequence<I...>) {
   KeyRead outcome = KeyRead::kUnknown;
   ((CarriesKey(std::get<I>(fields), key) &&
-    (outcome = ReadKeyedField(reader, record, std::get<I>(fields), result), true)) ||
+    (outcome = ReadField(reader, record, std::get<I>(fields), result), true)) ||
    ...);
   return outcome;
 }
@@ -557,10 +555,19 @@ KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields&
 // True when no two fields share a key (aliases included).
 template <class Fields, size_t... I>
 constexpr bool UniqueKeys(const Fields& fields, std::index_sequence<I...>) {
-  const std::string_view keys[] = {std::string_view(), std::get<I>(fields).key..., std::get<I>(fields).alias...};
-  for (size_t i = 1; i < std::size(keys); ++i) {
-    for (size_t j = i + 1; j < std::size(keys); ++j) {
+  constexpr size_t kCount = sizeof...(I);
+  const std::string_view keys[] = {std::string_view(), std::get<I>(fields).key...};
+  const std::string_view aliases[] = {std::string_view(), std::get<I>(fields).alias...};
+  for (size_t i = 1; i <= kCount; ++i) {
+    for (size_t j = i + 1; j <= kCount; ++j) {
       if (!keys[i].empty() && keys[i] == keys[j]) return false;
+    }
+  }
+  // Aliases are few: each against every key and later alias.
+  for (size_t i = 1; i <= kCount; ++i) {
+    if (aliases[i].empty()) continue;
+    for (size_t j = 1; j <= kCount; ++j) {
+      if (aliases[i] == keys[j] || (j > i && aliases[i] == aliases[j])) return false;
     }
   }
   return true;
@@ -570,44 +577,44 @@ constexpr bool UniqueKeys(const Fields& fields, std::index_sequence<I...>) {
 enum class ReadPlace { kHeader, kKey, kValue };
 
 // A failure of the reader inside the record: named by the record's text
-// when it has one, else by the record's name and the place: "Room: ..." for
-// the header, "Room: key: ..." for a key, "Room.events: ..." for a value.
-template <class Spec>
-base::Error ReadFailure(const Spec& spec, ReadPlace place, std::string_view key, base::Error error) {
-  if (!spec.read_failure.empty()) return base::Errorf(spec.read_failure, spec.name, error);
-  switch (place) {
-    case ReadPlace::kHeader: return base::Errorf("%s: %w", spec.name, error);
-    case ReadPlace::kKey: return base::Errorf("%s: key: %w", spec.name, error);
-    case ReadPlace::kValue: break;
-  }
-  return base::Errorf("%s.%s: %w", spec.name, key, error);
-}
+// (`read_failure`, a format of the name and the failure) when it has one,
+// else by the record's name and the place: "Room: ..." for the header,
+// "Room: key: ..." for a key, "Room.events: ..." for a value.
+base::Error ReadFailure(std::string_view name, std::string_view read_failure, ReadPlace place, std::string_view key,
+                        base::Error error);
+// A key that no field carries, refused by the record's text.
+base::Error UnknownKey(std::string_view name, std::string_view unknown_key, std::string_view key);
+
+// A record's table, evaluated once per record.
+template <class R>
+inline constexpr auto kFieldsOf = R::MsgpackFields();
 
 // The record's map, without a nesting level of its own: for a record's own
 // DecodeMsgpack, whose caller holds one already.
 template <class R>
 base::Result<> ReadRecordFields(Reader& reader, R& record) {
-  static constexpr auto kSpec = R::MsgpackFields();
-  using Indices = std::make_index_sequence<std::tuple_size_v<decltype(kSpec.fields)>>;
+  constexpr const auto& kSpec = kFieldsOf<R>;
+  using Fields = std::remove_cv_t<decltype(kSpec.fields)>;
+  using Indices = std::make_index_sequence<std::tuple_size_v<Fields>>;
   static_assert(UniqueKeys(kSpec.fields, Indices()), "two fields of the record share a key");
-  static_assert(FieldsCoverMembers<R, decltype(kSpec.fields)>(), "the field table leaves out a member of the record");
+  static_assert(FieldsCoverMembers<R, Fields>(), "the field table leaves out a member of the record");
   base::Result<int64_t> length = reader.ReadMapLen();
-  if (!length) return base::Fail(ReadFailure(kSpec, ReadPlace::kHeader, {}, length.error()));
+  if (!length) return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kHeader, {}, length.error()));
   for (int64_t i = 0; i < *length; ++i) {
     base::Result<std::string_view> key = reader.ReadString();
-    if (!key) return base::Fail(ReadFailure(kSpec, ReadPlace::kKey, {}, key.error()));
+    if (!key) return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kKey, {}, key.error()));
     base::Result<> result;
     switch (ReadByKey(reader, record, *key, kSpec.fields, result, Indices())) {
       case KeyRead::kRead:
         break;
       case KeyRead::kUnknown:
-        if (kSpec.strict_keys) return base::Fail(kSpec.unknown_key, kSpec.name, *key);
+        if (kSpec.strict_keys) return base::Fail(UnknownKey(kSpec.name, kSpec.unknown_key, *key));
         if (base::Result<> skipped = reader.Skip(); !skipped) {
-          return base::Fail(ReadFailure(kSpec, ReadPlace::kValue, *key, skipped.error()));
+          return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kValue, *key, skipped.error()));
         }
         break;
       case KeyRead::kReadFailed:
-        return base::Fail(ReadFailure(kSpec, ReadPlace::kValue, *key, result.error()));
+        return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kValue, *key, result.error()));
       case KeyRead::kHookFailed:
         return result;
     }
@@ -618,22 +625,15 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
 
 template <class R>
 base::Result<> ReadRecord(Reader& reader, R& record) {
-  static constexpr auto kSpec = R::MsgpackFields();
   NestingLevel level(reader);
-  if (!level.ok()) return base::Fail("%s: %w", kSpec.name, level.error());
+  if (!level.ok()) return base::Fail("%s: %w", kFieldsOf<R>.name, level.error());
   return ReadRecordFields(reader, record);
 }
 
 template <class R>
 base::Result<> WriteRecord(Writer& writer, const R& record) {
-  static constexpr auto kSpec = R::MsgpackFields();
-  static_assert(std::apply(
-                    [](const auto&... field) {
-                      return !((kComputed<std::remove_cvref_t<decltype(field)>> ||
-                                kIgnored<std::remove_cvref_t<decltype(field)>>) ||
-                               ...);
-                    },
-                    kSpec.fields),
+  constexpr const auto& kSpec = kFieldsOf<R>;
+  static_assert(kWritable<std::remove_cv_t<decltype(kSpec.fields)>>,
                 "a record with computed members or ignored keys is written by its own codec");
   static_assert(FieldsCoverMembers<R, decltype(kSpec.fields)>(), "the field table leaves out a member of the record");
   writer.WriteMapHeader(std::tuple_size_v<decltype(kSpec.fields)>);
