@@ -37,7 +37,7 @@ std::string IDText(std::string_view bytes) {
   return id ? base::Sprintf("%d", *id) : std::string("unknown");
 }
 
-base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, const std::string& bytes) {
+base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, std::string_view bytes) {
   if (bytes.empty()) {
     writer.WriteNil();
   } else {
@@ -48,7 +48,7 @@ base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, const std::string& byt
 
 // Reads `bytes` into a new T and keeps it in `impl` on success.
 template <class T>
-base::Result<> DecodeInto(const std::string& bytes, size_t origin, std::shared_ptr<const T>& impl) {
+base::Result<> DecodeInto(const easymsgpack::SharedBytes& bytes, size_t origin, std::shared_ptr<const T>& impl) {
   std::shared_ptr<T> decoded;
   try {
     decoded = std::make_shared<T>();
@@ -111,7 +111,7 @@ struct LazyRecordTexts<MapImpl> {
 }  // namespace
 
 template <class Impl>
-base::Result<> LazyRecord<Impl>::UnmarshalMsgpack(std::string bytes, size_t origin) {
+base::Result<> LazyRecord<Impl>::UnmarshalMsgpack(easymsgpack::SharedBytes bytes, size_t origin) {
   msgpack_ = std::move(bytes);
   origin_ = origin;
   return {};
@@ -119,7 +119,7 @@ base::Result<> LazyRecord<Impl>::UnmarshalMsgpack(std::string bytes, size_t orig
 
 template <class Impl>
 base::Result<> LazyRecord<Impl>::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  return WriteRawOrNil(writer, msgpack_);
+  return WriteRawOrNil(writer, msgpack_.view());
 }
 
 template <class Impl>
@@ -127,7 +127,7 @@ base::Result<> LazyRecord<Impl>::EnsureDecoded() const {
   if (impl_) return {};
   if (msgpack_.empty()) base::Fatal(LazyRecordTexts<Impl>::NoBytes);
   if (base::Result<> decoded = DecodeInto(msgpack_, origin_, impl_); !decoded) {
-    return base::Fail("data: %s %s: %w", LazyRecordTexts<Impl>::Name, IDText(msgpack_), decoded.error());
+    return base::Fail("data: %s %s: %w", LazyRecordTexts<Impl>::Name, IDText(msgpack_.view()), decoded.error());
   }
   return {};
 }

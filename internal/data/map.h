@@ -107,18 +107,21 @@ struct EventImpl {
 
 // A value of a project kept as the raw bytes it was read from and decoded
 // into an Impl on first use: a project loads without decoding its maps and
-// their events.
+// their events. The bytes are shared, not copied, where they lie inside
+// bytes already held: the events of a decoded map view the map's bytes and
+// keep them alive.
 template <class Impl>
 class LazyRecord {
  public:
   LazyRecord() = default;
   // A value held as its raw bytes.
-  explicit LazyRecord(std::string msgpack) : msgpack_(std::move(msgpack)) {}
+  explicit LazyRecord(std::string msgpack) : msgpack_(easymsgpack::SharedBytes::Own(std::move(msgpack))) {}
 
-  // The raw-bytes hook of the generic reader: keeps the bytes and where
-  // they start in the file, which the failures of decoding name offsets
-  // from; never fails.
-  base::Result<> UnmarshalMsgpack(std::string bytes, size_t origin = 0);
+  // The raw-bytes hook of the generic reader: keeps the bytes (a share in
+  // the input where the reader reads shared bytes, as a map's decoding
+  // does) and where they start in the file, which the failures of decoding
+  // name offsets from; never fails.
+  base::Result<> UnmarshalMsgpack(easymsgpack::SharedBytes bytes, size_t origin);
   // The raw bytes back as they were read (nil when there are none).
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
 
@@ -133,7 +136,7 @@ class LazyRecord {
 
  private:
   mutable std::shared_ptr<const Impl> impl_;
-  std::string msgpack_;
+  easymsgpack::SharedBytes msgpack_;
   size_t origin_ = 0;
 };
 

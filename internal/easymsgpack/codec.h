@@ -39,7 +39,10 @@
 //     handed a private copy of the complete undecoded bytes of the value (see
 //     Raw); nil reads as T{}. A hook that also takes a `size_t` is handed the
 //     value's offset in the file too, so that a later decoding of the bytes
-//     (Unmarshal with that origin) names offsets in the file.
+//     (Unmarshal with that origin) names offsets in the file. A hook that
+//     takes SharedBytes (reader.h) and the offset is handed the bytes
+//     without a copy when the Reader reads shared bytes (Unmarshal of
+//     SharedBytes), so that values cut out of values share one buffer.
 //   Records with MsgpackFields; Value (value.h) for any value.
 //   std::vector<T> as an array (nil reads as empty).
 //   std::map, std::unordered_map as a map (writing order is the container's).
@@ -275,8 +278,7 @@ base::Result<std::string> Marshal(const T& value) {
 // of its size, but that may still be more than the system has. Failures
 // name offsets from `origin`, where the bytes start in their file.
 template <class T>
-base::Result<> Unmarshal(std::string_view bytes, T& out, size_t origin = 0) {
-  Reader reader(bytes, 0, origin);
+base::Result<> UnmarshalFrom(Reader& reader, T& out) {
   try {
     return ReadAny(reader, out);
   } catch (const std::bad_alloc&) {
@@ -284,6 +286,18 @@ base::Result<> Unmarshal(std::string_view bytes, T& out, size_t origin = 0) {
   } catch (const std::length_error&) {
     return base::Fail(OutOfMemory(reader));
   }
+}
+template <class T>
+base::Result<> Unmarshal(std::string_view bytes, T& out, size_t origin = 0) {
+  Reader reader(bytes, 0, origin);
+  return UnmarshalFrom(reader, out);
+}
+// The same for shared bytes: raw values inside them (the SharedBytes hook
+// above) share their owner instead of copying.
+template <class T>
+base::Result<> Unmarshal(const SharedBytes& bytes, T& out, size_t origin = 0) {
+  Reader reader(bytes, 0, origin);
+  return UnmarshalFrom(reader, out);
 }
 
 namespace detail {
@@ -301,7 +315,11 @@ concept HasPlacedRawDecoder = requires(T& t, std::string bytes, size_t origin) {
   { t.UnmarshalMsgpack(std::move(bytes), origin) } -> std::same_as<base::Result<>>;
 };
 template <class T>
-concept HasRawDecoder = HasPlacedRawDecoder<T> || requires(T& t, std::string bytes) {
+concept HasSharedRawDecoder = requires(T& t, SharedBytes bytes, size_t origin) {
+  { t.UnmarshalMsgpack(std::move(bytes), origin) } -> std::same_as<base::Result<>>;
+};
+template <class T>
+concept HasRawDecoder = HasSharedRawDecoder<T> || HasPlacedRawDecoder<T> || requires(T& t, std::string bytes) {
   { t.UnmarshalMsgpack(std::move(bytes)) } -> std::same_as<base::Result<>>;
 };
 template <class T>
@@ -491,12 +509,18 @@ base::Result<> ReadAny(Reader& reader, T& out) {
       return reader.ReadNil();
     }
     const size_t origin = reader.offset();
-    base::Result<std::string_view> raw = reader.ReadRaw();
-    if (!raw) return base::Fail(raw.error());
-    if constexpr (detail::HasPlacedRawDecoder<T>) {
-      return out.UnmarshalMsgpack(std::string(*raw), origin);
+    if constexpr (detail::HasSharedRawDecoder<T>) {
+      base::Result<SharedBytes> shared = reader.ReadShared();
+      if (!shared) return base::Fail(shared.error());
+      return out.UnmarshalMsgpack(*std::move(shared), origin);
     } else {
-      return out.UnmarshalMsgpack(std::string(*raw));
+      base::Result<std::string_view> raw = reader.ReadRaw();
+      if (!raw) return base::Fail(raw.error());
+      if constexpr (detail::HasPlacedRawDecoder<T>) {
+        return out.UnmarshalMsgpack(std::string(*raw), origin);
+      } else {
+        return out.UnmarshalMsgpack(std::string(*raw));
+      }
     }
   } else if constexpr (detail::HasFields<T>) {
     return detail::ReadRecord(reader, out);
