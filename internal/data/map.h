@@ -109,7 +109,9 @@ struct EventImpl {
 // into an Impl on first use: a project loads without decoding its maps and
 // their events. The bytes are shared, not copied, where they lie inside
 // bytes already held: the events of a decoded map view the map's bytes and
-// keep them alive.
+// keep them alive. A map's records are made in an arena of its own
+// (easymsgpack/arena.h), and its events' records in the same arena when
+// they are decoded.
 template <class Impl>
 class LazyRecord {
  public:
@@ -119,9 +121,9 @@ class LazyRecord {
 
   // The raw-bytes hook of the generic reader: keeps the bytes (a share in
   // the input where the reader reads shared bytes, as a map's decoding
-  // does) and where they start in the file, which the failures of decoding
-  // name offsets from; never fails.
-  base::Result<> UnmarshalMsgpack(easymsgpack::SharedBytes bytes, size_t origin);
+  // does), where they start in the file, which the failures of decoding
+  // name offsets from, and the arena of the read; never fails.
+  base::Result<> UnmarshalMsgpack(easymsgpack::RawValue raw);
   // The raw bytes back as they were read (nil when there are none).
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
 
@@ -138,6 +140,7 @@ class LazyRecord {
   mutable std::shared_ptr<const Impl> impl_;
   easymsgpack::SharedBytes msgpack_;
   size_t origin_ = 0;
+  easymsgpack::ArenaRef arena_;  // where the value was read
 };
 
 // An event of a room, decoded on first use.

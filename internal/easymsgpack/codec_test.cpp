@@ -319,9 +319,11 @@ TEST(CodecTest, RawValuesShareSharedInput) {
   struct Cut {
     SharedBytes bytes;
     size_t origin = 0;
-    base::Result<> UnmarshalMsgpack(SharedBytes raw, size_t at) {
-      bytes = std::move(raw);
-      origin = at;
+    BlockArena* arena = nullptr;
+    base::Result<> UnmarshalMsgpack(RawValue raw) {
+      bytes = std::move(raw.bytes);
+      origin = raw.origin;
+      arena = raw.arena.get();
       return {};
     }
   };
@@ -336,6 +338,9 @@ TEST(CodecTest, RawValuesShareSharedInput) {
   EXPECT_TRUE(cuts[1].bytes.empty());  // nil
   EXPECT_EQ(cuts[2].bytes.owner(), input.owner());
   EXPECT_EQ(cuts[2].origin, 57u);
+  // Both cut in the one read's arena.
+  EXPECT_NE(cuts[0].arena, nullptr);
+  EXPECT_EQ(cuts[2].arena, cuts[0].arena);
 
   std::vector<Cut> copies;
   {

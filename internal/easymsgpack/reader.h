@@ -23,6 +23,8 @@
 
 namespace easymsgpack {
 
+class BlockArena;  // arena.h
+
 // Bytes viewed together with a share in what holds them: whatever keeps
 // the owner keeps the bytes. A value cut out of an input that is held this
 // way (a map's event kept undecoded) views the input instead of copying it.
@@ -153,6 +155,12 @@ class Reader {
   void Leave() { --depth_; }
   int depth() const { return depth_; }
 
+  // The arena in which the readers make the records behind shared
+  // pointers (null: each its own heap block); it must outlive the reads.
+  // Unmarshal gives each read one.
+  BlockArena* arena() const { return arena_; }
+  void set_arena(BlockArena* arena) { arena_ = arena; }
+
   // Sets aside memory for `count` elements of `element_size` bytes each;
   // fails when the budget (above) would be exceeded. Callers charge before
   // they allocate.
@@ -200,6 +208,7 @@ class Reader {
   int depth_ = 0;
   uint64_t budget_;
   const SharedBytes* shared_ = nullptr;
+  BlockArena* arena_ = nullptr;
 };
 
 // One level of nesting held for as long as it lives: Enter when made,
