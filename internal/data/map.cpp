@@ -141,6 +141,7 @@ base::Result<> LazyRecord<Impl>::EnsureDecoded() const {
   if (impl_) return {};
   if (msgpack_.empty()) base::Fatal(LazyRecordTraits<Impl>::NoBytes);
   if (base::Result<> decoded = DecodeInto(msgpack_, origin_, arena_.get(), impl_); !decoded) {
+    arena_ = easymsgpack::ArenaRef();
     return base::Fail("data: %s %s: %w", LazyRecordTraits<Impl>::Name, IDText(msgpack_.view()), decoded.error());
   }
   return {};

@@ -140,7 +140,10 @@ class LazyRecord {
   mutable std::shared_ptr<const Impl> impl_;
   easymsgpack::SharedBytes msgpack_;
   size_t origin_ = 0;
-  easymsgpack::ArenaRef arena_;  // where the value was read
+  // Where the value was read (an event: its map's arena); dropped when a
+  // decoding fails, so that what a failed try left in it is not added to
+  // again by each later try: those get an arena of their own.
+  mutable easymsgpack::ArenaRef arena_;
 };
 
 // An event of a room, decoded on first use.
