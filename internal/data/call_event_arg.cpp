@@ -1,11 +1,55 @@
 #include "internal/data/call_event_arg.h"
 
+#include "internal/data/args_reading.h"
 #include "internal/data/value_text.h"
-#include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
 
+
+namespace {
+
+// The staging record: the value is held as read and typed by the argument
+// type after the last key.
+struct CallEventArgReading : CallEventArg {
+  easymsgpack::Value held;
+
+  base::Result<> TypeValue() {
+    if (ArgType == "number") {
+      const auto [number, ok] = easymsgpack::InterfaceToInt(held);
+      if (!ok) return base::Fail("data: CallEventArg.DecodeMsgpack invalid value: %v", ValueText(held));
+      Value = number;
+      return {};
+    }
+    if (ArgType == "string" || ArgType == "localized_string") {
+      const std::string* text = held.Get<std::string>();
+      if (text == nullptr) {
+        return base::Fail("data: CallEventArg.DecodeMsgpack: %s value must be a string; got %v", ArgType,
+                          ValueText(held));
+      }
+      if (ArgType == "string") {
+        Value = *text;
+        return {};
+      }
+      base::Result<UUID> id = UUIDFromString(*text);
+      if (!id) return base::Fail("data: CallEventArg.DecodeMsgpack invalid UUID: %w", id.error());
+      Value = *id;
+      return {};
+    }
+    return base::Fail("data: CallEventArg.DecodeMsgpack: invalid argType: %v", ArgType);
+  }
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    using R = CallEventArg;
+    return ArgsReading<CallEventArgReading>("CallEventArg", Field("argId", &R::ArgID),
+                                            Field("value", &CallEventArgReading::held), Field("argType", &R::ArgType),
+                                            Field("valueType", &R::ValueType, easymsgpack::kOwnCodec),
+                                            easymsgpack::Computed(&R::Value))
+        .AfterRead<&CallEventArgReading::TypeValue>();
+  }
+};
+
+}  // namespace
 
 base::Result<> CallEventArg::EncodeMsgpack(easymsgpack::Writer& writer) const {
   easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
@@ -29,50 +73,7 @@ base::Result<> CallEventArg::EncodeMsgpack(easymsgpack::Writer& writer) const {
 }
 
 base::Result<> CallEventArg::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CallEventArg{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value held;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "argId") {
-      ArgID = dec.DecodeInt();
-    } else if (key == "value") {
-      dec.DecodeAny(&held);
-    } else if (key == "argType") {
-      ArgType = dec.DecodeString();
-    } else if (key == "valueType") {
-      dec.DecodeInterface(&ValueType);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CallEventArg.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  if (dec.Error()) return base::Fail("data: CallEventArg.DecodeMsgpack failed: %w", *dec.Error());
-
-  if (ArgType == "number") {
-    const auto [number, ok] = easymsgpack::InterfaceToInt(held);
-    if (!ok) return base::Fail("data: CallEventArg.DecodeMsgpack invalid value: %v", ValueText(held));
-    Value = number;
-    return {};
-  }
-  if (ArgType == "string" || ArgType == "localized_string") {
-    const std::string* text = held.Get<std::string>();
-    if (text == nullptr) {
-      return base::Fail("data: CallEventArg.DecodeMsgpack: %s value must be a string; got %v", ArgType,
-                        ValueText(held));
-    }
-    if (ArgType == "string") {
-      Value = *text;
-      return {};
-    }
-    base::Result<UUID> id = UUIDFromString(*text);
-    if (!id) return base::Fail("data: CallEventArg.DecodeMsgpack invalid UUID: %w", id.error());
-    Value = *id;
-    return {};
-  }
-  return base::Fail("data: CallEventArg.DecodeMsgpack: invalid argType: %v", ArgType);
+  return easymsgpack::ReadStaged<CallEventArgReading>(reader, *this);
 }
 
 }  // namespace data

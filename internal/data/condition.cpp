@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "internal/data/args_reading.h"
 #include "internal/data/value_text.h"
-#include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
@@ -112,6 +112,33 @@ base::Result<ConditionValue> TypedValue(ConditionType type, const easymsgpack::V
   return base::Fail("data: Condition.DecodeMsgpack: invalid Type: %d", static_cast<int>(type));
 }
 
+// The staging record: the id and the value are held as read and typed by
+// the condition's type after the last key.
+struct ConditionReading : Condition {
+  easymsgpack::Value id;
+  easymsgpack::Value value;
+
+  base::Result<> TypeIDAndValue() {
+    base::Result<ConditionID> typed_id = TypedID(Type, id);
+    if (!typed_id) return base::Fail(typed_id.error());
+    ID = *std::move(typed_id);
+    base::Result<ConditionValue> typed_value = TypedValue(Type, value);
+    if (!typed_value) return base::Fail(typed_value.error());
+    Value = *std::move(typed_value);
+    return {};
+  }
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    using easymsgpack::kOwnCodec;
+    return ArgsReading<ConditionReading>(
+               "Condition", Field("type", &Condition::Type, kOwnCodec), Field("id", &ConditionReading::id),
+               Field("comp", &Condition::Comp, kOwnCodec), Field("valueType", &Condition::ValueType, kOwnCodec),
+               Field("value", &ConditionReading::value), Field("args", &Condition::Args),
+               easymsgpack::Computed(&Condition::ID), easymsgpack::Computed(&Condition::Value))
+        .AfterRead<&ConditionReading::TypeIDAndValue>();
+  }
+};
+
 }  // namespace
 
 base::Result<> Condition::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -156,40 +183,7 @@ base::Result<> Condition::EncodeMsgpack(easymsgpack::Writer& writer) const {
 }
 
 base::Result<> Condition::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = Condition{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value id;
-  easymsgpack::Value value;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "type") {
-      dec.DecodeInterface(&Type);
-    } else if (key == "id") {
-      dec.DecodeAny(&id);
-    } else if (key == "comp") {
-      dec.DecodeInterface(&Comp);
-    } else if (key == "valueType") {
-      dec.DecodeInterface(&ValueType);
-    } else if (key == "value") {
-      dec.DecodeAny(&value);
-    } else if (key == "args") {
-      dec.DecodeAny(&Args);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: Condition.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  if (dec.Error()) return base::Fail("data: Condition.DecodeMsgpack failed: %w", *dec.Error());
-
-  base::Result<ConditionID> typed_id = TypedID(Type, id);
-  if (!typed_id) return base::Fail(typed_id.error());
-  ID = *std::move(typed_id);
-  base::Result<ConditionValue> typed_value = TypedValue(Type, value);
-  if (!typed_value) return base::Fail(typed_value.error());
-  Value = *std::move(typed_value);
-  return {};
+  return easymsgpack::ReadStaged<ConditionReading>(reader, *this);
 }
 
 }  // namespace data

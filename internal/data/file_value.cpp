@@ -1,7 +1,6 @@
 #include "internal/data/file_value.h"
 
 #include "internal/data/value_text.h"
-#include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
@@ -35,9 +34,8 @@ base::Result<FileValue> TypeFileValue(const FileValueRule& rule, FileValueType t
                     rule.type_key, ValueText(held));
 }
 
-base::Result<> FinishFileValue(const easymsgpack::Decoder& dec, const FileValueRule& rule, FileValueType type,
-                               const easymsgpack::Value& held, FileValue& out) {
-  if (dec.Error()) return base::Fail("data: %s.DecodeMsgpack failed: %w", rule.record, *dec.Error());
+base::Result<> SetFileValue(const FileValueRule& rule, FileValueType type, const easymsgpack::Value& held,
+                            FileValue& out) {
   base::Result<FileValue> value = TypeFileValue(rule, type, held);
   if (!value) return base::Fail(value.error());
   out = *std::move(value);

@@ -18,7 +18,6 @@
 #include "internal/easymsgpack/value.h"
 
 namespace easymsgpack {
-class Decoder;
 class Encoder;
 }  // namespace easymsgpack
 
@@ -57,11 +56,10 @@ struct FileValueRule {
 base::Result<FileValue> TypeFileValue(const FileValueRule& rule, FileValueType type,
                                               const easymsgpack::Value& held);
 
-// The end of a reader that holds one file value: the failure that `dec`
-// recorded, as "data: <record>.DecodeMsgpack failed: <failure>", else
-// TypeFileValue stored into `out`.
-base::Result<> FinishFileValue(const easymsgpack::Decoder& dec, const FileValueRule& rule,
-                                       FileValueType type, const easymsgpack::Value& held, FileValue& out);
+// TypeFileValue stored into `out`: the after-read hook of a record that
+// holds one file value.
+base::Result<> SetFileValue(const FileValueRule& rule, FileValueType type, const easymsgpack::Value& held,
+                            FileValue& out);
 
 // Writes the value as it is held: nil, a string, a TableValueArgs map or an
 // integer in the shortest form.

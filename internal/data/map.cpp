@@ -5,7 +5,6 @@
 #include <new>
 #include <optional>
 
-#include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 #include "base/fatal.h"
 
@@ -70,25 +69,28 @@ base::Result<> DecodeInto(const easymsgpack::SharedBytes& bytes, size_t origin, 
 
 }  // namespace
 
-base::Result<> MapSprite::DecodeMsgpack(easymsgpack::Reader& reader) {
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "name") {
-      Name = dec.DecodeString();
-    } else if (key == "shader") {
-      dec.DecodeAny(&Shader);
-    } else if (key == "scrollX" || key == "scrollY") {
-      dec.DecodeInt();
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: MapSprite.DecodeMsgpack failed: invalid key: %q", key);
-    }
+namespace {
+
+// MapSprite's staging record: the scroll keys of older editors are read as
+// integers and dropped.
+struct MapSpriteReading : MapSprite {
+  int64_t scroll = 0;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<MapSpriteReading>("MapSprite", Field("name", &MapSprite::Name),
+                                                 Field("shader", &MapSprite::Shader),
+                                                 Field("scrollX", &MapSpriteReading::scroll).Alias("scrollY"))
+        .StrictKeys("data: %s.DecodeMsgpack failed: invalid key: %q")
+        .ReadFailures("data: %s.DecodeMsgpack failed: %w");
   }
-  if (dec.Error()) return base::Fail("data: MapSprite.DecodeMsgpack failed: %w", *dec.Error());
-  return {};
+};
+
+}  // namespace
+
+// Keys that are absent keep what the sprite held.
+base::Result<> MapSprite::DecodeMsgpack(easymsgpack::Reader& reader) {
+  return easymsgpack::ReadStaged(reader, *this, MapSpriteReading{*this});
 }
 
 base::Result<> MapSprite::EncodeMsgpack(easymsgpack::Writer& writer) const {

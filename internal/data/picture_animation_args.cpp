@@ -1,9 +1,11 @@
 #include "internal/data/picture_animation_args.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "internal/data/args_reading.h"
 #include "internal/data/command_family.h"
-#include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
@@ -35,71 +37,120 @@ base::Result<> EncodeRoomImage(const R& args, easymsgpack::Writer& writer) {
   return enc.Flush();
 }
 
-template <class R>
-base::Result<> DecodeRoomImage(R& args, easymsgpack::Reader& reader, const FileValueRule& rule) {
-  args = R{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
+using easymsgpack::Computed;
+using easymsgpack::Field;
+using easymsgpack::Ignored;
+using easymsgpack::kOwnCodec;
+
+// The staging records: the file value is held as read and typed after the
+// last key; the text id is parsed as it is read.
+
+// change_background and change_foreground read alike.
+template <class Args, const FileValueRule& kRule>
+struct RoomImageReading : Args {
   easymsgpack::Value image;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "image") {
-      dec.DecodeAny(&image);
-    } else if (key == "imageValueType") {
-      dec.DecodeInterface(&args.ImageValueType);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: %s.DecodeMsgpack: invalid argument: %q", rule.record, key);
-    }
+
+  base::Result<> TypeImage() { return SetFileValue(kRule, this->ImageValueType, image, this->Image); }
+  static constexpr auto MsgpackFields() {
+    return ArgsReading<RoomImageReading>(kRule.record, Field("image", &RoomImageReading::image),
+                                         Field("imageValueType", &Args::ImageValueType, kOwnCodec),
+                                         Computed(&Args::Image))
+        .template AfterRead<&RoomImageReading::TypeImage>();
   }
-  return FinishFileValue(dec, rule, args.ImageValueType, image, args.Image);
+};
+
+// The table of a show_picture or show_text_picture staging record R: the
+// shared keys, then `more`.
+template <class R, class... More>
+constexpr auto ShowPictureFields(std::string_view name, More... more) {
+  using C = ShowPictureCommonArgs;
+  return ArgsReading<R>(name, Field("x", &C::X), Field("y", &C::Y), Field("z", &C::Z), Field("id", &C::ID),
+                        Field("angle", &C::Angle), Field("scaleX", &C::ScaleX), Field("scaleY", &C::ScaleY),
+                        Field("opacity", &C::Opacity), Field("originX", &C::OriginX), Field("originY", &C::OriginY),
+                        Field("anchorX", &C::AnchorX), Field("anchorY", &C::AnchorY),
+                        Field("blendType", &C::BlendType), Field("touchable", &C::Touchable),
+                        Field("zValueType", &C::ZValueType, kOwnCodec),
+                        Field("idValueType", &C::IDValueType, kOwnCodec),
+                        Field("posValueType", &C::PosValueType, kOwnCodec),
+                        Field("coordinateType", &C::CoordinateType), more...);
 }
+
+struct ShowPictureReading : CommandArgsShowPicture {
+  easymsgpack::Value image;
+
+  base::Result<> TypeImage() { return SetFileValue(kShowPictureImage, ImageValueType, image, Image); }
+  static constexpr auto MsgpackFields() {
+    using R = CommandArgsShowPicture;
+    return ShowPictureFields<ShowPictureReading>(
+               "CommandArgsShowPicture", Field("image", &ShowPictureReading::image), Field("width", &R::Width),
+               Field("height", &R::Height), Field("shader", &R::Shader), Field("priority", &R::Priority),
+               Field("renderMode", &R::RenderMode), Field("animationSpeed", &R::AnimationSpeed),
+               Field("imageValueType", &R::ImageValueType, kOwnCodec),
+               Field("widthValueType", &R::WidthValueType, kOwnCodec),
+               Field("heightValueType", &R::HeightValueType, kOwnCodec),
+               // Keys of older editors, without meaning here.
+               Ignored("text"), Ignored("sourceType"), Computed(&R::Image))
+        .AfterRead<&ShowPictureReading::TypeImage>();
+  }
+};
+
+struct ShowTextPictureReading : CommandArgsShowTextPicture {
+  std::string text;
+
+  base::Result<> ParseText() {
+    base::Result<UUID> id = UUIDFromString(text);
+    if (!id) return base::Fail("data: CommandArgsShowTextPicture.DecodeMsgpack invalid UUID: %w", id.error());
+    TextID = *id;
+    return {};
+  }
+  static constexpr auto MsgpackFields() {
+    using R = CommandArgsShowTextPicture;
+    return ShowPictureFields<ShowTextPictureReading>(
+        "CommandArgsShowTextPicture",
+        Field("text", &ShowTextPictureReading::text).AfterRead<&ShowTextPictureReading::ParseText>(),
+        Field("messageStyleId", &R::MessageStyleID), Field("speakerEventId", &R::SpeakerEventID),
+        Field("speakerPictureId", &R::SpeakerPictureID), Field("usesMessageStyle", &R::UsesMessageStyle),
+        Field("controlledByInput", &R::ControlledByInput), Field("waitForCompletion", &R::WaitForCompletion),
+        Field("messageStyleIdValueType", &R::MessageStyleIDValueType, kOwnCodec),
+        Field("speakerEventIdValueType", &R::SpeakerEventIDValueType, kOwnCodec),
+        Field("speakerPictureIdValueType", &R::SpeakerPictureIDValueType, kOwnCodec), Computed(&R::TextID));
+  }
+};
+
+struct ChangePictureImageReading : CommandArgsChangePictureImage {
+  easymsgpack::Value image;
+
+  base::Result<> TypeImage() { return SetFileValue(kChangePictureImage, ImageValueType, image, Image); }
+  static constexpr auto MsgpackFields() {
+    using R = CommandArgsChangePictureImage;
+    return ArgsReading<ChangePictureImageReading>(
+               "CommandArgsChangePictureImage", Field("id", &R::ID),
+               Field("image", &ChangePictureImageReading::image), Field("idValueType", &R::IDValueType, kOwnCodec),
+               Field("imageValueType", &R::ImageValueType, kOwnCodec), Computed(&R::Image))
+        .AfterRead<&ChangePictureImageReading::TypeImage>();
+  }
+};
+
+struct PlayAnimationReading : CommandArgsPlayAnimation {
+  easymsgpack::Value animation;
+
+  base::Result<> TypeAnimation() {
+    return SetFileValue(kPlayAnimationFile, AnimationValueType, animation, Animation);
+  }
+  static constexpr auto MsgpackFields() {
+    using R = CommandArgsPlayAnimation;
+    return ArgsReading<PlayAnimationReading>(
+               "CommandArgsPlayAnimation", Field("id", &R::ID), Field("wait", &R::Wait), Field("speed", &R::Speed),
+               Field("origin", &R::Origin), Field("target", &R::Target), Field("playType", &R::PlayType),
+               Field("priority", &R::Priority), Field("animation", &PlayAnimationReading::animation),
+               Field("idValueType", &R::IDValueType, kOwnCodec),
+               Field("speedValueType", &R::SpeedValueType, kOwnCodec),
+               Field("animationValueType", &R::AnimationValueType, kOwnCodec), Computed(&R::Animation))
+        .AfterRead<&PlayAnimationReading::TypeAnimation>();
+  }
+};
 
 }  // namespace
-
-bool ShowPictureCommonArgs::DecodeCommonKey(easymsgpack::Decoder& dec, std::string_view key) {
-  if (key == "x") {
-    X = dec.DecodeInt();
-  } else if (key == "y") {
-    Y = dec.DecodeInt();
-  } else if (key == "z") {
-    Z = dec.DecodeInt();
-  } else if (key == "id") {
-    ID = dec.DecodeInt();
-  } else if (key == "angle") {
-    Angle = dec.DecodeInt();
-  } else if (key == "scaleX") {
-    ScaleX = dec.DecodeInt();
-  } else if (key == "scaleY") {
-    ScaleY = dec.DecodeInt();
-  } else if (key == "opacity") {
-    Opacity = dec.DecodeInt();
-  } else if (key == "originX") {
-    OriginX = dec.DecodeFloat64();
-  } else if (key == "originY") {
-    OriginY = dec.DecodeFloat64();
-  } else if (key == "anchorX") {
-    AnchorX = dec.DecodeFloat64();
-  } else if (key == "anchorY") {
-    AnchorY = dec.DecodeFloat64();
-  } else if (key == "blendType") {
-    BlendType = dec.DecodeString();
-  } else if (key == "touchable") {
-    Touchable = dec.DecodeBool();
-  } else if (key == "zValueType") {
-    dec.DecodeInterface(&ZValueType);
-  } else if (key == "idValueType") {
-    dec.DecodeInterface(&IDValueType);
-  } else if (key == "posValueType") {
-    dec.DecodeInterface(&PosValueType);
-  } else if (key == "coordinateType") {
-    CoordinateType = dec.DecodeString();
-  } else {
-    return false;
-  }
-  return true;
-}
 
 void ShowPictureCommonArgs::EncodeCommon(easymsgpack::Encoder& enc) const {
   enc.EncodeString("idValueType");
@@ -169,44 +220,9 @@ base::Result<> CommandArgsShowPicture::EncodeMsgpack(easymsgpack::Writer& writer
 }
 
 base::Result<> CommandArgsShowPicture::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsShowPicture{};
-  RenderMode = "regular";
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value image;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (DecodeCommonKey(dec, key)) continue;
-    if (key == "image") {
-      dec.DecodeAny(&image);
-    } else if (key == "width") {
-      Width = dec.DecodeInt();
-    } else if (key == "height") {
-      Height = dec.DecodeInt();
-    } else if (key == "shader") {
-      dec.DecodeAny(&Shader);
-    } else if (key == "priority") {
-      Priority = dec.DecodeString();
-    } else if (key == "renderMode") {
-      RenderMode = dec.DecodeString();
-    } else if (key == "animationSpeed") {
-      AnimationSpeed = static_cast<Speed>(dec.DecodeInt());
-    } else if (key == "imageValueType") {
-      dec.DecodeInterface(&ImageValueType);
-    } else if (key == "widthValueType") {
-      dec.DecodeInterface(&WidthValueType);
-    } else if (key == "heightValueType") {
-      dec.DecodeInterface(&HeightValueType);
-    } else if (key == "text" || key == "sourceType") {
-      // Keys of older editors, without meaning here.
-      dec.Skip();
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsShowPicture.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  return FinishFileValue(dec, kShowPictureImage, ImageValueType, image, Image);
+  ShowPictureReading staging;
+  staging.RenderMode = "regular";
+  return easymsgpack::ReadStaged(reader, *this, std::move(staging));
 }
 
 base::Result<> CommandArgsShowPicture::Normalize() {
@@ -243,44 +259,7 @@ base::Result<> CommandArgsShowTextPicture::EncodeMsgpack(easymsgpack::Writer& wr
 }
 
 base::Result<> CommandArgsShowTextPicture::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsShowTextPicture{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (DecodeCommonKey(dec, key)) continue;
-    if (key == "text") {
-      const std::string_view text = dec.DecodeStringView();
-      if (dec.Error()) break;
-      base::Result<UUID> id = UUIDFromString(text);
-      if (!id) return base::Fail("data: CommandArgsShowTextPicture.DecodeMsgpack invalid UUID: %w", id.error());
-      TextID = *id;
-    } else if (key == "messageStyleId") {
-      MessageStyleID = dec.DecodeInt();
-    } else if (key == "speakerEventId") {
-      SpeakerEventID = dec.DecodeInt();
-    } else if (key == "speakerPictureId") {
-      SpeakerPictureID = dec.DecodeInt();
-    } else if (key == "usesMessageStyle") {
-      UsesMessageStyle = dec.DecodeBool();
-    } else if (key == "controlledByInput") {
-      ControlledByInput = dec.DecodeBool();
-    } else if (key == "waitForCompletion") {
-      WaitForCompletion = dec.DecodeBool();
-    } else if (key == "messageStyleIdValueType") {
-      dec.DecodeInterface(&MessageStyleIDValueType);
-    } else if (key == "speakerEventIdValueType") {
-      dec.DecodeInterface(&SpeakerEventIDValueType);
-    } else if (key == "speakerPictureIdValueType") {
-      dec.DecodeInterface(&SpeakerPictureIDValueType);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsShowTextPicture.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  if (dec.Error()) return base::Fail("data: CommandArgsShowTextPicture.DecodeMsgpack failed: %w", *dec.Error());
-  return {};
+  return easymsgpack::ReadStaged<ShowTextPictureReading>(reader, *this);
 }
 
 base::Result<> CommandArgsChangePictureImage::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -299,40 +278,20 @@ base::Result<> CommandArgsChangePictureImage::EncodeMsgpack(easymsgpack::Writer&
 }
 
 base::Result<> CommandArgsChangePictureImage::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsChangePictureImage{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value image;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "id") {
-      ID = dec.DecodeInt();
-    } else if (key == "image") {
-      dec.DecodeAny(&image);
-    } else if (key == "idValueType") {
-      dec.DecodeInterface(&IDValueType);
-    } else if (key == "imageValueType") {
-      dec.DecodeInterface(&ImageValueType);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsChangePictureImage.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  return FinishFileValue(dec, kChangePictureImage, ImageValueType, image, Image);
+  return easymsgpack::ReadStaged<ChangePictureImageReading>(reader, *this);
 }
 
 base::Result<> CommandArgsChangeBackground::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return EncodeRoomImage(*this, writer);
 }
 base::Result<> CommandArgsChangeBackground::DecodeMsgpack(easymsgpack::Reader& reader) {
-  return DecodeRoomImage(*this, reader, kChangeBackgroundImage);
+  return easymsgpack::ReadStaged<RoomImageReading<CommandArgsChangeBackground, kChangeBackgroundImage>>(reader, *this);
 }
 base::Result<> CommandArgsChangeForeground::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return EncodeRoomImage(*this, writer);
 }
 base::Result<> CommandArgsChangeForeground::DecodeMsgpack(easymsgpack::Reader& reader) {
-  return DecodeRoomImage(*this, reader, kChangeForegroundImage);
+  return easymsgpack::ReadStaged<RoomImageReading<CommandArgsChangeForeground, kChangeForegroundImage>>(reader, *this);
 }
 
 base::Result<> CommandArgsPlayAnimation::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -365,41 +324,7 @@ base::Result<> CommandArgsPlayAnimation::EncodeMsgpack(easymsgpack::Writer& writ
 }
 
 base::Result<> CommandArgsPlayAnimation::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsPlayAnimation{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value animation;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "id") {
-      ID = dec.DecodeInt();
-    } else if (key == "wait") {
-      Wait = dec.DecodeBool();
-    } else if (key == "speed") {
-      Speed = dec.DecodeInt();
-    } else if (key == "origin") {
-      dec.DecodeAny(&Origin);
-    } else if (key == "target") {
-      dec.DecodeAny(&Target);
-    } else if (key == "playType") {
-      PlayType = dec.DecodeString();
-    } else if (key == "priority") {
-      Priority = dec.DecodeString();
-    } else if (key == "animation") {
-      dec.DecodeAny(&animation);
-    } else if (key == "idValueType") {
-      dec.DecodeInterface(&IDValueType);
-    } else if (key == "speedValueType") {
-      dec.DecodeInterface(&SpeedValueType);
-    } else if (key == "animationValueType") {
-      dec.DecodeInterface(&AnimationValueType);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsPlayAnimation.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  return FinishFileValue(dec, kPlayAnimationFile, AnimationValueType, animation, Animation);
+  return easymsgpack::ReadStaged<PlayAnimationReading>(reader, *this);
 }
 
 }  // namespace data

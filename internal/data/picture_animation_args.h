@@ -50,9 +50,6 @@ struct ShowPictureCommonArgs {
   std::string BlendType;  // ShowPictureBlendType: "add" draws additively; else normally
   bool Touchable = false;
 
-  // Reads the value of `key` when it is one of the shared keys; false, with
-  // nothing read, for any other key.
-  bool DecodeCommonKey(easymsgpack::Decoder& dec, std::string_view key);
   // The shared keys, inside the map that the caller has begun.
   void EncodeCommon(easymsgpack::Encoder& enc) const;
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "internal/data/args_reading.h"
 #include "internal/data/command_family.h"
 #include "internal/data/value_text.h"
-#include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
@@ -101,6 +101,29 @@ base::Result<SetVariableValue> TypedValue(SetVariableValueType type, const easym
   return SetVariableValue(number);
 }
 
+// The staging record: the value is held as read and typed by the value
+// type after the last key.
+struct SetVariableReading : CommandArgsSetVariable {
+  easymsgpack::Value held;
+
+  base::Result<> TypeValue() {
+    base::Result<SetVariableValue> value = TypedValue(ValueType, held);
+    if (!value) return base::Fail(value.error());
+    Value = *std::move(value);
+    return {};
+  }
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    using R = CommandArgsSetVariable;
+    return ArgsReading<SetVariableReading>("CommandArgsSetVariable", Field("id", &R::ID), Field("op", &R::Op),
+                                           Field("value", &SetVariableReading::held), Field("idType", &R::IDType),
+                                           Field("internal", &R::Internal),
+                                           Field("valueType", &R::ValueType, easymsgpack::kOwnCodec),
+                                           easymsgpack::Computed(&R::Value))
+        .AfterRead<&SetVariableReading::TypeValue>();
+  }
+};
+
 }  // namespace
 
 base::Result<> CommandArgsSetVariable::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -140,35 +163,7 @@ base::Result<> CommandArgsSetVariable::EncodeMsgpack(easymsgpack::Writer& writer
 }
 
 base::Result<> CommandArgsSetVariable::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsSetVariable{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value held;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "id") {
-      ID = dec.DecodeInt();
-    } else if (key == "op") {
-      Op = dec.DecodeString();
-    } else if (key == "value") {
-      dec.DecodeAny(&held);
-    } else if (key == "idType") {
-      IDType = dec.DecodeString();
-    } else if (key == "internal") {
-      Internal = dec.DecodeBool();
-    } else if (key == "valueType") {
-      dec.DecodeInterface(&ValueType);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsSetVariable.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  if (dec.Error()) return base::Fail("data: CommandArgsSetVariable.DecodeMsgpack failed: %w", *dec.Error());
-  base::Result<SetVariableValue> value = TypedValue(ValueType, held);
-  if (!value) return base::Fail(value.error());
-  Value = *std::move(value);
-  return {};
+  return easymsgpack::ReadStaged<SetVariableReading>(reader, *this);
 }
 
 }  // namespace data

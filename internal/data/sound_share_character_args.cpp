@@ -1,10 +1,12 @@
 #include "internal/data/sound_share_character_args.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
+#include "internal/data/args_reading.h"
 #include "internal/data/command_family.h"
 #include "internal/data/value_text.h"
-#include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
@@ -25,6 +27,115 @@ bool IsFlagProperty(std::string_view type) {
   return type == "dir_fix" || type == "through" || type == "walking" || type == "stepping" || type == "visibility";
 }
 
+using easymsgpack::Computed;
+using easymsgpack::Field;
+using easymsgpack::kOwnCodec;
+
+// The staging records: the file values and the property value are held as
+// read and typed after the last key.
+struct PlaySEReading : CommandArgsPlaySE {
+  easymsgpack::Value name;
+
+  base::Result<> TypeName() { return SetFileValue(kPlaySEName, NameValueType, name, Name); }
+  static constexpr auto MsgpackFields() {
+    using R = CommandArgsPlaySE;
+    return ArgsReading<PlaySEReading>("CommandArgsPlaySE", Field("name", &PlaySEReading::name),
+                                      Field("volume", &R::Volume),
+                                      Field("nameValueType", &R::NameValueType, kOwnCodec), Computed(&R::Name))
+        .AfterRead<&PlaySEReading::TypeName>();
+  }
+};
+
+struct PlayBGMReading : CommandArgsPlayBGM {
+  easymsgpack::Value name;
+
+  base::Result<> TypeName() { return SetFileValue(kPlayBGMName, NameValueType, name, Name); }
+  static constexpr auto MsgpackFields() {
+    using R = CommandArgsPlayBGM;
+    return ArgsReading<PlayBGMReading>(
+               "CommandArgsPlayBGM", Field("name", &PlayBGMReading::name), Field("volume", &R::Volume),
+               Field("fadeTime", &R::FadeTime), Field("playType", &R::PlayType),
+               Field("nameValueType", &R::NameValueType, kOwnCodec), Computed(&R::Name))
+        .AfterRead<&PlayBGMReading::TypeName>();
+  }
+};
+
+struct ShareReading : CommandArgsShare {
+  std::string text;  // under "text" or "textID"; parsed as it is read
+  easymsgpack::Value image;
+  easymsgpack::Value overlay;
+
+  base::Result<> ParseText() {
+    base::Result<UUID> id = UUIDFromString(text);
+    if (!id) return base::Fail("data: CommandArgsShare.DecodeMsgpack invalid UUID: %w", id.error());
+    TextID = *id;
+    return {};
+  }
+  base::Result<> TypeImages() {
+    if (base::Result<> typed = SetFileValue(kShareImage, ImageValueType, image, Image); !typed) return typed;
+    return SetFileValue(kShareImageOverlay, ImageOverlayValueType, overlay, ImageOverlay);
+  }
+  static constexpr auto MsgpackFields() {
+    using R = CommandArgsShare;
+    return ArgsReading<ShareReading>(
+               "CommandArgsShare",
+               Field("text", &ShareReading::text).Alias("textID").AfterRead<&ShareReading::ParseText>(),
+               Field("image", &ShareReading::image), Field("imageOverlay", &ShareReading::overlay),
+               Field("imageValueType", &R::ImageValueType, kOwnCodec),
+               Field("imageOverlayValueType", &R::ImageOverlayValueType, kOwnCodec), Computed(&R::TextID),
+               Computed(&R::Image), Computed(&R::ImageOverlay))
+        .AfterRead<&ShareReading::TypeImages>();
+  }
+};
+
+struct SetCharacterPropertyReading : CommandArgsSetCharacterProperty {
+  easymsgpack::Value held;  // "value", typed by "type"
+
+  base::Result<> TypeValue() {
+    if (Type == "speed") {
+      const auto [speed, ok] = easymsgpack::InterfaceToInt(held);
+      if (!ok) {
+        return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: speed must be an integer; got %v",
+                          ValueText(held));
+      }
+      Value = static_cast<Speed>(speed);
+      return {};
+    }
+    if (IsFlagProperty(Type)) {
+      const bool* flag = held.Get<bool>();
+      if (flag == nullptr) {
+        return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: %s must be a bool; got %v", Type,
+                          ValueText(held));
+      }
+      Value = *flag;
+      return {};
+    }
+    return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid type: %q", Type);
+  }
+  static constexpr auto MsgpackFields() {
+    using R = CommandArgsSetCharacterProperty;
+    return ArgsReading<SetCharacterPropertyReading>("CommandArgsSetCharacterProperty", Field("type", &R::Type),
+                                                    Field("value", &SetCharacterPropertyReading::held),
+                                                    Computed(&R::Value))
+        .AfterRead<&SetCharacterPropertyReading::TypeValue>();
+  }
+};
+
+struct SetCharacterImageReading : CommandArgsSetCharacterImage {
+  easymsgpack::Value image;
+
+  base::Result<> TypeImage() { return SetFileValue(kSetCharacterImage, ImageValueType, image, Image); }
+  static constexpr auto MsgpackFields() {
+    using R = CommandArgsSetCharacterImage;
+    return ArgsReading<SetCharacterImageReading>(
+               "CommandArgsSetCharacterImage", Field("dir", &R::Dir), Field("frame", &R::Frame),
+               Field("image", &SetCharacterImageReading::image), Field("imageType", &R::ImageType),
+               Field("imageValueType", &R::ImageValueType, kOwnCodec),
+               Field("useFrameAndDir", &R::UseFrameAndDir), Computed(&R::Image))
+        .AfterRead<&SetCharacterImageReading::TypeImage>();
+  }
+};
+
 }  // namespace
 
 base::Result<> CommandArgsPlaySE::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -41,25 +152,7 @@ base::Result<> CommandArgsPlaySE::EncodeMsgpack(easymsgpack::Writer& writer) con
 }
 
 base::Result<> CommandArgsPlaySE::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsPlaySE{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value name;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "name") {
-      dec.DecodeAny(&name);
-    } else if (key == "volume") {
-      Volume = dec.DecodeInt();
-    } else if (key == "nameValueType") {
-      dec.DecodeInterface(&NameValueType);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsPlaySE.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  return FinishFileValue(dec, kPlaySEName, NameValueType, name, Name);
+  return easymsgpack::ReadStaged<PlaySEReading>(reader, *this);
 }
 
 base::Result<> CommandArgsPlayBGM::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -80,30 +173,9 @@ base::Result<> CommandArgsPlayBGM::EncodeMsgpack(easymsgpack::Writer& writer) co
 }
 
 base::Result<> CommandArgsPlayBGM::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsPlayBGM{};
-  PlayType = "start";
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value name;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "name") {
-      dec.DecodeAny(&name);
-    } else if (key == "volume") {
-      Volume = dec.DecodeInt();
-    } else if (key == "fadeTime") {
-      FadeTime = dec.DecodeInt();
-    } else if (key == "playType") {
-      PlayType = dec.DecodeString();
-    } else if (key == "nameValueType") {
-      dec.DecodeInterface(&NameValueType);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsPlayBGM.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  return FinishFileValue(dec, kPlayBGMName, NameValueType, name, Name);
+  PlayBGMReading staging;
+  staging.PlayType = "start";
+  return easymsgpack::ReadStaged(reader, *this, std::move(staging));
 }
 
 base::Result<> CommandArgsShare::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -124,35 +196,7 @@ base::Result<> CommandArgsShare::EncodeMsgpack(easymsgpack::Writer& writer) cons
 }
 
 base::Result<> CommandArgsShare::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsShare{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value image;
-  easymsgpack::Value overlay;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "text" || key == "textID") {
-      const std::string_view text = dec.DecodeStringView();
-      if (dec.Error()) break;
-      base::Result<UUID> id = UUIDFromString(text);
-      if (!id) return base::Fail("data: CommandArgsShare.DecodeMsgpack invalid UUID: %w", id.error());
-      TextID = *id;
-    } else if (key == "image") {
-      dec.DecodeAny(&image);
-    } else if (key == "imageOverlay") {
-      dec.DecodeAny(&overlay);
-    } else if (key == "imageValueType") {
-      dec.DecodeInterface(&ImageValueType);
-    } else if (key == "imageOverlayValueType") {
-      dec.DecodeInterface(&ImageOverlayValueType);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsShare.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  if (base::Result<> typed = FinishFileValue(dec, kShareImage, ImageValueType, image, Image); !typed) return typed;
-  return FinishFileValue(dec, kShareImageOverlay, ImageOverlayValueType, overlay, ImageOverlay);
+  return easymsgpack::ReadStaged<ShareReading>(reader, *this);
 }
 
 base::Result<> CommandArgsSetCharacterProperty::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -173,44 +217,7 @@ base::Result<> CommandArgsSetCharacterProperty::EncodeMsgpack(easymsgpack::Write
 }
 
 base::Result<> CommandArgsSetCharacterProperty::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsSetCharacterProperty{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value value;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "type") {
-      Type = dec.DecodeString();
-    } else if (key == "value") {
-      dec.DecodeAny(&value);
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  if (dec.Error()) {
-    return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack failed: %w", *dec.Error());
-  }
-  if (Type == "speed") {
-    const auto [speed, ok] = easymsgpack::InterfaceToInt(value);
-    if (!ok) {
-      return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: speed must be an integer; got %v",
-                        ValueText(value));
-    }
-    Value = static_cast<Speed>(speed);
-    return {};
-  }
-  if (IsFlagProperty(Type)) {
-    const bool* flag = value.Get<bool>();
-    if (flag == nullptr) {
-      return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: %s must be a bool; got %v", Type,
-                        ValueText(value));
-    }
-    Value = *flag;
-    return {};
-  }
-  return base::Fail("data: CommandArgsSetCharacterProperty.DecodeMsgpack: invalid type: %q", Type);
+  return easymsgpack::ReadStaged<SetCharacterPropertyReading>(reader, *this);
 }
 
 base::Result<> CommandArgsSetCharacterImage::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -233,31 +240,7 @@ base::Result<> CommandArgsSetCharacterImage::EncodeMsgpack(easymsgpack::Writer& 
 }
 
 base::Result<> CommandArgsSetCharacterImage::DecodeMsgpack(easymsgpack::Reader& reader) {
-  *this = CommandArgsSetCharacterImage{};
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  easymsgpack::Value image;
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "dir") {
-      Dir = static_cast<data::Dir>(dec.DecodeInt());
-    } else if (key == "frame") {
-      Frame = dec.DecodeInt();
-    } else if (key == "image") {
-      dec.DecodeAny(&image);
-    } else if (key == "imageType") {
-      ImageType = dec.DecodeString();
-    } else if (key == "imageValueType") {
-      dec.DecodeInterface(&ImageValueType);
-    } else if (key == "useFrameAndDir") {
-      UseFrameAndDir = dec.DecodeBool();
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("data: CommandArgsSetCharacterImage.DecodeMsgpack: invalid argument: %q", key);
-    }
-  }
-  return FinishFileValue(dec, kSetCharacterImage, ImageValueType, image, Image);
+  return easymsgpack::ReadStaged<SetCharacterImageReading>(reader, *this);
 }
 
 }  // namespace data

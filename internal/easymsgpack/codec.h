@@ -52,7 +52,45 @@
 //
 // A field can take another form through a codec object with static Read and
 // Write, e.g. Field("seed", &R::seed, easymsgpack::kInt64Form) for an
-// int64_t that is always written in the nine-byte int 64 form.
+// int64_t that is always written in the nine-byte int 64 form, or kOwnCodec
+// for a value read by its own codec even from nil.
+//
+// Options of the table, for records whose reading checks or derives values:
+//
+//   struct PlayReading : Play {          // Play plus what is held until the last key
+//     easymsgpack::Value name;
+//     std::string text;
+//     base::Result<> ParseText();       // run each time "text" is read
+//     base::Result<> TypeName();        // run after the last key: sets Play::file
+//     static constexpr auto MsgpackFields() {
+//       using easymsgpack::Field;
+//       return easymsgpack::Record<PlayReading>("Play", Field("name", &PlayReading::name),
+//                  Field("text", &PlayReading::text).Alias("textID").AfterRead<&PlayReading::ParseText>(),
+//                  Field("volume", &Play::volume), easymsgpack::Computed(&Play::file),
+//                  easymsgpack::Ignored("sourceType"))
+//           .StrictKeys("data: %s.DecodeMsgpack: invalid argument: %q")
+//           .ReadFailures("data: %s.DecodeMsgpack failed: %w")
+//           .AfterRead<&PlayReading::TypeName>();
+//     }
+//   };
+//
+//   StrictKeys      a key that no field carries fails (the text formats the
+//                   record's name and the key; "Play: unknown key: %q" when
+//                   none is given) instead of being skipped.
+//   ReadFailures    every failure of the reader inside the record (header,
+//                   key, value) is this one text around it, in place of
+//                   "Play.volume: ...".
+//   AfterRead       a member function run after the last key (and after nil);
+//                   on a field, run each time that field has been read. A
+//                   hook's failure is its own text and passes up as it is;
+//                   the records around it name the path ("Outer.play: ...").
+//   Alias           a second key read into the same member; never written.
+//   Computed        a member that no key carries; a hook sets it.
+//   Ignored         a key whose value is passed over.
+// A record with computed members or ignored keys is only read; its writer
+// is its own. Such a staging record derives from the record it reads and
+// the record's own DecodeMsgpack reads it with ReadStaged (below), keeping
+// its base part: the bases of bases are counted by the coverage check too.
 //
 // Enums written by name declare their names beside them (found by ADL); the
 // first entry of a value gives its written name, every entry is read:
@@ -126,6 +164,22 @@ struct FieldSpec {
   using CodecType = Codec;
   std::string_view key;
   Member Owner::*member;
+  std::string_view alias;  // a second key read into the member (never written)
+  // Run on the record each time the member has been read.
+  base::Result<> (*after_read)(Owner&) = nullptr;
+
+  constexpr FieldSpec Alias(std::string_view other) const {
+    FieldSpec field = *this;
+    field.alias = other;
+    return field;
+  }
+  // Hook is a member function of Owner: `base::Result<> Check()`.
+  template <auto Hook>
+  constexpr FieldSpec AfterRead() const {
+    FieldSpec field = *this;
+    field.after_read = [](Owner& owner) { return (owner.*Hook)(); };
+    return field;
+  }
 };
 
 template <class Owner, class Member>
@@ -137,16 +191,65 @@ constexpr FieldSpec<Owner, Member, Codec> Field(std::string_view key, Member Own
   return {key, member};
 }
 
+// A member that no key carries: the record's after-read hook sets it.
+struct ComputedForm {};
+template <class Owner, class Member>
+constexpr FieldSpec<Owner, Member, ComputedForm> Computed(Member Owner::*member) {
+  return {{}, member};
+}
+
+// A key that is read and passed over: no member holds it.
+struct NoOwner {};
+struct IgnoredKey {
+  using OwnerType = NoOwner;
+  using CodecType = IgnoredKey;
+  std::string_view key;
+  std::string_view alias;
+};
+constexpr IgnoredKey Ignored(std::string_view key) { return {key, {}}; }
+
 template <class R, class... Fields>
 struct RecordSpec {
   std::string_view name;
   std::tuple<Fields...> fields;
+  // Strict keys: a key that no field carries fails with this text, a format
+  // of the record's name (%s) and the key (%q). Else such keys are skipped.
+  bool strict_keys = false;
+  std::string_view unknown_key = "%s: unknown key: %q";
+  // When set, every failure of the reader inside the record (its header, a
+  // key, a field's value) is named by this one text, a format of the
+  // record's name (%s) and the failure (%w), in place of the record and key.
+  std::string_view read_failure;
+  // Run on the record after its last key (also after nil, which has none).
+  base::Result<> (*after_read)(R&) = nullptr;
+
+  constexpr RecordSpec StrictKeys(std::string_view unknown_key_text = "%s: unknown key: %q") const {
+    RecordSpec spec = *this;
+    spec.strict_keys = true;
+    spec.unknown_key = unknown_key_text;
+    return spec;
+  }
+  constexpr RecordSpec ReadFailures(std::string_view text) const {
+    RecordSpec spec = *this;
+    spec.read_failure = text;
+    return spec;
+  }
+  // Hook is a member function of R or of a base: `base::Result<> Finish()`.
+  template <auto Hook>
+  constexpr RecordSpec AfterRead() const {
+    RecordSpec spec = *this;
+    spec.after_read = [](R& record) { return (record.*Hook)(); };
+    return spec;
+  }
 };
 
 // R is the record; fields may be members of R or of its bases.
 template <class R, class... Fields>
 constexpr RecordSpec<R, Fields...> Record(std::string_view name, Fields... fields) {
-  static_assert((std::is_base_of_v<typename Fields::OwnerType, R> && ...), "a field of another record");
+  static_assert(((std::is_base_of_v<typename Fields::OwnerType, R> ||
+                  std::is_same_v<typename Fields::OwnerType, NoOwner>) &&
+                 ...),
+                "a field of another record");
   return {name, std::tuple<Fields...>(fields...)};
 }
 
@@ -210,6 +313,17 @@ constexpr EnumNames<E, N> Names(const EnumName<E> (&entries)[N], std::string_vie
 
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires(E e) { MsgpackEnumNames(e); };
+
+// The value's own codec even for nil, where the generic reader gives nil
+// the zero value: a named enum reads nil as the empty text, a record's
+// DecodeMsgpack is handed the nil (Decoder::DecodeInterface's way).
+struct OwnCodecForm {
+  template <class T>
+  static base::Result<> Read(Reader& reader, T& out);
+  template <class T>
+  static base::Result<> Write(Writer& writer, const T& value);
+};
+inline constexpr OwnCodecForm kOwnCodec{};
 
 // The enum's own codec: its name as a string; reading takes a string (nil as
 // the empty text) and fails on a text that names no value.
@@ -388,14 +502,22 @@ base::Result<> EncodeSelf(Writer& writer, const T& value) {
   }
 }
 
-template <class R, class F>
-base::Result<> ReadField(Reader& reader, R& record, const F& field) {
-  auto& member = record.*(field.member);
-  if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
-    return ReadAny(reader, member);
-  } else {
-    return F::CodecType::Read(reader, member);
-  }
+template <class F>
+inline constexpr bool kComputed = std::is_same_v<typename F::CodecType, ComputedForm>;
+template <class F>
+inline constexpr bool kIgnored = std::is_same_v<F, IgnoredKey>;
+
+// True when every entry of the table is a member with a key.
+template <class Fields>
+inline constexpr bool kWritable = false;
+template <class... F>
+inline constexpr bool kWritable<std::tuple<F...>> = !((kComputed<F> || kIgnored<F>) || ...);
+
+// A computed member's key is empty: an empty key from the input lands on it
+// and is then treated as a key that no field carries.
+template <class F>
+constexpr bool CarriesKey(const F& field, std::string_view key) {
+  return field.key == key || (!field.alias.empty() && field.alias == key);
 }
 
 template <class R, class F>
@@ -408,52 +530,131 @@ base::Result<> WriteField(Writer& writer, const R& record, const F& field) {
   }
 }
 
-// Reads the value of `key` into the field that carries it, or skips it.
-template <class R, class Fields, size_t... I>
-base::Result<> ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields,
-                         std::index_sequence<I...>) {
-  base::Result<> result;
-  const bool found =
-      ((std::get<I>(fields).key == key && (result = ReadField(reader, record, std::get<I>(fields)), true)) || ...);
-  if (!found) return reader.Skip();
-  return result;
+// What became of one key of a record.
+enum class KeyRead {
+  kRead,
+  kUnknown,      // no field carries it; nothing was read
+  kReadFailed,   // the reader failed on its value
+  kHookFailed,   // the field's after-read hook failed
+};
+
+template <class R, class F>
+KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& result) {
+  if constexpr (kComputed<F>) {
+    return KeyRead::kUnknown;
+  } else if constexpr (kIgnored<F>) {
+    result = reader.Skip();
+    return result ? KeyRead::kRead : KeyRead::kReadFailed;
+  } else {
+    auto& member = record.*(field.member);
+    if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
+      result = ReadAny(reader, member);
+    } else {
+      result = F::CodecType::Read(reader, member);
+    }
+    if (!result) return KeyRead::kReadFailed;
+    if (field.after_read != nullptr) {
+      result = field.after_read(record);
+      if (!result) return KeyRead::kHookFailed;
+    }
+    return KeyRead::kRead;
+  }
 }
 
-// True when no two fields share a key.
+// Reads the value of `key` into the field that carries it.
+template <class R, class Fields, size_t... I>
+KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields, base::Result<>& result,
+                  std::index_sequence<I...>) {
+  KeyRead outcome = KeyRead::kUnknown;
+  ((CarriesKey(std::get<I>(fields), key) &&
+    (outcome = ReadField(reader, record, std::get<I>(fields), result), true)) ||
+   ...);
+  return outcome;
+}
+
+// True when no two fields share a key (aliases included).
 template <class Fields, size_t... I>
 constexpr bool UniqueKeys(const Fields& fields, std::index_sequence<I...>) {
+  constexpr size_t kCount = sizeof...(I);
   const std::string_view keys[] = {std::string_view(), std::get<I>(fields).key...};
-  for (size_t i = 1; i < std::size(keys); ++i) {
-    for (size_t j = i + 1; j < std::size(keys); ++j) {
-      if (keys[i] == keys[j]) return false;
+  const std::string_view aliases[] = {std::string_view(), std::get<I>(fields).alias...};
+  for (size_t i = 1; i <= kCount; ++i) {
+    for (size_t j = i + 1; j <= kCount; ++j) {
+      if (!keys[i].empty() && keys[i] == keys[j]) return false;
+    }
+  }
+  // Aliases are few: each against every key and later alias.
+  for (size_t i = 1; i <= kCount; ++i) {
+    if (aliases[i].empty()) continue;
+    for (size_t j = 1; j <= kCount; ++j) {
+      if (aliases[i] == keys[j] || (j > i && aliases[i] == aliases[j])) return false;
     }
   }
   return true;
 }
 
+// Where in a record the reader failed.
+enum class ReadPlace { kHeader, kKey, kValue };
+
+// A failure of the reader inside the record: named by the record's text
+// (`read_failure`, a format of the name and the failure) when it has one,
+// else by the record's name and the place: "Room: ..." for the header,
+// "Room: key: ..." for a key, "Room.events: ..." for a value.
+base::Error ReadFailure(std::string_view name, std::string_view read_failure, ReadPlace place, std::string_view key,
+                        base::Error error);
+// A key that no field carries, refused by the record's text.
+base::Error UnknownKey(std::string_view name, std::string_view unknown_key, std::string_view key);
+
+// A record's table, evaluated once per record.
 template <class R>
-base::Result<> ReadRecord(Reader& reader, R& record) {
-  static constexpr auto kSpec = R::MsgpackFields();
-  using Indices = std::make_index_sequence<std::tuple_size_v<decltype(kSpec.fields)>>;
+inline constexpr auto kFieldsOf = R::MsgpackFields();
+
+// The record's map, without a nesting level of its own: for a record's own
+// DecodeMsgpack, whose caller holds one already.
+template <class R>
+base::Result<> ReadRecordFields(Reader& reader, R& record) {
+  constexpr const auto& kSpec = kFieldsOf<R>;
+  using Fields = std::remove_cv_t<decltype(kSpec.fields)>;
+  using Indices = std::make_index_sequence<std::tuple_size_v<Fields>>;
   static_assert(UniqueKeys(kSpec.fields, Indices()), "two fields of the record share a key");
-  static_assert(FieldsCoverMembers<R, decltype(kSpec.fields)>(), "the field table leaves out a member of the record");
-  NestingLevel level(reader);
-  if (!level.ok()) return base::Fail("%s: %w", kSpec.name, level.error());
+  static_assert(FieldsCoverMembers<R, Fields>(), "the field table leaves out a member of the record");
   base::Result<int64_t> length = reader.ReadMapLen();
-  if (!length) return base::Fail("%s: %w", kSpec.name, length.error());
+  if (!length) return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kHeader, {}, length.error()));
   for (int64_t i = 0; i < *length; ++i) {
     base::Result<std::string_view> key = reader.ReadString();
-    if (!key) return base::Fail("%s: key: %w", kSpec.name, key.error());
-    if (base::Result<> read = ReadByKey(reader, record, *key, kSpec.fields, Indices()); !read) {
-      return base::Fail("%s.%s: %w", kSpec.name, *key, read.error());
+    if (!key) return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kKey, {}, key.error()));
+    base::Result<> result;
+    switch (ReadByKey(reader, record, *key, kSpec.fields, result, Indices())) {
+      case KeyRead::kRead:
+        break;
+      case KeyRead::kUnknown:
+        if (kSpec.strict_keys) return base::Fail(UnknownKey(kSpec.name, kSpec.unknown_key, *key));
+        if (base::Result<> skipped = reader.Skip(); !skipped) {
+          return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kValue, *key, skipped.error()));
+        }
+        break;
+      case KeyRead::kReadFailed:
+        return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kValue, *key, result.error()));
+      case KeyRead::kHookFailed:
+        return result;
     }
   }
+  if constexpr (kSpec.after_read != nullptr) return kSpec.after_read(record);
   return {};
 }
 
 template <class R>
+base::Result<> ReadRecord(Reader& reader, R& record) {
+  NestingLevel level(reader);
+  if (!level.ok()) return base::Fail("%s: %w", kFieldsOf<R>.name, level.error());
+  return ReadRecordFields(reader, record);
+}
+
+template <class R>
 base::Result<> WriteRecord(Writer& writer, const R& record) {
-  static constexpr auto kSpec = R::MsgpackFields();
+  constexpr const auto& kSpec = kFieldsOf<R>;
+  static_assert(kWritable<std::remove_cv_t<decltype(kSpec.fields)>>,
+                "a record with computed members or ignored keys is written by its own codec");
   static_assert(FieldsCoverMembers<R, decltype(kSpec.fields)>(), "the field table leaves out a member of the record");
   writer.WriteMapHeader(std::tuple_size_v<decltype(kSpec.fields)>);
   base::Result<> result;
@@ -524,6 +725,17 @@ template <class T>
 base::Result<> UnmarshalInArena(const SharedBytes& bytes, T& out, size_t origin, BlockArena* arena) {
   Reader reader(bytes, 0, origin);
   return detail::ReadInArena(reader, out, arena);
+}
+
+template <class T>
+base::Result<> OwnCodecForm::Read(Reader& reader, T& out) {
+  NestingLevel level(reader);
+  if (!level.ok()) return base::Fail(level.error());
+  return detail::DecodeSelf(reader, out);
+}
+template <class T>
+base::Result<> OwnCodecForm::Write(Writer& writer, const T& value) {
+  return detail::EncodeSelf(writer, value);
 }
 
 template <class T>
@@ -703,6 +915,18 @@ base::Result<> WriteAny(Writer& writer, const T& value) {
     static_assert(detail::kNoForm<T>, "easymsgpack: this type has no MessagePack form");
   }
   return {};
+}
+
+// A record's own DecodeMsgpack that reads through a staging record (a
+// record derived from T, with the fields and hooks above): reads `staging`
+// without a nesting level of its own, as the caller holds one, then keeps
+// its T part in `out`, also when the read failed part-way.
+template <class Staging, class T>
+base::Result<> ReadStaged(Reader& reader, T& out, Staging staging = Staging{}) {
+  static_assert(std::is_base_of_v<T, Staging>, "a staging record derives from the record it reads");
+  base::Result<> read = detail::ReadRecordFields(reader, staging);
+  out = std::move(static_cast<T&>(staging));
+  return read;
 }
 
 }  // namespace easymsgpack

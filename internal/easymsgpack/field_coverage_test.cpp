@@ -113,6 +113,58 @@ struct SharedFields {
 struct OnlyBase : SharedFields<OnlyBase> {};
 static_assert(Covered<OnlyBase>());
 
+// A record read through a class derived from it that adds what it holds
+// while reading: the bases of bases are counted too.
+struct StagedComplete : DerivedComplete {
+  int64_t held = 0;
+  static constexpr auto MsgpackFields() {
+    return Record<StagedComplete>("StagedComplete", Field("id", &StagedComplete::id),
+                                  Field("name", &StagedComplete::name), Field("extra", &StagedComplete::extra),
+                                  Field("held", &StagedComplete::held));
+  }
+};
+static_assert(Covered<StagedComplete>());
+
+struct StagedMissingBaseOfBase : DerivedComplete {
+  int64_t held = 0;
+  static constexpr auto MsgpackFields() {
+    return Record<StagedMissingBaseOfBase>("StagedMissingBaseOfBase", Field("id", &StagedMissingBaseOfBase::id),
+                                           Field("extra", &StagedMissingBaseOfBase::extra),
+                                           Field("held", &StagedMissingBaseOfBase::held));
+  }
+};
+static_assert(!Covered<StagedMissingBaseOfBase>());
+
+struct StagedMissingMiddle : DerivedComplete {
+  int64_t held = 0;
+  static constexpr auto MsgpackFields() {
+    return Record<StagedMissingMiddle>("StagedMissingMiddle", Field("id", &StagedMissingMiddle::id),
+                                       Field("name", &StagedMissingMiddle::name),
+                                       Field("held", &StagedMissingMiddle::held));
+  }
+};
+static_assert(!Covered<StagedMissingMiddle>());
+
+// A computed member counts as carried; an ignored key carries none.
+struct WithComputed {
+  int64_t id = 0;
+  int64_t twice = 0;
+  static constexpr auto MsgpackFields() {
+    return Record<WithComputed>("WithComputed", Field("id", &WithComputed::id), Computed(&WithComputed::twice),
+                                Ignored("old"));
+  }
+};
+static_assert(Covered<WithComputed>());
+
+struct IgnoredIsNoMember {
+  int64_t id = 0;
+  int64_t twice = 0;
+  static constexpr auto MsgpackFields() {
+    return Record<IgnoredIsNoMember>("IgnoredIsNoMember", Field("id", &IgnoredIsNoMember::id), Ignored("twice"));
+  }
+};
+static_assert(!Covered<IgnoredIsNoMember>());
+
 // A record that is not an aggregate cannot be counted and is refused.
 class NotAggregate {
  public:
