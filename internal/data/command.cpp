@@ -10,6 +10,7 @@
 #include "base/format.h"
 
 #include "internal/data/command_args_bytes.h"
+#include "internal/easymsgpack/arena.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
@@ -85,7 +86,7 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandLi
       if (base::Result<> charged = reader.Charge(1, CommandBlockSize); !charged) return charged;
       easymsgpack::NestingLevel level(reader);
       if (!level.ok()) return base::Fail(level.error());
-      std::shared_ptr<Command>& command = branch.emplace_back(std::make_shared<Command>());
+      std::shared_ptr<Command>& command = branch.emplace_back(easymsgpack::MakeShared<Command>(reader.arena()));
       if (base::Result<> read = DecodeCommand(reader, *command, path); !read) {
         path.insert(0, base::Sprintf("[%d][%d]", i, j));
         return read;
@@ -106,7 +107,7 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandLi
   if (decoder == nullptr) {
     return base::Fail("data: no argument record registered for command: %s", CommandNameText(name));
   }
-  return decoder(args.bytes(), reader.depth(), args.origin());
+  return decoder(args.bytes(), reader.depth(), args.origin(), reader.arena());
 }
 
 base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std::string& path) {

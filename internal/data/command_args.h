@@ -30,6 +30,7 @@
 #include "internal/data/command_list.h"
 
 namespace easymsgpack {
+class BlockArena;
 class Writer;
 }  // namespace easymsgpack
 
@@ -81,9 +82,11 @@ class CommandArgs {
 // (nil gives an all-zero record), read as nested `depth` levels deep (the
 // depth of the command's reader: commands nest through the records of
 // set_route too) and starting at `origin` of their file (failures name
-// offsets in the file). Failures come back unchanged.
+// offsets in the file). The record is made in `arena`, the arena of the
+// command's read, when there is one. Failures come back unchanged.
 using CommandArgsDecoder = base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes, int depth,
-                                                                                 size_t origin);
+                                                                                 size_t origin,
+                                                                                 easymsgpack::BlockArena* arena);
 
 class CommandArgsTable {
  public:

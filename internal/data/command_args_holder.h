@@ -48,11 +48,14 @@ std::shared_ptr<const CommandArgs> MakeCommandArgs(T record) {
 }
 
 // Reads a T from the bytes of an "args" value, then normalises it. The
-// bytes start at `origin` of their file, which failures count offsets from.
+// bytes start at `origin` of their file, which failures count offsets from;
+// the record and the records it holds are made in `arena` when there is one.
 template <class T>
-base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes, int depth, size_t origin) {
+base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes, int depth, size_t origin,
+                                                                   easymsgpack::BlockArena* arena) {
   T record{};
   easymsgpack::Reader reader(bytes, depth, origin);
+  reader.set_arena(arena);
   if (base::Result<> read = easymsgpack::ReadAny(reader, record); !read) {
     return base::Fail(read.error());
   }
@@ -61,7 +64,7 @@ base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_v
       return base::Fail(normalized.error());
     }
   }
-  return MakeCommandArgs(std::move(record));
+  return easymsgpack::MakeShared<CommandArgsOf<T>>(arena, std::move(record));
 }
 
 template <class T>

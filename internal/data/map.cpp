@@ -1,6 +1,7 @@
 #include "internal/data/map.h"
 
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -36,7 +37,7 @@ std::string IDText(std::string_view bytes) {
   return id ? base::Sprintf("%d", *id) : std::string("unknown");
 }
 
-base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, const std::string& bytes) {
+base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, std::string_view bytes) {
   if (bytes.empty()) {
     writer.WriteNil();
   } else {
@@ -45,16 +46,23 @@ base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, const std::string& byt
   return {};
 }
 
-// Reads `bytes` into a new T and keeps it in `impl` on success.
+// Reads `bytes` into a new T, made in `arena` as its records are (a new
+// arena when null), and keeps it in `impl` on success.
 template <class T>
-base::Result<> DecodeInto(const std::string& bytes, size_t origin, std::shared_ptr<const T>& impl) {
+base::Result<> DecodeInto(const easymsgpack::SharedBytes& bytes, size_t origin, easymsgpack::BlockArena* arena,
+                          std::shared_ptr<const T>& impl) {
   std::shared_ptr<T> decoded;
   try {
-    decoded = std::make_shared<T>();
+    if (arena != nullptr) {
+      const std::lock_guard<std::mutex> lock(arena->mutex());
+      decoded = easymsgpack::MakeShared<T>(arena);
+    } else {
+      decoded = std::make_shared<T>();
+    }
   } catch (const std::bad_alloc&) {
     return base::Fail("data: out of memory");
   }
-  if (base::Result<> read = easymsgpack::Unmarshal(bytes, *decoded, origin); !read) return read;
+  if (base::Result<> read = easymsgpack::UnmarshalInArena(bytes, *decoded, origin, arena); !read) return read;
   impl = std::move(decoded);
   return {};
 }
@@ -96,40 +104,47 @@ base::Result<> MapSprite::EncodeMsgpack(easymsgpack::Writer& writer) const {
 
 namespace {
 
-// What the texts of a lazy record call it.
+// What the texts of a lazy record call it, and whether its records go to
+// the arena it was read in (an event: its map's) or to a new one (a map:
+// maps are cut out of the project, whose arena they would otherwise all
+// share, one decoding at a time).
 template <class Impl>
-struct LazyRecordTexts;
+struct LazyRecordTraits;
 template <>
-struct LazyRecordTexts<EventImpl> {
+struct LazyRecordTraits<EventImpl> {
   static constexpr const char* Name = "event";
   static constexpr const char* NoBytes = "data: the data format was not either Msgpack  at (*Event).ensureDecoded";
+  static constexpr bool NewArena = false;
 };
 template <>
-struct LazyRecordTexts<MapImpl> {
+struct LazyRecordTraits<MapImpl> {
   static constexpr const char* Name = "map";
   static constexpr const char* NoBytes = "data: the data format was not either Msgpack at (*Map).ensureDecoded";
+  static constexpr bool NewArena = true;
 };
 
 }  // namespace
 
 template <class Impl>
-base::Result<> LazyRecord<Impl>::UnmarshalMsgpack(std::string bytes, size_t origin) {
-  msgpack_ = std::move(bytes);
-  origin_ = origin;
+base::Result<> LazyRecord<Impl>::UnmarshalMsgpack(easymsgpack::RawValue raw) {
+  msgpack_ = std::move(raw.bytes);
+  origin_ = raw.origin;
+  if constexpr (!LazyRecordTraits<Impl>::NewArena) arena_ = std::move(raw.arena);
   return {};
 }
 
 template <class Impl>
 base::Result<> LazyRecord<Impl>::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  return WriteRawOrNil(writer, msgpack_);
+  return WriteRawOrNil(writer, msgpack_.view());
 }
 
 template <class Impl>
 base::Result<> LazyRecord<Impl>::EnsureDecoded() const {
   if (impl_) return {};
-  if (msgpack_.empty()) base::Fatal(LazyRecordTexts<Impl>::NoBytes);
-  if (base::Result<> decoded = DecodeInto(msgpack_, origin_, impl_); !decoded) {
-    return base::Fail("data: %s %s: %w", LazyRecordTexts<Impl>::Name, IDText(msgpack_), decoded.error());
+  if (msgpack_.empty()) base::Fatal(LazyRecordTraits<Impl>::NoBytes);
+  if (base::Result<> decoded = DecodeInto(msgpack_, origin_, arena_.get(), impl_); !decoded) {
+    arena_ = easymsgpack::ArenaRef();
+    return base::Fail("data: %s %s: %w", LazyRecordTraits<Impl>::Name, IDText(msgpack_.view()), decoded.error());
   }
   return {};
 }

@@ -107,18 +107,23 @@ struct EventImpl {
 
 // A value of a project kept as the raw bytes it was read from and decoded
 // into an Impl on first use: a project loads without decoding its maps and
-// their events.
+// their events. The bytes are shared, not copied, where they lie inside
+// bytes already held: the events of a decoded map view the map's bytes and
+// keep them alive. A map's records are made in an arena of its own
+// (easymsgpack/arena.h), and its events' records in the same arena when
+// they are decoded.
 template <class Impl>
 class LazyRecord {
  public:
   LazyRecord() = default;
   // A value held as its raw bytes.
-  explicit LazyRecord(std::string msgpack) : msgpack_(std::move(msgpack)) {}
+  explicit LazyRecord(std::string msgpack) : msgpack_(easymsgpack::SharedBytes::Own(std::move(msgpack))) {}
 
-  // The raw-bytes hook of the generic reader: keeps the bytes and where
-  // they start in the file, which the failures of decoding name offsets
-  // from; never fails.
-  base::Result<> UnmarshalMsgpack(std::string bytes, size_t origin = 0);
+  // The raw-bytes hook of the generic reader: keeps the bytes (a share in
+  // the input where the reader reads shared bytes, as a map's decoding
+  // does), where they start in the file, which the failures of decoding
+  // name offsets from, and the arena of the read; never fails.
+  base::Result<> UnmarshalMsgpack(easymsgpack::RawValue raw);
   // The raw bytes back as they were read (nil when there are none).
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
 
@@ -133,8 +138,12 @@ class LazyRecord {
 
  private:
   mutable std::shared_ptr<const Impl> impl_;
-  std::string msgpack_;
+  easymsgpack::SharedBytes msgpack_;
   size_t origin_ = 0;
+  // Where the value was read (an event: its map's arena); dropped when a
+  // decoding fails, so that what a failed try left in it is not added to
+  // again by each later try: those get an arena of their own.
+  mutable easymsgpack::ArenaRef arena_;
 };
 
 // An event of a room, decoded on first use.

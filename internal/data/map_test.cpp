@@ -55,6 +55,24 @@ TEST(MapTest, DecodesOnceOnFirstUse) {
   EXPECT_EQ((*pages)[0]->Speed, Speed3);
 }
 
+// The events of a decoded map view the map's bytes instead of copying
+// them: an event still decodes after its map and the bytes the map was made
+// from are gone. The page's long image name makes the map's bytes a block
+// of their own that goes back to the system when freed.
+TEST(MapTest, EventsKeepTheMapsBytes) {
+  const std::string image(256 * 1024, 'i');
+  const Value event = Map({{"id", Int(5)}, {"pages", Array({Map({{"image", Str(image)}, {"commands", Array({})}})})}});
+  std::shared_ptr<Event> kept;
+  {
+    data::Map map(Bytes(MapTree(Array({event}))));
+    kept = map.Rooms()[0]->Events[0];
+  }
+  ASSERT_FALSE(kept->IsDecoded());
+  EXPECT_EQ(kept->ID(), 5);
+  ASSERT_EQ(kept->Pages().size(), 1u);
+  EXPECT_EQ(kept->Pages()[0]->Image, image);
+}
+
 TEST(MapTest, DamagedEventFailsOnlyWhenUsed) {
   const Value bad = EventTree(42, Array({Command("no_such_command", Nil())}));
   data::Map map(Bytes(MapTree(Array({EventTree(1, Array({})), bad}))));

@@ -39,11 +39,16 @@
 //     handed a private copy of the complete undecoded bytes of the value (see
 //     Raw); nil reads as T{}. A hook that also takes a `size_t` is handed the
 //     value's offset in the file too, so that a later decoding of the bytes
-//     (Unmarshal with that origin) names offsets in the file.
+//     (Unmarshal with that origin) names offsets in the file. A hook that
+//     takes a RawValue (below) is handed the bytes without a copy when the
+//     Reader reads shared bytes (Unmarshal of SharedBytes), so that values
+//     cut out of values share one buffer, and the arena of the read, so
+//     that their later decoding can make its records there.
 //   Records with MsgpackFields; Value (value.h) for any value.
 //   std::vector<T> as an array (nil reads as empty).
 //   std::map, std::unordered_map as a map (writing order is the container's).
-//   std::optional, std::unique_ptr, std::shared_ptr: nil for null.
+//   std::optional, std::unique_ptr, std::shared_ptr: nil for null. A
+//     shared record is made in the Reader's arena when it has one (arena.h).
 //
 // A field can take another form through a codec object with static Read and
 // Write, e.g. Field("seed", &R::seed, easymsgpack::kInt64Form) for an
@@ -128,6 +133,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -139,6 +145,7 @@
 #include <utility>
 #include <vector>
 
+#include "internal/easymsgpack/arena.h"
 #include "internal/easymsgpack/field_coverage.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/value.h"
@@ -367,6 +374,15 @@ struct Raw {
   friend bool operator==(const Raw&, const Raw&) = default;
 };
 
+// The undecoded bytes of one value as the RawValue hook gets them: shared
+// with the input where the input is shared, where they start in the file,
+// and the arena of the read they were cut out in (null outside Unmarshal).
+struct RawValue {
+  SharedBytes bytes;
+  size_t origin = 0;
+  ArenaRef arena;
+};
+
 // ---- the generic reader and writer ----
 
 // Reads the next value into `out` by the form of T.
@@ -388,17 +404,17 @@ base::Result<std::string> Marshal(const T& value) {
 // the memory budget keeps input from asking for more than a small multiple
 // of its size, but that may still be more than the system has. Failures
 // name offsets from `origin`, where the bytes start in their file.
+// The records behind shared pointers that one Unmarshal makes share an
+// arena (arena.h).
 template <class T>
-base::Result<> Unmarshal(std::string_view bytes, T& out, size_t origin = 0) {
-  Reader reader(bytes, 0, origin);
-  try {
-    return ReadAny(reader, out);
-  } catch (const std::bad_alloc&) {
-    return base::Fail(OutOfMemory(reader));
-  } catch (const std::length_error&) {
-    return base::Fail(OutOfMemory(reader));
-  }
-}
+base::Result<> Unmarshal(std::string_view bytes, T& out, size_t origin = 0);
+// The same for shared bytes: raw values inside them (the SharedBytes hook
+// above) share their owner instead of copying.
+template <class T>
+base::Result<> Unmarshal(const SharedBytes& bytes, T& out, size_t origin = 0);
+// The same with the records made in `arena` (a new one when null).
+template <class T>
+base::Result<> UnmarshalInArena(const SharedBytes& bytes, T& out, size_t origin, BlockArena* arena);
 
 namespace detail {
 
@@ -415,7 +431,11 @@ concept HasPlacedRawDecoder = requires(T& t, std::string bytes, size_t origin) {
   { t.UnmarshalMsgpack(std::move(bytes), origin) } -> std::same_as<base::Result<>>;
 };
 template <class T>
-concept HasRawDecoder = HasPlacedRawDecoder<T> || requires(T& t, std::string bytes) {
+concept HasSharedRawDecoder = requires(T& t, RawValue raw) {
+  { t.UnmarshalMsgpack(std::move(raw)) } -> std::same_as<base::Result<>>;
+};
+template <class T>
+concept HasRawDecoder = HasSharedRawDecoder<T> || HasPlacedRawDecoder<T> || requires(T& t, std::string bytes) {
   { t.UnmarshalMsgpack(std::move(bytes)) } -> std::same_as<base::Result<>>;
 };
 template <class T>
@@ -672,7 +692,40 @@ std::string KeyText(const K& key, int64_t index) {
   }
 }
 
+// The read of Unmarshal: in `arena` (a new one when null) and holding its
+// mutex, and out of memory as a failure.
+template <class T>
+base::Result<> ReadInArena(Reader& reader, T& out, BlockArena* shared_arena) {
+  try {
+    const ArenaRef arena = shared_arena != nullptr ? ArenaRef(shared_arena) : ArenaRef::Adopt(BlockArena::New());
+    const std::lock_guard<std::mutex> lock(arena.get()->mutex());
+    reader.set_arena(arena.get());
+    base::Result<> read = ReadAny(reader, out);
+    reader.set_arena(nullptr);
+    return read;
+  } catch (const std::bad_alloc&) {
+    return base::Fail(OutOfMemory(reader));
+  } catch (const std::length_error&) {
+    return base::Fail(OutOfMemory(reader));
+  }
+}
+
 }  // namespace detail
+
+template <class T>
+base::Result<> Unmarshal(std::string_view bytes, T& out, size_t origin) {
+  Reader reader(bytes, 0, origin);
+  return detail::ReadInArena(reader, out, nullptr);
+}
+template <class T>
+base::Result<> Unmarshal(const SharedBytes& bytes, T& out, size_t origin) {
+  return UnmarshalInArena(bytes, out, origin, nullptr);
+}
+template <class T>
+base::Result<> UnmarshalInArena(const SharedBytes& bytes, T& out, size_t origin, BlockArena* arena) {
+  Reader reader(bytes, 0, origin);
+  return detail::ReadInArena(reader, out, arena);
+}
 
 template <class T>
 base::Result<> OwnCodecForm::Read(Reader& reader, T& out) {
@@ -703,12 +756,18 @@ base::Result<> ReadAny(Reader& reader, T& out) {
       return reader.ReadNil();
     }
     const size_t origin = reader.offset();
-    base::Result<std::string_view> raw = reader.ReadRaw();
-    if (!raw) return base::Fail(raw.error());
-    if constexpr (detail::HasPlacedRawDecoder<T>) {
-      return out.UnmarshalMsgpack(std::string(*raw), origin);
+    if constexpr (detail::HasSharedRawDecoder<T>) {
+      base::Result<SharedBytes> shared = reader.ReadShared();
+      if (!shared) return base::Fail(shared.error());
+      return out.UnmarshalMsgpack(RawValue{*std::move(shared), origin, ArenaRef(reader.arena())});
     } else {
-      return out.UnmarshalMsgpack(std::string(*raw));
+      base::Result<std::string_view> raw = reader.ReadRaw();
+      if (!raw) return base::Fail(raw.error());
+      if constexpr (detail::HasPlacedRawDecoder<T>) {
+        return out.UnmarshalMsgpack(std::string(*raw), origin);
+      } else {
+        return out.UnmarshalMsgpack(std::string(*raw));
+      }
     }
   } else if constexpr (detail::HasFields<T>) {
     return detail::ReadRecord(reader, out);
@@ -798,7 +857,7 @@ base::Result<> ReadAny(Reader& reader, T& out) {
       if constexpr (detail::IsUniquePtr<T>::value) {
         out = std::make_unique<Element>();
       } else {
-        out = std::make_shared<Element>();
+        out = MakeShared<Element>(reader.arena());
       }
     }
     return ReadAny(reader, *out);

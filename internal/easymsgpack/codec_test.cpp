@@ -313,6 +313,47 @@ TEST(CodecTest, OffsetsCountFromTheOrigin) {
   EXPECT_EQ(later.error().Message(), "msgpack: expected an integer, found fixmap (0x81) at offset 51");
 }
 
+// A raw value cut out of shared bytes views them and shares their owner;
+// cut out of plain bytes it is a copy of its own that outlives them.
+TEST(CodecTest, RawValuesShareSharedInput) {
+  struct Cut {
+    SharedBytes bytes;
+    size_t origin = 0;
+    BlockArena* arena = nullptr;
+    base::Result<> UnmarshalMsgpack(RawValue raw) {
+      bytes = std::move(raw.bytes);
+      origin = raw.origin;
+      arena = raw.arena.get();
+      return {};
+    }
+  };
+  const SharedBytes input = SharedBytes::Own(FromHex("93 81 a1 61 a1 78 c0 01"));
+  std::vector<Cut> cuts;
+  ASSERT_TRUE(Unmarshal(input, cuts, 50));
+  ASSERT_EQ(cuts.size(), 3u);
+  EXPECT_EQ(cuts[0].bytes.owner(), input.owner());
+  EXPECT_EQ(cuts[0].bytes.view().data(), input.view().data() + 1);
+  EXPECT_EQ(ToHex(cuts[0].bytes.view()), "81 a1 61 a1 78");
+  EXPECT_EQ(cuts[0].origin, 51u);
+  EXPECT_TRUE(cuts[1].bytes.empty());  // nil
+  EXPECT_EQ(cuts[2].bytes.owner(), input.owner());
+  EXPECT_EQ(cuts[2].origin, 57u);
+  // Both cut in the one read's arena.
+  EXPECT_NE(cuts[0].arena, nullptr);
+  EXPECT_EQ(cuts[2].arena, cuts[0].arena);
+
+  std::vector<Cut> copies;
+  {
+    const std::string plain = FromHex("92 81 a1 61 a1 78 01");
+    ASSERT_TRUE(Unmarshal(std::string_view(plain), copies));
+  }
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_NE(copies[0].bytes.owner(), nullptr);
+  EXPECT_NE(copies[0].bytes.owner(), copies[1].bytes.owner());
+  EXPECT_EQ(ToHex(copies[0].bytes.view()), "81 a1 61 a1 78");
+  EXPECT_EQ(ToHex(copies[1].bytes.view()), "01");
+}
+
 TEST(CodecTest, IntegerMembersOfEveryWidth) {
   struct Widths {
     int8_t i8 = 0;

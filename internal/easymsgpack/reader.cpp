@@ -288,4 +288,11 @@ base::Result<std::string_view> Reader::ReadRaw() {
   return input_.substr(start, pos_ - start);
 }
 
+base::Result<SharedBytes> Reader::ReadShared() {
+  base::Result<std::string_view> raw = ReadRaw();
+  if (!raw) return base::Fail(raw.error());
+  if (shared_ != nullptr) return shared_->Slice(*raw);
+  return SharedBytes::Own(std::string(*raw));
+}
+
 }  // namespace easymsgpack

@@ -14,12 +14,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/error.h"
 
 namespace easymsgpack {
 
+class BlockArena;  // arena.h
+
+// Bytes viewed together with a share in what holds them: whatever keeps
+// the owner keeps the bytes. A value cut out of an input that is held this
+// way (a map's event kept undecoded) views the input instead of copying it.
+class SharedBytes {
+ public:
+  SharedBytes() = default;
+  SharedBytes(std::shared_ptr<const void> owner, std::string_view bytes)
+      : owner_(std::move(owner)), bytes_(bytes) {}
+  // Bytes that own themselves (moved into a block of their own).
+  static SharedBytes Own(std::string bytes) {
+    auto held = std::make_shared<const std::string>(std::move(bytes));
+    const std::string_view view = *held;
+    return {std::move(held), view};
+  }
+
+  std::string_view view() const { return bytes_; }
+  bool empty() const { return bytes_.empty(); }
+  const std::shared_ptr<const void>& owner() const { return owner_; }
+  // Part of these bytes, sharing their owner.
+  SharedBytes Slice(std::string_view part) const { return {owner_, part}; }
+
+ private:
+  std::shared_ptr<const void> owner_;
+  std::string_view bytes_;
+};
 
 class Reader {
  public:
@@ -46,6 +76,11 @@ class Reader {
   // The same for bytes that start at `origin` of the file they were cut
   // from (a map decoded on first use): offsets count from the file's start.
   Reader(std::string_view input, int depth, size_t origin) : Reader(input, depth) { origin_ = origin; }
+  // A Reader of shared bytes: raw values cut out of them (ReadShared) view
+  // them instead of copying. `input` must outlive the Reader.
+  Reader(const SharedBytes& input, int depth, size_t origin) : Reader(input.view(), depth, origin) {
+    shared_ = &input;
+  }
 
   // Where the next value starts, counted from the start of the file (the
   // origin above plus the bytes read); every failure names this offset.
@@ -110,12 +145,21 @@ class Reader {
   base::Result<> Skip();
   // The complete bytes of the next value, as a view into the input.
   base::Result<std::string_view> ReadRaw();
+  // The same bytes held past the input: sharing the input when the Reader
+  // reads shared bytes, else a copy of their own.
+  base::Result<SharedBytes> ReadShared();
 
   // One level deeper into nested data; fails beyond kMaxDepth. Every
   // successful Enter is paired with a Leave.
   base::Result<> Enter();
   void Leave() { --depth_; }
   int depth() const { return depth_; }
+
+  // The arena in which the readers make the records behind shared
+  // pointers (null: each its own heap block); it must outlive the reads.
+  // Unmarshal gives each read one.
+  BlockArena* arena() const { return arena_; }
+  void set_arena(BlockArena* arena) { arena_ = arena; }
 
   // Sets aside memory for `count` elements of `element_size` bytes each;
   // fails when the budget (above) would be exceeded. Callers charge before
@@ -163,6 +207,8 @@ class Reader {
   size_t pos_ = 0;
   int depth_ = 0;
   uint64_t budget_;
+  const SharedBytes* shared_ = nullptr;
+  BlockArena* arena_ = nullptr;
 };
 
 // One level of nesting held for as long as it lives: Enter when made,

@@ -1,0 +1,87 @@
+#include "internal/easymsgpack/arena.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace easymsgpack {
+namespace {
+
+struct Counted {
+  int* destroyed;
+  std::string text;
+  Counted(int* d, std::string t) : destroyed(d), text(std::move(t)) {}
+  ~Counted() { ++*destroyed; }
+};
+
+struct alignas(16) Wide {
+  char bytes[40];
+};
+
+// Blocks are destroyed by their own counts while the arena lives on, and a
+// block outlives the last explicit reference to its arena.
+TEST(ArenaTest, BlocksLiveByTheirOwnCounts) {
+  int destroyed = 0;
+  std::shared_ptr<Counted> kept;
+  {
+    const ArenaRef arena = ArenaRef::Adopt(BlockArena::New());
+    const std::lock_guard<std::mutex> lock(arena.get()->mutex());
+    std::shared_ptr<Counted> first = MakeShared<Counted>(arena.get(), &destroyed, std::string(100, 'a'));
+    kept = MakeShared<Counted>(arena.get(), &destroyed, std::string(100, 'b'));
+    first.reset();
+    EXPECT_EQ(destroyed, 1);
+  }
+  EXPECT_EQ(kept->text, std::string(100, 'b'));
+  kept.reset();
+  EXPECT_EQ(destroyed, 2);
+}
+
+// Many blocks of several sizes across chunks, one larger than any chunk:
+// each aligned, none overlapping another, every one keeping its contents.
+TEST(ArenaTest, BlocksAcrossChunksKeepTheirContents) {
+  int destroyed = 0;
+  std::vector<std::shared_ptr<Counted>> texts;
+  std::vector<std::shared_ptr<Wide>> wides;
+  struct Large {
+    char bytes[100 * 1024];
+  };
+  std::shared_ptr<Large> large;
+  {
+    const ArenaRef arena = ArenaRef::Adopt(BlockArena::New());
+    const std::lock_guard<std::mutex> lock(arena.get()->mutex());
+    for (int i = 0; i < 3000; ++i) {
+      texts.push_back(MakeShared<Counted>(arena.get(), &destroyed, std::to_string(i) + std::string(20, 'x')));
+      std::shared_ptr<Wide> wide = MakeShared<Wide>(arena.get());
+      std::fill(std::begin(wide->bytes), std::end(wide->bytes), static_cast<char>(i));
+      wides.push_back(std::move(wide));
+    }
+    large = MakeShared<Large>(arena.get());
+    large->bytes[0] = 'a';
+    large->bytes[sizeof(large->bytes) - 1] = 'z';
+  }
+  EXPECT_EQ(large->bytes[0], 'a');
+  EXPECT_EQ(large->bytes[sizeof(large->bytes) - 1], 'z');
+  for (int i = 0; i < 3000; ++i) {
+    EXPECT_EQ(texts[i]->text, std::to_string(i) + std::string(20, 'x'));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wides[i].get()) % 16, 0u);
+    for (char byte : wides[i]->bytes) ASSERT_EQ(byte, static_cast<char>(i));
+  }
+  texts.clear();
+  EXPECT_EQ(destroyed, 3000);
+}
+
+TEST(ArenaTest, WithoutAnArenaABlockOfItsOwn) {
+  int destroyed = 0;
+  std::shared_ptr<Counted> alone = MakeShared<Counted>(nullptr, &destroyed, "alone");
+  EXPECT_EQ(alone->text, "alone");
+  alone.reset();
+  EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace
+}  // namespace easymsgpack
