@@ -41,7 +41,6 @@ namespace veskel::graphicsdriver::opengl {
   X(void, BindTexture, (GLenum target, GLuint texture))                                                             \
   X(void, BlendFunc, (GLenum sfactor, GLenum dfactor))                                                              \
   X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage))                             \
-  X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data))                       \
   X(GLenum, CheckFramebufferStatusEXT, (GLenum target))                                                             \
   X(void, Clear, (GLbitfield mask))                                                                                 \
   X(void, ColorMask, (GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha))                             \

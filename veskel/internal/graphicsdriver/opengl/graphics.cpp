@@ -126,8 +126,8 @@ base::Result<graphicsdriver::Shader*> Graphics::NewShader(std::shared_ptr<const 
 }
 
 base::Result<> Graphics::SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) {
-  context_.ArrayBufferSubData(vertices);
-  context_.ElementArrayBufferSubData(indices);
+  context_.ArrayBufferData(vertices);
+  context_.ElementArrayBufferData(indices);
   return {};
 }
 
