@@ -326,6 +326,11 @@ void Context::TexSubImage2D(TextureNative t, std::span<const ReplacePixelsArgs> 
   }
 }
 
+void Context::ClearToTransparent() {
+  gl_.ClearColor(0, 0, 0, 0);
+  gl_.Clear(GL_COLOR_BUFFER_BIT);
+}
+
 void Context::BeginStencilWithEvenOddRule() {
   gl_.Clear(GL_STENCIL_BUFFER_BIT);
   gl_.StencilFunc(GL_ALWAYS, 0, 0xFF);

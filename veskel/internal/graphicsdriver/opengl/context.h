@@ -129,6 +129,10 @@ class Context {
   void ElementArrayBufferData(std::span<const uint16_t> indices);
   void TexSubImage2D(TextureNative t, std::span<const ReplacePixelsArgs> args);
 
+  // Sets every pixel inside the scissor rectangle of the bound framebuffer
+  // to transparent black.
+  void ClearToTransparent();
+
   // The stencil pass of an even-odd fill: each triangle drawn inverts the
   // stencil, colour writes are off. The caller has enabled the stencil test.
   void BeginStencilWithEvenOddRule();

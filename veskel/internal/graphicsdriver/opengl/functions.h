@@ -43,6 +43,7 @@ namespace veskel::graphicsdriver::opengl {
   X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage))                             \
   X(GLenum, CheckFramebufferStatusEXT, (GLenum target))                                                             \
   X(void, Clear, (GLbitfield mask))                                                                                 \
+  X(void, ClearColor, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                                   \
   X(void, ColorMask, (GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha))                             \
   X(void, CompileShader, (GLuint shader))                                                                           \
   X(GLuint, CreateProgram, ())                                                                                      \
