@@ -54,6 +54,9 @@ base::Result<> Graphics::Begin() { return {}; }
 
 base::Result<> Graphics::End(bool) {
   context_.GL().Flush();
+  // The command queue reuses its lists after the flush.
+  vertices_ = {};
+  indices_ = {};
   return {};
 }
 
