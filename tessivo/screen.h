@@ -48,7 +48,9 @@ class Screen {
     veskel::Rectangle rect;
     std::shared_ptr<veskel::Image> sub;
   };
-  std::shared_ptr<veskel::Image> CellOf(const std::shared_ptr<veskel::Image>& source, const veskel::Rectangle& rect);
+  // The kept cell, held by the drawer until it is cut anew; null when the
+  // engine cuts none.
+  veskel::Image* CellOf(const std::shared_ptr<veskel::Image>& source, const veskel::Rectangle& rect);
   void Sweep();
 
   std::array<Cell, 256> cells_;

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "veskel/glframe/glframe.h"
 
@@ -238,6 +240,50 @@ TEST(SpriteOptions, OnlyTheNodesOwnScaleAndRotationChooseTheFilter) {
     s.node->scale = c.scale;
     s.node->rotation = c.rotation;
     EXPECT_EQ(SpriteDrawOptions(s.Laid(), 0, 0).Filter, c.want) << c.scale.y << " " << c.rotation;
+  }
+}
+
+// The colour matrix is the one the drawing rule builds step by step: the
+// shift's scale, then its translation, then the opacity (a translation
+// towards white for "mul", an alpha scale otherwise), element for element.
+TEST(SpriteOptions, ColourMatrixIsTheShiftThenTheOpacity) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::array<double, 3> color;
+    double alpha;
+    const char* blend;
+  } cases[] = {
+      {{0, 0, 0}, 1, ""},          {{0, 0, 0}, 0.5, ""},         {{0, 0, 0}, 0.5, "add"},
+      {{0, 0, 0}, 0.25, "mul"},    {{0, 0, 0}, 1, "mul"},        {{-0.5, 0, 0.5}, 1, ""},
+      {{-0.5, -0.25, 0}, 0.3, ""}, {{-0.5, -0.25, 0}, 0.3, "mul"}, {{0.2, -1, 0.7}, 0.6, "add"},
+      {{0.2, 0.1, 0.7}, 0.6, "mul"}, {{1e-50, 0, 0}, 0.5, ""},    {{-1e-12, 0, 0}, 0.5, ""},
+      {{-1e-12, 0, 0}, 1, "alpha"}, {{-kInf, 0, 0}, 0.5, ""},    {{0, 0, 0}, kNaN, ""},
+      {{0, 0, 0}, kInf, ""},       {{0.5, 0, 0}, kInf, ""},      {{0, 0, 0}, 1e300, "mul"},
+  };
+  for (const Case& c : cases) {
+    Scene s({0, 0, 4, 4}, 0, 0);
+    s.node->color = c.color;
+    s.node->alpha = c.alpha;
+    s.node->blendType = c.blend;
+    const veskel::ColorM got = SpriteDrawOptions(s.Laid(), 0, 0).ColorM;
+    const auto& k = c.color;
+    veskel::ColorM want;
+    want.Scale(k[0] < 0 ? 1 + k[0] : 1, k[1] < 0 ? 1 + k[1] : 1, k[2] < 0 ? 1 + k[2] : 1, 1);
+    want.Translate(k[0] > 0 ? k[0] : 0, k[1] > 0 ? k[1] : 0, k[2] > 0 ? k[2] : 0, 0);
+    if (std::string_view(c.blend) == "mul") {
+      want.Translate(1 - c.alpha, 1 - c.alpha, 1 - c.alpha, 0);
+    } else {
+      want.Scale(1, 1, 1, c.alpha);
+    }
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 5; ++j) {
+        const double g = got.Element(i, j), w = want.Element(i, j);
+        EXPECT_TRUE(g == w || (std::isnan(g) && std::isnan(w)))
+            << "colour (" << k[0] << ", " << k[1] << ", " << k[2] << ") alpha " << c.alpha << " blend \""
+            << c.blend << "\" element (" << i << ", " << j << "): got " << g << ", want " << w;
+      }
+    }
   }
 }
 
