@@ -75,6 +75,19 @@ void Screen::DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images,
   dst.DrawImage(*sub, &op);
 }
 
+void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images, std::span<const Sprite> sprites,
+                                double offsetX, double offsetY) {
+  constexpr size_t kAhead = 8;
+  constexpr size_t kLine = 64;
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    if (i + kAhead < sprites.size() && sprites[i + kAhead].node != nullptr) {
+      const char* node = reinterpret_cast<const char*>(sprites[i + kAhead].node);
+      for (size_t at = 0; at < sizeof(Node); at += kLine) __builtin_prefetch(node + at);
+    }
+    DrawTessivoSprite(dst, images, sprites[i], offsetX, offsetY);
+  }
+}
+
 veskel::Image* Screen::CellOf(const std::shared_ptr<veskel::Image>& source, const veskel::Rectangle& rect) {
   if (++draws_ % SweepDraws == 0) Sweep();
   uint64_t h = reinterpret_cast<uintptr_t>(source.get()) >> 4;

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "veskel/glframe/glframe.h"
 
@@ -220,6 +221,49 @@ TEST_F(ScreenTest, KeptCellsDrawWhatNewOnesWould) {
   NextFrame();
   EXPECT_TRUE(lost.expired());
   ExpectNear(dst->At(0, 0), red, "the image after");
+}
+
+// A list drawn in one call gives the pixels of its sprites drawn one call
+// each, in list order: overlapping cells of every blend, a sprite of zero
+// opacity, one without an image id and one without a node among them, more
+// sprites than the drawer fetches ahead.
+TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
+  images_.images["img"] = Solid(4, 4, {180, 90, 40, 200});
+  Node root;
+  std::vector<Sprite> sprites;
+  const char* blends[] = {"", "add", "mul", "alpha"};
+  for (int i = 0; i < 24; ++i) {
+    Node* n = root.AddChild(std::make_unique<Node>());
+    n->sprite = Sprite{n, "img", {0, 0, 4, 4}};
+    n->position = {2.0 + i % 6, 2.0 + i / 4};
+    n->alpha = i == 5 ? 0 : 0.3 + 0.03 * i;
+    n->color = {i % 3 == 0 ? -0.4 : 0, i % 4 == 1 ? 0.3 : 0, -0.1};
+    n->blendType = blends[i % 4];
+    n->rotation = i % 5 == 0 ? 0.3 : 0;
+    if (i == 9) n->sprite->srcPath = "";
+    sprites.push_back(*n->sprite);
+    if (i == 13) sprites.push_back(Sprite{});
+  }
+  root.UpdateTransformMatrix(true);
+  root.UpdateAttributes(true);
+  auto one_by_one = veskel::NewImage(16, 16), listed = veskel::NewImage(16, 16);
+  one_by_one->Fill(Wide({20, 40, 60, 255}));
+  listed->Fill(Wide({20, 40, 60, 255}));
+  Screen each, all;
+  for (const Sprite& sp : sprites) each.DrawTessivoSprite(*one_by_one, images_, sp, 1, 0);
+  all.DrawTessivoSprites(*listed, images_, sprites, 1, 0);
+  NextFrame();
+  int differing = 0;
+  for (int64_t y = 0; y < 16; ++y) {
+    for (int64_t x = 0; x < 16; ++x) {
+      const veskel::RGBA a = one_by_one->At(x, y), b = listed->At(x, y);
+      differing += a.R != b.R || a.G != b.G || a.B != b.B || a.A != b.A;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The sprites did draw: the background is covered where they lie.
+  const veskel::RGBA covered = listed->At(4, 4);
+  EXPECT_FALSE(covered.R == 20 && covered.G == 40 && covered.B == 60);
 }
 
 TEST(SpriteOptions, OnlyTheNodesOwnScaleAndRotationChooseTheFilter) {

@@ -41,7 +41,9 @@ class Images : public tessivo::VeskelAssetInterface {
   std::shared_ptr<veskel::Image> GetImage(std::string_view) override { return cell; }
 };
 
+// Argument 1: the sprites drawn one call each; 0: as one list.
 void BM_DrawnFrame200x30(benchmark::State& state) {
+  const bool one_by_one = state.range(0) != 0;
   Check(veskel::glframe::BeginFrame());
   tessivo::BusyScene scene;
   Images images;
@@ -62,7 +64,11 @@ void BM_DrawnFrame200x30(benchmark::State& state) {
     const double t0 = ThreadMillis();
     const std::vector<tessivo::Sprite>& sprites = scene.Frame();
     const double t1 = ThreadMillis();
-    for (const tessivo::Sprite& s : sprites) drawer.DrawTessivoSprite(*screen, images, s, 100, 50);
+    if (one_by_one) {
+      for (const tessivo::Sprite& s : sprites) drawer.DrawTessivoSprite(*screen, images, s, 100, 50);
+    } else {
+      drawer.DrawTessivoSprites(*screen, images, sprites, 100, 50);
+    }
     const double t2 = ThreadMillis();
     Check(veskel::glframe::EndFrame());
     end += ThreadMillis() - t2;
@@ -85,7 +91,7 @@ void BM_DrawnFrame200x30(benchmark::State& state) {
   state.counters["draw_calls"] =
       static_cast<double>(veskel::glframe::DriverDrawCalls() - calls_before) / static_cast<double>(frames);
 }
-BENCHMARK(BM_DrawnFrame200x30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawnFrame200x30)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
