@@ -242,6 +242,19 @@ void Node::UpdateAttributes(bool recursive) {
   }
 }
 
+void Node::FinishLayout(std::vector<Sprite>* sprites) {
+  UpdateTransformMatrix(false);
+  UpdateAttributes(false);
+  if (sprites != nullptr) {
+    if (abs_alpha_ <= 0) {
+      sprites = nullptr;  // no sprites of this subtree
+    } else if (sprite) {
+      sprites->push_back(*sprite);
+    }
+  }
+  for (auto& c : children_) c->FinishLayout(sprites);
+}
+
 void Node::ApplyVelocity(double dt) {
   TransformMatrix();
   Matrix& m = *transform_;

@@ -112,6 +112,10 @@ class Node {
   Matrix WorldTransform() const;
   void UpdateTransformMatrix(bool recursive);
   void UpdateAttributes(bool recursive);
+  // UpdateTransformMatrix(true) and UpdateAttributes(true) in one walk
+  // (neither reads what the other writes), and with `sprites` also
+  // AppendSprites(sprites) after them.
+  void FinishLayout(std::vector<Sprite>* sprites);
   void ApplyVelocity(double dt);
   // The sprites of the subtree, a parent before its children; a node of
   // absolute opacity 0 or less gives none for its whole subtree.
