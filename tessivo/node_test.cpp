@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace tessivo {
 namespace {
@@ -175,6 +176,59 @@ TEST(Node, TransparentNodesHideTheirSubtreeFromTheSpriteList) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].node, a);
   EXPECT_EQ(list[1].node, b);
+}
+
+// The one walk gives what the three walks give: the same matrices, absolute
+// attributes and sprite list, on a tree with a turned and scaled base, a
+// transparent subtree (whose nodes are still updated), sprite nodes with
+// children, and an emitted root's depth.
+TEST(Node, FinishLayoutIsTheThreeWalks) {
+  auto build = [](Node& root) {
+    root.rotation = 0.7;
+    root.scale = {1.5, 0.5};
+    root.rootDepth = 2;
+    root.priority = 3;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> u(-2, 2);
+    std::vector<Node*> nodes{&root};
+    for (int i = 0; i < 40; ++i) {
+      Node* n = nodes[static_cast<size_t>(random() % nodes.size())]->AddChild(std::make_unique<Node>());
+      n->position = {u(random) * 20, u(random) * 20};
+      n->rotation = u(random);
+      n->scale = {u(random), u(random)};
+      n->color = {u(random) / 4, u(random) / 4, u(random) / 4};
+      n->alpha = i % 7 == 3 ? 0 : i % 11 == 5 ? -0.5 : std::abs(u(random));
+      n->priority = static_cast<double>(i);
+      if (i % 3 != 1) n->sprite = Sprite{n, "img", {i, 2 * i, 8 + i % 5, 9}};
+      n->center = {i % 4, -(i % 3)};
+      nodes.push_back(n);
+    }
+    return nodes;
+  };
+  Node three, one;
+  std::vector<Node*> a = build(three), b = build(one);
+  three.UpdateTransformMatrix(true);
+  three.UpdateAttributes(true);
+  std::vector<Sprite> want, got;
+  three.AppendSprites(&want);
+  one.FinishLayout(&got);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].srcRect.x, want[i].srcRect.x) << i;
+    EXPECT_EQ(got[i].node->priority, want[i].node->priority) << i;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(b[i]->TransformMatrix().m, a[i]->TransformMatrix().m) << i;
+    EXPECT_EQ(b[i]->absColor(), a[i]->absColor()) << i;
+    EXPECT_EQ(b[i]->absAlpha(), a[i]->absAlpha()) << i;
+    EXPECT_EQ(b[i]->absPriority(), a[i]->absPriority()) << i;
+    EXPECT_EQ(b[i]->depth(), a[i]->depth()) << i;
+  }
+  // Without a list it only updates.
+  Node alone;
+  std::vector<Node*> c = build(alone);
+  alone.FinishLayout(nullptr);
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(c[i]->TransformMatrix().m, a[i]->TransformMatrix().m) << i;
 }
 
 TEST(Node, RemoveChildSwapsWithTheLastAndFindGoesDepthFirst) {
