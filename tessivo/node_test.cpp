@@ -203,6 +203,15 @@ TEST(Node, FinishLayoutIsTheThreeWalks) {
       n->center = {i % 4, -(i % 3)};
       nodes.push_back(n);
     }
+    // Below a node of opacity -1 a child of opacity -1 is opaque again, and
+    // still gives no sprite.
+    Node* negative = root.AddChild(std::make_unique<Node>());
+    negative->alpha = -1;
+    Node* back = negative->AddChild(std::make_unique<Node>());
+    back->alpha = -1;
+    back->sprite = Sprite{back, "img", {1, 1, 4, 4}};
+    nodes.push_back(negative);
+    nodes.push_back(back);
     return nodes;
   };
   Node three, one;
