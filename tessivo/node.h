@@ -141,6 +141,9 @@ class Node {
   const std::array<double, 3>& absColor() const { return abs_color_; }
   double absAlpha() const { return abs_alpha_; }
   double absPriority() const { return abs_priority_; }
+  // Asks the processor to fetch absPriority into the cache: a sort of a
+  // whole scene's sprites reads it from nodes laid out long before.
+  void PrefetchAbsPriority() const { __builtin_prefetch(&abs_priority_); }
   bool hasTransform() const { return transform_.has_value(); }
 
  private:

@@ -328,6 +328,44 @@ TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
   }
 }
 
+// Lists made of ascending runs, as a drawing pass gathers them: runs of
+// one animation's priorities after another, equal priorities across and
+// within runs, a falling list, one run, and a NaN among runs.
+TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<double>> cases[] = {
+      {{0, 0.01, 0.02, 0.03}, {0, 0.01, 0.02, 0.03}, {0, 0.01, 0.02, 0.03}},
+      {{0.5, 0.5, 1}, {0.25, 0.5, 0.5, 2}, {0.5}, {-1, 0.5, 0.5}, {0.5, 0.5}},
+      {{5}, {4}, {3}, {2}, {1}, {0}, {-1}},
+      {{-3, -1, 0, 0, 2, 9}},
+      {{1, 2, 3}, {kNaN, 0}, {1, 2}},
+      {{-0.0, 1}, {0.0, 1}, {-0.0}},
+  };
+  for (const auto& runs : cases) {
+    Node root;
+    std::vector<Sprite> sprites;
+    int place = 0;
+    for (int copy = 0; copy < 3; ++copy) {  // the runs again, so runs go on merging after the first pass
+      for (const std::vector<double>& run : runs) {
+        for (double p : run) {
+          Node* n = root.AddChild(std::make_unique<Node>());
+          n->priority = p;
+          sprites.push_back(Sprite{n, "img", {place++, 0, 1, 1}});
+        }
+      }
+    }
+    root.UpdateAttributes(true);
+    std::vector<Sprite> expected = sprites;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
+    SortSpritesByPriority(&sprites);
+    ASSERT_EQ(sprites.size(), expected.size());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+      ASSERT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << "place " << i << " of runs from " << runs[0][0];
+    }
+  }
+}
+
 TEST(Node, ANewChildIsANewNodeEvenWhenReused) {
   Node root;
   Node* used = root.AddNewChild();
