@@ -260,6 +260,7 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
     key.blendType = k.BlendType.empty() ? std::string("alpha") : k.BlendType;
     key.image = k.SourceType == "Image";
     key.nestable = k.SourceType == "Animation" && !k.Emitter && !k.Id.empty();
+    key.speedFraction = static_cast<double>(k.Speed) / 100;
   }
   Measure(&seq);
   return seq;
@@ -442,7 +443,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
                  double speedScale) {
   const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
   node.blendType = key.blendType;
-  double s = static_cast<double>(src.Speed) / 100 * speedScale;
+  double s = key.speedFraction * speedScale;
   if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s);
   bool deep_enough = ctx.nesting >= kMaxNesting;
   std::unique_ptr<AnimationTree>* nested = key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
