@@ -128,8 +128,19 @@ Node* Node::AddNewChild() {
   if (spares_.empty()) return AddChild(std::make_unique<Node>());
   std::unique_ptr<Node> child = std::move(spares_.back());
   spares_.pop_back();
+  // A spare taken a few children later is brought into the cache meanwhile:
+  // between two layouts of an animation the drawing of a whole scene has
+  // mostly pushed its nodes out.
+  constexpr size_t kAhead = 3;
+  if (spares_.size() >= kAhead) Prefetch(*spares_[spares_.size() - kAhead]);
   child->Renew();
   return AddChild(std::move(child));
+}
+
+void Node::Prefetch(const Node& node) {
+  constexpr size_t kLine = 64;
+  const char* bytes = reinterpret_cast<const char*>(&node);
+  for (size_t at = 0; at < sizeof(Node); at += kLine) __builtin_prefetch(bytes + at, 1);
 }
 
 void Node::RemoveChild(const Node* child) {

@@ -149,6 +149,8 @@ class Node {
  private:
   // Puts the node back to the state of a new Node, keeping its spares.
   void Renew();
+  // Asks the processor to fetch the node's memory into the cache for writing.
+  static void Prefetch(const Node& node);
 
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
