@@ -87,6 +87,21 @@ void SetCurrentState(State* state);
 // LockAndReset of the current pool.
 base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f);
 
+// Division by a texture side, as texture coordinates need it on every draw.
+// A side that is a power of two (every texture's but the screen's) divides
+// by multiplying with its reciprocal, which is exact there and so gives the
+// same float as the division, for a fraction of its cost.
+class SideDivider {
+ public:
+  explicit SideDivider(int side)
+      : side_(static_cast<float>(side)), reciprocal_(side > 0 && (side & (side - 1)) == 0 ? 1.0f / side_ : 0) {}
+  float operator()(float x) const { return reciprocal_ != 0 ? x * reciprocal_ : x / side_; }
+
+ private:
+  float side_;
+  float reciprocal_;  // 0 where the side is not a power of two
+};
+
 // The 4 vertices (32 floats, from the current pool) of the source
 // rectangle (sx0, sy0)-(sx1, sy1) drawn through x' = a*x + b*y + tx,
 // y' = c*x + d*y + ty of its local coordinates, with colour scale

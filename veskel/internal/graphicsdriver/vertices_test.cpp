@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -104,6 +107,21 @@ TEST(QuadVerticesTest, ThreadsDrawingAtOnceNeverShareFloats) {
   // Each thread's floats still hold what it wrote.
   EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](const auto& v) { return v[0] == 1; }));
   EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](const auto& v) { return v[0] == 2; }));
+}
+
+TEST(SideDividerTest, GivesTheDivisionsFloatForEverySide) {
+  const int sides[] = {1, 2, 3, 16, 1000, 1024, 4096, 6000, 16384, 1 << 30};
+  const float values[] = {0.0f, -0.0f, 0.5f, 1.0f / 3, 33.3f, -7.25f, 1e-40f, 3e38f, 1e30f, 16383.999f,
+                          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+  for (int side : sides) {
+    const SideDivider divide(side);
+    for (float x : values) {
+      const float want = x / static_cast<float>(side);
+      const float got = divide(x);
+      EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << x << " / " << side;
+    }
+    EXPECT_TRUE(std::isnan(divide(std::numeric_limits<float>::quiet_NaN()))) << side;
+  }
 }
 
 TEST(VerticesBackendTest, FirstBlockSizes) {
