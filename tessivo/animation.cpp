@@ -100,8 +100,13 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
   } else {
     tree_->Apply(*node_, keys, ctx, t, 1);
   }
-  node_->UpdateTransformMatrix(true);
-  node_->UpdateAttributes(true);
+  if (store_.emitAnimations.empty()) {
+    node_->FinishLayout(out);
+    return;
+  }
+  // The emitted animations are handed over between the node graph's update
+  // and the sprite list.
+  node_->FinishLayout(nullptr);
   std::vector<EmitRequest> queue = std::move(store_.emitAnimations);
   store_.emitAnimations.clear();
   for (const EmitRequest& request : queue) Emit(request);

@@ -128,8 +128,19 @@ Node* Node::AddNewChild() {
   if (spares_.empty()) return AddChild(std::make_unique<Node>());
   std::unique_ptr<Node> child = std::move(spares_.back());
   spares_.pop_back();
+  // A spare taken a few children later is brought into the cache meanwhile:
+  // between two layouts of an animation the drawing of a whole scene has
+  // mostly pushed its nodes out.
+  constexpr size_t kAhead = 3;
+  if (spares_.size() >= kAhead) Prefetch(*spares_[spares_.size() - kAhead]);
   child->Renew();
   return AddChild(std::move(child));
+}
+
+void Node::Prefetch(const Node& node) {
+  constexpr size_t kLine = 64;
+  const char* bytes = reinterpret_cast<const char*>(&node);
+  for (size_t at = 0; at < sizeof(Node); at += kLine) __builtin_prefetch(bytes + at, 1);
 }
 
 void Node::RemoveChild(const Node* child) {
@@ -242,6 +253,19 @@ void Node::UpdateAttributes(bool recursive) {
   }
 }
 
+void Node::FinishLayout(std::vector<Sprite>* sprites) {
+  UpdateTransformMatrix(false);
+  UpdateAttributes(false);
+  if (sprites != nullptr) {
+    if (abs_alpha_ <= 0) {
+      sprites = nullptr;  // no sprites of this subtree
+    } else if (sprite) {
+      sprites->push_back(*sprite);
+    }
+  }
+  for (auto& c : children_) c->FinishLayout(sprites);
+}
+
 void Node::ApplyVelocity(double dt) {
   TransformMatrix();
   Matrix& m = *transform_;
@@ -255,20 +279,71 @@ void Node::AppendSprites(std::vector<Sprite>* out) const {
   for (const auto& c : children_) c->AppendSprites(out);
 }
 
+namespace {
+
+struct SortKey {
+  double priority;
+  size_t place;
+};
+
+// Merges the ascending runs starting at `starts` (and ending at the next
+// start, the last at keys.size()) pairwise until one is left. Of equal
+// priorities the one from the earlier run goes first, so runs that a stable
+// sort leaves in order stay so.
+void MergeRuns(std::vector<SortKey>& keys, std::vector<SortKey>& spare, std::vector<size_t>& starts) {
+  spare.resize(keys.size());
+  while (starts.size() > 1) {
+    size_t kept = 0;
+    for (size_t r = 0; r < starts.size(); r += 2) {
+      const size_t lo = starts[r];
+      const size_t mid = r + 1 < starts.size() ? starts[r + 1] : keys.size();
+      const size_t hi = r + 2 < starts.size() ? starts[r + 2] : keys.size();
+      size_t i = lo, j = mid, out = lo;
+      while (i < mid && j < hi) spare[out++] = keys[j].priority < keys[i].priority ? keys[j++] : keys[i++];
+      while (i < mid) spare[out++] = keys[i++];
+      while (j < hi) spare[out++] = keys[j++];
+      starts[kept++] = lo;
+    }
+    starts.resize(kept);
+    keys.swap(spare);
+  }
+}
+
+}  // namespace
+
 void SortSpritesByPriority(std::vector<Sprite>* sprites) {
   // The sort moves small (priority, place) pairs and reads each node once;
-  // the sprites are then moved once each into their places.
-  struct Key {
-    double priority;
-    size_t place;
-  };
-  std::vector<Key> keys;
-  keys.reserve(sprites->size());
-  for (size_t i = 0; i < sprites->size(); ++i) keys.push_back(Key{(*sprites)[i].node->absPriority(), i});
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) { return x.priority < y.priority; });
-  std::vector<Sprite> sorted;
-  sorted.reserve(sprites->size());
-  for (const Key& k : keys) sorted.push_back((*sprites)[k.place]);
+  // the sprites are then moved once each into their places. A drawing
+  // pass's list is the lists of its animations one after the other, each
+  // mostly in order already, so the ascending runs are found and merged.
+  // A NaN has no place in an order; a list with one goes through the
+  // library's stable sort, whose order it then is.
+  thread_local std::vector<SortKey> keys, spare;
+  thread_local std::vector<size_t> starts;
+  thread_local std::vector<Sprite> sorted;
+  const size_t n = sprites->size();
+  keys.clear();
+  starts.clear();
+  bool nan = false;
+  constexpr size_t kAhead = 8;  // nodes whose priority is fetched while one is read
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) (*sprites)[i + kAhead].node->PrefetchAbsPriority();
+    const double p = (*sprites)[i].node->absPriority();
+    nan = nan || p != p;
+    if (i == 0 || p < keys.back().priority) starts.push_back(i);
+    keys.push_back(SortKey{p, i});
+  }
+  if (nan) {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const SortKey& x, const SortKey& y) { return x.priority < y.priority; });
+  } else if (starts.size() <= 1) {
+    return;  // in order
+  } else {
+    MergeRuns(keys, spare, starts);
+  }
+  sorted.clear();
+  sorted.reserve(n);
+  for (const SortKey& k : keys) sorted.push_back((*sprites)[k.place]);
   sprites->swap(sorted);
 }
 

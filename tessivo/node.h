@@ -112,6 +112,10 @@ class Node {
   Matrix WorldTransform() const;
   void UpdateTransformMatrix(bool recursive);
   void UpdateAttributes(bool recursive);
+  // UpdateTransformMatrix(true) and UpdateAttributes(true) in one walk
+  // (neither reads what the other writes), and with `sprites` also
+  // AppendSprites(sprites) after them.
+  void FinishLayout(std::vector<Sprite>* sprites);
   void ApplyVelocity(double dt);
   // The sprites of the subtree, a parent before its children; a node of
   // absolute opacity 0 or less gives none for its whole subtree.
@@ -137,11 +141,16 @@ class Node {
   const std::array<double, 3>& absColor() const { return abs_color_; }
   double absAlpha() const { return abs_alpha_; }
   double absPriority() const { return abs_priority_; }
+  // Asks the processor to fetch absPriority into the cache: a sort of a
+  // whole scene's sprites reads it from nodes laid out long before.
+  void PrefetchAbsPriority() const { __builtin_prefetch(&abs_priority_); }
   bool hasTransform() const { return transform_.has_value(); }
 
  private:
   // Puts the node back to the state of a new Node, keeping its spares.
   void Renew();
+  // Asks the processor to fetch the node's memory into the cache for writing.
+  static void Prefetch(const Node& node);
 
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace tessivo {
 namespace {
@@ -177,6 +178,68 @@ TEST(Node, TransparentNodesHideTheirSubtreeFromTheSpriteList) {
   EXPECT_EQ(list[1].node, b);
 }
 
+// The one walk gives what the three walks give: the same matrices, absolute
+// attributes and sprite list, on a tree with a turned and scaled base, a
+// transparent subtree (whose nodes are still updated), sprite nodes with
+// children, and an emitted root's depth.
+TEST(Node, FinishLayoutIsTheThreeWalks) {
+  auto build = [](Node& root) {
+    root.rotation = 0.7;
+    root.scale = {1.5, 0.5};
+    root.rootDepth = 2;
+    root.priority = 3;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> u(-2, 2);
+    std::vector<Node*> nodes{&root};
+    for (int i = 0; i < 40; ++i) {
+      Node* n = nodes[static_cast<size_t>(random() % nodes.size())]->AddChild(std::make_unique<Node>());
+      n->position = {u(random) * 20, u(random) * 20};
+      n->rotation = u(random);
+      n->scale = {u(random), u(random)};
+      n->color = {u(random) / 4, u(random) / 4, u(random) / 4};
+      n->alpha = i % 7 == 3 ? 0 : i % 11 == 5 ? -0.5 : std::abs(u(random));
+      n->priority = static_cast<double>(i);
+      if (i % 3 != 1) n->sprite = Sprite{n, "img", {i, 2 * i, 8 + i % 5, 9}};
+      n->center = {i % 4, -(i % 3)};
+      nodes.push_back(n);
+    }
+    // Below a node of opacity -1 a child of opacity -1 is opaque again, and
+    // still gives no sprite.
+    Node* negative = root.AddChild(std::make_unique<Node>());
+    negative->alpha = -1;
+    Node* back = negative->AddChild(std::make_unique<Node>());
+    back->alpha = -1;
+    back->sprite = Sprite{back, "img", {1, 1, 4, 4}};
+    nodes.push_back(negative);
+    nodes.push_back(back);
+    return nodes;
+  };
+  Node three, one;
+  std::vector<Node*> a = build(three), b = build(one);
+  three.UpdateTransformMatrix(true);
+  three.UpdateAttributes(true);
+  std::vector<Sprite> want, got;
+  three.AppendSprites(&want);
+  one.FinishLayout(&got);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].srcRect.x, want[i].srcRect.x) << i;
+    EXPECT_EQ(got[i].node->priority, want[i].node->priority) << i;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(b[i]->TransformMatrix().m, a[i]->TransformMatrix().m) << i;
+    EXPECT_EQ(b[i]->absColor(), a[i]->absColor()) << i;
+    EXPECT_EQ(b[i]->absAlpha(), a[i]->absAlpha()) << i;
+    EXPECT_EQ(b[i]->absPriority(), a[i]->absPriority()) << i;
+    EXPECT_EQ(b[i]->depth(), a[i]->depth()) << i;
+  }
+  // Without a list it only updates.
+  Node alone;
+  std::vector<Node*> c = build(alone);
+  alone.FinishLayout(nullptr);
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(c[i]->TransformMatrix().m, a[i]->TransformMatrix().m) << i;
+}
+
 TEST(Node, RemoveChildSwapsWithTheLastAndFindGoesDepthFirst) {
   Node root;
   Node* n[3];
@@ -261,6 +324,44 @@ TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
       ASSERT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << "place " << i << " of case " << priorities.size();
+    }
+  }
+}
+
+// Lists made of ascending runs, as a drawing pass gathers them: runs of
+// one animation's priorities after another, equal priorities across and
+// within runs, a falling list, one run, and a NaN among runs.
+TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<double>> cases[] = {
+      {{0, 0.01, 0.02, 0.03}, {0, 0.01, 0.02, 0.03}, {0, 0.01, 0.02, 0.03}},
+      {{0.5, 0.5, 1}, {0.25, 0.5, 0.5, 2}, {0.5}, {-1, 0.5, 0.5}, {0.5, 0.5}},
+      {{5}, {4}, {3}, {2}, {1}, {0}, {-1}},
+      {{-3, -1, 0, 0, 2, 9}},
+      {{1, 2, 3}, {kNaN, 0}, {1, 2}},
+      {{-0.0, 1}, {0.0, 1}, {-0.0}},
+  };
+  for (const auto& runs : cases) {
+    Node root;
+    std::vector<Sprite> sprites;
+    int place = 0;
+    for (int copy = 0; copy < 3; ++copy) {  // the runs again, so runs go on merging after the first pass
+      for (const std::vector<double>& run : runs) {
+        for (double p : run) {
+          Node* n = root.AddChild(std::make_unique<Node>());
+          n->priority = p;
+          sprites.push_back(Sprite{n, "img", {place++, 0, 1, 1}});
+        }
+      }
+    }
+    root.UpdateAttributes(true);
+    std::vector<Sprite> expected = sprites;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
+    SortSpritesByPriority(&sprites);
+    ASSERT_EQ(sprites.size(), expected.size());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+      ASSERT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << "place " << i << " of runs from " << runs[0][0];
     }
   }
 }

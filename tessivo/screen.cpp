@@ -1,6 +1,7 @@
 #include "tessivo/screen.h"
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 namespace tessivo {
@@ -22,20 +23,34 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
   const bool untransformed = n.scale.x == 1 && n.scale.y == 1 && n.rotation == 0;
   op.Filter = untransformed ? veskel::FilterNearest : veskel::FilterLinear;
 
+  // The colour shift, then the opacity. Without a positive shift and with
+  // a normal or "add" blend that is one scale of the colours and the alpha:
+  // the engine's matrix of a scale by (s, 1) followed by one by (1, 1, 1, a)
+  // is that of the one scale by (s, a), so one matrix is made instead of two.
   const auto& c = n.absColor();
-  op.ColorM.Scale(c[0] < 0 ? 1 + c[0] : 1, c[1] < 0 ? 1 + c[1] : 1, c[2] < 0 ? 1 + c[2] : 1, 1);
-  op.ColorM.Translate(c[0] > 0 ? c[0] : 0, c[1] > 0 ? c[1] : 0, c[2] > 0 ? c[2] : 0, 0);
   const double a = n.absAlpha();
-  if (n.blendType == "mul") {
-    op.ColorM.Translate(1 - a, 1 - a, 1 - a, 0);
+  const std::string_view blend = n.blendType;
+  const bool mul = blend == "mul";
+  const double s0 = c[0] < 0 ? 1 + c[0] : 1, s1 = c[1] < 0 ? 1 + c[1] : 1, s2 = c[2] < 0 ? 1 + c[2] : 1;
+  const double t0 = c[0] > 0 ? c[0] : 0, t1 = c[1] > 0 ? c[1] : 0, t2 = c[2] > 0 ? c[2] : 0;
+  const bool shift = t0 != 0 || t1 != 0 || t2 != 0;
+  if (!shift && !mul) {
+    op.ColorM.Scale(s0, s1, s2, a);
   } else {
-    op.ColorM.Scale(1, 1, 1, a);
+    op.ColorM.Scale(s0, s1, s2, 1);
+    // A translation by zero leaves the engine's matrix as it is.
+    if (shift) op.ColorM.Translate(t0, t1, t2, 0);
+    if (mul) {
+      op.ColorM.Translate(1 - a, 1 - a, 1 - a, 0);
+    } else {
+      op.ColorM.Scale(1, 1, 1, a);
+    }
   }
 
-  if (n.blendType == "add") {
-    op.CompositeMode = veskel::CompositeModeLighter;
-  } else if (n.blendType == "mul") {
+  if (mul) {
     op.CompositeMode = veskel::CompositeModeMultiply;
+  } else if (blend == "add") {
+    op.CompositeMode = veskel::CompositeModeLighter;
   }
   return op;
 }
@@ -54,14 +69,26 @@ void Screen::DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images,
   veskel::Rectangle cell{std::min(r.x, x1), std::min(r.y, y1), std::max(r.x, x1), std::max(r.y, y1)};
   // A disposed image cuts no cell (and a kept one of it would not draw).
   if (source->IsDisposed()) return;
-  std::shared_ptr<veskel::Image> sub = CellOf(source, cell);
+  veskel::Image* sub = CellOf(source, cell);
   if (sub == nullptr) return;
   const veskel::DrawImageOptions op = SpriteDrawOptions(sprite, offsetX, offsetY);
   dst.DrawImage(*sub, &op);
 }
 
-std::shared_ptr<veskel::Image> Screen::CellOf(const std::shared_ptr<veskel::Image>& source,
-                                              const veskel::Rectangle& rect) {
+void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images, std::span<const Sprite> sprites,
+                                double offsetX, double offsetY) {
+  constexpr size_t kAhead = 8;
+  constexpr size_t kLine = 64;
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    if (i + kAhead < sprites.size() && sprites[i + kAhead].node != nullptr) {
+      const char* node = reinterpret_cast<const char*>(sprites[i + kAhead].node);
+      for (size_t at = 0; at < sizeof(Node); at += kLine) __builtin_prefetch(node + at);
+    }
+    DrawTessivoSprite(dst, images, sprites[i], offsetX, offsetY);
+  }
+}
+
+veskel::Image* Screen::CellOf(const std::shared_ptr<veskel::Image>& source, const veskel::Rectangle& rect) {
   if (++draws_ % SweepDraws == 0) Sweep();
   uint64_t h = reinterpret_cast<uintptr_t>(source.get()) >> 4;
   for (int64_t v : {rect.MinX, rect.MinY, rect.MaxX, rect.MaxY}) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3;
@@ -75,7 +102,7 @@ std::shared_ptr<veskel::Image> Screen::CellOf(const std::shared_ptr<veskel::Imag
     if (sub == nullptr) return nullptr;
     c = Cell{source.get(), source, rect, std::move(sub)};
   }
-  return c.sub;
+  return c.sub.get();
 }
 
 void Screen::Sweep() {

@@ -4,12 +4,13 @@
 // (sub-images) it cut lately, which changes nothing that is drawn.
 //
 //   tessivo::Screen screen;
-//   for (const tessivo::Sprite& s : sorted) screen.DrawTessivoSprite(*dst, images, s, mapX, mapY);
+//   screen.DrawTessivoSprites(*dst, images, sorted, mapX, mapY);
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "tessivo/node.h"
@@ -33,6 +34,11 @@ class Screen {
   // translation; a sprite of opacity 0 or without an image id draws nothing.
   void DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images, const Sprite& sprite, double offsetX,
                          double offsetY);
+  // Draws the sprites in list order, each as DrawTessivoSprite draws it.
+  // The nodes of the sprites a little ahead are fetched into the cache
+  // meanwhile: a sorted list visits nodes of many animations out of order.
+  void DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images, std::span<const Sprite> sprites,
+                          double offsetX, double offsetY);
 
   // A kept cell is let go within this many draws once only the drawer
   // holds its image.
@@ -48,7 +54,9 @@ class Screen {
     veskel::Rectangle rect;
     std::shared_ptr<veskel::Image> sub;
   };
-  std::shared_ptr<veskel::Image> CellOf(const std::shared_ptr<veskel::Image>& source, const veskel::Rectangle& rect);
+  // The kept cell, held by the drawer until it is cut anew; null when the
+  // engine cuts none.
+  veskel::Image* CellOf(const std::shared_ptr<veskel::Image>& source, const veskel::Rectangle& rect);
   void Sweep();
 
   std::array<Cell, 256> cells_;

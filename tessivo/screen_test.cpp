@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <numbers>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "veskel/glframe/glframe.h"
 
@@ -220,6 +223,49 @@ TEST_F(ScreenTest, KeptCellsDrawWhatNewOnesWould) {
   ExpectNear(dst->At(0, 0), red, "the image after");
 }
 
+// A list drawn in one call gives the pixels of its sprites drawn one call
+// each, in list order: overlapping cells of every blend, a sprite of zero
+// opacity, one without an image id and one without a node among them, more
+// sprites than the drawer fetches ahead.
+TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
+  images_.images["img"] = Solid(4, 4, {180, 90, 40, 200});
+  Node root;
+  std::vector<Sprite> sprites;
+  const char* blends[] = {"", "add", "mul", "alpha"};
+  for (int i = 0; i < 24; ++i) {
+    Node* n = root.AddChild(std::make_unique<Node>());
+    n->sprite = Sprite{n, "img", {0, 0, 4, 4}};
+    n->position = {2.0 + i % 6, 2.0 + i / 4};
+    n->alpha = i == 5 ? 0 : 0.3 + 0.03 * i;
+    n->color = {i % 3 == 0 ? -0.4 : 0, i % 4 == 1 ? 0.3 : 0, -0.1};
+    n->blendType = blends[i % 4];
+    n->rotation = i % 5 == 0 ? 0.3 : 0;
+    if (i == 9) n->sprite->srcPath = "";
+    sprites.push_back(*n->sprite);
+    if (i == 13) sprites.push_back(Sprite{});
+  }
+  root.UpdateTransformMatrix(true);
+  root.UpdateAttributes(true);
+  auto one_by_one = veskel::NewImage(16, 16), listed = veskel::NewImage(16, 16);
+  one_by_one->Fill(Wide({20, 40, 60, 255}));
+  listed->Fill(Wide({20, 40, 60, 255}));
+  Screen each, all;
+  for (const Sprite& sp : sprites) each.DrawTessivoSprite(*one_by_one, images_, sp, 1, 0);
+  all.DrawTessivoSprites(*listed, images_, sprites, 1, 0);
+  NextFrame();
+  int differing = 0;
+  for (int64_t y = 0; y < 16; ++y) {
+    for (int64_t x = 0; x < 16; ++x) {
+      const veskel::RGBA a = one_by_one->At(x, y), b = listed->At(x, y);
+      differing += a.R != b.R || a.G != b.G || a.B != b.B || a.A != b.A;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The sprites did draw: the background is covered where they lie.
+  const veskel::RGBA covered = listed->At(4, 4);
+  EXPECT_FALSE(covered.R == 20 && covered.G == 40 && covered.B == 60);
+}
+
 TEST(SpriteOptions, OnlyTheNodesOwnScaleAndRotationChooseTheFilter) {
   struct Case {
     Point scale;
@@ -238,6 +284,50 @@ TEST(SpriteOptions, OnlyTheNodesOwnScaleAndRotationChooseTheFilter) {
     s.node->scale = c.scale;
     s.node->rotation = c.rotation;
     EXPECT_EQ(SpriteDrawOptions(s.Laid(), 0, 0).Filter, c.want) << c.scale.y << " " << c.rotation;
+  }
+}
+
+// The colour matrix is the one the drawing rule builds step by step: the
+// shift's scale, then its translation, then the opacity (a translation
+// towards white for "mul", an alpha scale otherwise), element for element.
+TEST(SpriteOptions, ColourMatrixIsTheShiftThenTheOpacity) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::array<double, 3> color;
+    double alpha;
+    const char* blend;
+  } cases[] = {
+      {{0, 0, 0}, 1, ""},          {{0, 0, 0}, 0.5, ""},         {{0, 0, 0}, 0.5, "add"},
+      {{0, 0, 0}, 0.25, "mul"},    {{0, 0, 0}, 1, "mul"},        {{-0.5, 0, 0.5}, 1, ""},
+      {{-0.5, -0.25, 0}, 0.3, ""}, {{-0.5, -0.25, 0}, 0.3, "mul"}, {{0.2, -1, 0.7}, 0.6, "add"},
+      {{0.2, 0.1, 0.7}, 0.6, "mul"}, {{1e-50, 0, 0}, 0.5, ""},    {{-1e-12, 0, 0}, 0.5, ""},
+      {{-1e-12, 0, 0}, 1, "alpha"}, {{-kInf, 0, 0}, 0.5, ""},    {{0, 0, 0}, kNaN, ""},
+      {{0, 0, 0}, kInf, ""},       {{0.5, 0, 0}, kInf, ""},      {{0, 0, 0}, 1e300, "mul"},
+  };
+  for (const Case& c : cases) {
+    Scene s({0, 0, 4, 4}, 0, 0);
+    s.node->color = c.color;
+    s.node->alpha = c.alpha;
+    s.node->blendType = c.blend;
+    const veskel::ColorM got = SpriteDrawOptions(s.Laid(), 0, 0).ColorM;
+    const auto& k = c.color;
+    veskel::ColorM want;
+    want.Scale(k[0] < 0 ? 1 + k[0] : 1, k[1] < 0 ? 1 + k[1] : 1, k[2] < 0 ? 1 + k[2] : 1, 1);
+    want.Translate(k[0] > 0 ? k[0] : 0, k[1] > 0 ? k[1] : 0, k[2] > 0 ? k[2] : 0, 0);
+    if (std::string_view(c.blend) == "mul") {
+      want.Translate(1 - c.alpha, 1 - c.alpha, 1 - c.alpha, 0);
+    } else {
+      want.Scale(1, 1, 1, c.alpha);
+    }
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 5; ++j) {
+        const double g = got.Element(i, j), w = want.Element(i, j);
+        EXPECT_TRUE(g == w || (std::isnan(g) && std::isnan(w)))
+            << "colour (" << k[0] << ", " << k[1] << ", " << k[2] << ") alpha " << c.alpha << " blend \""
+            << c.blend << "\" element (" << i << ", " << j << "): got " << g << ", want " << w;
+      }
+    }
   }
 }
 

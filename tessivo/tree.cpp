@@ -260,6 +260,7 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
     key.blendType = k.BlendType.empty() ? std::string("alpha") : k.BlendType;
     key.image = k.SourceType == "Image";
     key.nestable = k.SourceType == "Animation" && !k.Emitter && !k.Id.empty();
+    key.speedFraction = static_cast<double>(k.Speed) / 100;
   }
   Measure(&seq);
   return seq;
@@ -401,20 +402,31 @@ double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPa
   return s * (c - record.startTime) + record.delta;
 }
 
+// p / d and p % d cut toward zero, for d above 0. A column plus a step of
+// the strip mostly lies within two strips, where comparing stands in for
+// the division.
+struct Quotient {
+  int64_t q, r;
+};
+Quotient DivideCut(int64_t p, int64_t d) {
+  if (p >= 0 && p < d) return {0, p};
+  if (p >= d && p - d < d) return {1, p - d};
+  return {p / d, p % d};
+}
+
 int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t) {
   int64_t w = info.WCount;
   if (speed == 0 || w <= 1) return x;
   if (info.RepeatType == kRepeatTypePingPong) {
     double m = 20.0 * static_cast<double>(w) - 20;
     int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m) / 10);
-    int64_t p = Add(x, step);
-    int64_t q = p / (w - 1), r = p % (w - 1);
+    auto [q, r] = DivideCut(Add(x, step), w - 1);
     return q % 2 == 0 ? r : Sub(Sub(w, r), 1);
   }
   if (info.RepeatType == kRepeatTypeLoop) {
     double m = 10.0 * static_cast<double>(w);
     int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m) / 10);
-    return Add(x, step) % w;
+    return DivideCut(Add(x, step), w).r;
   }
   return x;
 }
@@ -431,7 +443,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
                  double speedScale) {
   const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
   node.blendType = key.blendType;
-  double s = static_cast<double>(src.Speed) / 100 * speedScale;
+  double s = key.speedFraction * speedScale;
   if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s);
   bool deep_enough = ctx.nesting >= kMaxNesting;
   std::unique_ptr<AnimationTree>* nested = key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;

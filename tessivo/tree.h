@@ -202,6 +202,7 @@ struct KeyInterval {
   std::string blendType;
   bool image = false;     // type "Image"
   bool nestable = false;  // type "Animation", no emitter, an id
+  double speedFraction = 0;  // "speed" / 100, the source clock's rate
 };
 
 struct Sequence {

@@ -278,6 +278,32 @@ TEST(Tree, ImageCellsAdvanceWithTheSourceClock) {
   EXPECT_EQ(Columns(7, 1, {0, 10, 20}), (std::vector<int64_t>{1, 1, 1}));  // an unknown repeat stays
 }
 
+// Columns that start outside the strip (before it, past it, far past it)
+// follow the rule's integer division and remainder cut toward zero.
+TEST(Tree, CellColumnsFromOutsideTheStripFollowTheDivisionRule) {
+  const std::vector<double> times = {0, 10, 20, 30, 40, 50, 60, 70, 75};
+  auto want = [&](int64_t repeat, int64_t x) {
+    const int64_t w = 4;
+    std::vector<int64_t> columns;
+    for (double t : times) {
+      const double m = repeat == kRepeatTypeLoop ? 10.0 * w : 20.0 * w - 20;
+      const int64_t step = static_cast<int64_t>(std::fmod(t + 100000 * m, m) / 10);
+      const int64_t p = x + step;
+      if (repeat == kRepeatTypeLoop) {
+        columns.push_back(p % w);
+      } else {
+        columns.push_back((p / (w - 1)) % 2 == 0 ? p % (w - 1) : w - p % (w - 1) - 1);
+      }
+    }
+    return columns;
+  };
+  for (int64_t repeat : {kRepeatTypeLoop, kRepeatTypePingPong}) {
+    for (int64_t x : {-9, -4, -3, -1, 2, 3, 5, 6, 7, 11, 1000003}) {
+      EXPECT_EQ(Columns(repeat, x, times), want(repeat, x)) << "repeat " << repeat << " srcX " << x;
+    }
+  }
+}
+
 TEST(Tree, StillImagesAndSingleCellsDoNotAdvance) {
   ScriptedHost host;
   host.images["strip"] = ImageInfo{16, 8, 4, 1, kRepeatTypeLoop};

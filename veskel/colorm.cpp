@@ -5,13 +5,25 @@
 
 namespace veskel {
 
-const affine::ColorMPtr& ColorM::matrix() const { return impl_ ? impl_ : affine::Identity(); }
+affine::ColorMPtr ColorM::matrix() const {
+  if (impl_) return impl_;
+  if (!scaled_) return affine::Identity();
+  return std::make_shared<const affine::colorMImplScale>(scale_);
+}
 
-void ColorM::Reset() { impl_ = affine::Identity(); }
+void ColorM::Reset() { *this = ColorM(); }
 
 void ColorM::Scale(double r, double g, double b, double a) {
-  impl_ = matrix()->Scale(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-                                static_cast<float>(a));
+  const std::array<float, 4> by = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+                                   static_cast<float>(a)};
+  if (impl_) {
+    impl_ = impl_->Scale(by[0], by[1], by[2], by[3]);
+    return;
+  }
+  // Kept here, as the scale matrix's own Scale would: ones change nothing.
+  if (by[0] == 1 && by[1] == 1 && by[2] == 1 && by[3] == 1) return;
+  for (size_t i = 0; i < by.size(); i++) scale_[i] *= by[i];
+  scaled_ = true;
 }
 
 void ColorM::ScaleWithColor(RGBA64 clr) {
@@ -24,13 +36,28 @@ void ColorM::ScaleWithColor(RGBA64 clr) {
 }
 
 void ColorM::Translate(double r, double g, double b, double a) {
-  impl_ = matrix()->Translate(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-                                    static_cast<float>(a));
+  const float fr = static_cast<float>(r), fg = static_cast<float>(g), fb = static_cast<float>(b),
+              fa = static_cast<float>(a);
+  // A scale or the identity stays as it is under a translation by zeros.
+  if (!impl_ && fr == 0 && fg == 0 && fb == 0 && fa == 0) return;
+  impl_ = matrix()->Translate(fr, fg, fb, fa);
 }
 
 void ColorM::Concat(const ColorM& other) {
-  if (!other.impl_) return;
-  impl_ = matrix()->Concat(other.impl_);
+  if (!other.impl_ && !other.scaled_) return;
+  if (!impl_ && !other.impl_) {
+    // Two scales stay a kept scale, as the matrices' own Concat gives.
+    if (!scaled_) {
+      scale_ = other.scale_;
+      scaled_ = true;
+      return;
+    }
+    const std::array<float, 4>& t = other.scale_;
+    if (t[0] == 1 && t[1] == 1 && t[2] == 1 && t[3] == 1) return;
+    for (size_t i = 0; i < t.size(); i++) scale_[i] *= t[i];
+    return;
+  }
+  impl_ = matrix()->Concat(other.matrix());
 }
 
 void ColorM::ChangeHSV(double hueTheta, double saturationScale, double valueScale) {

@@ -2,8 +2,8 @@
 // (not premultiplied) colours: a 4 x 4 body and a translation column in
 // float32, which stand for the 5 x 5 matrix whose last row is (0, 0, 0, 0, 1).
 // A zero ColorM is the identity. Scale, Translate and ChangeHSV apply after
-// the current matrix. Values are cheap to copy: they share one immutable
-// matrix, kept in its smallest form (identity, scale, full).
+// the current matrix. Values are cheap to copy: a matrix that only scales
+// is kept in the value itself, any other is one shared immutable matrix.
 //
 //   veskel::ColorM cm;
 //   cm.Scale(1, 1, 1, 0.5);      // half transparent
@@ -11,6 +11,7 @@
 //   double t = cm.Element(0, 4); // red translation
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -52,10 +53,16 @@ class ColorM {
   // The engine's layers reach the matrix through veskel/internal/bridge.
   friend struct bridge::ColorMAccess;
 
-  // The matrix: the identity when unset. Never null.
-  const std::shared_ptr<const affine::ColorM>& matrix() const;
+  // The matrix: the identity when unset, made from scale_ when it only
+  // scales. Never null.
+  std::shared_ptr<const affine::ColorM> matrix() const;
 
-  std::shared_ptr<const affine::ColorM> impl_;  // none means the identity
+  // A matrix other than a scale; none means the diagonal scale_.
+  std::shared_ptr<const affine::ColorM> impl_;
+  std::array<float, 4> scale_ = {1, 1, 1, 1};
+  // Scaled by other than ones: the matrix is a scale even where scale_ has
+  // come back to ones.
+  bool scaled_ = false;
 };
 
 }  // namespace veskel

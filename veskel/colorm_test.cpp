@@ -34,7 +34,8 @@ Op Translate(double r, double g, double b, double a) {
 enum class Form { kIdentity, kScale, kFull };
 
 Form FormOf(const ColorM& cm) {
-  const affine::ColorM* m = bridge::AffineColorM(cm).get();
+  const affine::ColorMPtr matrix = bridge::AffineColorM(cm);
+  const affine::ColorM* m = matrix.get();
   if (dynamic_cast<const affine::ColorMIdentity*>(m)) return Form::kIdentity;
   if (dynamic_cast<const affine::colorMImplScale*>(m)) return Form::kScale;
   return Form::kFull;
@@ -155,7 +156,66 @@ TEST(ColorMTest, Concat) {
   ColorM unset;
   const ColorM scaled = Build({Scale(0.5, 0.5, 0.5, 1)});
   unset.Concat(scaled);
-  EXPECT_EQ(bridge::AffineColorM(unset), bridge::AffineColorM(scaled));
+  EXPECT_EQ(Elements(unset), Elements(scaled));
+  EXPECT_EQ(FormOf(unset), Form::kScale);
+  // A full matrix is taken as it is, not copied.
+  ColorM unsetToo;
+  const ColorM translated = Build({Translate(0.25, 0, 0, 0)});
+  unsetToo.Concat(translated);
+  EXPECT_EQ(bridge::AffineColorM(unsetToo), bridge::AffineColorM(translated));
+}
+
+// The affine layer's own chain of the same operations: the matrix a kept
+// scale must equal, element for element and in form.
+using AffineOp = std::function<affine::ColorMPtr(const affine::ColorMPtr&)>;
+
+TEST(ColorMTest, KeptScalesEqualTheMatrixChain) {
+  const affine::ColorMPtr half = affine::Identity()->Scale(0.5f, 0.25f, 1, 0.75f);
+  struct Case {
+    const char* name;
+    std::vector<Op> ops;
+    std::vector<AffineOp> chain;
+  };
+  auto scale = [](float r, float g, float b, float a) {
+    return [=](const affine::ColorMPtr& m) { return m->Scale(r, g, b, a); };
+  };
+  const Case cases[] = {
+      {"one scale", {Scale(0.5, 0.25, 1, 0.75)}, {scale(0.5f, 0.25f, 1, 0.75f)}},
+      {"scales multiplied", {Scale(0.5, 3, 1, 0.75), Scale(0.1, 0.7, 2, 0.3)},
+       {scale(0.5f, 3, 1, 0.75f), scale(0.1f, 0.7f, 2, 0.3f)}},
+      {"back to ones is still a scale", {Scale(2, 4, 1, 1), Scale(0.5, 0.25, 1, 1)},
+       {scale(2, 4, 1, 1), scale(0.5f, 0.25f, 1, 1)}},
+      {"ones then a scale", {Scale(1, 1, 1, 1), Scale(0.3, 1, 1, 1)}, {scale(0.3f, 1, 1, 1)}},
+      {"scale then translation", {Scale(0.5, 1, 1, 0.5), Translate(0.1, 0, 0, 0), Scale(2, 2, 2, 2)},
+       {scale(0.5f, 1, 1, 0.5f), [](const affine::ColorMPtr& m) { return m->Translate(0.1f, 0, 0, 0); },
+        scale(2, 2, 2, 2)}},
+      {"scale concatenated with a scale",
+       {Scale(0.5, 1, 1, 0.5), [](ColorM& cm) { cm.Concat(Build({Scale(0.5, 0.25, 1, 0.75)})); }},
+       {scale(0.5f, 1, 1, 0.5f), [&](const affine::ColorMPtr& m) { return m->Concat(half); }}},
+      {"unset concatenated with a scale", {[](ColorM& cm) { cm.Concat(Build({Scale(0.5, 0.25, 1, 0.75)})); }},
+       {[&](const affine::ColorMPtr& m) { return m->Concat(half); }}},
+      {"scale with a colour", {[](ColorM& cm) { cm.ScaleWithColor({0x4000, 0x2000, 0x8000, 0x8000}); }},
+       {scale(0x4000 / double{0x8000}, 0x2000 / double{0x8000}, 1, 0x8000 / double{0xffff})}},
+      {"scale then hue", {Scale(0.5, 0.5, 0.5, 1), [](ColorM& cm) { cm.ChangeHSV(0.5, 0.5, 1); }},
+       {scale(0.5f, 0.5f, 0.5f, 1),
+        [](const affine::ColorMPtr& m) { return affine::ChangeHSV(m, 0.5, 0.5f, 1); }}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ColorM got = Build(c.ops);
+    affine::ColorMPtr want = affine::Identity();
+    for (const AffineOp& op : c.chain) want = op(want);
+    std::array<float, 16> body, wantBody;
+    std::array<float, 4> translate, wantTranslate;
+    bridge::AffineColorM(got)->Elements(body, translate);
+    want->Elements(wantBody, wantTranslate);
+    EXPECT_EQ(body, wantBody);
+    EXPECT_EQ(translate, wantTranslate);
+    EXPECT_EQ(got.String(), affine::ColorMString(*want));
+    EXPECT_EQ(FormOf(got), dynamic_cast<const affine::colorMImplScale*>(want.get()) ? Form::kScale
+                           : want->IsIdentity()                                        ? Form::kIdentity
+                                                                                       : Form::kFull);
+  }
 }
 
 TEST(ColorMTest, CopiesAreIndependent) {

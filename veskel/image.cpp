@@ -19,20 +19,22 @@ base::Current<State> current;
 // The largest side an image may ask for; the driver's limit is lower.
 constexpr int64_t MaxSide = INT_MAX / 4;
 
-// The matrix (the given one or the shared identity, never copied) and
-// the vertex colour scale of a draw.
+// The matrix of a draw and the vertex colour scale.
 struct ColorScale {
   const affine::ColorMPtr* matrix;
   float r = 1, g = 1, b = 1, a = 1;
 };
 
 // A matrix that only scales, within what vertex colours can carry, goes as
-// vertex colours with the identity, so such draws can merge.
-ColorScale ColorMToScale(const affine::ColorMPtr& m) {
-  if (m->IsIdentity() || !m->ScaleOnly()) return {&m};
-  const float r = m->At(0, 0), g = m->At(1, 1), b = m->At(2, 2), a = m->At(3, 3);
-  if (r < 0 || g < 0 || b < 0 || a < 0 || r > 1 || g > 1 || b > 1) return {&m};
-  return {&affine::Identity(), r, g, b, a};
+// vertex colours with the shared identity, so such draws can merge and no
+// matrix is made. Any other matrix is put in `made`.
+ColorScale ColorMToScale(const ColorM& cm, affine::ColorMPtr& made) {
+  if (const affine::Color4* s = bridge::ScaleOf(cm)) {
+    const auto [r, g, b, a] = *s;
+    if (!(r < 0 || g < 0 || b < 0 || a < 0 || r > 1 || g > 1 || b > 1)) return {&affine::Identity(), r, g, b, a};
+  }
+  made = bridge::AffineColorM(cm);
+  return {&made};
 }
 
 graphicsdriver::Region RegionOf(const Rectangle& r) {
@@ -165,7 +167,8 @@ void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
   if (!to) return;
   static const DrawImageOptions defaults;
   const DrawImageOptions& op = options ? *options : defaults;
-  const ColorScale cs = ColorMToScale(bridge::AffineColorM(op.ColorM));
+  affine::ColorMPtr made;
+  const ColorScale cs = ColorMToScale(op.ColorM, made);
   const std::array<float, 6> e = op.GeoM.elements32();
   const Rectangle sb = src.bounds_;
   std::span<float> v = graphicsdriver::QuadVertices(

@@ -4,7 +4,7 @@
 // is the cost). Each frame draws every sprite onto the game's 1280 x 720
 // image, copies that onto the window's screen as the frame code does,
 // flushes and presents with vsync off. Reported per case: frames per second
-// and the CPU time of the submitting thread per frame (and, of the engine
+// and the CPU time per frame of the submitting thread and of the whole process (and, of the engine
 // side, the driver draw calls per frame and the CPU time split into the
 // draws, the frame's end and the present), and at the end one table of both
 // sides and their ratios (medians when repeated). The OpenGL driver keeps
@@ -39,6 +39,12 @@ namespace veskel::bench {
 int64_t ThreadCPUNanos() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int64_t ProcessCPUNanos() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
@@ -134,19 +140,22 @@ void BM_Veskel(benchmark::State& state) {
     return true;
   };
   for (int i = 0; i < kWarmUpFrames; ++i) frame();
-  int64_t cpu = 0;
+  int64_t cpu = 0, processCPU = 0;
   drawCPU = endCPU = presentCPU = 0;
   e.graphics->ClearCounts();
   for (auto _ : state) {
     const int64_t t0 = ThreadCPUNanos();
+    const int64_t p0 = ProcessCPUNanos();
     if (!frame()) {
       state.SkipWithError("frame failed");
       break;
     }
     cpu += ThreadCPUNanos() - t0;
+    processCPU += ProcessCPUNanos() - p0;
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["cpu_ms"] = static_cast<double>(cpu) / 1e6 / static_cast<double>(state.iterations());
+  state.counters["proc_ms"] = static_cast<double>(processCPU) / 1e6 / static_cast<double>(state.iterations());
   const auto perFrame = [&](int64_t ns) {
     return static_cast<double>(ns) / 1e6 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   };
@@ -181,19 +190,21 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && !median) continue;
       auto fps = run.counters.find("fps");
       auto cpu = run.counters.find("cpu_ms");
-      if (fps == run.counters.end() || cpu == run.counters.end()) continue;
+      auto proc = run.counters.find("proc_ms");
+      if (fps == run.counters.end() || cpu == run.counters.end() || proc == run.counters.end()) continue;
       // "BM_Veskel/10000/32..." -> side "BM_Veskel", case "10000/32".
       const std::string name = run.run_name.function_name;
       const std::string args = run.run_name.args;
       Entry& e = entries[args][name];
       if (e.median && !median) continue;
-      e = {fps->second, cpu->second, median};
+      e = {fps->second, cpu->second, proc->second, median};
     }
   }
 
   struct Entry {
     double fps = 0;
     double cpuMs = 0;
+    double processMs = 0;
     bool median = false;
   };
   // Case (sprites/side) -> side of the comparison -> figures.
@@ -212,15 +223,19 @@ void LoadAverage(char* out, size_t n) {
 void PrintSummary(const SummaryReporter& r) {
   char load[64];
   LoadAverage(load, sizeof load);
-  std::printf("\nsprites/side   veskel fps   SDL2 fps   ratio   veskel CPU ms   SDL2 CPU ms   ratio   (load %s)\n",
-              load);
+  std::printf(
+      "\nsprites/side   veskel fps   SDL2 fps   ratio   veskel CPU ms   SDL2 CPU ms   ratio   veskel process ms   "
+      "SDL2 process ms   ratio   (load %s)\n",
+      load);
   for (const auto& [args, sides] : r.entries) {
     auto v = sides.find("BM_Veskel");
     auto s = sides.find("BM_SDL2");
     if (v == sides.end() || s == sides.end()) continue;
-    std::printf("%-13s  %10.1f  %9.1f  %6.2f  %14.2f  %12.2f  %6.2f\n", args.c_str(), v->second.fps, s->second.fps,
-                s->second.fps > 0 ? v->second.fps / s->second.fps : 0, v->second.cpuMs, s->second.cpuMs,
-                s->second.cpuMs > 0 ? v->second.cpuMs / s->second.cpuMs : 0);
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    std::printf("%-13s  %10.1f  %9.1f  %6.2f  %14.2f  %12.2f  %6.2f  %18.2f  %16.2f  %6.2f\n", args.c_str(),
+                v->second.fps, s->second.fps, ratio(v->second.fps, s->second.fps), v->second.cpuMs, s->second.cpuMs,
+                ratio(v->second.cpuMs, s->second.cpuMs), v->second.processMs, s->second.processMs,
+                ratio(v->second.processMs, s->second.processMs));
   }
 }
 

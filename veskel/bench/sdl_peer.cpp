@@ -70,14 +70,17 @@ void BM_SDL2(benchmark::State& state) {
     SDL_RenderPresent(peer.renderer);
   };
   for (int i = 0; i < kWarmUpFrames; ++i) frame();
-  int64_t cpu = 0;
+  int64_t cpu = 0, processCPU = 0;
   for (auto _ : state) {
     const int64_t t0 = ThreadCPUNanos();
+    const int64_t p0 = ProcessCPUNanos();
     frame();
     cpu += ThreadCPUNanos() - t0;
+    processCPU += ProcessCPUNanos() - p0;
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["cpu_ms"] = static_cast<double>(cpu) / 1e6 / static_cast<double>(state.iterations());
+  state.counters["proc_ms"] = static_cast<double>(processCPU) / 1e6 / static_cast<double>(state.iterations());
   SDL_DestroyTexture(atlas);
 }
 

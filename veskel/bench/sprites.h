@@ -64,7 +64,9 @@ inline std::vector<uint8_t> PicturePixels(int p, int side) {
   return pix;
 }
 
-// Thread CPU time in nanoseconds.
+// CPU time in nanoseconds of the calling thread and of the whole process
+// (every thread, llvmpipe's rasteriser threads included).
 int64_t ThreadCPUNanos();
+int64_t ProcessCPUNanos();
 
 }  // namespace veskel::bench

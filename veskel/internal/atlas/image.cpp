@@ -256,13 +256,12 @@ void ImageOps::DrawTriangles(Image& dst, const Bindings& bindings, std::span<flo
     ox = NodeX(first->node_) + paddingSize;
     oy = NodeY(first->node_) + paddingSize;
     const auto [w, h] = first->backend_->restorable->InternalSize();
-    const auto sw = static_cast<float>(w);
-    const auto sh = static_cast<float>(h);
+    const graphicsdriver::SideDivider byWidth(w), byHeight(h);
     for (size_t i = 0; i + VertexFloatNum <= vertices.size(); i += VertexFloatNum) {
       vertices[i] = AdjustDestinationPixel(vertices[i] + dx);
       vertices[i + 1] = AdjustDestinationPixel(vertices[i + 1] + dy);
-      vertices[i + 2] = (vertices[i + 2] + ox) / sw;
-      vertices[i + 3] = (vertices[i + 3] + oy) / sh;
+      vertices[i + 2] = byWidth(vertices[i + 2] + ox);
+      vertices[i + 3] = byHeight(vertices[i + 3] + oy);
     }
     if (srcRegion.Width != 0 && srcRegion.Height != 0) {
       srcRegion.X += ox;

@@ -3,6 +3,7 @@
 #include "base/current.h"
 #include "veskel/internal/graphicscommand/rendering_thread.h"
 #include "veskel/internal/graphicscommand/state.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
 
 namespace veskel::graphicscommand {
 
@@ -35,9 +36,9 @@ void CommandQueue::EnqueueDrawTrianglesCommand(Image* dst, Bindings bindings, st
   vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
   // Rebased to the vertices already in the batch, in 16-bit arithmetic.
   const auto base = static_cast<uint16_t>(tmpNumVertexFloats_ / VertexFloatNum);
-  const size_t firstIndex = indices_.size();
-  indices_.resize(firstIndex + indices.size());
-  for (size_t i = 0; i < indices.size(); i++) indices_[firstIndex + i] = static_cast<uint16_t>(indices[i] + base);
+  // Appended one by one: growing the list first would fill it with zeros
+  // only to overwrite them.
+  for (uint16_t index : indices) indices_.push_back(static_cast<uint16_t>(index + base));
   tmpNumVertexFloats_ += vertices.size();
   tmpNumIndices_ += indices.size();
 
@@ -45,17 +46,16 @@ void CommandQueue::EnqueueDrawTrianglesCommand(Image* dst, Bindings bindings, st
   // the vertices are already converted by the atlas.
   if (Image* src = bindings.Sources[0]) {
     const auto [w, h] = src->InternalSize();
-    const auto fw = static_cast<float>(w);
-    const auto fh = static_cast<float>(h);
+    const graphicsdriver::SideDivider byWidth(w), byHeight(h);
     for (auto& offset : bindings.Offsets) {
-      offset[0] /= fw;
-      offset[1] /= fh;
+      offset[0] = byWidth(offset[0]);
+      offset[1] = byHeight(offset[1]);
     }
     graphicsdriver::Region& srcRegion = state.SrcRegion;
-    srcRegion.X /= fw;
-    srcRegion.Y /= fh;
-    srcRegion.Width /= fw;
-    srcRegion.Height /= fh;
+    srcRegion.X = byWidth(srcRegion.X);
+    srcRegion.Y = byHeight(srcRegion.Y);
+    srcRegion.Width = byWidth(srcRegion.Width);
+    srcRegion.Height = byHeight(srcRegion.Height);
   }
 
   if (!split && !commands_.empty()) {

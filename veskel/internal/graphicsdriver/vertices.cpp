@@ -17,10 +17,37 @@ size_t BlockLengthFor(size_t n) {
   return length;
 }
 
+// Generations of every pool of the process, so a thread's run of floats is
+// never taken for one of another pool made at the same address.
+std::atomic<uint64_t> lastGeneration{0};
+
+uint64_t NextGeneration() { return lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+// Vertices a thread takes from the pool at once for its quads.
+constexpr int kQuadRunVertices = 64;
+
+// The drawing thread's run of floats for quads: from pool generation
+// `generation`, floats [next, end) not yet handed out. Plain data, so
+// thread_local costs nothing to set up in either build.
+struct QuadRun {
+  uint64_t generation = 0;
+  float* next = nullptr;
+  float* end = nullptr;
+};
+thread_local QuadRun quadRun;
+
 }  // namespace
 
+VerticesBackend::VerticesBackend() : generation_(NextGeneration()) {}
+
 std::span<float> VerticesBackend::Slice(int n) {
+  uint64_t generation = 0;
+  return Slice(n, generation);
+}
+
+std::span<float> VerticesBackend::Slice(int n, uint64_t& generation) {
   std::lock_guard lock(m_);
+  generation = generation_.load(std::memory_order_relaxed);
   const size_t need = static_cast<size_t>(n) * VertexFloatNum;
   if (length_ < pos_ + need) {
     // A fresh block; the old one keeps the floats already handed out.
@@ -51,6 +78,7 @@ base::Result<> VerticesBackend::LockAndReset(const std::function<base::Result<>(
   }
   retired_.clear();
   pos_ = 0;
+  generation_.store(NextGeneration(), std::memory_order_release);
   return {};
 }
 
@@ -77,7 +105,16 @@ std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float 
   const float by = b * h;
   const float cx = c * w;
   const float dy = d * h;
-  const std::span<float> v = CurrentState().Vertices.Slice(4);
+  VerticesBackend& pool = CurrentState().Vertices;
+  QuadRun& run = quadRun;
+  constexpr size_t quadFloats = 4 * VertexFloatNum;
+  if (run.generation != pool.Generation() || static_cast<size_t>(run.end - run.next) < quadFloats) {
+    const std::span<float> floats = pool.Slice(kQuadRunVertices, run.generation);
+    run.next = floats.data();
+    run.end = floats.data() + floats.size();
+  }
+  const std::span<float> v(run.next, quadFloats);
+  run.next += quadFloats;
   const float quad[32] = {
       tx,           ty,           sx0, sy0, cr, cg, cb, ca,
       ax + tx,      cx + ty,      sx1, sy0, cr, cg, cb, ca,

@@ -2,7 +2,8 @@
 //
 // Every quad drawn during a frame takes its 32 floats from one pool instead
 // of allocating: floats handed out stay valid and untouched until the next
-// successful frame end resets the pool. The pool's block is kept from frame
+// successful frame end resets the pool. Quads come from a run of floats the
+// drawing thread takes from the pool at once, so most quads take no lock. The pool's block is kept from frame
 // to frame and freed only after 60 frame ends of under-use, so a steady
 // scene allocates nothing for vertices.
 //
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,12 +32,17 @@ inline constexpr std::array<uint16_t, 6> QuadIndices = {0, 1, 2, 1, 2, 3};
 
 class VerticesBackend {
  public:
-  VerticesBackend() = default;
+  VerticesBackend();
   VerticesBackend(const VerticesBackend&) = delete;
   VerticesBackend& operator=(const VerticesBackend&) = delete;
 
   // `n` vertices (n * VertexFloatNum floats), valid until the next reset.
   std::span<float> Slice(int n);
+  // Slice, and the pool's generation the floats belong to: it changes at
+  // every reset, and no two pools ever share one.
+  std::span<float> Slice(int n, uint64_t& generation);
+  // The current generation; may be read without the lock.
+  uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
 
   // Runs the frame end `f` under the pool's lock, so no thread takes
   // vertices meanwhile, and resets the pool when it succeeded. A failing `f`
@@ -50,6 +57,7 @@ class VerticesBackend {
   static constexpr int MaxNotFullyUsedTime = 60;
 
   mutable std::mutex m_;
+  std::atomic<uint64_t> generation_;
   std::unique_ptr<float[]> backend_;
   size_t length_ = 0;
   // Floats of the block already handed out.
@@ -78,6 +86,21 @@ void SetCurrentState(State* state);
 
 // LockAndReset of the current pool.
 base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f);
+
+// Division by a texture side, as texture coordinates need it on every draw.
+// A side that is a power of two (every texture's but the screen's) divides
+// by multiplying with its reciprocal, which is exact there and so gives the
+// same float as the division, for a fraction of its cost.
+class SideDivider {
+ public:
+  explicit SideDivider(int side)
+      : side_(static_cast<float>(side)), reciprocal_(side > 0 && (side & (side - 1)) == 0 ? 1.0f / side_ : 0) {}
+  float operator()(float x) const { return reciprocal_ != 0 ? x * reciprocal_ : x / side_; }
+
+ private:
+  float side_;
+  float reciprocal_;  // 0 where the side is not a power of two
+};
 
 // The 4 vertices (32 floats, from the current pool) of the source
 // rectangle (sx0, sy0)-(sx1, sy1) drawn through x' = a*x + b*y + tx,

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <thread>
 #include <vector>
 
 #include "base/testing.h"
@@ -51,6 +55,73 @@ TEST(QuadVerticesTest, TakesItsFloatsFromTheCurrentStatesPool) {
   SetCurrentState(nullptr);
   EXPECT_EQ(CurrentState().Vertices.BlockLength(), processLength);
   SetCurrentState(&*fresh);
+}
+
+std::span<float> UnitQuad() { return QuadVertices(0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1); }
+
+bool Overlap(std::span<const float> a, std::span<const float> b) {
+  return a.data() < b.data() + b.size() && b.data() < a.data() + a.size();
+}
+
+TEST(QuadVerticesTest, AResetHandsOutTheBlockFromItsStartAgain) {
+  base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+  const std::span<float> first = UnitQuad();
+  UnitQuad();
+  ASSERT_TRUE(fresh->Vertices.LockAndReset(Succeed));
+  EXPECT_EQ(UnitQuad().data(), first.data());
+  // A failed frame end keeps every float handed out.
+  const std::span<float> before = UnitQuad();
+  ASSERT_FALSE(fresh->Vertices.LockAndReset([]() -> base::Result<> { return base::Fail(base::Error::New("atlas: flush failed")); }));
+  EXPECT_EQ(UnitQuad().data(), before.data() + 32);
+}
+
+TEST(QuadVerticesTest, QuadsNeverShareFloatsWithSlicesOrEachOther) {
+  base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+  std::vector<std::span<float>> taken;
+  // Past one block, so a quad's run of floats crosses into a new block.
+  for (int i = 0; i < 300; i++) {
+    taken.push_back(UnitQuad());
+    if (i % 7 == 0) taken.push_back(fresh->Vertices.Slice(3));
+  }
+  for (size_t i = 0; i < taken.size(); i++) {
+    for (size_t j = i + 1; j < taken.size(); j++) {
+      ASSERT_FALSE(Overlap(taken[i], taken[j])) << "spans " << i << " and " << j;
+    }
+  }
+  EXPECT_EQ(Floats(taken.back().subspan(24)), std::vector<float>(8, 1.0f));  // the last quad's far corner, untouched
+}
+
+TEST(QuadVerticesTest, ThreadsDrawingAtOnceNeverShareFloats) {
+  base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
+  constexpr int kQuads = 500;
+  std::vector<std::span<float>> a, b;
+  auto draw = [](std::vector<std::span<float>>& out, float x) {
+    for (int i = 0; i < kQuads; i++) out.push_back(QuadVertices(0, 0, 1, 1, 1, 0, 0, 1, x, 0, 1, 1, 1, 1));
+  };
+  std::thread other([&] { draw(b, 2); });
+  draw(a, 1);
+  other.join();
+  for (const auto& p : a) {
+    for (const auto& q : b) ASSERT_FALSE(Overlap(p, q));
+  }
+  // Each thread's floats still hold what it wrote.
+  EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](const auto& v) { return v[0] == 1; }));
+  EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](const auto& v) { return v[0] == 2; }));
+}
+
+TEST(SideDividerTest, GivesTheDivisionsFloatForEverySide) {
+  const int sides[] = {1, 2, 3, 16, 1000, 1024, 4096, 6000, 16384, 1 << 30};
+  const float values[] = {0.0f, -0.0f, 0.5f, 1.0f / 3, 33.3f, -7.25f, 1e-40f, 3e38f, 1e30f, 16383.999f,
+                          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+  for (int side : sides) {
+    const SideDivider divide(side);
+    for (float x : values) {
+      const float want = x / static_cast<float>(side);
+      const float got = divide(x);
+      EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << x << " / " << side;
+    }
+    EXPECT_TRUE(std::isnan(divide(std::numeric_limits<float>::quiet_NaN()))) << side;
+  }
 }
 
 TEST(VerticesBackendTest, FirstBlockSizes) {

@@ -53,14 +53,18 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
   int level = 0;
   if (!canSkipMipmap && first && !first->volatile_ && state.Filter != graphicsdriver::FilterScreen) {
     level = INT_MAX;
-    for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
-      const float* v[3];
-      for (int k = 0; k < 3; ++k) {
-        const size_t at = static_cast<size_t>(indices[i + k]) * VertexFloatNum;
-        if (at + VertexFloatNum > vertices.size()) base::Fatal("mipmap: an index is beyond the vertices");
-        v[k] = vertices.data() + at;
+    // The indices of whole triangles, every one checked before any is used.
+    const size_t used = indices.size() - indices.size() % 3;
+    for (size_t i = 0; i < used; ++i) {
+      if ((static_cast<size_t>(indices[i]) + 1) * VertexFloatNum > vertices.size()) {
+        base::Fatal("mipmap: an index is beyond the vertices");
       }
-      for (int e = 0; e < 3; ++e) {
+    }
+    // Levels are never below 0, so the first edge at full size decides.
+    for (size_t i = 0; i + 3 <= indices.size() && level != 0; i += 3) {
+      const float* v[3];
+      for (int k = 0; k < 3; ++k) v[k] = vertices.data() + static_cast<size_t>(indices[i + k]) * VertexFloatNum;
+      for (int e = 0; e < 3 && level != 0; ++e) {
         const float* a = v[e];
         const float* b = v[(e + 1) % 3];
         level = std::min(level, LevelFromDistance(a[0], a[1], b[0], b[1], a[2], a[3], b[2], b[3], state.Filter));

@@ -184,6 +184,42 @@ TEST_F(MipmapTest, LevelsAreDroppedWhenTheImageChanges) {
   EXPECT_EQ(HighestBuiltLevel(*src), 0);
 }
 
+// Two quads in one draw, the first at `first` times the source's size and
+// the second at `second`: the draw takes the smallest level any edge needs,
+// whichever triangle comes first.
+TEST_F(MipmapTest, ADrawOfManyTrianglesTakesTheLevelOfItsLargestEdge) {
+  struct Case {
+    float first, second;
+    int level;
+  };
+  for (const Case& c : {Case{1.0f, 0.1f, 0}, Case{0.1f, 1.0f, 0}, Case{0.1f, 0.2f, 2}, Case{0.2f, 0.1f, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+    auto src = Filled(256, 256, Checker);
+    auto dst = Make(512, 512);
+    std::vector<float> v;
+    for (float scale : {c.first, c.second}) {
+      const std::span<float> quad = graphicsdriver::QuadVertices(0, 0, 256, 256, scale, 0, 0, scale, 0, 0, 1, 1, 1, 1);
+      v.insert(v.end(), quad.begin(), quad.end());
+    }
+    const std::array<uint16_t, 12> indices = {0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7};
+    dst->DrawTriangles({.Sources = {src.get()}}, v, indices, affine::Identity(),
+                       {.Mode = graphicsdriver::CompositeModeCopy,
+                        .Filter = graphicsdriver::FilterLinear,
+                        .DstRegion = {0, 0, 512, 512}},
+                       false);
+    EXPECT_EQ(HighestBuiltLevel(*src), c.level);
+  }
+}
+
+TEST_F(MipmapTest, AnIndexBeyondTheVerticesStopsEvenAfterAFullSizeEdge) {
+  auto src = Filled(64, 64, Checker);
+  auto dst = Make(64, 64);
+  // The first triangle is drawn at full size; the second points past the quad.
+  const std::array<uint16_t, 6> indices = {0, 1, 2, 1, 2, 4};
+  EXPECT_EQ(PanicMessage([&] { DrawScaled(*dst, *src, 1.0f, graphicsdriver::FilterLinear, indices); }),
+            "mipmap: an index is beyond the vertices");
+}
+
 TEST_F(MipmapTest, ADrawThatNeedsALevelButHasNoTriangleStops) {
   auto src = Filled(64, 64, Checker);
   auto dst = Make(64, 64);

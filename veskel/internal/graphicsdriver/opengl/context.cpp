@@ -299,7 +299,6 @@ BufferNative Context::NewArrayBuffer(int64_t size) {
   gl_.GenBuffers(1, &b);
   gl_.BindBuffer(GL_ARRAY_BUFFER, b);
   gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_DYNAMIC_DRAW);
-  arrayBufferBytes_ = size;
   return b;
 }
 
@@ -308,19 +307,16 @@ BufferNative Context::NewElementArrayBuffer(int64_t size) {
   gl_.GenBuffers(1, &b);
   gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b);
   gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_DYNAMIC_DRAW);
-  elementArrayBufferBytes_ = size;
   return b;
 }
 
-void Context::ArrayBufferSubData(std::span<const float> floats) {
-  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(arrayBufferBytes_), nullptr, GL_DYNAMIC_DRAW);
-  gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(floats.size_bytes()), floats.data());
+void Context::ArrayBufferData(std::span<const float> floats) {
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats.size_bytes()), floats.data(), GL_STREAM_DRAW);
 }
 
-void Context::ElementArrayBufferSubData(std::span<const uint16_t> indices) {
-  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(elementArrayBufferBytes_), nullptr,
-                 GL_DYNAMIC_DRAW);
-  gl_.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data());
+void Context::ElementArrayBufferData(std::span<const uint16_t> indices) {
+  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(),
+                 GL_STREAM_DRAW);
 }
 
 void Context::TexSubImage2D(TextureNative t, std::span<const ReplacePixelsArgs> args) {
@@ -328,6 +324,11 @@ void Context::TexSubImage2D(TextureNative t, std::span<const ReplacePixelsArgs> 
   for (const ReplacePixelsArgs& a : args) {
     gl_.TexSubImage2D(GL_TEXTURE_2D, 0, a.X, a.Y, a.Width, a.Height, GL_RGBA, GL_UNSIGNED_BYTE, a.Pixels.data());
   }
+}
+
+void Context::ClearToTransparent() {
+  gl_.ClearColor(0, 0, 0, 0);
+  gl_.Clear(GL_COLOR_BUFFER_BIT);
 }
 
 void Context::BeginStencilWithEvenOddRule() {

@@ -121,12 +121,17 @@ class Context {
   // A dynamic buffer of `size` bytes with no data; it stays bound.
   BufferNative NewArrayBuffer(int64_t size);
   BufferNative NewElementArrayBuffer(int64_t size);
-  // Writes the start of the bound buffer. Its storage is replaced first
-  // (orphaned), so a write never waits for draws still reading the old
-  // contents.
-  void ArrayBufferSubData(std::span<const float> floats);
-  void ElementArrayBufferSubData(std::span<const uint16_t> indices);
+  // Replaces the bound buffer's storage by one holding just these values:
+  // a write never waits for draws still reading the old contents, and the
+  // driver allocates (and, on llvmpipe, clears) only the bytes in use, not
+  // the buffer's full batch size.
+  void ArrayBufferData(std::span<const float> floats);
+  void ElementArrayBufferData(std::span<const uint16_t> indices);
   void TexSubImage2D(TextureNative t, std::span<const ReplacePixelsArgs> args);
+
+  // Sets every pixel inside the scissor rectangle of the bound framebuffer
+  // to transparent black.
+  void ClearToTransparent();
 
   // The stencil pass of an even-odd fill: each triangle drawn inverts the
   // stencil, colour writes are off. The caller has enabled the stencil test.
@@ -151,9 +156,6 @@ class Context {
   int64_t lastViewportHeight_ = 0;
   CompositeMode lastCompositeMode_ = CompositeModeUnknown;
   int64_t maxTextureSize_ = 0;
-  // The sizes the vertex and index buffers were made with.
-  int64_t arrayBufferBytes_ = 0;
-  int64_t elementArrayBufferBytes_ = 0;
   std::once_flag maxTextureSizeOnce_;
   // Whether the entry points have been loaded.
   bool init_ = false;

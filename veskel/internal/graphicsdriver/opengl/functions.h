@@ -41,9 +41,9 @@ namespace veskel::graphicsdriver::opengl {
   X(void, BindTexture, (GLenum target, GLuint texture))                                                             \
   X(void, BlendFunc, (GLenum sfactor, GLenum dfactor))                                                              \
   X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage))                             \
-  X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data))                       \
   X(GLenum, CheckFramebufferStatusEXT, (GLenum target))                                                             \
   X(void, Clear, (GLbitfield mask))                                                                                 \
+  X(void, ClearColor, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                                   \
   X(void, ColorMask, (GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha))                             \
   X(void, CompileShader, (GLuint shader))                                                                           \
   X(GLuint, CreateProgram, ())                                                                                      \

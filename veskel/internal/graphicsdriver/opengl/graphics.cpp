@@ -3,6 +3,7 @@
 #include "base/current.h"
 #include "base/fatal.h"
 #include "veskel/internal/graphicsdriver/opengl/heap.h"
+#include "veskel/internal/graphicsdriver/opengl/zero_fill.h"
 #include "veskel/internal/shaderir/glsl/glsl.h"
 #include "veskel/internal/shaderir/program.h"
 
@@ -53,6 +54,9 @@ base::Result<> Graphics::Begin() { return {}; }
 
 base::Result<> Graphics::End(bool) {
   context_.GL().Flush();
+  // The command queue reuses its lists after the flush.
+  vertices_ = {};
+  indices_ = {};
   return {};
 }
 
@@ -126,8 +130,10 @@ base::Result<graphicsdriver::Shader*> Graphics::NewShader(std::shared_ptr<const 
 }
 
 base::Result<> Graphics::SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) {
-  context_.ArrayBufferSubData(vertices);
-  context_.ElementArrayBufferSubData(indices);
+  context_.ArrayBufferData(vertices);
+  context_.ElementArrayBufferData(indices);
+  vertices_ = vertices;
+  indices_ = indices;
   return {};
 }
 
@@ -228,8 +234,20 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
   drawCalled_ = true;
   if (base::Result<> r = dst.SetViewport(); !r) return r;
   const Region& dstRegion = state.DstRegion;
-  context_.Scissor(static_cast<int32_t>(dstRegion.X), static_cast<int32_t>(dstRegion.Y),
-                   static_cast<int32_t>(dstRegion.Width), static_cast<int32_t>(dstRegion.Height));
+  const ScissorRect scissor{static_cast<int32_t>(dstRegion.X), static_cast<int32_t>(dstRegion.Y),
+                            static_cast<int32_t>(dstRegion.Width), static_cast<int32_t>(dstRegion.Height)};
+  context_.Scissor(scissor.X, scissor.Y, scissor.Width, scissor.Height);
+  // A clear of the region needs no shader run per pixel.
+  if (WritesZeroOverScissor(vertices_, indices_, indexOffset, indexLen,
+                            {.Mode = state.Mode,
+                             .Filter = state.Filter,
+                             .EvenOdd = state.EvenOdd,
+                             .CustomShader = bindings.Shader != InvalidShaderID,
+                             .IdentityColorM = colorM.IsIdentity()},
+                            scissor)) {
+    context_.ClearToTransparent();
+    return {};
+  }
   context_.BlendFunc(state.Mode);
 
   std::array<TextureVariable, ShaderImageNum> textures{};

@@ -175,6 +175,11 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   std::unordered_map<ShaderID, std::unique_ptr<Shader>> shaders_;
   // A draw happened since the last texture upload.
   bool drawCalled_ = false;
+  // The lists of the last SetVertices, until End: the command queue keeps
+  // them unchanged until the batch's draws have run. Read to find draws
+  // that are a clear.
+  std::span<const float> vertices_;
+  std::span<const uint16_t> indices_;
   std::unordered_map<int, std::string> uniformVariableNameCache_;
   std::unordered_map<int, std::string> textureVariableNameCache_;
   std::vector<UniformVariable> uniformVars_;
