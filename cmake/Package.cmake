@@ -43,6 +43,10 @@ function(player_common_options target)
 endfunction()
 
 # Test programs compile at PLAYER_TEST_COMPILE_OPTIONS (root CMakeLists.txt).
+# No precompiled header: one of GoogleTest and the common standard headers,
+# shared by every test program, cut the compiler's own time by a fifth, but
+# each compile then spent as much again in the kernel loading the 90-110 MB
+# header (3 jobs at once): no gain on Linux, 8 % on the Windows build.
 function(player_test_options target)
   target_compile_options(${target} PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
 endfunction()
