@@ -159,7 +159,9 @@ base::Result<> MixerPlayer::Close() {
     std::vector<uint8_t>().swap(chunk_);
     err = err_;
   }
-  mixer_->remove(this);
+  // A player closed while the fill task tops it up is let go by the task
+  // before Close returns, so that releasing it releases its stream at once.
+  mixer_->remove(this, true);
   if (err) return base::Fail(*err);
   return {};
 }
@@ -239,13 +241,15 @@ std::shared_ptr<Player> Mixer::NewPlayer(std::shared_ptr<stream::Reader> src) {
   return p;
 }
 
-void Mixer::remove(const MixerPlayer* p) {
+void Mixer::remove(const MixerPlayer* p, bool untilLetGo) {
   std::shared_ptr<MixerPlayer> dropped;  // released after the lock
-  std::lock_guard lock(m_);
+  std::unique_lock lock(m_);
   auto it = std::find_if(players_.begin(), players_.end(), [p](const auto& q) { return q.get() == p; });
-  if (it == players_.end()) return;
-  dropped = std::move(*it);
-  players_.erase(it);
+  if (it != players_.end()) {
+    dropped = std::move(*it);
+    players_.erase(it);
+  }
+  if (untilLetGo) refilled_.wait(lock, [&] { return refilling_ != p; });
 }
 
 void Mixer::wakeFiller() {
@@ -264,7 +268,9 @@ void Mixer::WaitFilled() {
 }
 
 void Mixer::fillLoop() {
-  std::vector<std::shared_ptr<MixerPlayer>> players;
+  // The players of a pass, by address: the task holds one only while it
+  // tops it up, and only while the mixer still has it.
+  std::vector<const MixerPlayer*> players;
   uint64_t seen = 0;
   for (;;) {
     uint64_t pass;
@@ -276,10 +282,26 @@ void Mixer::fillLoop() {
     }
     {
       std::lock_guard lock(m_);
-      players = players_;
+      players.clear();
+      for (const auto& p : players_) players.push_back(p.get());
     }
-    for (const auto& p : players) p->Refill();
-    players.clear();
+    for (const MixerPlayer* raw : players) {
+      std::shared_ptr<MixerPlayer> p;
+      {
+        std::lock_guard lock(m_);
+        auto it = std::find_if(players_.begin(), players_.end(), [raw](const auto& q) { return q.get() == raw; });
+        if (it == players_.end()) continue;  // removed since the pass began
+        p = *it;
+        refilling_ = raw;
+      }
+      p->Refill();
+      p.reset();  // may be the last holder: never under m_
+      {
+        std::lock_guard lock(m_);
+        refilling_ = nullptr;
+      }
+      refilled_.notify_all();
+    }
     {
       std::lock_guard lock(fillM_);
       seen = pass;

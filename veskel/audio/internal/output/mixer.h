@@ -45,11 +45,16 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
   explicit Mixer(int64_t sampleRate);
   void fillLoop();
   void wakeFiller();
-  void remove(const MixerPlayer* p);
+  // Drops the player; with `untilLetGo`, also waits until the fill task no
+  // longer holds it (never from a path that holds the player's read lock).
+  void remove(const MixerPlayer* p, bool untilLetGo = false);
 
   const int64_t sampleRate_;
-  std::mutex m_;  // players_
+  std::mutex m_;  // players_ and refilling_
   std::vector<std::shared_ptr<MixerPlayer>> players_;
+  // The player the fill task is topping up, held by the task meanwhile.
+  const MixerPlayer* refilling_ = nullptr;
+  std::condition_variable refilled_;
   std::vector<float> acc_;  // used by Mix only
 
   std::mutex fillM_;

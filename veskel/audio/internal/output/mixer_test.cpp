@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -198,6 +199,64 @@ TEST(Output, ReadFailureBecomesThePlayersErrorAndClosesIt) {
     ASSERT_FALSE(closed.has_value());
     EXPECT_EQ(closed.error().Message(), "source: broken");
   }
+}
+
+// Silence whose reads from `blockAt` bytes on wait until Open().
+class GatedSource final : public stream::Reader {
+ public:
+  explicit GatedSource(int64_t blockAt) : blockAt_(blockAt) {}
+
+  stream::ReadResult Read(std::span<uint8_t> buf) override {
+    std::unique_lock lock(m_);
+    if (pos_ >= blockAt_) {
+      entered_ = true;
+      cv_.notify_all();
+      cv_.wait(lock, [&] { return open_; });
+    }
+    const int64_t n = pos_ < blockAt_ ? std::min<int64_t>(static_cast<int64_t>(buf.size()), blockAt_ - pos_)
+                                      : static_cast<int64_t>(buf.size());
+    std::fill_n(buf.begin(), n, uint8_t{0});
+    pos_ += n;
+    return {n, std::nullopt};
+  }
+  void WaitEntered() {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return entered_; });
+  }
+  void Open() {
+    std::lock_guard lock(m_);
+    open_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  const int64_t blockAt_;
+  int64_t pos_ = 0;
+  bool entered_ = false;
+  bool open_ = false;
+};
+
+TEST(Output, AClosedPlayerIsNotHeldByAFillPassInProgress) {
+  auto out = NewManualContext(kRate);
+  auto gated = std::make_shared<GatedSource>(kHalfSecond * 4);
+  auto first = out->NewPlayer(gated);
+  auto other = std::make_shared<Source>(kRate);
+  std::weak_ptr<Source> watch = other;
+  auto second = out->NewPlayer(std::move(other));
+  first->Play();
+  second->Play();
+  // The pass this starts tops up the first player and waits in its read,
+  // with the second player still to come.
+  out->Pump(kRate / 4);
+  gated->WaitEntered();
+  ASSERT_TRUE(second->Close().has_value());
+  second.reset();
+  EXPECT_TRUE(watch.expired()) << "closed and released, its stream goes at once";
+  gated->Open();
+  out->WaitFilled();
+  EXPECT_TRUE(first->IsPlaying());
 }
 
 TEST(Output, SuspendedOutputAdvancesNoPlayer) {
