@@ -102,18 +102,27 @@ base::Result<> Context::beforeUpdate() {
   }
   if (err) return base::Fail(*err);
 
+  // The players are asked without the context's lock: a player's Play
+  // takes its own lock and then the context's.
+  std::vector<std::shared_ptr<PlayerImpl>> players;
+  {
+    std::lock_guard lock(m_);
+    players = players_;
+  }
+  std::vector<const PlayerImpl*> stopped;
+  for (const auto& p : players) {
+    if (auto e = p->Err()) return base::Fail(*e);
+    if (!p->IsPlaying()) stopped.push_back(p.get());
+  }
   // Stopped players are released after the lock: the last reference closes
-  // the device player.
+  // the device player. One entry goes for each player seen stopped.
   std::vector<std::shared_ptr<PlayerImpl>> dropped;
   std::lock_guard lock(m_);
-  for (auto it = players_.begin(); it != players_.end();) {
-    if (auto e = (*it)->Err()) return base::Fail(*e);
-    if (!(*it)->IsPlaying()) {
-      dropped.push_back(std::move(*it));
-      it = players_.erase(it);
-    } else {
-      ++it;
-    }
+  for (const PlayerImpl* p : stopped) {
+    auto it = std::find_if(players_.begin(), players_.end(), [p](const auto& q) { return q.get() == p; });
+    if (it == players_.end()) continue;
+    dropped.push_back(std::move(*it));
+    players_.erase(it);
   }
   return {};
 }
