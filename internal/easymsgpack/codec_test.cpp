@@ -24,18 +24,8 @@ using fixture::Room;
 using fixture::Sprite;
 using fixture::Trigger;
 using testutil::FromHex;
+using testutil::MapOf;
 using testutil::ToHex;
-
-// Writes a map from (key, already encoded value) pairs in the given order.
-std::string MapOf(const std::vector<std::pair<std::string, std::string>>& entries) {
-  Writer writer;
-  writer.WriteMapHeader(entries.size());
-  for (const auto& [key, value] : entries) {
-    writer.WriteString(key);
-    writer.WriteRaw(value);
-  }
-  return writer.Take();
-}
 
 template <class T>
 std::string Encoded(const T& value) {

@@ -1,9 +1,14 @@
-// Hex spellings of byte strings for the tests: "93 01 cc 80".
+// Byte strings for the tests: hex spellings ("93 01 cc 80") and maps of
+// values already encoded.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/easymsgpack/writer.h"
 
 namespace easymsgpack::testutil {
 
@@ -28,6 +33,17 @@ inline std::string FromHex(std::string_view hex) {
     ++i;
   }
   return out;
+}
+
+// A map of (key, already encoded value) pairs, written in the given order.
+inline std::string MapOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+  Writer writer;
+  writer.WriteMapHeader(entries.size());
+  for (const auto& [key, value] : entries) {
+    writer.WriteString(key);
+    writer.WriteRaw(value);
+  }
+  return writer.Take();
 }
 
 }  // namespace easymsgpack::testutil

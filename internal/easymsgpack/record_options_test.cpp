@@ -14,16 +14,7 @@ namespace easymsgpack {
 namespace {
 
 using testutil::FromHex;
-
-std::string MapOf(const std::vector<std::pair<std::string, std::string>>& entries) {
-  Writer writer;
-  writer.WriteMapHeader(entries.size());
-  for (const auto& [key, value] : entries) {
-    writer.WriteString(key);
-    writer.WriteRaw(value);
-  }
-  return writer.Take();
-}
+using testutil::MapOf;
 
 std::string Int(int64_t value) {
   Writer writer;
