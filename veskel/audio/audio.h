@@ -124,9 +124,17 @@ class Context : public std::enable_shared_from_this<Context> {
 
   const int64_t sampleRate_;
   PlayerFactory playerFactory_;
-  std::mutex m_;  // err_ and players_
+  // A playing player and the count of additions when it was last added: the
+  // update hook drops a player it saw stopped only if it was not started
+  // again in the meantime.
+  struct Registered {
+    std::shared_ptr<PlayerImpl> player;
+    uint64_t addedAt;
+  };
+  std::mutex m_;  // err_, players_ and adds_
   std::optional<base::Error> err_;
-  std::vector<std::shared_ptr<PlayerImpl>> players_;
+  std::vector<Registered> players_;  // each player at most once
+  uint64_t adds_ = 0;
   base::Chan<int> semaphore_{1};
 };
 

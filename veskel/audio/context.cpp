@@ -71,10 +71,17 @@ void Context::setError(base::Error err) {
 
 void Context::addPlayingPlayer(const std::shared_ptr<PlayerImpl>& p) {
   std::lock_guard lock(m_);
-  players_.push_back(p);
+  // A player that ended and starts again before the update hook has dropped
+  // it is still registered: it stays one entry, newly stamped.
+  auto it = std::find_if(players_.begin(), players_.end(), [&](const auto& r) { return r.player == p; });
+  if (it != players_.end()) {
+    it->addedAt = ++adds_;
+  } else {
+    players_.push_back({p, ++adds_});
+  }
   std::unordered_set<const Reader*> sources;
-  for (const auto& q : players_) {
-    if (!sources.insert(q->source()).second) {
+  for (const auto& r : players_) {
+    if (!sources.insert(r.player->source()).second) {
       err_ = base::Error::New("audio: a same source is used by multiple Player");
       return;
     }
@@ -84,9 +91,9 @@ void Context::addPlayingPlayer(const std::shared_ptr<PlayerImpl>& p) {
 void Context::removePlayingPlayer(const PlayerImpl* p) {
   std::shared_ptr<PlayerImpl> dropped;  // released after the lock
   std::lock_guard lock(m_);
-  auto it = std::find_if(players_.begin(), players_.end(), [p](const auto& q) { return q.get() == p; });
+  auto it = std::find_if(players_.begin(), players_.end(), [p](const auto& r) { return r.player.get() == p; });
   if (it == players_.end()) return;
-  dropped = std::move(*it);
+  dropped = std::move(it->player);
   players_.erase(it);
 }
 
@@ -104,24 +111,24 @@ base::Result<> Context::beforeUpdate() {
 
   // The players are asked without the context's lock: a player's Play
   // takes its own lock and then the context's.
-  std::vector<std::shared_ptr<PlayerImpl>> players;
+  std::vector<Registered> players;
   {
     std::lock_guard lock(m_);
     players = players_;
   }
-  std::vector<const PlayerImpl*> stopped;
-  for (const auto& p : players) {
-    if (auto e = p->Err()) return base::Fail(*e);
-    if (!p->IsPlaying()) stopped.push_back(p.get());
+  std::vector<Registered> stopped;
+  for (const auto& r : players) {
+    if (auto e = r.player->Err()) return base::Fail(*e);
+    if (!r.player->IsPlaying()) stopped.push_back(r);
   }
   // Stopped players are released after the lock: the last reference closes
-  // the device player. One entry goes for each player seen stopped.
+  // the device player. A player started again since it was asked stays.
   std::vector<std::shared_ptr<PlayerImpl>> dropped;
   std::lock_guard lock(m_);
-  for (const PlayerImpl* p : stopped) {
-    auto it = std::find_if(players_.begin(), players_.end(), [p](const auto& q) { return q.get() == p; });
-    if (it == players_.end()) continue;
-    dropped.push_back(std::move(*it));
+  for (const Registered& s : stopped) {
+    auto it = std::find_if(players_.begin(), players_.end(), [&](const auto& r) { return r.player == s.player; });
+    if (it == players_.end() || it->addedAt != s.addedAt) continue;
+    dropped.push_back(std::move(it->player));
     players_.erase(it);
   }
   return {};

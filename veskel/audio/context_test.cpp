@@ -160,6 +160,23 @@ TEST_F(ContextTest, EndedPlayerStopsAndIsReleasedOnceItsOwnerLetsGo) {
   EXPECT_TRUE(watch.expired()) << "the stopped player was dropped, closed and released";
 }
 
+TEST_F(ContextTest, EndedPlayerStartedAgainBeforeTheTickStaysOneRegisteredPlayer) {
+  auto src = std::make_shared<Ramp>(1000 * 4);
+  std::weak_ptr<Ramp> watch = src;
+  auto p = context_->NewPlayer(std::move(src));
+  p->Play();
+  EXPECT_EQ(Left(output_->Pump(1000)), RampLeft(0, 1000));
+  ASSERT_FALSE(p->IsPlaying()) << "the stream ended";
+  ASSERT_TRUE(p->Rewind().has_value());
+  p->Play();  // before the hook has dropped the ended entry
+  p.reset();
+  ASSERT_TRUE(Tick().has_value()) << "a player does not share a source with itself";
+  EXPECT_FALSE(watch.expired()) << "the restarted player is still kept by the registry";
+  EXPECT_EQ(Left(output_->Pump(1000)), RampLeft(0, 1000));
+  ASSERT_TRUE(Tick().has_value());
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(ContextTest, ReleasingAStoppedPlayerClosesItAtOnce) {
   auto src = std::make_shared<Ramp>(100000);
   std::weak_ptr<Ramp> watch = src;
