@@ -22,10 +22,11 @@
 // it.
 //
 // Needs a display (a private Xvfb on llvmpipe for comparable figures):
-//   DISPLAY=:77 veskel_image_bench --benchmark_repetitions=3
+//   DISPLAY=:77 veskel_image_bench --rounds=3
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -217,17 +218,26 @@ void BM_Veskel(benchmark::State& state) {
   state.counters["proc_ms"] = perFrame(sum.process);
 }
 
-BENCHMARK(BM_Veskel)
-    ->Args({1000, 32})
-    ->Args({10000, 32})
-    ->Args({50000, 32})
-    ->Args({50000, 8})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kTimedFrames);
+// The cases in the order they run: each case on both sides back to back,
+// so a change of the shared machine's load between cases touches both
+// sides alike; --rounds=N runs the whole list N times.
+void RegisterCases(int rounds) {
+  const int cases[][2] = {{1000, 32}, {10000, 32}, {50000, 32}, {50000, 8}};
+  for (int r = 0; r < rounds; ++r) {
+    for (const auto& c : cases) {
+      for (auto [name, fn] : {std::pair{"BM_Veskel", &BM_Veskel}, std::pair{"BM_SDL2", &BM_SDL2}}) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->Args({c[0], c[1]})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kTimedFrames);
+      }
+    }
+  }
+}
 
-// Prints the runs as usual and keeps each case's figures: the median when
-// the runs are repeated.
+// Prints the runs as usual and keeps each case's figures, one per run
+// (the runs of every round, or the repetitions of --benchmark_repetitions).
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   SummaryReporter() : ConsoleReporter(OO_Tabular) {}
@@ -235,32 +245,33 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      auto fps = run.counters.find("fps");
-      auto cpu = run.counters.find("cpu_ms");
-      auto proc = run.counters.find("proc_ms");
-      if (fps == run.counters.end() || cpu == run.counters.end() || proc == run.counters.end()) continue;
-      auto main = run.counters.find("main_ms");
+      if (run.run_type == Run::RT_Aggregate || run.error_occurred) continue;
+      const auto counter = [&](const char* name) {
+        auto it = run.counters.find(name);
+        return it == run.counters.end() ? 0.0 : it->second.value;
+      };
       // "BM_Veskel/10000/32..." -> side "BM_Veskel", case "10000/32".
-      const std::string name = run.run_name.function_name;
-      const std::string args = run.run_name.args;
-      Entry& e = entries[args][name];
-      if (e.median && !median) continue;
-      e = {fps->second, cpu->second, main == run.counters.end() ? 0 : main->second.value, proc->second, median};
+      Figures& f = entries[run.run_name.args][run.run_name.function_name];
+      f.fps.push_back(counter("fps"));
+      f.cpuMs.push_back(counter("cpu_ms"));
+      f.mainMs.push_back(counter("main_ms"));
+      f.processMs.push_back(counter("proc_ms"));
     }
   }
 
-  struct Entry {
-    double fps = 0;
-    double cpuMs = 0;
-    double mainMs = 0;
-    double processMs = 0;
-    bool median = false;
+  struct Figures {
+    std::vector<double> fps, cpuMs, mainMs, processMs;
   };
-  // Case (sprites/side) -> side of the comparison -> figures.
-  std::map<std::string, std::map<std::string, Entry>> entries;
+  // Case (sprites/side) -> side of the comparison -> figures of each run.
+  std::map<std::string, std::map<std::string, Figures>> entries;
 };
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 void LoadAverage(char* out, size_t n) {
   std::snprintf(out, n, "unknown");
@@ -275,9 +286,9 @@ void PrintSummary(const SummaryReporter& r) {
   char load[64];
   LoadAverage(load, sizeof load);
   std::printf(
-      "\nCPU ms per frame; veskel's submitting thread is the game thread, its driver thread the main thread (load "
-      "%s)\n"
-      "sprites/side   veskel fps   SDL2 fps   ratio   veskel game   SDL2 thread   ratio   veskel main   "
+      "\nMedians of each case's runs; CPU ms per frame; veskel's submitting thread is the game thread, its driver "
+      "thread the main thread (load %s)\n"
+      "sprites/side   runs   veskel fps   SDL2 fps   ratio   veskel game   SDL2 thread   ratio   veskel main   "
       "veskel process   SDL2 process   ratio\n",
       load);
   for (const auto& [args, sides] : r.entries) {
@@ -285,10 +296,13 @@ void PrintSummary(const SummaryReporter& r) {
     auto s = sides.find("BM_SDL2");
     if (v == sides.end() || s == sides.end()) continue;
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-    std::printf("%-13s  %10.1f  %9.1f  %6.2f  %12.2f  %12.2f  %6.2f  %12.2f  %15.2f  %13.2f  %6.2f\n", args.c_str(),
-                v->second.fps, s->second.fps, ratio(v->second.fps, s->second.fps), v->second.cpuMs, s->second.cpuMs,
-                ratio(v->second.cpuMs, s->second.cpuMs), v->second.mainMs, v->second.processMs, s->second.processMs,
-                ratio(v->second.processMs, s->second.processMs));
+    const SummaryReporter::Figures& vf = v->second;
+    const SummaryReporter::Figures& sf = s->second;
+    const double vfps = Median(vf.fps), sfps = Median(sf.fps), vcpu = Median(vf.cpuMs), scpu = Median(sf.cpuMs);
+    const double vproc = Median(vf.processMs), sproc = Median(sf.processMs);
+    std::printf("%-13s  %4zu  %11.1f  %9.1f  %6.2f  %12.2f  %12.2f  %6.2f  %12.2f  %15.2f  %13.2f  %6.2f\n",
+                args.c_str(), std::min(vf.fps.size(), sf.fps.size()), vfps, sfps, ratio(vfps, sfps), vcpu, scpu,
+                ratio(vcpu, scpu), Median(vf.mainMs), vproc, sproc, ratio(vproc, sproc));
   }
 }
 
@@ -298,7 +312,15 @@ void PrintSummary(const SummaryReporter& r) {
 int main(int argc, char** argv) {
   using namespace veskel;
   benchmark::Initialize(&argc, argv);
+  int rounds = 1;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::sscanf(argv[i], "--rounds=%d", &rounds) == 1 && rounds >= 1) continue;
+    argv[kept++] = argv[i];
+  }
+  argc = kept;
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RegisterCases(rounds);
   graphicsdriver::opengl::KeepFreedHeapMemory();
   if (pthread_getcpuclockid(pthread_self(), &bench::mainThreadClock) != 0) return 1;
 
