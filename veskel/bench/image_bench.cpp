@@ -1,184 +1,243 @@
-// Sprites drawn through the public Image, next to SDL2's renderer drawing
-// the same scene in the same run (sdl_peer.cpp): 1,000, 10,000 and 50,000
-// moving 32 x 32 sprites and 50,000 of 8 x 8 (where submission, not fill,
-// is the cost). Each frame draws every sprite onto the game's 1280 x 720
-// image, copies that onto the window's screen as the frame code does,
-// flushes and presents with vsync off. Reported per case: frames per second
-// and the CPU time per frame of the submitting thread and of the whole process (and, of the engine
-// side, the driver draw calls per frame and the CPU time split into the
-// draws, the frame's end and the present), and at the end one table of both
-// sides and their ratios (medians when repeated). The OpenGL driver keeps
-// freed heap memory in the process (see opengl/heap.h); the setting is
-// process-wide, so it is made before any case and both sides draw with it.
+// Sprites drawn through the public Image as the engine really runs them,
+// next to SDL2's renderer drawing the same scene in the same run
+// (sdl_peer.cpp): 1,000, 10,000 and 50,000 moving 32 x 32 sprites and
+// 50,000 of 8 x 8 (where submission, not fill, is the cost).
+//
+// The engine's side goes through RunGame: the process's main thread runs
+// the window, event processing and every driver call (the command queue's
+// flush and the buffer swap come to it through the call queue), and the
+// game thread runs the frames, whose Draw moves and draws the sprites onto
+// the game's 1280 x 720 image before the frame code copies that onto the
+// window's screen and ends the frame. Vertical sync is off
+// (FPSModeVsyncOffMaximum). The benchmark cases run on a third thread and
+// ask the game for one frame per iteration (FrameRequests below).
+//
+// Reported per case: frames per second and the CPU time per frame of the
+// submitting thread (the game thread; SDL2 has one thread), of the main
+// thread (the driver's; SDL2 has none of its own) and of the whole process
+// (llvmpipe's rasteriser threads included), and at the end one table of
+// both sides and their ratios (medians when repeated). The OpenGL driver
+// keeps freed heap memory in the process (see opengl/heap.h); the setting
+// is process-wide, so it is made before any case and both sides draw with
+// it.
 //
 // Needs a display (a private Xvfb on llvmpipe for comparable figures):
-//   DISPLAY=:77 veskel_image_bench --benchmark_repetitions=3
+//   DISPLAY=:77 veskel_image_bench --rounds=3
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <utility>
+#include <thread>
 #include <vector>
 
 #include "veskel/bench/sprites.h"
 #include "veskel/image.h"
-#include "veskel/internal/buffered/buffered.h"
-#include "veskel/internal/graphicsdriver/opengl/graphics.h"
 #include "veskel/internal/graphicsdriver/opengl/heap.h"
-#include "veskel/internal/graphicsdriver/vertices.h"
-#include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/platform/window.h"
-#include "veskel/internal/restorable/testing/gltesting.h"
+#include "veskel/internal/ui/ui.h"
+#include "veskel/run.h"
+#include "veskel/window.h"
 
 namespace veskel::bench {
 
-int64_t ThreadCPUNanos() {
+namespace {
+int64_t Nanos(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+}  // namespace
 
-int64_t ProcessCPUNanos() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+int64_t ThreadCPUNanos() { return Nanos(CLOCK_THREAD_CPUTIME_ID); }
+int64_t ProcessCPUNanos() { return Nanos(CLOCK_PROCESS_CPUTIME_ID); }
 
 namespace {
 
-// One window, driver and screen for the whole run: the engine's image
-// layers are initialised once per process, and a second window made after
-// the first was destroyed is what failed now and then.
-struct Engine {
-  std::unique_ptr<platform::Window> window;
-  std::unique_ptr<graphicsdriver::opengl::Graphics> gl;
-  // Counts the driver's draw calls in front of the OpenGL driver.
-  std::unique_ptr<restorable::CountingGraphics> graphics;
-  std::shared_ptr<mipmap::Mipmap> screen;
-  std::shared_ptr<Image> offscreen;
+// The CPU time of one frame, in nanoseconds.
+struct FrameCPU {
+  int64_t game = 0;     // the game thread: layout, updates, Draw, the screen copy, the frame's end
+  int64_t draw = 0;     // of that, the game's Draw (moving and drawing the sprites)
+  int64_t main = 0;     // the main thread: event processing, the driver's flush and the swap
+  int64_t process = 0;  // every thread
 };
 
-Engine& TheEngine() {
-  static Engine engine = [] {
-    Engine e;
-    auto window = platform::Window::New(
-        {.Width = kWindowWidth, .Height = kWindowHeight, .Title = "veskel", .Resizable = false});
-    if (!window) return e;
-    e.window = std::move(*window);
-    e.window->SetSwapInterval(0);
-    e.gl = std::make_unique<graphicsdriver::opengl::Graphics>();
-    e.gl->SetProcResolver(platform::Window::ProcAddress);
-    e.graphics = std::make_unique<restorable::CountingGraphics>(*e.gl);
-    mipmap::SetGraphicsDriver(e.graphics.get());
-    e.screen = mipmap::NewScreenFramebufferMipmap(kWindowWidth, kWindowHeight);
-    e.offscreen = NewImage(kWindowWidth, kWindowHeight);
-    return e;
-  }();
-  return engine;
+// Hands frames from the benchmark thread to the game thread. The game's
+// Draw waits for a request; a frame is over when the game thread reaches
+// the next Draw, since by then the frame's end, its buffer swap and the
+// next frame's start have all run.
+class FrameRequests {
+ public:
+  struct Case {
+    int sprites = 0;
+    int side = 0;
+  };
+
+  // Benchmark thread: runs one frame of the case and returns its CPU
+  // time; false once the run loop has ended.
+  bool Run(Case c, FrameCPU* out) {
+    std::unique_lock lock(m_);
+    case_ = c;
+    const int64_t want = ++requested_;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return finished_ >= want || ended_; });
+    if (finished_ < want) return false;
+    *out = last_;
+    return true;
+  }
+
+  // Benchmark thread: the cases are over; the game closes the window.
+  void Quit() {
+    std::lock_guard lock(m_);
+    quit_ = true;
+    cv_.notify_all();
+  }
+
+  // Main thread, after RunGame: nothing more will be drawn.
+  void Ended() {
+    std::lock_guard lock(m_);
+    ended_ = true;
+    cv_.notify_all();
+  }
+
+  // Game thread, at the start of Draw: reports the frame before, then
+  // waits for the next request. False when the cases are over.
+  bool Next(const FrameCPU& previous, Case* c) {
+    std::unique_lock lock(m_);
+    if (served_ > finished_) {
+      last_ = previous;
+      finished_ = served_;
+      cv_.notify_all();
+    }
+    cv_.wait(lock, [&] { return requested_ > served_ || quit_; });
+    if (quit_) return false;
+    ++served_;
+    *c = case_;
+    return true;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  Case case_;
+  int64_t requested_ = 0;
+  int64_t served_ = 0;
+  int64_t finished_ = 0;
+  bool quit_ = false;
+  bool ended_ = false;
+  FrameCPU last_;
+};
+
+FrameRequests& Requests() {
+  static FrameRequests requests;
+  return requests;
 }
 
-bool EndFrame(Engine& e) {
-  return graphicsdriver::LockAndResetVertices([&] { return buffered::EndFrame(*e.graphics); }).has_value();
-}
+clockid_t mainThreadClock;
 
-void BM_Veskel(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const int side = static_cast<int>(state.range(1));
-  Engine& e = TheEngine();
-  if (!e.graphics) {
-    state.SkipWithError("no OpenGL window (is DISPLAY set?)");
-    return;
-  }
-  e.window->MakeContextCurrent();
-  // Between frames the atlas holds its frame lock: images are made inside
-  // one.
-  if (!buffered::BeginFrame(*e.graphics)) {
-    state.SkipWithError("BeginFrame failed");
-    return;
-  }
-  std::vector<std::shared_ptr<Image>> pictures;
-  for (int p = 0; p < kPictures; ++p) {
-    RGBAImage img(PicturePixels(p, side), 4 * side, {0, 0, side, side});
-    pictures.push_back(NewImageFromImage(img));
-  }
-  if (!EndFrame(e)) {
-    state.SkipWithError("EndFrame failed");
-    return;
-  }
-  std::vector<Sprite> sprites = Sprites(n, side);
-  const float w = kWindowWidth, h = kWindowHeight;
-
-  // CPU time of the frame's parts: the draws, the frame's end (the flush
-  // to the driver) and the present.
-  int64_t drawCPU = 0, endCPU = 0, presentCPU = 0;
-  auto frame = [&] {
-    if (!buffered::BeginFrame(*e.graphics)) return false;
-    const int64_t t0 = ThreadCPUNanos();
-    Move(sprites, side);
-    e.offscreen->Clear();
+// The game of the benchmark: each Draw serves one requested frame, making
+// the case's pictures at its first frame.
+class SpriteGame final : public Game {
+ public:
+  void Draw(Image& screen) override {
+    const int64_t game = ThreadCPUNanos(), main = Nanos(mainThreadClock), process = ProcessCPUNanos();
+    const FrameCPU previous{game - start_.game, lastDraw_, main - start_.main, process - start_.process};
+    FrameRequests::Case c;
+    if (!Requests().Next(previous, &c)) {
+      pictures_.clear();
+      ui::CurrentState().UI.Window()->SetShouldClose(true);
+      return;
+    }
+    start_ = {ThreadCPUNanos(), 0, Nanos(mainThreadClock), ProcessCPUNanos()};
+    if (c.sprites != case_.sprites || c.side != case_.side) setUp(c);
+    Move(sprites_, case_.side);
     DrawImageOptions op;
-    for (const Sprite& s : sprites) {
+    for (const Sprite& s : sprites_) {
       op.GeoM.Reset();
       op.GeoM.Translate(s.x, s.y);
-      e.offscreen->DrawImage(*pictures[static_cast<size_t>(s.picture)], &op);
+      screen.DrawImage(*pictures_[static_cast<size_t>(s.picture)], &op);
     }
-    std::span<float> v = graphicsdriver::QuadVertices(0, 0, w, h, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1);
-    e.screen->DrawTriangles({.Sources = {e.offscreen->mipmap()}}, v, graphicsdriver::QuadIndices, affine::Identity(),
-                            {.Mode = graphicsdriver::CompositeModeCopy, .DstRegion = {0, 0, w, h}}, true);
-    const int64_t t1 = ThreadCPUNanos();
-    if (!EndFrame(e)) return false;
-    const int64_t t2 = ThreadCPUNanos();
-    e.window->SwapBuffers();
-    const int64_t t3 = ThreadCPUNanos();
-    drawCPU += t1 - t0;
-    endCPU += t2 - t1;
-    presentCPU += t3 - t2;
-    return true;
-  };
-  for (int i = 0; i < kWarmUpFrames; ++i) frame();
-  int64_t cpu = 0, processCPU = 0;
-  drawCPU = endCPU = presentCPU = 0;
-  e.graphics->ClearCounts();
-  for (auto _ : state) {
-    const int64_t t0 = ThreadCPUNanos();
-    const int64_t p0 = ProcessCPUNanos();
-    if (!frame()) {
-      state.SkipWithError("frame failed");
-      break;
-    }
-    cpu += ThreadCPUNanos() - t0;
-    processCPU += ProcessCPUNanos() - p0;
+    lastDraw_ = ThreadCPUNanos() - start_.game;
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["cpu_ms"] = static_cast<double>(cpu) / 1e6 / static_cast<double>(state.iterations());
-  state.counters["proc_ms"] = static_cast<double>(processCPU) / 1e6 / static_cast<double>(state.iterations());
+
+  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {kWindowWidth, kWindowHeight}; }
+  base::Result<> Update() override { return {}; }
+
+ private:
+  void setUp(FrameRequests::Case c) {
+    for (const auto& p : pictures_) p->Dispose();
+    pictures_.clear();
+    for (int p = 0; p < kPictures; ++p) {
+      RGBAImage img(PicturePixels(p, c.side), 4 * c.side, {0, 0, c.side, c.side});
+      pictures_.push_back(NewImageFromImage(img));
+    }
+    sprites_ = Sprites(c.sprites, c.side);
+    case_ = c;
+  }
+
+  FrameCPU start_;
+  int64_t lastDraw_ = 0;
+  FrameRequests::Case case_;
+  std::vector<std::shared_ptr<Image>> pictures_;
+  std::vector<Sprite> sprites_;
+};
+
+void BM_Veskel(benchmark::State& state) {
+  const FrameRequests::Case c{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  FrameCPU f;
+  for (int i = 0; i < kWarmUpFrames; ++i) {
+    if (!Requests().Run(c, &f)) {
+      state.SkipWithError("the run loop has ended (no OpenGL window?)");
+      return;
+    }
+  }
+  FrameCPU sum;
+  for (auto _ : state) {
+    if (!Requests().Run(c, &f)) {
+      state.SkipWithError("the run loop has ended");
+      return;
+    }
+    sum.game += f.game;
+    sum.draw += f.draw;
+    sum.main += f.main;
+    sum.process += f.process;
+  }
   const auto perFrame = [&](int64_t ns) {
-    return static_cast<double>(ns) / 1e6 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    return static_cast<double>(ns) / 1e6 / static_cast<double>(state.iterations());
   };
-  state.counters["draw_ms"] = perFrame(drawCPU);
-  state.counters["end_ms"] = perFrame(endCPU);
-  state.counters["present_ms"] = perFrame(presentCPU);
-  state.counters["draws"] =
-      static_cast<double>(e.graphics->counts().draws) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  for (const auto& p : pictures) p->Dispose();
-  if (buffered::BeginFrame(*e.graphics)) (void)EndFrame(e);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms"] = perFrame(sum.game);
+  state.counters["draw_ms"] = perFrame(sum.draw);
+  state.counters["main_ms"] = perFrame(sum.main);
+  state.counters["proc_ms"] = perFrame(sum.process);
 }
 
-BENCHMARK(BM_Veskel)
-    ->Args({1000, 32})
-    ->Args({10000, 32})
-    ->Args({50000, 32})
-    ->Args({50000, 8})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kTimedFrames);
+// The cases in the order they run: each case on both sides back to back,
+// so a change of the shared machine's load between cases touches both
+// sides alike; --rounds=N runs the whole list N times.
+void RegisterCases(int rounds) {
+  const int cases[][2] = {{1000, 32}, {10000, 32}, {50000, 32}, {50000, 8}};
+  for (int r = 0; r < rounds; ++r) {
+    for (const auto& c : cases) {
+      for (auto [name, fn] : {std::pair{"BM_Veskel", &BM_Veskel}, std::pair{"BM_SDL2", &BM_SDL2}}) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->Args({c[0], c[1]})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kTimedFrames);
+      }
+    }
+  }
+}
 
-// Prints the runs as usual and keeps each case's figures: the median when
-// the runs are repeated.
+// Prints the runs as usual and keeps each case's figures, one per run
+// (the runs of every round, or the repetitions of --benchmark_repetitions).
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   SummaryReporter() : ConsoleReporter(OO_Tabular) {}
@@ -186,30 +245,33 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      auto fps = run.counters.find("fps");
-      auto cpu = run.counters.find("cpu_ms");
-      auto proc = run.counters.find("proc_ms");
-      if (fps == run.counters.end() || cpu == run.counters.end() || proc == run.counters.end()) continue;
+      if (run.run_type == Run::RT_Aggregate || run.error_occurred) continue;
+      const auto counter = [&](const char* name) {
+        auto it = run.counters.find(name);
+        return it == run.counters.end() ? 0.0 : it->second.value;
+      };
       // "BM_Veskel/10000/32..." -> side "BM_Veskel", case "10000/32".
-      const std::string name = run.run_name.function_name;
-      const std::string args = run.run_name.args;
-      Entry& e = entries[args][name];
-      if (e.median && !median) continue;
-      e = {fps->second, cpu->second, proc->second, median};
+      Figures& f = entries[run.run_name.args][run.run_name.function_name];
+      f.fps.push_back(counter("fps"));
+      f.cpuMs.push_back(counter("cpu_ms"));
+      f.mainMs.push_back(counter("main_ms"));
+      f.processMs.push_back(counter("proc_ms"));
     }
   }
 
-  struct Entry {
-    double fps = 0;
-    double cpuMs = 0;
-    double processMs = 0;
-    bool median = false;
+  struct Figures {
+    std::vector<double> fps, cpuMs, mainMs, processMs;
   };
-  // Case (sprites/side) -> side of the comparison -> figures.
-  std::map<std::string, std::map<std::string, Entry>> entries;
+  // Case (sprites/side) -> side of the comparison -> figures of each run.
+  std::map<std::string, std::map<std::string, Figures>> entries;
 };
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 void LoadAverage(char* out, size_t n) {
   std::snprintf(out, n, "unknown");
@@ -224,18 +286,23 @@ void PrintSummary(const SummaryReporter& r) {
   char load[64];
   LoadAverage(load, sizeof load);
   std::printf(
-      "\nsprites/side   veskel fps   SDL2 fps   ratio   veskel CPU ms   SDL2 CPU ms   ratio   veskel process ms   "
-      "SDL2 process ms   ratio   (load %s)\n",
+      "\nMedians of each case's runs; CPU ms per frame; veskel's submitting thread is the game thread, its driver "
+      "thread the main thread (load %s)\n"
+      "sprites/side   runs   veskel fps   SDL2 fps   ratio   veskel game   SDL2 thread   ratio   veskel main   "
+      "veskel process   SDL2 process   ratio\n",
       load);
   for (const auto& [args, sides] : r.entries) {
     auto v = sides.find("BM_Veskel");
     auto s = sides.find("BM_SDL2");
     if (v == sides.end() || s == sides.end()) continue;
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-    std::printf("%-13s  %10.1f  %9.1f  %6.2f  %14.2f  %12.2f  %6.2f  %18.2f  %16.2f  %6.2f\n", args.c_str(),
-                v->second.fps, s->second.fps, ratio(v->second.fps, s->second.fps), v->second.cpuMs, s->second.cpuMs,
-                ratio(v->second.cpuMs, s->second.cpuMs), v->second.processMs, s->second.processMs,
-                ratio(v->second.processMs, s->second.processMs));
+    const SummaryReporter::Figures& vf = v->second;
+    const SummaryReporter::Figures& sf = s->second;
+    const double vfps = Median(vf.fps), sfps = Median(sf.fps), vcpu = Median(vf.cpuMs), scpu = Median(sf.cpuMs);
+    const double vproc = Median(vf.processMs), sproc = Median(sf.processMs);
+    std::printf("%-13s  %4zu  %11.1f  %9.1f  %6.2f  %12.2f  %12.2f  %6.2f  %12.2f  %15.2f  %13.2f  %6.2f\n",
+                args.c_str(), std::min(vf.fps.size(), sf.fps.size()), vfps, sfps, ratio(vfps, sfps), vcpu, scpu,
+                ratio(vcpu, scpu), Median(vf.mainMs), vproc, sproc, ratio(vproc, sproc));
   }
 }
 
@@ -243,12 +310,34 @@ void PrintSummary(const SummaryReporter& r) {
 }  // namespace veskel::bench
 
 int main(int argc, char** argv) {
+  using namespace veskel;
   benchmark::Initialize(&argc, argv);
+  int rounds = 1;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::sscanf(argv[i], "--rounds=%d", &rounds) == 1 && rounds >= 1) continue;
+    argv[kept++] = argv[i];
+  }
+  argc = kept;
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  veskel::graphicsdriver::opengl::KeepFreedHeapMemory();
-  veskel::bench::SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench::RegisterCases(rounds);
+  graphicsdriver::opengl::KeepFreedHeapMemory();
+  if (pthread_getcpuclockid(pthread_self(), &bench::mainThreadClock) != 0) return 1;
+
+  bench::SummaryReporter reporter;
+  std::thread cases([&] {
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::Requests().Quit();
+  });
+  SetWindowResizingMode(WindowResizingModeDisabled);
+  SetWindowSize(bench::kWindowWidth, bench::kWindowHeight);
+  SetFPSMode(FPSModeVsyncOffMaximum);
+  bench::SpriteGame game;
+  base::Result<> r = RunGame(game);
+  bench::Requests().Ended();
+  cases.join();
   benchmark::Shutdown();
-  veskel::bench::PrintSummary(reporter);
-  return 0;
+  if (!r) std::fprintf(stderr, "RunGame: %s\n", r.error().Message().c_str());
+  bench::PrintSummary(reporter);
+  return r ? 0 : 1;
 }

@@ -35,6 +35,8 @@ Peer& ThePeer() {
   return peer;
 }
 
+}  // namespace
+
 void BM_SDL2(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int side = static_cast<int>(state.range(1));
@@ -84,14 +86,4 @@ void BM_SDL2(benchmark::State& state) {
   SDL_DestroyTexture(atlas);
 }
 
-BENCHMARK(BM_SDL2)
-    ->Args({1000, 32})
-    ->Args({10000, 32})
-    ->Args({50000, 32})
-    ->Args({50000, 8})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kTimedFrames);
-
-}  // namespace
 }  // namespace veskel::bench

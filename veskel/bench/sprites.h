@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <vector>
 
+namespace benchmark {
+class State;
+}
+
 namespace veskel::bench {
 
 inline constexpr int kWindowWidth = 1280;
@@ -63,6 +67,9 @@ inline std::vector<uint8_t> PicturePixels(int p, int side) {
   }
   return pix;
 }
+
+// SDL2's side of a case (state.range(0) sprites of state.range(1) pixels).
+void BM_SDL2(benchmark::State& state);
 
 // CPU time in nanoseconds of the calling thread and of the whole process
 // (every thread, llvmpipe's rasteriser threads included).

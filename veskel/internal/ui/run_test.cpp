@@ -17,6 +17,7 @@
 #include "base/format.h"
 #include "base/testing.h"
 #include "veskel/image.h"
+#include "veskel/internal/graphicscommand/rendering_thread.h"
 #include "veskel/internal/hooks/fatal_error.h"
 #include "veskel/internal/hooks/hooks.h"
 #include "veskel/internal/platform/testing.h"
@@ -331,6 +332,33 @@ TEST(RunGameTest, AUserResizeRunsAForcedFrame) {
 #endif
   EXPECT_CHILD_RUN(ResizeChild);
 }
+
+// The game's Layout, Update and Draw run on one thread that is not the
+// main thread, and the command queue's rendering thread (where every
+// driver call and the flush at the frame's end run) is the main thread.
+void ThreadSplitChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::thread::id updateThread;
+  game.onUpdate = [&](int64_t) -> base::Result<> {
+    updateThread = std::this_thread::get_id();
+    return {};
+  };
+  game.onDraw = [&](int64_t frame) {
+    Check(std::this_thread::get_id() != mainThread, "Draw runs on the main thread");
+    CheckEq(updateThread == std::this_thread::get_id(), true, "Update and Draw on one thread");
+    const std::thread::id rendering =
+        graphicscommand::RunOnRenderingThread([] { return std::this_thread::get_id(); });
+    CheckEq(rendering == mainThread, true, "the rendering thread is the main thread");
+    if (frame == 3) RequestClose();
+  };
+  Check(RunGame(game).has_value(), "RunGame");
+  CheckEq(game.draws.load(), 3, "draws");
+  CheckEq(graphicscommand::RenderingThread() == nullptr, true, "no rendering thread after the run");
+}
+
+TEST(RunGameTest, TheGameRunsOnItsOwnThreadAndTheDriverOnTheMainThread) { EXPECT_CHILD_RUN(ThreadSplitChild); }
 
 void GraphicsLibraryChild() {
   PlayerWindow();
