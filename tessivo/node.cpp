@@ -172,12 +172,12 @@ void Node::Renew() {
   rotation = 0;
   priority = 0;
   rootDepth = 0;
-  blendType.clear();
+  blendType = {};
   center = {0, 0};
-  name.clear();
+  name = {};
   sprite.reset();
   parent_ = nullptr;
-  transform_.reset();
+  has_transform_ = false;
   has_base_transform_ = false;
   depth_ = 0;
   abs_color_ = {0, 0, 0};
@@ -206,12 +206,12 @@ Matrix Node::LocalImageTransformMatrix() const {
 }
 
 const Matrix& Node::TransformMatrix() {
-  if (!transform_) UpdateTransformMatrix(false);
-  return *transform_;
+  if (!has_transform_) UpdateTransformMatrix(false);
+  return transform_;
 }
 
 Matrix Node::WorldTransform() const {
-  if (transform_) return *transform_;
+  if (has_transform_) return transform_;
   Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
   return parent_ != nullptr ? MultiplyMatrix(local, parent_->WorldTransform()) : local;
 }
@@ -220,6 +220,7 @@ void Node::UpdateTransformMatrix(bool recursive) {
   if (!has_base_transform_) {
     Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
     transform_ = parent_ != nullptr ? MultiplyMatrix(local, parent_->TransformMatrix()) : local;
+    has_transform_ = true;
   }
   if (recursive) {
     for (auto& c : children_) c->UpdateTransformMatrix(true);
@@ -260,7 +261,7 @@ void Node::FinishLayout(std::vector<Sprite>* sprites) {
     if (abs_alpha_ <= 0) {
       sprites = nullptr;  // no sprites of this subtree
     } else if (sprite) {
-      sprites->push_back(*sprite);
+      sprites->push_back(ListedSprite());
     }
   }
   for (auto& c : children_) c->FinishLayout(sprites);
@@ -268,15 +269,30 @@ void Node::FinishLayout(std::vector<Sprite>* sprites) {
 
 void Node::ApplyVelocity(double dt) {
   TransformMatrix();
-  Matrix& m = *transform_;
+  Matrix& m = transform_;
   m.m[2][0] += (velocity.x * m.m[0][0] + velocity.y * m.m[1][0]) * dt;
   m.m[2][1] += (velocity.x * m.m[0][1] + velocity.y * m.m[1][1]) * dt;
 }
 
 void Node::AppendSprites(std::vector<Sprite>* out) const {
   if (abs_alpha_ <= 0) return;
-  if (sprite) out->push_back(*sprite);
+  if (sprite) out->push_back(ListedSprite());
   for (const auto& c : children_) c->AppendSprites(out);
+}
+
+Sprite Node::ListedSprite() const {
+  const Matrix m = WorldTransform();
+  Sprite s;
+  s.srcPath = sprite->srcPath;
+  s.srcRect = sprite->srcRect;
+  s.transform = {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
+  s.absColor = abs_color_;
+  s.absAlpha = abs_alpha_;
+  s.absPriority = abs_priority_;
+  s.blendType = blendType;
+  s.nodeName = name;
+  s.untransformed = scale.x == 1 && scale.y == 1 && rotation == 0;
+  return s;
 }
 
 namespace {
@@ -312,8 +328,7 @@ void MergeRuns(std::vector<SortKey>& keys, std::vector<SortKey>& spare, std::vec
 }  // namespace
 
 void SortSpritesByPriority(std::vector<Sprite>* sprites) {
-  // The sort moves small (priority, place) pairs and reads each node once;
-  // the sprites are then moved once each into their places. A drawing
+  // The sort moves small (priority, place) pairs; the sprites are then moved once each into their places. A drawing
   // pass's list is the lists of its animations one after the other, each
   // mostly in order already, so the ascending runs are found and merged.
   // A NaN has no place in an order; a list with one goes through the
@@ -325,10 +340,8 @@ void SortSpritesByPriority(std::vector<Sprite>* sprites) {
   keys.clear();
   starts.clear();
   bool nan = false;
-  constexpr size_t kAhead = 8;  // nodes whose priority is fetched while one is read
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) (*sprites)[i + kAhead].node->PrefetchAbsPriority();
-    const double p = (*sprites)[i].node->absPriority();
+    const double p = (*sprites)[i].absPriority;
     nan = nan || p != p;
     if (i == 0 || p < keys.back().priority) starts.push_back(i);
     keys.push_back(SortKey{p, i});

@@ -10,7 +10,6 @@
 #include <memory>
 #include <numbers>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,25 +51,42 @@ struct Rect {
   int64_t x = 0, y = 0, w = 0, h = 0;
 };
 
-// An image cell a node shows. The drawing side reads the node's
-// TransformMatrix, AbsColor, AbsAlpha, AbsPriority and BlendType.
-struct Sprite {
-  const Node* node = nullptr;
-  // Image id under the animations folder; empty draws nothing. It points
-  // into the animation's document, which outlives every layout of it.
+// The image cell a node shows. Its image id is an id under the animations
+// folder (empty draws nothing); it points into the animation's document,
+// which outlives every layout of it.
+struct SpriteCell {
   std::string_view srcPath;
   Rect srcRect;
 };
 
-// Orders sprites by their nodes' absolute priority, lowest first; sprites
-// of equal priority keep their order.
+// A node's cell as it is listed for drawing: the cell with what the drawing
+// side needs of the node, copied when the sprite is listed, so that sorting
+// and drawing read the list alone. The texts point into the animation's
+// document. A default Sprite draws nothing.
+struct Sprite {
+  std::string_view srcPath;
+  Rect srcRect;
+  // The node's world transform without its third column: m00, m01, m10,
+  // m11, m20, m21.
+  std::array<double, 6> transform{1, 0, 0, 1, 0, 0};
+  std::array<double, 3> absColor{0, 0, 0};
+  double absAlpha = 1;
+  double absPriority = 0;
+  std::string_view blendType;
+  std::string_view nodeName;
+  // The node's own scale is (1, 1) and its rotation 0 (a NaN is neither).
+  bool untransformed = true;
+};
+
+// Orders sprites by their absolute priority, lowest first; sprites of equal
+// priority keep their order.
 void SortSpritesByPriority(std::vector<Sprite>* sprites);
 
 class Node {
  public:
   Node() = default;
   // A root whose world transform is given and never recomputed.
-  explicit Node(const Matrix& base) : transform_(base), has_base_transform_(true) {}
+  explicit Node(const Matrix& base) : transform_(base), has_transform_(true), has_base_transform_(true) {}
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
@@ -120,20 +136,28 @@ class Node {
   // The sprites of the subtree, a parent before its children; a node of
   // absolute opacity 0 or less gives none for its whole subtree.
   void AppendSprites(std::vector<Sprite>* out) const;
+  // The sprite of the node's cell as the lists have it (the world
+  // transform computed when none is held); the node must show a cell.
+  Sprite ListedSprite() const;
 
-  Point position, velocity;
+  // The fields a layout writes and reads, together; the names and the
+  // blend type point into the animation's document (or other text that
+  // outlives the node's use).
+  Point position;
   Point scale{1, 1};
-  std::array<double, 3> color{0, 0, 0};
-  double alpha = 1;
   double rotation = 0;
+  double alpha = 1;
+  std::array<double, 3> color{0, 0, 0};
   double priority = 0;
+  std::optional<SpriteCell> sprite;
+  std::array<int64_t, 2> center{0, 0};
+  std::string_view blendType;
+  std::string_view name;
   // Set on the root of an emitted animation (the emitter's depth); the
   // nodes below take it over in UpdateAttributes.
   int64_t rootDepth = 0;
-  std::string blendType;
-  std::array<int64_t, 2> center{0, 0};
-  std::string name;
-  std::optional<Sprite> sprite;
+  // Read by ApplyVelocity, on roots of emitted animations.
+  Point velocity;
 
   Node* parent() const { return parent_; }
   const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
@@ -141,10 +165,7 @@ class Node {
   const std::array<double, 3>& absColor() const { return abs_color_; }
   double absAlpha() const { return abs_alpha_; }
   double absPriority() const { return abs_priority_; }
-  // Asks the processor to fetch absPriority into the cache: a sort of a
-  // whole scene's sprites reads it from nodes laid out long before.
-  void PrefetchAbsPriority() const { __builtin_prefetch(&abs_priority_); }
-  bool hasTransform() const { return transform_.has_value(); }
+  bool hasTransform() const { return has_transform_; }
 
  private:
   // Puts the node back to the state of a new Node, keeping its spares.
@@ -152,15 +173,17 @@ class Node {
   // Asks the processor to fetch the node's memory into the cache for writing.
   static void Prefetch(const Node& node);
 
+  // Written by the layout's last walk, beside what it reads.
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
-  std::vector<std::unique_ptr<Node>> spares_;
-  std::optional<Matrix> transform_;
+  Matrix transform_;
+  bool has_transform_ = false;
   bool has_base_transform_ = false;
   int64_t depth_ = 0;
   std::array<double, 3> abs_color_{0, 0, 0};
   double abs_alpha_ = 1;
   double abs_priority_ = 0;
+  std::vector<std::unique_ptr<Node>> spares_;
 };
 
 }  // namespace tessivo

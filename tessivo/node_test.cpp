@@ -48,7 +48,7 @@ TEST(Node, SetAttributeConvertsFromDocumentUnits) {
 // A sprite node over a w x h cell.
 Node* SpriteChild(Node& root, int64_t w, int64_t h) {
   Node* n = root.AddChild(std::make_unique<Node>());
-  n->sprite = Sprite{n, "cell", {0, 0, w, h}};
+  n->sprite = SpriteCell{"cell", {0, 0, w, h}};
   return n;
 }
 
@@ -170,12 +170,14 @@ TEST(Node, TransparentNodesHideTheirSubtreeFromTheSpriteList) {
   Node* under = SpriteChild(*hidden, 4, 4);
   under->alpha = 1;
   Node* b = SpriteChild(*a, 4, 4);
+  a->name = "a";
+  b->name = "b";
   root.UpdateAttributes(true);
   std::vector<Sprite> list;
   root.AppendSprites(&list);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].node, a);
-  EXPECT_EQ(list[1].node, b);
+  EXPECT_EQ(list[0].nodeName, "a");
+  EXPECT_EQ(list[1].nodeName, "b");
 }
 
 // The one walk gives what the three walks give: the same matrices, absolute
@@ -199,7 +201,7 @@ TEST(Node, FinishLayoutIsTheThreeWalks) {
       n->color = {u(random) / 4, u(random) / 4, u(random) / 4};
       n->alpha = i % 7 == 3 ? 0 : i % 11 == 5 ? -0.5 : std::abs(u(random));
       n->priority = static_cast<double>(i);
-      if (i % 3 != 1) n->sprite = Sprite{n, "img", {i, 2 * i, 8 + i % 5, 9}};
+      if (i % 3 != 1) n->sprite = SpriteCell{"img", {i, 2 * i, 8 + i % 5, 9}};
       n->center = {i % 4, -(i % 3)};
       nodes.push_back(n);
     }
@@ -209,7 +211,7 @@ TEST(Node, FinishLayoutIsTheThreeWalks) {
     negative->alpha = -1;
     Node* back = negative->AddChild(std::make_unique<Node>());
     back->alpha = -1;
-    back->sprite = Sprite{back, "img", {1, 1, 4, 4}};
+    back->sprite = SpriteCell{"img", {1, 1, 4, 4}};
     nodes.push_back(negative);
     nodes.push_back(back);
     return nodes;
@@ -224,7 +226,10 @@ TEST(Node, FinishLayoutIsTheThreeWalks) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].srcRect.x, want[i].srcRect.x) << i;
-    EXPECT_EQ(got[i].node->priority, want[i].node->priority) << i;
+    EXPECT_EQ(got[i].absPriority, want[i].absPriority) << i;
+    EXPECT_EQ(got[i].transform, want[i].transform) << i;
+    EXPECT_EQ(got[i].absColor, want[i].absColor) << i;
+    EXPECT_EQ(got[i].absAlpha, want[i].absAlpha) << i;
   }
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(b[i]->TransformMatrix().m, a[i]->TransformMatrix().m) << i;
@@ -245,7 +250,7 @@ TEST(Node, RemoveChildSwapsWithTheLastAndFindGoesDepthFirst) {
   Node* n[3];
   for (int i = 0; i < 3; ++i) {
     n[i] = root.AddChild(std::make_unique<Node>());
-    n[i]->name = std::string(1, static_cast<char>('a' + i));
+    n[i]->name = std::string_view("abc").substr(static_cast<size_t>(i), 1);
   }
   Node* deep = n[0]->AddChild(std::make_unique<Node>());
   deep->name = "c";
@@ -312,14 +317,15 @@ TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
     std::mt19937_64 rng(11);
     std::vector<Sprite> sprites;
     for (int i = 0; i < 500 && !nodes.empty(); ++i) {
-      Sprite s;
-      s.node = nodes[rng() % nodes.size()];
+      Node* n = nodes[rng() % nodes.size()];
+      n->sprite = SpriteCell{"img", {}};
+      Sprite s = n->ListedSprite();
       s.srcRect.x = i;  // tells equal-priority sprites apart
       sprites.push_back(s);
     }
     std::vector<Sprite> expected = sprites;
     std::stable_sort(expected.begin(), expected.end(),
-                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
+                     [](const Sprite& x, const Sprite& y) { return x.absPriority < y.absPriority; });
     SortSpritesByPriority(&sprites);
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
@@ -350,14 +356,15 @@ TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
         for (double p : run) {
           Node* n = root.AddChild(std::make_unique<Node>());
           n->priority = p;
-          sprites.push_back(Sprite{n, "img", {place++, 0, 1, 1}});
+          n->sprite = SpriteCell{"img", {place++, 0, 1, 1}};
         }
       }
     }
     root.UpdateAttributes(true);
+    for (const auto& n : root.children()) sprites.push_back(n->ListedSprite());
     std::vector<Sprite> expected = sprites;
     std::stable_sort(expected.begin(), expected.end(),
-                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
+                     [](const Sprite& x, const Sprite& y) { return x.absPriority < y.absPriority; });
     SortSpritesByPriority(&sprites);
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
@@ -374,7 +381,7 @@ TEST(Node, ANewChildIsANewNodeEvenWhenReused) {
   used->scale = {2, 2};
   used->alpha = 0.5;
   used->blendType = "add";
-  used->sprite = Sprite{used, "img", {1, 2, 3, 4}};
+  used->sprite = SpriteCell{"img", {1, 2, 3, 4}};
   used->AddNewChild()->name = "grandchild";
   root.UpdateTransformMatrix(true);
   root.UpdateAttributes(true);

@@ -24,7 +24,10 @@ namespace {
 class Images : public VeskelAssetInterface {
  public:
   std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> images;
-  std::shared_ptr<veskel::Image> GetImage(std::string_view id) override { return images.find(id)->second; }
+  veskel::Image* GetImage(std::string_view id) override {
+    auto it = images.find(id);
+    return it != images.end() ? it->second.get() : nullptr;
+  }
 };
 
 // An image of w x h opaque pixels of one colour.
@@ -49,13 +52,13 @@ struct Scene {
 
   Scene(Rect cell, double x, double y) {
     node = root.AddChild(std::make_unique<Node>());
-    node->sprite = Sprite{node, "img", cell};
+    node->sprite = SpriteCell{"img", cell};
     node->position = {x + static_cast<double>(cell.w / 2), y + static_cast<double>(cell.h / 2)};
   }
-  const Sprite& Laid() {
+  Sprite Laid() {
     root.UpdateTransformMatrix(true);
     root.UpdateAttributes(true);
-    return *node->sprite;
+    return node->ListedSprite();
   }
 };
 
@@ -230,22 +233,26 @@ TEST_F(ScreenTest, KeptCellsDrawWhatNewOnesWould) {
 TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
   images_.images["img"] = Solid(4, 4, {180, 90, 40, 200});
   Node root;
-  std::vector<Sprite> sprites;
+  std::vector<Node*> nodes;
   const char* blends[] = {"", "add", "mul", "alpha"};
   for (int i = 0; i < 24; ++i) {
     Node* n = root.AddChild(std::make_unique<Node>());
-    n->sprite = Sprite{n, "img", {0, 0, 4, 4}};
+    n->sprite = SpriteCell{"img", {0, 0, 4, 4}};
     n->position = {2.0 + i % 6, 2.0 + i / 4};
     n->alpha = i == 5 ? 0 : 0.3 + 0.03 * i;
     n->color = {i % 3 == 0 ? -0.4 : 0, i % 4 == 1 ? 0.3 : 0, -0.1};
     n->blendType = blends[i % 4];
     n->rotation = i % 5 == 0 ? 0.3 : 0;
     if (i == 9) n->sprite->srcPath = "";
-    sprites.push_back(*n->sprite);
-    if (i == 13) sprites.push_back(Sprite{});
+    nodes.push_back(n);
   }
   root.UpdateTransformMatrix(true);
   root.UpdateAttributes(true);
+  std::vector<Sprite> sprites;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    sprites.push_back(nodes[i]->ListedSprite());
+    if (i == 13) sprites.push_back(Sprite{});
+  }
   auto one_by_one = veskel::NewImage(16, 16), listed = veskel::NewImage(16, 16);
   one_by_one->Fill(Wide({20, 40, 60, 255}));
   listed->Fill(Wide({20, 40, 60, 255}));

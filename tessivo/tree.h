@@ -270,6 +270,8 @@ class AnimationTree {
   std::shared_ptr<const Intervals> intervals_;
   // The nested animations by slot, each built the first time it is shown.
   std::vector<std::unique_ptr<AnimationTree>> nested_;
+  // The still previews of emitted animations by slot, built the same way.
+  std::vector<std::unique_ptr<AnimationTree>> previews_;
   // Of every timeline, the layers' timelines in order: where its record
   // was for the path the tree was last laid out at.
   std::vector<RecordCache> records_;
