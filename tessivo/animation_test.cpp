@@ -274,7 +274,7 @@ TEST(Animation, SampleDocumentPlaysThrough) {
     std::vector<Sprite> sprites = a->CreateSprites(true, 0, 2147483647);
     if (!sprites.empty()) {
       EXPECT_EQ(sprites[0].srcPath, "spark");
-      EXPECT_EQ(sprites[0].blendType, "add");
+      EXPECT_EQ(sprites[0].node->blendType, "add");
       int64_t column = sprites[0].srcRect.x / 16;
       if (columns.empty() || columns.back() != column) columns.push_back(column);
     }

@@ -205,21 +205,39 @@ Matrix Node::LocalImageTransformMatrix() const {
   return ImageTransformMatrix(cx, cy, position.x, position.y, rotation, scale.x, scale.y);
 }
 
-const Matrix& Node::TransformMatrix() {
+void Node::Hold(const Matrix& m) {
+  held_ = {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
+  held_column_ = {m.m[0][2], m.m[1][2], m.m[2][2]};
+}
+
+Matrix Node::Held() const {
+  Matrix m;
+  m.m = {{{held_[0], held_[1], held_column_[0]}, {held_[2], held_[3], held_column_[1]},
+          {held_[4], held_[5], held_column_[2]}}};
+  return m;
+}
+
+Matrix Node::TransformMatrix() {
   if (!has_transform_) UpdateTransformMatrix(false);
-  return transform_;
+  return Held();
 }
 
 Matrix Node::WorldTransform() const {
-  if (has_transform_) return transform_;
+  if (has_transform_) return Held();
   Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
   return parent_ != nullptr ? MultiplyMatrix(local, parent_->WorldTransform()) : local;
+}
+
+std::array<double, 6> Node::WorldTransformColumns() const {
+  if (has_transform_) return held_;
+  const Matrix m = WorldTransform();
+  return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
 }
 
 void Node::UpdateTransformMatrix(bool recursive) {
   if (!has_base_transform_) {
     Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
-    transform_ = parent_ != nullptr ? MultiplyMatrix(local, parent_->TransformMatrix()) : local;
+    Hold(parent_ != nullptr ? MultiplyMatrix(local, parent_->TransformMatrix()) : local);
     has_transform_ = true;
   }
   if (recursive) {
@@ -261,38 +279,23 @@ void Node::FinishLayout(std::vector<Sprite>* sprites) {
     if (abs_alpha_ <= 0) {
       sprites = nullptr;  // no sprites of this subtree
     } else if (sprite) {
-      sprites->push_back(ListedSprite());
+      sprites->push_back(Sprite{this, sprite->srcPath, sprite->srcRect});
     }
   }
   for (auto& c : children_) c->FinishLayout(sprites);
 }
 
 void Node::ApplyVelocity(double dt) {
-  TransformMatrix();
-  Matrix& m = transform_;
-  m.m[2][0] += (velocity.x * m.m[0][0] + velocity.y * m.m[1][0]) * dt;
-  m.m[2][1] += (velocity.x * m.m[0][1] + velocity.y * m.m[1][1]) * dt;
+  if (!has_transform_) UpdateTransformMatrix(false);
+  std::array<double, 6>& m = held_;  // m00, m01, m10, m11, m20, m21
+  m[4] += (velocity.x * m[0] + velocity.y * m[2]) * dt;
+  m[5] += (velocity.x * m[1] + velocity.y * m[3]) * dt;
 }
 
 void Node::AppendSprites(std::vector<Sprite>* out) const {
   if (abs_alpha_ <= 0) return;
-  if (sprite) out->push_back(ListedSprite());
+  if (sprite) out->push_back(Sprite{this, sprite->srcPath, sprite->srcRect});
   for (const auto& c : children_) c->AppendSprites(out);
-}
-
-Sprite Node::ListedSprite() const {
-  const Matrix m = WorldTransform();
-  Sprite s;
-  s.srcPath = sprite->srcPath;
-  s.srcRect = sprite->srcRect;
-  s.transform = {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
-  s.absColor = abs_color_;
-  s.absAlpha = abs_alpha_;
-  s.absPriority = abs_priority_;
-  s.blendType = blendType;
-  s.nodeName = name;
-  s.untransformed = scale.x == 1 && scale.y == 1 && rotation == 0;
-  return s;
 }
 
 namespace {
@@ -328,7 +331,8 @@ void MergeRuns(std::vector<SortKey>& keys, std::vector<SortKey>& spare, std::vec
 }  // namespace
 
 void SortSpritesByPriority(std::vector<Sprite>* sprites) {
-  // The sort moves small (priority, place) pairs; the sprites are then moved once each into their places. A drawing
+  // The sort moves small (priority, place) pairs and reads each node once;
+  // the sprites are then moved once each into their places. A drawing
   // pass's list is the lists of its animations one after the other, each
   // mostly in order already, so the ascending runs are found and merged.
   // A NaN has no place in an order; a list with one goes through the
@@ -340,8 +344,10 @@ void SortSpritesByPriority(std::vector<Sprite>* sprites) {
   keys.clear();
   starts.clear();
   bool nan = false;
+  constexpr size_t kAhead = 8;  // nodes whose priority is fetched while one is read
   for (size_t i = 0; i < n; ++i) {
-    const double p = (*sprites)[i].absPriority;
+    if (i + kAhead < n) (*sprites)[i + kAhead].node->PrefetchAbsPriority();
+    const double p = (*sprites)[i].node->absPriority();
     nan = nan || p != p;
     if (i == 0 || p < keys.back().priority) starts.push_back(i);
     keys.push_back(SortKey{p, i});

@@ -59,34 +59,26 @@ struct SpriteCell {
   Rect srcRect;
 };
 
-// A node's cell as it is listed for drawing: the cell with what the drawing
-// side needs of the node, copied when the sprite is listed, so that sorting
-// and drawing read the list alone. The texts point into the animation's
-// document. A default Sprite draws nothing.
+// A node's cell as it is listed for drawing. The drawing side reads the
+// node's world transform, absColor, absAlpha, absPriority, blendType, scale
+// and rotation, which lie together in the node. A default Sprite draws
+// nothing.
 struct Sprite {
+  const Node* node = nullptr;
+  // As in the node's cell.
   std::string_view srcPath;
   Rect srcRect;
-  // The node's world transform without its third column: m00, m01, m10,
-  // m11, m20, m21.
-  std::array<double, 6> transform{1, 0, 0, 1, 0, 0};
-  std::array<double, 3> absColor{0, 0, 0};
-  double absAlpha = 1;
-  double absPriority = 0;
-  std::string_view blendType;
-  std::string_view nodeName;
-  // The node's own scale is (1, 1) and its rotation 0 (a NaN is neither).
-  bool untransformed = true;
 };
 
-// Orders sprites by their absolute priority, lowest first; sprites of equal
-// priority keep their order.
+// Orders sprites by their nodes' absolute priority, lowest first; sprites
+// of equal priority keep their order.
 void SortSpritesByPriority(std::vector<Sprite>* sprites);
 
-class Node {
+class alignas(64) Node {
  public:
   Node() = default;
   // A root whose world transform is given and never recomputed.
-  explicit Node(const Matrix& base) : transform_(base), has_transform_(true), has_base_transform_(true) {}
+  explicit Node(const Matrix& base) : has_transform_(true), has_base_transform_(true) { Hold(base); }
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
@@ -122,10 +114,12 @@ class Node {
   Matrix LocalNodeTransformMatrix() const;
   Matrix LocalImageTransformMatrix() const;
   // The held world transform, first computed for this node alone if none.
-  const Matrix& TransformMatrix();
+  Matrix TransformMatrix();
   // The same matrix for a reader that may not store it: the held one, or
   // one computed (with the parents') and not kept.
   Matrix WorldTransform() const;
+  // Its first two columns: m00, m01, m10, m11, m20, m21.
+  std::array<double, 6> WorldTransformColumns() const;
   void UpdateTransformMatrix(bool recursive);
   void UpdateAttributes(bool recursive);
   // UpdateTransformMatrix(true) and UpdateAttributes(true) in one walk
@@ -136,22 +130,31 @@ class Node {
   // The sprites of the subtree, a parent before its children; a node of
   // absolute opacity 0 or less gives none for its whole subtree.
   void AppendSprites(std::vector<Sprite>* out) const;
-  // The sprite of the node's cell as the lists have it (the world
-  // transform computed when none is held); the node must show a cell.
-  Sprite ListedSprite() const;
 
-  // The fields a layout writes and reads, together; the names and the
-  // blend type point into the animation's document (or other text that
-  // outlives the node's use).
-  Point position;
+ private:
+  // What drawing a sprite reads of its node, in the node's first two cache
+  // lines: the held world transform's first two columns (m00, m01, m10,
+  // m11, m20, m21; the third column is kept apart), the absolute
+  // attributes, the blend type, and the node's own scale and rotation.
+  std::array<double, 6> held_{1, 0, 0, 1, 0, 0};
+  std::array<double, 3> abs_color_{0, 0, 0};
+  double abs_alpha_ = 1;
+  double abs_priority_ = 0;
+
+ public:
+  // The blend type and the names point into the animation's document (or
+  // other text that outlives the node's use).
+  std::string_view blendType;
   Point scale{1, 1};
   double rotation = 0;
+
+  // The rest of what a layout writes and reads.
+  Point position;
   double alpha = 1;
   std::array<double, 3> color{0, 0, 0};
   double priority = 0;
   std::optional<SpriteCell> sprite;
   std::array<int64_t, 2> center{0, 0};
-  std::string_view blendType;
   std::string_view name;
   // Set on the root of an emitted animation (the emitter's depth); the
   // nodes below take it over in UpdateAttributes.
@@ -166,23 +169,31 @@ class Node {
   double absAlpha() const { return abs_alpha_; }
   double absPriority() const { return abs_priority_; }
   bool hasTransform() const { return has_transform_; }
+  // Asks the processor to fetch absPriority into the cache: a sort of a
+  // whole scene's sprites reads it from nodes laid out long before.
+  void PrefetchAbsPriority() const { __builtin_prefetch(&abs_priority_); }
+  // Asks the processor to fetch what drawing the node's sprite reads.
+  void PrefetchForDrawing() const {
+    __builtin_prefetch(held_.data());
+    __builtin_prefetch(reinterpret_cast<const char*>(held_.data()) + 64);
+  }
 
  private:
   // Puts the node back to the state of a new Node, keeping its spares.
   void Renew();
   // Asks the processor to fetch the node's memory into the cache for writing.
   static void Prefetch(const Node& node);
+  // Holds m as the world transform.
+  void Hold(const Matrix& m);
+  // The held matrix; only with has_transform_.
+  Matrix Held() const;
 
-  // Written by the layout's last walk, beside what it reads.
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
-  Matrix transform_;
+  std::array<double, 3> held_column_{0, 0, 1};  // the held transform's third column
+  int64_t depth_ = 0;
   bool has_transform_ = false;
   bool has_base_transform_ = false;
-  int64_t depth_ = 0;
-  std::array<double, 3> abs_color_{0, 0, 0};
-  double abs_alpha_ = 1;
-  double abs_priority_ = 0;
   std::vector<std::unique_ptr<Node>> spares_;
 };
 

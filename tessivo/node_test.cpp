@@ -170,14 +170,12 @@ TEST(Node, TransparentNodesHideTheirSubtreeFromTheSpriteList) {
   Node* under = SpriteChild(*hidden, 4, 4);
   under->alpha = 1;
   Node* b = SpriteChild(*a, 4, 4);
-  a->name = "a";
-  b->name = "b";
   root.UpdateAttributes(true);
   std::vector<Sprite> list;
   root.AppendSprites(&list);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].nodeName, "a");
-  EXPECT_EQ(list[1].nodeName, "b");
+  EXPECT_EQ(list[0].node, a);
+  EXPECT_EQ(list[1].node, b);
 }
 
 // The one walk gives what the three walks give: the same matrices, absolute
@@ -226,10 +224,7 @@ TEST(Node, FinishLayoutIsTheThreeWalks) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].srcRect.x, want[i].srcRect.x) << i;
-    EXPECT_EQ(got[i].absPriority, want[i].absPriority) << i;
-    EXPECT_EQ(got[i].transform, want[i].transform) << i;
-    EXPECT_EQ(got[i].absColor, want[i].absColor) << i;
-    EXPECT_EQ(got[i].absAlpha, want[i].absAlpha) << i;
+    EXPECT_EQ(got[i].node->priority, want[i].node->priority) << i;
   }
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(b[i]->TransformMatrix().m, a[i]->TransformMatrix().m) << i;
@@ -317,15 +312,14 @@ TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
     std::mt19937_64 rng(11);
     std::vector<Sprite> sprites;
     for (int i = 0; i < 500 && !nodes.empty(); ++i) {
-      Node* n = nodes[rng() % nodes.size()];
-      n->sprite = SpriteCell{"img", {}};
-      Sprite s = n->ListedSprite();
+      Sprite s;
+      s.node = nodes[rng() % nodes.size()];
       s.srcRect.x = i;  // tells equal-priority sprites apart
       sprites.push_back(s);
     }
     std::vector<Sprite> expected = sprites;
     std::stable_sort(expected.begin(), expected.end(),
-                     [](const Sprite& x, const Sprite& y) { return x.absPriority < y.absPriority; });
+                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
     SortSpritesByPriority(&sprites);
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
@@ -356,15 +350,14 @@ TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
         for (double p : run) {
           Node* n = root.AddChild(std::make_unique<Node>());
           n->priority = p;
-          n->sprite = SpriteCell{"img", {place++, 0, 1, 1}};
+          sprites.push_back(Sprite{n, "img", {place++, 0, 1, 1}});
         }
       }
     }
     root.UpdateAttributes(true);
-    for (const auto& n : root.children()) sprites.push_back(n->ListedSprite());
     std::vector<Sprite> expected = sprites;
     std::stable_sort(expected.begin(), expected.end(),
-                     [](const Sprite& x, const Sprite& y) { return x.absPriority < y.absPriority; });
+                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
     SortSpritesByPriority(&sprites);
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {

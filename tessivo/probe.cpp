@@ -26,8 +26,8 @@ std::string DescribeLayout(Animation& animation, const std::vector<Sprite>& spri
   for (const auto& child : animation.Root().children()) DescribeNode(*child, 1, &out);
   for (const Sprite& s : sprites) {
     out += base::Sprintf("  sprite %q cell (%d, %d, %d, %d) of node %q blend %s prio %g\n", s.srcPath, s.srcRect.x,
-                         s.srcRect.y, s.srcRect.w, s.srcRect.h, s.nodeName, s.blendType,
-                         s.absPriority);
+                         s.srcRect.y, s.srcRect.w, s.srcRect.h, s.node->name, s.node->blendType,
+                         s.node->absPriority());
   }
   return out;
 }

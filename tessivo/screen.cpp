@@ -7,9 +7,10 @@
 namespace tessivo {
 
 veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY) {
+  const Node& n = *sprite.node;
   veskel::DrawImageOptions op;
   // The node's row-vector matrix becomes the engine's column form.
-  const std::array<double, 6>& m = sprite.transform;
+  const std::array<double, 6> m = n.WorldTransformColumns();  // m00, m01, m10, m11, m20, m21
   op.GeoM.SetElement(0, 0, m[0]);
   op.GeoM.SetElement(0, 1, m[2]);
   op.GeoM.SetElement(0, 2, m[4] + offsetX);
@@ -17,16 +18,18 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
   op.GeoM.SetElement(1, 1, m[3]);
   op.GeoM.SetElement(1, 2, m[5] + offsetY);
 
-  // Only the node's own scale and rotation choose the filter.
-  op.Filter = sprite.untransformed ? veskel::FilterNearest : veskel::FilterLinear;
+  // Only the node's own scale and rotation choose the filter; a NaN is
+  // neither 1 nor 0 and so draws linear.
+  const bool untransformed = n.scale.x == 1 && n.scale.y == 1 && n.rotation == 0;
+  op.Filter = untransformed ? veskel::FilterNearest : veskel::FilterLinear;
 
   // The colour shift, then the opacity. Without a positive shift and with
   // a normal or "add" blend that is one scale of the colours and the alpha:
   // the engine's matrix of a scale by (s, 1) followed by one by (1, 1, 1, a)
   // is that of the one scale by (s, a), so one matrix is made instead of two.
-  const auto& c = sprite.absColor;
-  const double a = sprite.absAlpha;
-  const std::string_view blend = sprite.blendType;
+  const auto& c = n.absColor();
+  const double a = n.absAlpha();
+  const std::string_view blend = n.blendType;
   const bool mul = blend == "mul";
   const double s0 = c[0] < 0 ? 1 + c[0] : 1, s1 = c[1] < 0 ? 1 + c[1] : 1, s2 = c[2] < 0 ? 1 + c[2] : 1;
   const double t0 = c[0] > 0 ? c[0] : 0, t1 = c[1] > 0 ? c[1] : 0, t2 = c[2] > 0 ? c[2] : 0;
@@ -54,7 +57,9 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
 
 namespace {
 
-bool Drawn(const Sprite& sprite) { return sprite.absAlpha != 0 && !sprite.srcPath.empty(); }
+bool Drawn(const Sprite& sprite) {
+  return sprite.node != nullptr && sprite.node->absAlpha() != 0 && !sprite.srcPath.empty();
+}
 
 }  // namespace
 
@@ -70,7 +75,14 @@ void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images
   // of one animation name their ids in one document.
   std::string_view asked;
   veskel::Image* source = nullptr;
-  for (const Sprite& sprite : sprites) {
+  // The nodes of the sprites a little ahead are fetched into the cache
+  // meanwhile: a sorted list visits nodes of many animations out of order.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    if (i + kAhead < sprites.size() && sprites[i + kAhead].node != nullptr) {
+      sprites[i + kAhead].node->PrefetchForDrawing();
+    }
+    const Sprite& sprite = sprites[i];
     if (!Drawn(sprite)) continue;
     if (sprite.srcPath.data() != asked.data() || sprite.srcPath.size() != asked.size()) {
       asked = sprite.srcPath;

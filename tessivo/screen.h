@@ -39,7 +39,8 @@ class Screen {
   void DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images, const Sprite& sprite, double offsetX,
                          double offsetY);
   // Draws the sprites in list order, each as DrawTessivoSprite draws it.
-  // The host is asked for an image once for a run of sprites of one id.
+  // The host is asked for an image once for a run of sprites of one id, and
+  // the nodes of the sprites a little ahead are fetched into the cache.
   void DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images, std::span<const Sprite> sprites,
                           double offsetX, double offsetY);
 

@@ -58,7 +58,7 @@ struct Scene {
   Sprite Laid() {
     root.UpdateTransformMatrix(true);
     root.UpdateAttributes(true);
-    return node->ListedSprite();
+    return Sprite{node, node->sprite->srcPath, node->sprite->srcRect};
   }
 };
 
@@ -233,7 +233,7 @@ TEST_F(ScreenTest, KeptCellsDrawWhatNewOnesWould) {
 TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
   images_.images["img"] = Solid(4, 4, {180, 90, 40, 200});
   Node root;
-  std::vector<Node*> nodes;
+  std::vector<Sprite> sprites;
   const char* blends[] = {"", "add", "mul", "alpha"};
   for (int i = 0; i < 24; ++i) {
     Node* n = root.AddChild(std::make_unique<Node>());
@@ -244,15 +244,11 @@ TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
     n->blendType = blends[i % 4];
     n->rotation = i % 5 == 0 ? 0.3 : 0;
     if (i == 9) n->sprite->srcPath = "";
-    nodes.push_back(n);
+    sprites.push_back(Sprite{n, n->sprite->srcPath, n->sprite->srcRect});
+    if (i == 13) sprites.push_back(Sprite{});
   }
   root.UpdateTransformMatrix(true);
   root.UpdateAttributes(true);
-  std::vector<Sprite> sprites;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    sprites.push_back(nodes[i]->ListedSprite());
-    if (i == 13) sprites.push_back(Sprite{});
-  }
   auto one_by_one = veskel::NewImage(16, 16), listed = veskel::NewImage(16, 16);
   one_by_one->Fill(Wide({20, 40, 60, 255}));
   listed->Fill(Wide({20, 40, 60, 255}));
