@@ -279,7 +279,7 @@ void Node::FinishLayout(std::vector<Sprite>* sprites) {
     if (abs_alpha_ <= 0) {
       sprites = nullptr;  // no sprites of this subtree
     } else if (sprite) {
-      sprites->push_back(Sprite{this, sprite->srcPath, sprite->srcRect});
+      sprites->push_back(ListedSprite());
     }
   }
   for (auto& c : children_) c->FinishLayout(sprites);
@@ -294,7 +294,7 @@ void Node::ApplyVelocity(double dt) {
 
 void Node::AppendSprites(std::vector<Sprite>* out) const {
   if (abs_alpha_ <= 0) return;
-  if (sprite) out->push_back(Sprite{this, sprite->srcPath, sprite->srcRect});
+  if (sprite) out->push_back(ListedSprite());
   for (const auto& c : children_) c->AppendSprites(out);
 }
 
@@ -331,8 +331,7 @@ void MergeRuns(std::vector<SortKey>& keys, std::vector<SortKey>& spare, std::vec
 }  // namespace
 
 void SortSpritesByPriority(std::vector<Sprite>* sprites) {
-  // The sort moves small (priority, place) pairs and reads each node once;
-  // the sprites are then moved once each into their places. A drawing
+  // The sort moves small (priority, place) pairs; the sprites are then moved once each into their places. A drawing
   // pass's list is the lists of its animations one after the other, each
   // mostly in order already, so the ascending runs are found and merged.
   // A NaN has no place in an order; a list with one goes through the
@@ -344,10 +343,8 @@ void SortSpritesByPriority(std::vector<Sprite>* sprites) {
   keys.clear();
   starts.clear();
   bool nan = false;
-  constexpr size_t kAhead = 8;  // nodes whose priority is fetched while one is read
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) (*sprites)[i + kAhead].node->PrefetchAbsPriority();
-    const double p = (*sprites)[i].node->absPriority();
+    const double p = (*sprites)[i].absPriority;
     nan = nan || p != p;
     if (i == 0 || p < keys.back().priority) starts.push_back(i);
     keys.push_back(SortKey{p, i});

@@ -60,18 +60,20 @@ struct SpriteCell {
 };
 
 // A node's cell as it is listed for drawing. The drawing side reads the
-// node's world transform, absColor, absAlpha, absPriority, blendType, scale
-// and rotation, which lie together in the node. A default Sprite draws
-// nothing.
+// node's world transform, absColor, absAlpha, blendType, scale and
+// rotation, which lie together in the node. A default Sprite draws nothing.
 struct Sprite {
   const Node* node = nullptr;
   // As in the node's cell.
   std::string_view srcPath;
   Rect srcRect;
+  // The node's absolute priority when it was listed, which the sort reads
+  // without going to the node.
+  double absPriority = 0;
 };
 
-// Orders sprites by their nodes' absolute priority, lowest first; sprites
-// of equal priority keep their order.
+// Orders sprites by their absPriority, lowest first; sprites of equal
+// priority keep their order.
 void SortSpritesByPriority(std::vector<Sprite>* sprites);
 
 class alignas(64) Node {
@@ -130,6 +132,9 @@ class alignas(64) Node {
   // The sprites of the subtree, a parent before its children; a node of
   // absolute opacity 0 or less gives none for its whole subtree.
   void AppendSprites(std::vector<Sprite>* out) const;
+  // The sprite of the node's cell as the lists have it; the node must show
+  // a cell.
+  Sprite ListedSprite() const { return Sprite{this, sprite->srcPath, sprite->srcRect, abs_priority_}; }
 
  private:
   // What drawing a sprite reads of its node, in the node's first two cache
@@ -169,9 +174,6 @@ class alignas(64) Node {
   double absAlpha() const { return abs_alpha_; }
   double absPriority() const { return abs_priority_; }
   bool hasTransform() const { return has_transform_; }
-  // Asks the processor to fetch absPriority into the cache: a sort of a
-  // whole scene's sprites reads it from nodes laid out long before.
-  void PrefetchAbsPriority() const { __builtin_prefetch(&abs_priority_); }
   // Asks the processor to fetch what drawing the node's sprite reads.
   void PrefetchForDrawing() const {
     __builtin_prefetch(held_.data());

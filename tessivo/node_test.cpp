@@ -225,6 +225,8 @@ TEST(Node, FinishLayoutIsTheThreeWalks) {
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].srcRect.x, want[i].srcRect.x) << i;
     EXPECT_EQ(got[i].node->priority, want[i].node->priority) << i;
+    EXPECT_EQ(got[i].absPriority, got[i].node->absPriority()) << i;
+    EXPECT_EQ(want[i].absPriority, want[i].node->absPriority()) << i;
   }
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(b[i]->TransformMatrix().m, a[i]->TransformMatrix().m) << i;
@@ -314,6 +316,7 @@ TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
     for (int i = 0; i < 500 && !nodes.empty(); ++i) {
       Sprite s;
       s.node = nodes[rng() % nodes.size()];
+      s.absPriority = s.node->absPriority();
       s.srcRect.x = i;  // tells equal-priority sprites apart
       sprites.push_back(s);
     }
@@ -355,6 +358,7 @@ TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
       }
     }
     root.UpdateAttributes(true);
+    for (Sprite& s : sprites) s.absPriority = s.node->absPriority();
     std::vector<Sprite> expected = sprites;
     std::stable_sort(expected.begin(), expected.end(),
                      [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
