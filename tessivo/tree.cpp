@@ -58,8 +58,11 @@ namespace {
   base::Fatalf("interpolation: unsupported tweenType %s", tween_text);
 }
 
+// The tween's text is read only to report an unknown tween: a layout's
+// keys keep it apart from what a layout reads.
+template <class Text>
 [[gnu::always_inline]] inline double TweenByRatio(double src, double dst, double t, Tween tween,
-                                                  std::string_view tween_text) {
+                                                  const Text& tween_text) {
   double d = dst - src;
   switch (tween) {
     case Tween::kFix: return src;
@@ -76,8 +79,9 @@ namespace {
   UnsupportedTween(tween_text);
 }
 
+template <class Text>
 [[gnu::always_inline]] inline double TweenValue(double start, double end, double current, double max, Tween tween,
-                                                std::string_view tween_text) {
+                                                const Text& tween_text) {
   if (max == 0) return end;
   if (current >= max) return start;
   return TweenByRatio(start, end, current / max, tween, tween_text);
