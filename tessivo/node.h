@@ -193,7 +193,7 @@ class alignas(64) Node {
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::array<double, 3> held_column_{0, 0, 1};  // the held transform's third column
-  int64_t depth_ = 0;
+  int32_t depth_ = 0;  // nodes, 384 bytes each, never make a deeper tree
   bool has_transform_ = false;
   bool has_base_transform_ = false;
   std::vector<std::unique_ptr<Node>> spares_;
