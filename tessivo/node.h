@@ -139,12 +139,16 @@ class alignas(64) Node {
  private:
   // What drawing a sprite reads of its node, in the node's first two cache
   // lines: the held world transform's first two columns (m00, m01, m10,
-  // m11, m20, m21; the third column is kept apart), the absolute
-  // attributes, the blend type, and the node's own scale and rotation.
+  // m11, m20, m21; the third column is kept apart) and whether it is held,
+  // the absolute colour and opacity, the blend type, and the node's own
+  // scale and rotation. (The sort reads the sprite's copy of the absolute
+  // priority.)
   std::array<double, 6> held_{1, 0, 0, 1, 0, 0};
   std::array<double, 3> abs_color_{0, 0, 0};
   double abs_alpha_ = 1;
-  double abs_priority_ = 0;
+  int32_t depth_ = 0;  // nodes, 384 bytes each, never make a deeper tree
+  bool has_transform_ = false;
+  bool has_base_transform_ = false;
 
  public:
   // The blend type and the names point into the animation's document (or
@@ -193,9 +197,7 @@ class alignas(64) Node {
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::array<double, 3> held_column_{0, 0, 1};  // the held transform's third column
-  int32_t depth_ = 0;  // nodes, 384 bytes each, never make a deeper tree
-  bool has_transform_ = false;
-  bool has_base_transform_ = false;
+  double abs_priority_ = 0;
   std::vector<std::unique_ptr<Node>> spares_;
 };
 
