@@ -331,7 +331,8 @@ void MergeRuns(std::vector<SortKey>& keys, std::vector<SortKey>& spare, std::vec
 }  // namespace
 
 void SortSpritesByPriority(std::vector<Sprite>* sprites) {
-  // The sort moves small (priority, place) pairs; the sprites are then moved once each into their places. A drawing
+  // The sort moves small (priority, place) pairs, read from the sprites
+  // alone; the sprites are then moved once each into their places. A drawing
   // pass's list is the lists of its animations one after the other, each
   // mostly in order already, so the ascending runs are found and merged.
   // A NaN has no place in an order; a list with one goes through the
