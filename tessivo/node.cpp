@@ -172,12 +172,12 @@ void Node::Renew() {
   rotation = 0;
   priority = 0;
   rootDepth = 0;
-  blendType.clear();
+  blendType = {};
   center = {0, 0};
-  name.clear();
+  name = {};
   sprite.reset();
   parent_ = nullptr;
-  transform_.reset();
+  has_transform_ = false;
   has_base_transform_ = false;
   depth_ = 0;
   abs_color_ = {0, 0, 0};
@@ -205,21 +205,40 @@ Matrix Node::LocalImageTransformMatrix() const {
   return ImageTransformMatrix(cx, cy, position.x, position.y, rotation, scale.x, scale.y);
 }
 
-const Matrix& Node::TransformMatrix() {
-  if (!transform_) UpdateTransformMatrix(false);
-  return *transform_;
+void Node::Hold(const Matrix& m) {
+  held_ = {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
+  held_column_ = {m.m[0][2], m.m[1][2], m.m[2][2]};
+}
+
+Matrix Node::Held() const {
+  Matrix m;
+  m.m = {{{held_[0], held_[1], held_column_[0]}, {held_[2], held_[3], held_column_[1]},
+          {held_[4], held_[5], held_column_[2]}}};
+  return m;
+}
+
+Matrix Node::TransformMatrix() {
+  if (!has_transform_) UpdateTransformMatrix(false);
+  return Held();
 }
 
 Matrix Node::WorldTransform() const {
-  if (transform_) return *transform_;
+  if (has_transform_) return Held();
   Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
   return parent_ != nullptr ? MultiplyMatrix(local, parent_->WorldTransform()) : local;
+}
+
+std::array<double, 6> Node::WorldTransformColumns() const {
+  if (has_transform_) return held_;
+  const Matrix m = WorldTransform();
+  return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
 }
 
 void Node::UpdateTransformMatrix(bool recursive) {
   if (!has_base_transform_) {
     Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
-    transform_ = parent_ != nullptr ? MultiplyMatrix(local, parent_->TransformMatrix()) : local;
+    Hold(parent_ != nullptr ? MultiplyMatrix(local, parent_->TransformMatrix()) : local);
+    has_transform_ = true;
   }
   if (recursive) {
     for (auto& c : children_) c->UpdateTransformMatrix(true);
@@ -260,22 +279,22 @@ void Node::FinishLayout(std::vector<Sprite>* sprites) {
     if (abs_alpha_ <= 0) {
       sprites = nullptr;  // no sprites of this subtree
     } else if (sprite) {
-      sprites->push_back(*sprite);
+      sprites->push_back(ListedSprite());
     }
   }
   for (auto& c : children_) c->FinishLayout(sprites);
 }
 
 void Node::ApplyVelocity(double dt) {
-  TransformMatrix();
-  Matrix& m = *transform_;
-  m.m[2][0] += (velocity.x * m.m[0][0] + velocity.y * m.m[1][0]) * dt;
-  m.m[2][1] += (velocity.x * m.m[0][1] + velocity.y * m.m[1][1]) * dt;
+  if (!has_transform_) UpdateTransformMatrix(false);
+  std::array<double, 6>& m = held_;  // m00, m01, m10, m11, m20, m21
+  m[4] += (velocity.x * m[0] + velocity.y * m[2]) * dt;
+  m[5] += (velocity.x * m[1] + velocity.y * m[3]) * dt;
 }
 
 void Node::AppendSprites(std::vector<Sprite>* out) const {
   if (abs_alpha_ <= 0) return;
-  if (sprite) out->push_back(*sprite);
+  if (sprite) out->push_back(ListedSprite());
   for (const auto& c : children_) c->AppendSprites(out);
 }
 
@@ -312,8 +331,8 @@ void MergeRuns(std::vector<SortKey>& keys, std::vector<SortKey>& spare, std::vec
 }  // namespace
 
 void SortSpritesByPriority(std::vector<Sprite>* sprites) {
-  // The sort moves small (priority, place) pairs and reads each node once;
-  // the sprites are then moved once each into their places. A drawing
+  // The sort moves small (priority, place) pairs, read from the sprites
+  // alone; the sprites are then moved once each into their places. A drawing
   // pass's list is the lists of its animations one after the other, each
   // mostly in order already, so the ascending runs are found and merged.
   // A NaN has no place in an order; a list with one goes through the
@@ -325,10 +344,8 @@ void SortSpritesByPriority(std::vector<Sprite>* sprites) {
   keys.clear();
   starts.clear();
   bool nan = false;
-  constexpr size_t kAhead = 8;  // nodes whose priority is fetched while one is read
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) (*sprites)[i + kAhead].node->PrefetchAbsPriority();
-    const double p = (*sprites)[i].node->absPriority();
+    const double p = (*sprites)[i].absPriority;
     nan = nan || p != p;
     if (i == 0 || p < keys.back().priority) starts.push_back(i);
     keys.push_back(SortKey{p, i});

@@ -10,7 +10,6 @@
 #include <memory>
 #include <numbers>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,25 +51,36 @@ struct Rect {
   int64_t x = 0, y = 0, w = 0, h = 0;
 };
 
-// An image cell a node shows. The drawing side reads the node's
-// TransformMatrix, AbsColor, AbsAlpha, AbsPriority and BlendType.
-struct Sprite {
-  const Node* node = nullptr;
-  // Image id under the animations folder; empty draws nothing. It points
-  // into the animation's document, which outlives every layout of it.
+// The image cell a node shows. Its image id is an id under the animations
+// folder (empty draws nothing); it points into the animation's document,
+// which outlives every layout of it.
+struct SpriteCell {
   std::string_view srcPath;
   Rect srcRect;
 };
 
-// Orders sprites by their nodes' absolute priority, lowest first; sprites
-// of equal priority keep their order.
+// A node's cell as it is listed for drawing. The drawing side reads the
+// node's world transform, absColor, absAlpha, blendType, scale and
+// rotation, which lie together in the node. A default Sprite draws nothing.
+struct Sprite {
+  const Node* node = nullptr;
+  // As in the node's cell.
+  std::string_view srcPath;
+  Rect srcRect;
+  // The node's absolute priority when it was listed, which the sort reads
+  // without going to the node.
+  double absPriority = 0;
+};
+
+// Orders sprites by their absPriority, lowest first; sprites of equal
+// priority keep their order.
 void SortSpritesByPriority(std::vector<Sprite>* sprites);
 
-class Node {
+class alignas(64) Node {
  public:
   Node() = default;
   // A root whose world transform is given and never recomputed.
-  explicit Node(const Matrix& base) : transform_(base), has_base_transform_(true) {}
+  explicit Node(const Matrix& base) : has_transform_(true), has_base_transform_(true) { Hold(base); }
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
@@ -106,10 +116,12 @@ class Node {
   Matrix LocalNodeTransformMatrix() const;
   Matrix LocalImageTransformMatrix() const;
   // The held world transform, first computed for this node alone if none.
-  const Matrix& TransformMatrix();
+  Matrix TransformMatrix();
   // The same matrix for a reader that may not store it: the held one, or
   // one computed (with the parents') and not kept.
   Matrix WorldTransform() const;
+  // Its first two columns: m00, m01, m10, m11, m20, m21.
+  std::array<double, 6> WorldTransformColumns() const;
   void UpdateTransformMatrix(bool recursive);
   void UpdateAttributes(bool recursive);
   // UpdateTransformMatrix(true) and UpdateAttributes(true) in one walk
@@ -120,20 +132,44 @@ class Node {
   // The sprites of the subtree, a parent before its children; a node of
   // absolute opacity 0 or less gives none for its whole subtree.
   void AppendSprites(std::vector<Sprite>* out) const;
+  // The sprite of the node's cell as the lists have it; the node must show
+  // a cell.
+  Sprite ListedSprite() const { return Sprite{this, sprite->srcPath, sprite->srcRect, abs_priority_}; }
 
-  Point position, velocity;
+ private:
+  // What drawing a sprite reads of its node, in the node's first two cache
+  // lines: the held world transform's first two columns (m00, m01, m10,
+  // m11, m20, m21; the third column is kept apart) and whether it is held,
+  // the absolute colour and opacity, the blend type, and the node's own
+  // scale and rotation. (The sort reads the sprite's copy of the absolute
+  // priority.)
+  std::array<double, 6> held_{1, 0, 0, 1, 0, 0};
+  std::array<double, 3> abs_color_{0, 0, 0};
+  double abs_alpha_ = 1;
+  int32_t depth_ = 0;  // nodes, 384 bytes each, never make a deeper tree
+  bool has_transform_ = false;
+  bool has_base_transform_ = false;
+
+ public:
+  // The blend type and the names point into the animation's document (or
+  // other text that outlives the node's use).
+  std::string_view blendType;
   Point scale{1, 1};
-  std::array<double, 3> color{0, 0, 0};
-  double alpha = 1;
   double rotation = 0;
+
+  // The rest of what a layout writes and reads.
+  Point position;
+  double alpha = 1;
+  std::array<double, 3> color{0, 0, 0};
   double priority = 0;
+  std::optional<SpriteCell> sprite;
+  std::array<int64_t, 2> center{0, 0};
+  std::string_view name;
   // Set on the root of an emitted animation (the emitter's depth); the
   // nodes below take it over in UpdateAttributes.
   int64_t rootDepth = 0;
-  std::string blendType;
-  std::array<int64_t, 2> center{0, 0};
-  std::string name;
-  std::optional<Sprite> sprite;
+  // Read by ApplyVelocity, on roots of emitted animations.
+  Point velocity;
 
   Node* parent() const { return parent_; }
   const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
@@ -141,26 +177,28 @@ class Node {
   const std::array<double, 3>& absColor() const { return abs_color_; }
   double absAlpha() const { return abs_alpha_; }
   double absPriority() const { return abs_priority_; }
-  // Asks the processor to fetch absPriority into the cache: a sort of a
-  // whole scene's sprites reads it from nodes laid out long before.
-  void PrefetchAbsPriority() const { __builtin_prefetch(&abs_priority_); }
-  bool hasTransform() const { return transform_.has_value(); }
+  bool hasTransform() const { return has_transform_; }
+  // Asks the processor to fetch what drawing the node's sprite reads.
+  void PrefetchForDrawing() const {
+    __builtin_prefetch(held_.data());
+    __builtin_prefetch(reinterpret_cast<const char*>(held_.data()) + 64);
+  }
 
  private:
   // Puts the node back to the state of a new Node, keeping its spares.
   void Renew();
   // Asks the processor to fetch the node's memory into the cache for writing.
   static void Prefetch(const Node& node);
+  // Holds m as the world transform.
+  void Hold(const Matrix& m);
+  // The held matrix; only with has_transform_.
+  Matrix Held() const;
 
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
-  std::vector<std::unique_ptr<Node>> spares_;
-  std::optional<Matrix> transform_;
-  bool has_base_transform_ = false;
-  int64_t depth_ = 0;
-  std::array<double, 3> abs_color_{0, 0, 0};
-  double abs_alpha_ = 1;
+  std::array<double, 3> held_column_{0, 0, 1};  // the held transform's third column
   double abs_priority_ = 0;
+  std::vector<std::unique_ptr<Node>> spares_;
 };
 
 }  // namespace tessivo

@@ -48,7 +48,7 @@ TEST(Node, SetAttributeConvertsFromDocumentUnits) {
 // A sprite node over a w x h cell.
 Node* SpriteChild(Node& root, int64_t w, int64_t h) {
   Node* n = root.AddChild(std::make_unique<Node>());
-  n->sprite = Sprite{n, "cell", {0, 0, w, h}};
+  n->sprite = SpriteCell{"cell", {0, 0, w, h}};
   return n;
 }
 
@@ -199,7 +199,7 @@ TEST(Node, FinishLayoutIsTheThreeWalks) {
       n->color = {u(random) / 4, u(random) / 4, u(random) / 4};
       n->alpha = i % 7 == 3 ? 0 : i % 11 == 5 ? -0.5 : std::abs(u(random));
       n->priority = static_cast<double>(i);
-      if (i % 3 != 1) n->sprite = Sprite{n, "img", {i, 2 * i, 8 + i % 5, 9}};
+      if (i % 3 != 1) n->sprite = SpriteCell{"img", {i, 2 * i, 8 + i % 5, 9}};
       n->center = {i % 4, -(i % 3)};
       nodes.push_back(n);
     }
@@ -209,7 +209,7 @@ TEST(Node, FinishLayoutIsTheThreeWalks) {
     negative->alpha = -1;
     Node* back = negative->AddChild(std::make_unique<Node>());
     back->alpha = -1;
-    back->sprite = Sprite{back, "img", {1, 1, 4, 4}};
+    back->sprite = SpriteCell{"img", {1, 1, 4, 4}};
     nodes.push_back(negative);
     nodes.push_back(back);
     return nodes;
@@ -225,6 +225,8 @@ TEST(Node, FinishLayoutIsTheThreeWalks) {
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].srcRect.x, want[i].srcRect.x) << i;
     EXPECT_EQ(got[i].node->priority, want[i].node->priority) << i;
+    EXPECT_EQ(got[i].absPriority, got[i].node->absPriority()) << i;
+    EXPECT_EQ(want[i].absPriority, want[i].node->absPriority()) << i;
   }
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(b[i]->TransformMatrix().m, a[i]->TransformMatrix().m) << i;
@@ -245,7 +247,7 @@ TEST(Node, RemoveChildSwapsWithTheLastAndFindGoesDepthFirst) {
   Node* n[3];
   for (int i = 0; i < 3; ++i) {
     n[i] = root.AddChild(std::make_unique<Node>());
-    n[i]->name = std::string(1, static_cast<char>('a' + i));
+    n[i]->name = std::string_view("abc").substr(static_cast<size_t>(i), 1);
   }
   Node* deep = n[0]->AddChild(std::make_unique<Node>());
   deep->name = "c";
@@ -314,6 +316,7 @@ TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
     for (int i = 0; i < 500 && !nodes.empty(); ++i) {
       Sprite s;
       s.node = nodes[rng() % nodes.size()];
+      s.absPriority = s.node->absPriority();
       s.srcRect.x = i;  // tells equal-priority sprites apart
       sprites.push_back(s);
     }
@@ -355,6 +358,7 @@ TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
       }
     }
     root.UpdateAttributes(true);
+    for (Sprite& s : sprites) s.absPriority = s.node->absPriority();
     std::vector<Sprite> expected = sprites;
     std::stable_sort(expected.begin(), expected.end(),
                      [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
@@ -374,7 +378,7 @@ TEST(Node, ANewChildIsANewNodeEvenWhenReused) {
   used->scale = {2, 2};
   used->alpha = 0.5;
   used->blendType = "add";
-  used->sprite = Sprite{used, "img", {1, 2, 3, 4}};
+  used->sprite = SpriteCell{"img", {1, 2, 3, 4}};
   used->AddNewChild()->name = "grandchild";
   root.UpdateTransformMatrix(true);
   root.UpdateAttributes(true);

@@ -10,13 +10,13 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
   const Node& n = *sprite.node;
   veskel::DrawImageOptions op;
   // The node's row-vector matrix becomes the engine's column form.
-  const Matrix m = n.WorldTransform();
-  op.GeoM.SetElement(0, 0, m.m[0][0]);
-  op.GeoM.SetElement(0, 1, m.m[1][0]);
-  op.GeoM.SetElement(0, 2, m.m[2][0] + offsetX);
-  op.GeoM.SetElement(1, 0, m.m[0][1]);
-  op.GeoM.SetElement(1, 1, m.m[1][1]);
-  op.GeoM.SetElement(1, 2, m.m[2][1] + offsetY);
+  const std::array<double, 6> m = n.WorldTransformColumns();  // m00, m01, m10, m11, m20, m21
+  op.GeoM.SetElement(0, 0, m[0]);
+  op.GeoM.SetElement(0, 1, m[2]);
+  op.GeoM.SetElement(0, 2, m[4] + offsetX);
+  op.GeoM.SetElement(1, 0, m[1]);
+  op.GeoM.SetElement(1, 1, m[3]);
+  op.GeoM.SetElement(1, 2, m[5] + offsetY);
 
   // Only the node's own scale and rotation choose the filter; a NaN is
   // neither 1 nor 0 and so draws linear.
@@ -55,10 +55,45 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
   return op;
 }
 
+namespace {
+
+bool Drawn(const Sprite& sprite) {
+  return sprite.node != nullptr && sprite.node->absAlpha() != 0 && !sprite.srcPath.empty();
+}
+
+}  // namespace
+
 void Screen::DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images, const Sprite& sprite, double offsetX,
                                double offsetY) {
-  if (sprite.node == nullptr || sprite.node->absAlpha() == 0 || sprite.srcPath.empty()) return;
-  std::shared_ptr<veskel::Image> source = images.GetImage(sprite.srcPath);
+  if (!Drawn(sprite)) return;
+  Draw(dst, images.GetImage(sprite.srcPath), sprite, offsetX, offsetY);
+}
+
+void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images, std::span<const Sprite> sprites,
+                                double offsetX, double offsetY) {
+  // The host's image of the id last asked for, by the id's place: sprites
+  // of one animation name their ids in one document.
+  std::string_view asked;
+  veskel::Image* source = nullptr;
+  // The nodes of the sprites a little ahead are fetched into the cache
+  // meanwhile: a sorted list visits nodes of many animations out of order.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    if (i + kAhead < sprites.size() && sprites[i + kAhead].node != nullptr) {
+      sprites[i + kAhead].node->PrefetchForDrawing();
+    }
+    const Sprite& sprite = sprites[i];
+    if (!Drawn(sprite)) continue;
+    if (sprite.srcPath.data() != asked.data() || sprite.srcPath.size() != asked.size()) {
+      asked = sprite.srcPath;
+      source = images.GetImage(asked);
+    }
+    Draw(dst, source, sprite, offsetX, offsetY);
+  }
+}
+
+void Screen::Draw(veskel::Image& dst, veskel::Image* source, const Sprite& sprite, double offsetX, double offsetY) {
+  if (source == nullptr) return;
   const Rect& r = sprite.srcRect;
   // Corners in order (wrapping sums: cells come from game files); the
   // engine cuts the cell at the image's bounds.
@@ -69,38 +104,25 @@ void Screen::DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images,
   veskel::Rectangle cell{std::min(r.x, x1), std::min(r.y, y1), std::max(r.x, x1), std::max(r.y, y1)};
   // A disposed image cuts no cell (and a kept one of it would not draw).
   if (source->IsDisposed()) return;
-  veskel::Image* sub = CellOf(source, cell);
+  veskel::Image* sub = CellOf(*source, cell);
   if (sub == nullptr) return;
   const veskel::DrawImageOptions op = SpriteDrawOptions(sprite, offsetX, offsetY);
   dst.DrawImage(*sub, &op);
 }
 
-void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images, std::span<const Sprite> sprites,
-                                double offsetX, double offsetY) {
-  constexpr size_t kAhead = 8;
-  constexpr size_t kLine = 64;
-  for (size_t i = 0; i < sprites.size(); ++i) {
-    if (i + kAhead < sprites.size() && sprites[i + kAhead].node != nullptr) {
-      const char* node = reinterpret_cast<const char*>(sprites[i + kAhead].node);
-      for (size_t at = 0; at < sizeof(Node); at += kLine) __builtin_prefetch(node + at);
-    }
-    DrawTessivoSprite(dst, images, sprites[i], offsetX, offsetY);
-  }
-}
-
-veskel::Image* Screen::CellOf(const std::shared_ptr<veskel::Image>& source, const veskel::Rectangle& rect) {
+veskel::Image* Screen::CellOf(veskel::Image& source, const veskel::Rectangle& rect) {
   if (++draws_ % SweepDraws == 0) Sweep();
-  uint64_t h = reinterpret_cast<uintptr_t>(source.get()) >> 4;
+  uint64_t h = reinterpret_cast<uintptr_t>(&source) >> 4;
   for (int64_t v : {rect.MinX, rect.MinY, rect.MaxX, rect.MaxY}) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3;
   Cell& c = cells_[(h ^ (h >> 29)) % cells_.size()];
-  // The same object: the same address and the same owner (an image that
-  // went and a new one at its address have different owners).
-  const bool same = c.sub != nullptr && c.image == source.get() && !c.owner.owner_before(source) &&
-                    !source.owner_before(c.owner) && c.rect == rect;
+  // The same object: the same address while the image the cell was cut
+  // from still lives (two live images have different addresses; a new one
+  // at the address of one that went finds the cell's owner expired).
+  const bool same = c.sub != nullptr && c.image == &source && !c.owner.expired() && c.rect == rect;
   if (!same) {
-    std::shared_ptr<veskel::Image> sub = source->SubImage(rect);
+    std::shared_ptr<veskel::Image> sub = source.SubImage(rect);
     if (sub == nullptr) return nullptr;
-    c = Cell{source.get(), source, rect, std::move(sub)};
+    c = Cell{&source, source.weak_from_this(), rect, std::move(sub)};
   }
   return c.sub.get();
 }

@@ -18,11 +18,14 @@
 
 namespace tessivo {
 
-// The host's images: the engine image a sprite's image id names.
+// The host's images: the engine image a sprite's image id names, or null
+// when there is none. The host keeps the image alive while a draw call that
+// asked for it runs; the drawer holds an image itself only through the cells
+// it keeps.
 class VeskelAssetInterface {
  public:
   virtual ~VeskelAssetInterface() = default;
-  virtual std::shared_ptr<veskel::Image> GetImage(std::string_view id) = 0;
+  virtual veskel::Image* GetImage(std::string_view id) = 0;
 };
 
 // The options a sprite is drawn with, before its cell is cut out.
@@ -31,12 +34,13 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
 class Screen {
  public:
   // Draws the sprite's cell with (offsetX, offsetY) added to its
-  // translation; a sprite of opacity 0 or without an image id draws nothing.
+  // translation; a sprite of opacity 0, without an image id or whose image
+  // the host does not have draws nothing.
   void DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images, const Sprite& sprite, double offsetX,
                          double offsetY);
   // Draws the sprites in list order, each as DrawTessivoSprite draws it.
-  // The nodes of the sprites a little ahead are fetched into the cache
-  // meanwhile: a sorted list visits nodes of many animations out of order.
+  // The host is asked for an image once for a run of sprites of one id, and
+  // the nodes of the sprites a little ahead are fetched into the cache.
   void DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images, std::span<const Sprite> sprites,
                           double offsetX, double offsetY);
 
@@ -56,7 +60,8 @@ class Screen {
   };
   // The kept cell, held by the drawer until it is cut anew; null when the
   // engine cuts none.
-  veskel::Image* CellOf(const std::shared_ptr<veskel::Image>& source, const veskel::Rectangle& rect);
+  veskel::Image* CellOf(veskel::Image& source, const veskel::Rectangle& rect);
+  void Draw(veskel::Image& dst, veskel::Image* source, const Sprite& sprite, double offsetX, double offsetY);
   void Sweep();
 
   std::array<Cell, 256> cells_;

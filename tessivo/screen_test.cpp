@@ -24,7 +24,10 @@ namespace {
 class Images : public VeskelAssetInterface {
  public:
   std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> images;
-  std::shared_ptr<veskel::Image> GetImage(std::string_view id) override { return images.find(id)->second; }
+  veskel::Image* GetImage(std::string_view id) override {
+    auto it = images.find(id);
+    return it != images.end() ? it->second.get() : nullptr;
+  }
 };
 
 // An image of w x h opaque pixels of one colour.
@@ -49,13 +52,13 @@ struct Scene {
 
   Scene(Rect cell, double x, double y) {
     node = root.AddChild(std::make_unique<Node>());
-    node->sprite = Sprite{node, "img", cell};
+    node->sprite = SpriteCell{"img", cell};
     node->position = {x + static_cast<double>(cell.w / 2), y + static_cast<double>(cell.h / 2)};
   }
-  const Sprite& Laid() {
+  Sprite Laid() {
     root.UpdateTransformMatrix(true);
     root.UpdateAttributes(true);
-    return *node->sprite;
+    return node->ListedSprite();
   }
 };
 
@@ -143,6 +146,9 @@ TEST_F(ScreenTest, NothingIsDrawnAtZeroOpacityOrWithoutAnImageId) {
   Scene empty({0, 0, 4, 4}, 0, 0);
   empty.node->sprite->srcPath = "";
   ExpectNear(Draw(empty.Laid(), {10, 20, 30, 255})->At(1, 1), {10, 20, 30, 255}, "no image id");
+  Scene unknown({0, 0, 4, 4}, 0, 0);
+  unknown.node->sprite->srcPath = "not-an-image";
+  ExpectNear(Draw(unknown.Laid(), {10, 20, 30, 255})->At(1, 1), {10, 20, 30, 255}, "an image the host lacks");
   // A faint sprite still goes through: white at 0.5 % is the background's
   // colour plus the little it adds.
   Scene faint({0, 0, 4, 4}, 0, 0);
@@ -225,27 +231,39 @@ TEST_F(ScreenTest, KeptCellsDrawWhatNewOnesWould) {
 
 // A list drawn in one call gives the pixels of its sprites drawn one call
 // each, in list order: overlapping cells of every blend, a sprite of zero
-// opacity, one without an image id and one without a node among them, more
-// sprites than the drawer fetches ahead.
+// opacity, one without an image id, one without a node and one of an image
+// the host does not have among them, runs of one image id and of another,
+// more sprites than the drawer fetches ahead.
 TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
   images_.images["img"] = Solid(4, 4, {180, 90, 40, 200});
+  images_.images["other"] = Solid(4, 4, {30, 200, 90, 255});
+  // One text for each id, so that the drawer's "same id" is seen both by
+  // the same text and by equal texts in different places.
+  static const std::string other_a = "other", other_b = "other", missing = "missing";
   Node root;
-  std::vector<Sprite> sprites;
+  std::vector<Node*> nodes;
   const char* blends[] = {"", "add", "mul", "alpha"};
   for (int i = 0; i < 24; ++i) {
     Node* n = root.AddChild(std::make_unique<Node>());
-    n->sprite = Sprite{n, "img", {0, 0, 4, 4}};
+    n->sprite = SpriteCell{"img", {0, 0, 4, 4}};
     n->position = {2.0 + i % 6, 2.0 + i / 4};
     n->alpha = i == 5 ? 0 : 0.3 + 0.03 * i;
     n->color = {i % 3 == 0 ? -0.4 : 0, i % 4 == 1 ? 0.3 : 0, -0.1};
     n->blendType = blends[i % 4];
     n->rotation = i % 5 == 0 ? 0.3 : 0;
     if (i == 9) n->sprite->srcPath = "";
-    sprites.push_back(*n->sprite);
-    if (i == 13) sprites.push_back(Sprite{});
+    if (i >= 16 && i < 19) n->sprite->srcPath = other_a;
+    if (i == 19 || i == 22) n->sprite->srcPath = other_b;
+    if (i == 20) n->sprite->srcPath = missing;
+    nodes.push_back(n);
   }
   root.UpdateTransformMatrix(true);
   root.UpdateAttributes(true);
+  std::vector<Sprite> sprites;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    sprites.push_back(nodes[i]->ListedSprite());
+    if (i == 13) sprites.push_back(Sprite{});
+  }
   auto one_by_one = veskel::NewImage(16, 16), listed = veskel::NewImage(16, 16);
   one_by_one->Fill(Wide({20, 40, 60, 255}));
   listed->Fill(Wide({20, 40, 60, 255}));
@@ -254,13 +272,16 @@ TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
   all.DrawTessivoSprites(*listed, images_, sprites, 1, 0);
   NextFrame();
   int differing = 0;
+  bool green = false;  // only the other image is much greener than red
   for (int64_t y = 0; y < 16; ++y) {
     for (int64_t x = 0; x < 16; ++x) {
       const veskel::RGBA a = one_by_one->At(x, y), b = listed->At(x, y);
       differing += a.R != b.R || a.G != b.G || a.B != b.B || a.A != b.A;
+      green = green || b.G > b.R + 60;
     }
   }
   EXPECT_EQ(differing, 0);
+  EXPECT_TRUE(green) << "the other image drew";
   // The sprites did draw: the background is covered where they lie.
   const veskel::RGBA covered = listed->At(4, 4);
   EXPECT_FALSE(covered.R == 20 && covered.G == 40 && covered.B == 60);

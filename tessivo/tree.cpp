@@ -58,8 +58,11 @@ namespace {
   base::Fatalf("interpolation: unsupported tweenType %s", tween_text);
 }
 
+// The tween's text is read only to report an unknown tween: a layout's
+// keys keep it apart from what a layout reads.
+template <class Text>
 [[gnu::always_inline]] inline double TweenByRatio(double src, double dst, double t, Tween tween,
-                                                  std::string_view tween_text) {
+                                                  const Text& tween_text) {
   double d = dst - src;
   switch (tween) {
     case Tween::kFix: return src;
@@ -76,8 +79,9 @@ namespace {
   UnsupportedTween(tween_text);
 }
 
+template <class Text>
 [[gnu::always_inline]] inline double TweenValue(double start, double end, double current, double max, Tween tween,
-                                                std::string_view tween_text) {
+                                                const Text& tween_text) {
   if (max == 0) return end;
   if (current >= max) return start;
   return TweenByRatio(start, end, current / max, tween, tween_text);
@@ -436,6 +440,7 @@ int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t) {
 struct TimelineRun {
   const Timeline& document;
   std::vector<std::unique_ptr<AnimationTree>>& nested;
+  std::vector<std::unique_ptr<AnimationTree>>& previews;
   std::vector<size_t>& lastKeys;
 };
 
@@ -457,13 +462,9 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
     return true;
   }
   if (key.image) {
-    Sprite sprite;
-    sprite.node = &node;
-    sprite.srcPath = src.Id;
     ImageInfo info = ctx.manager->Assets().GetImageInfo(src.Id);
     int64_t x = CellColumn(src.SrcX, src.Speed, info, t);
-    sprite.srcRect = {Mul(x, info.SizeW), Mul(src.SrcY, info.SizeH), info.SizeW, info.SizeH};
-    node.sprite = std::move(sprite);
+    node.sprite = SpriteCell{src.Id, {Mul(x, info.SizeW), Mul(src.SrcY, info.SizeH), info.SizeW, info.SizeH}};
     node.center = {src.Center[0], src.Center[1]};
     return true;
   }
@@ -471,10 +472,15 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   if (!ctx.playing) {
     // A still picture of the emitted animation's first frame.
     if (deep_enough) return true;
-    if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) {
-      AnimationTree preview(doc);
+    // Kept with the playing tree like a nested animation: the nodes it
+    // lays out name their texts in its document.
+    std::unique_ptr<AnimationTree>& preview = run.previews[static_cast<size_t>(key.nestedSlot)];
+    if (!preview) {
+      if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) preview = std::make_unique<AnimationTree>(doc);
+    }
+    if (preview) {
       ++ctx.nesting;
-      preview.Apply(node, keys, ctx, 0, s);
+      preview->Apply(node, keys, ctx, 0, s);
       --ctx.nesting;
     }
     return true;
@@ -599,6 +605,7 @@ AnimationTree::AnimationTree(std::shared_ptr<const AnimationData> document)
     : document_(std::move(document)),
       intervals_(document_->intervals ? document_->intervals : BuildIntervals(*document_)),
       nested_(static_cast<size_t>(intervals_->nestedSlots)),
+      previews_(static_cast<size_t>(intervals_->nestedSlots)),
       records_(intervals_->timelines),
       lastKeys_(intervals_->sequences, 0) {}
 
@@ -629,7 +636,7 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
     for (size_t ti = 0; !skipped && ti < layer.timelines.size(); ++ti) {
       Node* child = node.AddNewChild();
       keys.indexes.push_back(ti);
-      TimelineRun run{document_->Layers[li].Timelines[ti], nested_, lastKeys_};
+      TimelineRun run{document_->Layers[li].Timelines[ti], nested_, previews_, lastKeys_};
       ctx.record = &records_[layer.firstTimeline + ti];
       bool active = ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale);
       ctx.record = &records_[layer.firstTimeline + ti];  // nested trees use the field too

@@ -160,7 +160,7 @@ struct KeyPath {
   std::string Text() const;
 };
 
-enum class Tween { kFix, kLinear, kEaseIn, kEaseOut, kEaseInOut, kUnknown };
+enum class Tween : uint8_t { kFix, kLinear, kEaseIn, kEaseOut, kEaseInOut, kUnknown };
 // The tweens of animation keys; an unknown tween stops the program with
 // "interpolation: unsupported tweenType %s".
 double CompleteTweenValue(double start, double end, double current, double max, Tween tween,
@@ -174,35 +174,35 @@ double FloatRemainder(double x, double m);
 class AnimationTree;
 
 // Where a position key is measured from ("positionType").
-enum class Placement { kAbsolute, kRelativeToTarget, kRelativeToTargetOrigin };
+enum class Placement : uint8_t { kAbsolute, kRelativeToTarget, kRelativeToTargetOrigin };
 // How a rotation key turns the node ("facingOption").
-enum class Facing { kNone, kLookAtTarget, kFaceToMov };
+enum class Facing : uint8_t { kNone, kLookAtTarget, kFaceToMov };
 
-// One key of a sequence: a value, a wait or a source.
-struct KeyInterval {
-  enum class Kind { kAttribute, kWait, kSource } kind = Kind::kWait;
-  int64_t fno = 0;
-  int64_t duration = 0;
-  int next = -1;  // index of the next key in the sequence, -1 when none
-
-  // Value keys.
-  double value = 0;
+// One key of a sequence: a value, a wait or a source. What a layout reads
+// of a value key lies in its first cache line; the texts come last.
+struct alignas(64) KeyInterval {
+  enum class Kind : uint8_t { kAttribute, kWait, kSource } kind = Kind::kWait;
   Tween tween = Tween::kUnknown;
   Placement placement = Placement::kAbsolute;
   Facing facing = Facing::kNone;
-  std::string tweenText;
-  int endKey = -1;  // the key whose value it tweens towards; -1: its own
   // A rotation facing the target or the movement, or a position placed
   // relative to the target (by this key or its end key).
   bool aimed = false;
+  bool image = false;     // source keys: type "Image"
+  bool nestable = false;  // source keys: type "Animation", no emitter, an id
+  int endKey = -1;  // value keys: the key whose value it tweens towards; -1: its own
+  int next = -1;  // index of the next key in the sequence, -1 when none
+  int64_t fno = 0;
+  int64_t duration = 0;
+  double value = 0;  // value keys
 
   // Source keys.
   int sourceIndex = -1;  // into the timeline's source list of the document
   int nestedSlot = -1;   // the playing tree's slot for the animation it shows
-  std::string blendType;
-  bool image = false;     // type "Image"
-  bool nestable = false;  // type "Animation", no emitter, an id
   double speedFraction = 0;  // "speed" / 100, the source clock's rate
+
+  std::string tweenText;  // value keys
+  std::string blendType;  // source keys
 };
 
 struct Sequence {
@@ -270,6 +270,8 @@ class AnimationTree {
   std::shared_ptr<const Intervals> intervals_;
   // The nested animations by slot, each built the first time it is shown.
   std::vector<std::unique_ptr<AnimationTree>> nested_;
+  // The still previews of emitted animations by slot, built the same way.
+  std::vector<std::unique_ptr<AnimationTree>> previews_;
   // Of every timeline, the layers' timelines in order: where its record
   // was for the path the tree was last laid out at.
   std::vector<RecordCache> records_;

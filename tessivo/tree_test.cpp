@@ -395,6 +395,30 @@ TEST(Tree, NestedAnimationsPlayUnderTheNodeAndRefuseToContainThemselves) {
   EXPECT_FALSE(BuildAnimationTree(h, "nothing").has_value());
 }
 
+// A still layout shows an emitter's first frame from a document the host
+// reads anew for it; the names, blend types and image ids of the layout
+// point into that document, so it lasts as long as the playing tree.
+TEST(Tree, AnEmittersStillPreviewKeepsItsTextsAfterTheLayout) {
+  ScriptedHost host;
+  host.documents["spark"] = OneTimeline(
+      R"("source": [{"frameNo": 0, "type": "Image", "id": "dot", "blendType": "add"}, {"frameNo": 9, "wait": true}])",
+      "leaf");
+  host.documents["a"] = OneTimeline(R"("alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 30, "value": 255, "tween": "fix"}],
+    "source": [{"frameNo": 0, "type": "Animation", "id": "spark", "emitter": true}, {"frameNo": 30, "wait": true}])");
+  host.images["dot"] = ImageInfo{4, 4, 1, 1, kRepeatTypeLoop};
+  auto a = host.Play("a", "oneshot");
+  for (double t : {2.0, 3.0, 7.5}) {
+    a->SetTime(t);
+    const std::vector<Sprite> sprites = a->CreateSprites(false, 0, 0);
+    ASSERT_EQ(sprites.size(), 1u) << t;
+    EXPECT_EQ(sprites[0].srcPath, "dot") << t;
+    EXPECT_EQ(sprites[0].node->name, "leaf") << t;
+    EXPECT_EQ(sprites[0].node->blendType, "add") << t;
+    EXPECT_EQ(sprites[0].node->parent()->name, "t") << t;
+  }
+  EXPECT_TRUE(host.emitted.empty());
+}
+
 TEST(Tree, NestedClockContinuesAcrossSameIdKeysAndRestartsAfterAWait) {
   ScriptedHost host;
   host.documents["inner"] = OneTimeline("\"positionX\": [" + Key(0, 0) + ", " + Key(100, 100) + "]", "leaf");

@@ -38,7 +38,7 @@ double ThreadMillis() { return CpuMillis(CLOCK_THREAD_CPUTIME_ID); }
 class Images : public tessivo::VeskelAssetInterface {
  public:
   std::shared_ptr<veskel::Image> cell;
-  std::shared_ptr<veskel::Image> GetImage(std::string_view) override { return cell; }
+  veskel::Image* GetImage(std::string_view) override { return cell.get(); }
 };
 
 // Argument 1: the sprites drawn one call each; 0: as one list.
