@@ -10,7 +10,6 @@
 #include "base/format.h"
 
 #include "internal/data/command_args_bytes.h"
-#include "internal/easymsgpack/arena.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
@@ -38,10 +37,6 @@ void YieldThread() {
 }
 
 base::Current<State> current;
-
-// What a command read from a branch is charged against the reader's memory
-// budget: the command and its shared block.
-constexpr uint64_t CommandBlockSize = sizeof(Command) + 2 * sizeof(void*) + 16;
 
 void CountCommandRead() {
   State& state = CurrentState();
@@ -72,22 +67,20 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandLi
     base::Result<int64_t> m = reader.ReadArrayLen();
     if (!m) return base::Fail(m.error());
     if (*m <= 0) continue;
-    if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*m), sizeof(std::shared_ptr<Command>));
-        !charged) {
+    if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*m), sizeof(Command)); !charged) {
       return charged;
     }
     branch.reserve(static_cast<size_t>(*m));
     for (int64_t j = 0; j < *m; ++j) {
       if (reader.NextIsNil()) {
-        branch.emplace_back();
+        branch.push_back(Command::Null());
         if (base::Result<> nil = reader.ReadNil(); !nil) return nil;
         continue;
       }
-      if (base::Result<> charged = reader.Charge(1, CommandBlockSize); !charged) return charged;
       easymsgpack::NestingLevel level(reader);
       if (!level.ok()) return base::Fail(level.error());
-      std::shared_ptr<Command>& command = branch.emplace_back(easymsgpack::MakeShared<Command>(reader.arena()));
-      if (base::Result<> read = DecodeCommand(reader, *command, path); !read) {
+      Command& command = branch.emplace_back();
+      if (base::Result<> read = DecodeCommand(reader, command, path); !read) {
         path.insert(0, base::Sprintf("[%d][%d]", i, j));
         return read;
       }
@@ -154,6 +147,10 @@ PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 CommandReadYield SetCommandReadYield(CommandReadYield yield) { return CurrentState().ReadYield.exchange(yield); }
 
 base::Result<> Command::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  if (IsNull) {
+    writer.WriteNil();
+    return {};
+  }
   easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
   enc.BeginMap();
   enc.EncodeString("name");
@@ -164,7 +161,7 @@ base::Result<> Command::EncodeMsgpack(easymsgpack::Writer& writer) const {
   enc.BeginArray();
   for (const CommandList& branch : Branches) {
     enc.BeginArray();
-    for (const std::shared_ptr<Command>& command : branch) enc.EncodeInterface(command.get());
+    for (const Command& command : branch) enc.EncodeInterface(&command);
     enc.EndArray();
   }
   enc.EndArray();
@@ -182,6 +179,7 @@ base::Result<> Command::DecodeMsgpack(easymsgpack::Reader& reader) {
 }
 
 bool operator==(const Command& a, const Command& b) {
+  if (a.IsNull != b.IsNull) return false;
   if (a.Name != b.Name || a.IsFolded != b.IsFolded || a.Branches.size() != b.Branches.size()) return false;
   if ((a.Args == nullptr) != (b.Args == nullptr)) return false;
   if (a.Args != nullptr && !a.Args->Equals(*b.Args)) return false;
@@ -194,8 +192,7 @@ bool operator==(const Command& a, const Command& b) {
 bool SameCommands(const CommandList& a, const CommandList& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if ((a[i] == nullptr) != (b[i] == nullptr)) return false;
-    if (a[i] != nullptr && !(*a[i] == *b[i])) return false;
+    if (!(a[i] == b[i])) return false;
   }
   return true;
 }

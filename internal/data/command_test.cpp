@@ -15,12 +15,12 @@
 namespace data::testing {
 namespace {
 
-std::shared_ptr<Command> MakeCommand(CommandName name, std::shared_ptr<const CommandArgs> args = nullptr,
-                                     std::vector<CommandList> branches = {}) {
-  auto command = std::make_shared<Command>();
-  command->Name = name;
-  command->Args = std::move(args);
-  command->Branches = std::move(branches);
+Command MakeCommand(CommandName name, std::shared_ptr<const CommandArgs> args = nullptr,
+                    std::vector<CommandList> branches = {}) {
+  Command command;
+  command.Name = name;
+  command.Args = std::move(args);
+  command.Branches = std::move(branches);
   return command;
 }
 
@@ -97,9 +97,9 @@ TEST(CommandReadTest, NullBranchesAndNullCommands) {
   EXPECT_TRUE(command->Branches[0].empty());
   EXPECT_TRUE(command->Branches[1].empty());
   ASSERT_EQ(command->Branches[2].size(), 2u);
-  EXPECT_EQ(command->Branches[2][0], nullptr);
-  ASSERT_NE(command->Branches[2][1], nullptr);
-  EXPECT_EQ(command->Branches[2][1]->Name, CommandNameSave);
+  EXPECT_TRUE(command->Branches[2][0].IsNull);
+  ASSERT_FALSE(command->Branches[2][1].IsNull);
+  EXPECT_EQ(command->Branches[2][1].Name, CommandNameSave);
   // A null branch is written as an empty one, a null command as nil.
   const Value written_save =
       Map({{"name", Str("save")}, {"args", Nil()}, {"branches", Value::Array{}}, {"isFolded", false}});
@@ -241,9 +241,9 @@ TEST(CommandWriteTest, RoundTripKeepsNameArgumentsAndBranches) {
   CommandArgsWait wait;
   wait.Time = 70000;
 
-  const Command command = *MakeCommand(
+  const Command command = MakeCommand(
       CommandNameIf, MakeCommandArgs(condition_args),
-      {{MakeCommand(CommandNameSetSwitch, MakeCommandArgs(set)), nullptr}, {}, {MakeCommand(CommandNameWait, MakeCommandArgs(wait))}});
+      {{MakeCommand(CommandNameSetSwitch, MakeCommandArgs(set)), Command::Null()}, {}, {MakeCommand(CommandNameWait, MakeCommandArgs(wait))}});
   const Value written = Written(command);
   EXPECT_EQ(testing::Keys(written), (std::vector<std::string>{"name", "args", "branches", "isFolded"}));
   base::Result<Command> read = Read<Command>(written);
@@ -258,7 +258,7 @@ TEST(CommandWriteTest, RoundTripKeepsNameArgumentsAndBranches) {
 }
 
 TEST(CommandWriteTest, IsFoldedIsWrittenButNeverRead) {
-  Command command = *MakeCommand(CommandNameSave);
+  Command command = MakeCommand(CommandNameSave);
   command.IsFolded = true;
   const Value written = Written(command);
   EXPECT_EQ(*written.Find("isFolded"), Value(true));
