@@ -51,8 +51,9 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 // levels of nesting, as the generic reader counts every container, so that
 // the depth limit also bounds the stack that nested commands take. A failure
 // of a nested command adds its place to `path` and comes back as it is.
-base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandList>& branches, std::string& path) {
-  branches.clear();
+base::Result<> DecodeBranches(easymsgpack::Reader& reader, CommandBranches& out, std::string& path) {
+  out = CommandBranches();
+  std::vector<CommandList> branches;
   easymsgpack::NestingLevel outer(reader);
   if (!outer.ok()) return base::Fail(outer.error());
   base::Result<int64_t> n = reader.ReadArrayLen();
@@ -86,6 +87,7 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandLi
       }
     }
   }
+  out = CommandBranches(std::move(branches));
   return {};
 }
 
@@ -139,6 +141,27 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 }
 
 }  // namespace
+
+CommandBranches::CommandBranches(std::vector<CommandList> branches) {
+  if (!branches.empty()) branches_ = std::make_unique<std::vector<CommandList>>(std::move(branches));
+}
+CommandBranches::CommandBranches(std::initializer_list<CommandList> branches)
+    : CommandBranches(std::vector<CommandList>(branches)) {}
+CommandBranches::CommandBranches(const CommandBranches& other)
+    : branches_(other.branches_ ? std::make_unique<std::vector<CommandList>>(*other.branches_) : nullptr) {}
+CommandBranches::CommandBranches(CommandBranches&& other) noexcept = default;
+CommandBranches& CommandBranches::operator=(CommandBranches other) noexcept {
+  branches_ = std::move(other.branches_);
+  return *this;
+}
+CommandBranches::~CommandBranches() = default;
+
+const CommandList* CommandBranches::begin() const { return branches_ ? branches_->data() : nullptr; }
+
+void CommandBranches::push_back(CommandList branch) {
+  if (!branches_) branches_ = std::make_unique<std::vector<CommandList>>();
+  branches_->push_back(std::move(branch));
+}
 
 State::State() : ReadYield(&YieldThread) {}
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <initializer_list>
 
 #include <memory>
 #include <vector>
@@ -23,6 +24,31 @@ struct Command;
 // A command list; an element may be a null command (Command::IsNull).
 using CommandList = std::vector<Command>;
 
+// The nested command lists of a command, used as a vector of them. Most
+// commands have none, so a command holds them behind one pointer (null
+// while there are none), not a vector of its own. Copies are deep.
+class CommandBranches {
+ public:
+  CommandBranches() = default;
+  CommandBranches(std::vector<CommandList> branches);  // NOLINT: implicit, as the vector it stands for
+  CommandBranches(std::initializer_list<CommandList> branches);
+  CommandBranches(const CommandBranches& other);
+  CommandBranches(CommandBranches&& other) noexcept;
+  CommandBranches& operator=(CommandBranches other) noexcept;
+  ~CommandBranches();
+
+  size_t size() const { return branches_ ? branches_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const CommandList& operator[](size_t i) const { return (*branches_)[i]; }
+  CommandList& operator[](size_t i) { return (*branches_)[i]; }
+  const CommandList* begin() const;
+  const CommandList* end() const { return begin() + size(); }
+  void push_back(CommandList branch);
+
+ private:
+  std::unique_ptr<std::vector<CommandList>> branches_;
+};
+
 struct Command {
   CommandName Name = CommandNameNop;
   // An editor flag; always false on a command read.
@@ -33,7 +59,7 @@ struct Command {
   std::shared_ptr<const CommandArgs> Args;
   // Nested command lists (the branches of if, one per choice, ...); a null
   // branch reads and writes as an empty one.
-  std::vector<CommandList> Branches;
+  CommandBranches Branches;
 
   // A null command, as a branch's nil reads.
   static Command Null() {
