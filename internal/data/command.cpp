@@ -94,9 +94,8 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, CommandBranches& out,
 // Reads the bytes of "args" and builds the record of `name` from them. Kept
 // out of DecodeCommand, so that its locals are not part of every level of
 // nested commands on the stack.
-[[gnu::noinline]] base::Result<std::shared_ptr<const CommandArgs>> ReadArgs(easymsgpack::Reader& reader,
-                                                                            CommandName name,
-                                                                            const CommandArgsBytes& args) {
+[[gnu::noinline]] base::Result<CommandArgsPtr> ReadArgs(easymsgpack::Reader& reader, CommandName name,
+                                                        const CommandArgsBytes& args) {
   if (CommandHasNoArgs(name)) return nullptr;
   const CommandArgsDecoder decoder = CommandArgsRegistry().Find(name);
   if (decoder == nullptr) {
@@ -133,7 +132,7 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
   }
   if (dec.Error()) return base::Fail("data: Command.DecodeMsgpack failed: %w", *dec.Error());
 
-  base::Result<std::shared_ptr<const CommandArgs>> decoded = ReadArgs(reader, command.Name, args);
+  base::Result<CommandArgsPtr> decoded = ReadArgs(reader, command.Name, args);
   if (!decoded) return base::Fail(decoded.error());
   command.Args = *std::move(decoded);
   CountCommandRead();

@@ -56,7 +56,7 @@ struct Command {
   // A command of a branch read from nil: it does nothing, has no name, no
   // arguments and no branches, and is written back as nil.
   bool IsNull = false;
-  std::shared_ptr<const CommandArgs> Args;
+  CommandArgsPtr Args;
   // Nested command lists (the branches of if, one per choice, ...); a null
   // branch reads and writes as an empty one.
   CommandBranches Branches;

@@ -15,7 +15,7 @@
 namespace data::testing {
 namespace {
 
-Command MakeCommand(CommandName name, std::shared_ptr<const CommandArgs> args = nullptr,
+Command MakeCommand(CommandName name, CommandArgsPtr args = nullptr,
                     std::vector<CommandList> branches = {}) {
   Command command;
   command.Name = name;

@@ -19,7 +19,7 @@ constexpr int kCommandsPerPage = 8;  // one of them an if with two commands
 constexpr int kWidth = 20;
 constexpr int kHeight = 15;
 
-Command MakeCommand(CommandName name, std::shared_ptr<const CommandArgs> args) {
+Command MakeCommand(CommandName name, CommandArgsPtr args) {
   Command command;
   command.Name = name;
   command.Args = std::move(args);
