@@ -250,11 +250,59 @@ TEST(CommandWriteTest, RoundTripKeepsNameArgumentsAndBranches) {
   ASSERT_TRUE(read) << read.error().Message();
   EXPECT_EQ(*read, command);
 
-  // The comparison looks into the records.
+  // The comparison looks into the records; a copy's branches are its own.
   Command changed = command;
   wait.Time = 1;
   changed.Branches[2][0] = MakeCommand(CommandNameWait, MakeCommandArgs(wait));
   EXPECT_FALSE(*read == changed);
+  EXPECT_EQ(*read, command);
+}
+
+// A record counted in references: made when the test says, destroyed once
+// with the last reference.
+int live_records = 0;
+struct CountedRecord {
+  int64_t Value = 0;
+  CountedRecord() { ++live_records; }
+  CountedRecord(const CountedRecord& other) : Value(other.Value) { ++live_records; }
+  ~CountedRecord() { --live_records; }
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const {
+    writer.WriteInt(Value);
+    return {};
+  }
+  friend bool operator==(const CountedRecord&, const CountedRecord&) = default;
+};
+
+TEST(CommandArgsPtrTest, TheLastReferenceEndsTheRecord) {
+  live_records = 0;
+  {
+    CommandArgsPtr first = MakeCommandArgs(CountedRecord{});
+    ASSERT_EQ(live_records, 1);
+    CommandArgsPtr second = first;
+    EXPECT_EQ(second, first);
+    EXPECT_NE(second->As<CountedRecord>(), nullptr);
+    first = nullptr;
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(live_records, 1);
+    CommandArgsPtr moved = std::move(second);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(live_records, 1);
+  }
+  EXPECT_EQ(live_records, 0);
+}
+
+TEST(CommandBranchesTest, OnlyReadBranchesAreHeld) {
+  EXPECT_TRUE(CommandBranches().empty());
+  EXPECT_EQ(CommandBranches().begin(), CommandBranches().end());
+  EXPECT_TRUE(CommandBranches(std::vector<CommandList>{}).empty());
+  CommandBranches two = {CommandList{}, CommandList{MakeCommand(CommandNameSave)}};
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_TRUE(two[0].empty());
+  two.push_back(CommandList{});
+  EXPECT_EQ(two.size(), 3u);
+  size_t commands = 0;
+  for (const CommandList& branch : two) commands += branch.size();
+  EXPECT_EQ(commands, 1u);
 }
 
 TEST(CommandWriteTest, IsFoldedIsWrittenButNeverRead) {
