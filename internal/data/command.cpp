@@ -162,6 +162,13 @@ void CommandBranches::push_back(CommandList branch) {
   branches_->push_back(std::move(branch));
 }
 
+Command::Command() = default;
+Command::Command(const Command& other) = default;
+Command::Command(Command&& other) noexcept = default;
+Command& Command::operator=(const Command& other) = default;
+Command& Command::operator=(Command&& other) noexcept = default;
+Command::~Command() = default;
+
 State::State() : ReadYield(&YieldThread) {}
 
 PLAYER_CURRENT_STATE_FUNCTIONS(State, current)

@@ -61,6 +61,15 @@ struct Command {
   // branch reads and writes as an empty one.
   CommandBranches Branches;
 
+  // Out of line (command.cpp), so that every file that holds command lists
+  // does not compile them again.
+  Command();
+  Command(const Command& other);
+  Command(Command&& other) noexcept;
+  Command& operator=(const Command& other);
+  Command& operator=(Command&& other) noexcept;
+  ~Command();
+
   // A null command, as a branch's nil reads.
   static Command Null() {
     Command command;
