@@ -31,8 +31,8 @@ int64_t Plus(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uin
 
 bool ContainsLabel(const data::CommandList& list) {
   for (size_t i = 0; i < Reachable(list); ++i) {
-    const data::Command* command = list[i].get();
-    if (command == nullptr) continue;
+    const data::Command* command = &list[i];
+    if (command->IsNull) continue;
     if (command->Name == data::CommandNameLabel) return true;
     for (const data::CommandList& branch : command->Branches) {
       if (ContainsLabel(branch)) return true;
@@ -63,8 +63,8 @@ bool CommandIterator::RecordLabels(const data::CommandList& list, Position& at) 
   const int size = at.size;
   for (size_t i = 0; i < Reachable(list); ++i) {
     at.indices[static_cast<size_t>(size - 1)] = static_cast<uint16_t>(i);
-    const data::Command* command = list[i].get();
-    if (command == nullptr) continue;
+    const data::Command* command = &list[i];
+    if (command->IsNull) continue;
     if (command->Name == data::CommandNameLabel) {
       const auto* label = command->Args ? command->Args->As<data::CommandArgsLabel>() : nullptr;
       at.size = size;
@@ -87,7 +87,7 @@ bool CommandIterator::RecordLabels(const data::CommandList& list, Position& at) 
 const data::CommandList& CommandIterator::ListAt(const Position& position, int size) const {
   const data::CommandList* list = commands_.get();
   for (int i = 0; i + 1 < size; i += 2) {
-    const data::Command& owner = *(*list)[position.indices[static_cast<size_t>(i)]];
+    const data::Command& owner = (*list)[position.indices[static_cast<size_t>(i)]];
     const size_t branch = position.indices[static_cast<size_t>(i + 1)];
     list = branch < owner.Branches.size() ? &owner.Branches[branch] : &EmptyList();
   }
@@ -95,7 +95,7 @@ const data::CommandList& CommandIterator::ListAt(const Position& position, int s
 }
 
 const data::Command* CommandIterator::CommandAt(const Position& position, int size) const {
-  return ListAt(position, size)[position.indices[static_cast<size_t>(size - 1)]].get();
+  return &ListAt(position, size)[position.indices[static_cast<size_t>(size - 1)]];
 }
 
 const data::Command& CommandIterator::Command() const {
@@ -180,8 +180,8 @@ base::Result<> CommandIterator::Adjust(GameState& game) {
       ++counter_;
       continue;
     }
-    const data::Command* command = list[index].get();
-    if (command == nullptr) {  // does nothing: step over it
+    const data::Command* command = &list[index];
+    if (command->IsNull) {  // does nothing: step over it
       ++position_.indices[static_cast<size_t>(position_.size - 1)];
       ++counter_;
       continue;

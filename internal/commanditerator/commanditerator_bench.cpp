@@ -51,9 +51,9 @@ void BM_Iterator(benchmark::State& state) {
 int64_t Walk(const CommandList& list) {
   int64_t n = 0;
   for (const auto& command : list) {
-    benchmark::DoNotOptimize(command->Name);
+    benchmark::DoNotOptimize(command.Name);
     ++n;
-    if (!command->Branches.empty()) n += Walk(command->Branches[0]);
+    if (!command.Branches.empty()) n += Walk(command.Branches[0]);
   }
   return n;
 }

@@ -267,9 +267,9 @@ TEST(IteratorTest, RewindKeepsLoopStates) {
 
 TEST(IteratorTest, NullCommandsDoNothing) {
   FakeGame game;
-  CommandIterator it = Start({nullptr, If({{nullptr, Label("in"), nullptr}}), nullptr, Label("after"), nullptr}, game);
+  CommandIterator it = Start({Null(), If({{Null(), Label("in"), Null()}}), Null(), Label("after"), Null()}, game);
   EXPECT_EQ(Follow(it, game), (Seen{"if", "in", "after"}));
-  it = Start({Goto("x"), If({{nullptr}}), Label("x")}, game);
+  it = Start({Goto("x"), If({{Null()}}), Label("x")}, game);
   EXPECT_EQ(Follow(it, game), (Seen{"x"}));
 }
 
@@ -279,7 +279,7 @@ TEST(IteratorTest, LoopsWithNothingToExecuteEndWithAnError) {
   const CommandList loops[] = {
       {Loop(LoopOf("infinite"), {})},
       {Loop(LoopOf("infinite"), {Continue()})},
-      {Loop(LoopOf("infinite"), {nullptr, Loop(LoopOf("list"), {Label("never")})})},
+      {Loop(LoopOf("infinite"), {Null(), Loop(LoopOf("list"), {Label("never")})})},
       {Loop(LoopOf("condition"), {})},
   };
   for (const CommandList& commands : loops) {

@@ -16,32 +16,34 @@ namespace commanditerator::itertest {
 
 using data::CommandList;
 
-inline std::shared_ptr<data::Command> Make(data::CommandName name, std::vector<CommandList> branches = {}) {
-  auto command = std::make_shared<data::Command>();
-  command->Name = name;
-  command->Branches = std::move(branches);
+inline data::Command Make(data::CommandName name, std::vector<CommandList> branches = {}) {
+  data::Command command;
+  command.Name = name;
+  command.Branches = std::move(branches);
   return command;
 }
 template <class Args>
-std::shared_ptr<data::Command> Make(data::CommandName name, Args args, std::vector<CommandList> branches = {}) {
-  auto command = Make(name, std::move(branches));
-  command->Args = data::MakeCommandArgs(std::move(args));
+data::Command Make(data::CommandName name, Args args, std::vector<CommandList> branches = {}) {
+  data::Command command = Make(name, std::move(branches));
+  command.Args = data::MakeCommandArgs(std::move(args));
   return command;
 }
+// A null command: a branch's nil, which does nothing.
+inline data::Command Null() { return data::Command::Null(); }
 
 // A label: the executable step the tests follow by its name.
-inline std::shared_ptr<data::Command> Label(std::string name) {
+inline data::Command Label(std::string name) {
   return Make(data::CommandNameLabel, data::CommandArgsLabel{std::move(name)});
 }
-inline std::shared_ptr<data::Command> If(std::vector<CommandList> branches) {
+inline data::Command If(std::vector<CommandList> branches) {
   return Make(data::CommandNameIf, data::CommandArgsIf{}, std::move(branches));
 }
-inline std::shared_ptr<data::Command> Goto(std::string label) {
+inline data::Command Goto(std::string label) {
   return Make(data::CommandNameGoto, data::CommandArgsGoto{std::move(label)});
 }
-inline std::shared_ptr<data::Command> Break() { return Make(data::CommandNameBreak); }
-inline std::shared_ptr<data::Command> Continue() { return Make(data::CommandNameContinue); }
-inline std::shared_ptr<data::Command> Loop(data::CommandArgsLoop args, CommandList body) {
+inline data::Command Break() { return Make(data::CommandNameBreak); }
+inline data::Command Continue() { return Make(data::CommandNameContinue); }
+inline data::Command Loop(data::CommandArgsLoop args, CommandList body) {
   return Make(data::CommandNameLoop, std::move(args), {std::move(body)});
 }
 inline data::CommandArgsLoop LoopOf(std::string type) {

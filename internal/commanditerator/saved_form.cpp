@@ -52,10 +52,10 @@ base::Result<> CheckPosition(const data::CommandList& commands, const Position& 
   const data::CommandList* list = &commands;
   for (int i = 0; i < position.size; i += 2) {
     const size_t index = position.indices[static_cast<size_t>(i)];
-    if (index >= list->size() || index >= static_cast<size_t>(kMaxListLength) || !(*list)[index]) {
+    if (index >= list->size() || index >= static_cast<size_t>(kMaxListLength) || (*list)[index].IsNull) {
       return base::Fail("%sinvalid position: %s", kFailed, position.Id());
     }
-    const data::Command& command = *(*list)[index];
+    const data::Command& command = (*list)[index];
     if (i + 1 == position.size) break;
     const size_t branch = position.indices[static_cast<size_t>(i + 1)];
     if (branch >= command.Branches.size()) return base::Fail("%sinvalid position: %s", kFailed, position.Id());

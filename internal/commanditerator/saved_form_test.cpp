@@ -122,7 +122,7 @@ TEST(IteratorSavedFormTest, NilEntriesAndEndedLists) {
   writer.WriteString("commands");
   writer.WriteArrayHeader(2);
   writer.WriteNil();
-  ASSERT_TRUE(Label("x")->EncodeMsgpack(writer));
+  ASSERT_TRUE(Label("x").EncodeMsgpack(writer));
   writer.WriteString("indices");
   writer.WriteNil();
   writer.WriteString("terminating");
@@ -131,7 +131,7 @@ TEST(IteratorSavedFormTest, NilEntriesAndEndedLists) {
   ASSERT_TRUE(loaded) << loaded.error().String();
   EXPECT_TRUE(loaded->IsTerminated());
   ASSERT_EQ(loaded->commands().size(), 2u);
-  EXPECT_EQ(loaded->commands()[0], nullptr);
+  EXPECT_TRUE(loaded->commands()[0].IsNull);
   FakeGame game;
   ASSERT_TRUE(loaded->Rewind(game));
   EXPECT_EQ(Follow(*loaded, game), (Seen{"x"}));
@@ -145,7 +145,7 @@ TEST(IteratorSavedFormTest, LabelTooDeepFailsTheRead) {
   writer.WriteMapHeader(1);
   writer.WriteString("commands");
   writer.WriteArrayHeader(1);
-  ASSERT_TRUE(inner[0]->EncodeMsgpack(writer));
+  ASSERT_TRUE(inner[0].EncodeMsgpack(writer));
   base::Result<CommandIterator> loaded = Load(writer.bytes());
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().String(),

@@ -40,7 +40,7 @@ class AllCommandsTest : public ::testing::Test {
 
   const Command* Find(CommandName name) const {
     for (const auto& command : commands_) {
-      if (command != nullptr && command->Name == name) return command.get();
+      if (!command.IsNull && command.Name == name) return &command;
     }
     return nullptr;
   }
@@ -51,17 +51,17 @@ class AllCommandsTest : public ::testing::Test {
 TEST_F(AllCommandsTest, EveryNameReadsAndWritesBackEqual) {
   std::set<CommandName> names;
   for (const auto& command : commands_) {
-    ASSERT_NE(command, nullptr);
-    names.insert(command->Name);
-    const std::string_view text = CommandNameText(command->Name);
-    EXPECT_EQ(command->Args == nullptr, CommandHasNoArgs(command->Name)) << text;
+    ASSERT_FALSE(command.IsNull);
+    names.insert(command.Name);
+    const std::string_view text = CommandNameText(command.Name);
+    EXPECT_EQ(command.Args == nullptr, CommandHasNoArgs(command.Name)) << text;
 
-    base::Result<std::string> written = easymsgpack::Marshal(*command);
+    base::Result<std::string> written = easymsgpack::Marshal(command);
     ASSERT_TRUE(written) << text << ": " << written.error().Message();
     Command again;
     base::Result<> read = easymsgpack::Unmarshal(*written, again);
     ASSERT_TRUE(read) << text << ": " << read.error().Message();
-    EXPECT_TRUE(again == *command) << text;
+    EXPECT_TRUE(again == command) << text;
   }
   EXPECT_EQ(names.size(), 103u);
 }
@@ -105,14 +105,14 @@ TEST_F(AllCommandsTest, NestedRouteCommandsCarryTheirRecords) {
   const auto* route = Find(CommandNameSetRoute)->Args->As<CommandArgsSetRoute>();
   ASSERT_NE(route, nullptr);
   ASSERT_EQ(route->Commands.size(), 4u);
-  EXPECT_EQ(route->Commands[2], nullptr);
-  const auto* speed = route->Commands[1]->Args->As<CommandArgsSetCharacterProperty>();
+  EXPECT_TRUE(route->Commands[2].IsNull);
+  const auto* speed = route->Commands[1].Args->As<CommandArgsSetCharacterProperty>();
   ASSERT_NE(speed, nullptr);
   EXPECT_EQ(speed->Value, (std::variant<std::monostate, Speed, bool>(Speed4)));
-  const auto* inner = route->Commands[3]->Args->As<CommandArgsSetRoute>();
+  const auto* inner = route->Commands[3].Args->As<CommandArgsSetRoute>();
   ASSERT_NE(inner, nullptr);
   ASSERT_EQ(inner->Commands.size(), 1u);
-  EXPECT_EQ(inner->Commands[0]->Args->As<CommandArgsRotateCharacter>()->Angle, 270);
+  EXPECT_EQ(inner->Commands[0].Args->As<CommandArgsRotateCharacter>()->Angle, 270);
 }
 
 TEST_F(AllCommandsTest, EraseKeepsItsIdsAsRead) {

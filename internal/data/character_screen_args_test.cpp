@@ -166,11 +166,11 @@ TEST(SetRouteArgsTest, NestedCommandsAreReadByTheCommandReader) {
   EXPECT_EQ(args.EventID, 2);
   EXPECT_TRUE(args.Repeat && args.Skip && args.Internal);
   ASSERT_EQ(args.Commands.size(), 3u);
-  ASSERT_NE(args.Commands[0], nullptr);
-  EXPECT_EQ(args.Commands[0]->Name, CommandNameMoveCharacter);
-  EXPECT_EQ(args.Commands[0]->Args->As<CommandArgsMoveCharacter>()->Distance, 2);
-  EXPECT_EQ(args.Commands[1], nullptr);
-  EXPECT_EQ(args.Commands[2]->Args->As<CommandArgsSetCharacterProperty>()->Value,
+  ASSERT_FALSE(args.Commands[0].IsNull);
+  EXPECT_EQ(args.Commands[0].Name, CommandNameMoveCharacter);
+  EXPECT_EQ(args.Commands[0].Args->As<CommandArgsMoveCharacter>()->Distance, 2);
+  EXPECT_TRUE(args.Commands[1].IsNull);
+  EXPECT_EQ(args.Commands[2].Args->As<CommandArgsSetCharacterProperty>()->Value,
             (std::variant<std::monostate, Speed, bool>(Speed5)));
 
   // Records with other steps are not equal.

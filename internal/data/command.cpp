@@ -10,7 +10,6 @@
 #include "base/format.h"
 
 #include "internal/data/command_args_bytes.h"
-#include "internal/easymsgpack/arena.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
@@ -39,10 +38,6 @@ void YieldThread() {
 
 base::Current<State> current;
 
-// What a command read from a branch is charged against the reader's memory
-// budget: the command and its shared block.
-constexpr uint64_t CommandBlockSize = sizeof(Command) + 2 * sizeof(void*) + 16;
-
 void CountCommandRead() {
   State& state = CurrentState();
   if ((state.CommandsRead.fetch_add(1, std::memory_order_relaxed) + 1) % 8 == 0) {
@@ -56,8 +51,9 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 // levels of nesting, as the generic reader counts every container, so that
 // the depth limit also bounds the stack that nested commands take. A failure
 // of a nested command adds its place to `path` and comes back as it is.
-base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandList>& branches, std::string& path) {
-  branches.clear();
+base::Result<> DecodeBranches(easymsgpack::Reader& reader, CommandBranches& out, std::string& path) {
+  out = CommandBranches();
+  std::vector<CommandList> branches;
   easymsgpack::NestingLevel outer(reader);
   if (!outer.ok()) return base::Fail(outer.error());
   base::Result<int64_t> n = reader.ReadArrayLen();
@@ -72,36 +68,34 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, std::vector<CommandLi
     base::Result<int64_t> m = reader.ReadArrayLen();
     if (!m) return base::Fail(m.error());
     if (*m <= 0) continue;
-    if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*m), sizeof(std::shared_ptr<Command>));
-        !charged) {
+    if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*m), sizeof(Command)); !charged) {
       return charged;
     }
     branch.reserve(static_cast<size_t>(*m));
     for (int64_t j = 0; j < *m; ++j) {
       if (reader.NextIsNil()) {
-        branch.emplace_back();
+        branch.push_back(Command::Null());
         if (base::Result<> nil = reader.ReadNil(); !nil) return nil;
         continue;
       }
-      if (base::Result<> charged = reader.Charge(1, CommandBlockSize); !charged) return charged;
       easymsgpack::NestingLevel level(reader);
       if (!level.ok()) return base::Fail(level.error());
-      std::shared_ptr<Command>& command = branch.emplace_back(easymsgpack::MakeShared<Command>(reader.arena()));
-      if (base::Result<> read = DecodeCommand(reader, *command, path); !read) {
+      Command& command = branch.emplace_back();
+      if (base::Result<> read = DecodeCommand(reader, command, path); !read) {
         path.insert(0, base::Sprintf("[%d][%d]", i, j));
         return read;
       }
     }
   }
+  out = CommandBranches(std::move(branches));
   return {};
 }
 
 // Reads the bytes of "args" and builds the record of `name` from them. Kept
 // out of DecodeCommand, so that its locals are not part of every level of
 // nested commands on the stack.
-[[gnu::noinline]] base::Result<std::shared_ptr<const CommandArgs>> ReadArgs(easymsgpack::Reader& reader,
-                                                                            CommandName name,
-                                                                            const CommandArgsBytes& args) {
+[[gnu::noinline]] base::Result<CommandArgsPtr> ReadArgs(easymsgpack::Reader& reader, CommandName name,
+                                                        const CommandArgsBytes& args) {
   if (CommandHasNoArgs(name)) return nullptr;
   const CommandArgsDecoder decoder = CommandArgsRegistry().Find(name);
   if (decoder == nullptr) {
@@ -138,7 +132,7 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
   }
   if (dec.Error()) return base::Fail("data: Command.DecodeMsgpack failed: %w", *dec.Error());
 
-  base::Result<std::shared_ptr<const CommandArgs>> decoded = ReadArgs(reader, command.Name, args);
+  base::Result<CommandArgsPtr> decoded = ReadArgs(reader, command.Name, args);
   if (!decoded) return base::Fail(decoded.error());
   command.Args = *std::move(decoded);
   CountCommandRead();
@@ -147,6 +141,34 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 
 }  // namespace
 
+CommandBranches::CommandBranches(std::vector<CommandList> branches) {
+  if (!branches.empty()) branches_ = std::make_unique<std::vector<CommandList>>(std::move(branches));
+}
+CommandBranches::CommandBranches(std::initializer_list<CommandList> branches)
+    : CommandBranches(std::vector<CommandList>(branches)) {}
+CommandBranches::CommandBranches(const CommandBranches& other)
+    : branches_(other.branches_ ? std::make_unique<std::vector<CommandList>>(*other.branches_) : nullptr) {}
+CommandBranches::CommandBranches(CommandBranches&& other) noexcept = default;
+CommandBranches& CommandBranches::operator=(CommandBranches other) noexcept {
+  branches_ = std::move(other.branches_);
+  return *this;
+}
+CommandBranches::~CommandBranches() = default;
+
+const CommandList* CommandBranches::begin() const { return branches_ ? branches_->data() : nullptr; }
+
+void CommandBranches::push_back(CommandList branch) {
+  if (!branches_) branches_ = std::make_unique<std::vector<CommandList>>();
+  branches_->push_back(std::move(branch));
+}
+
+Command::Command() = default;
+Command::Command(const Command& other) = default;
+Command::Command(Command&& other) noexcept = default;
+Command& Command::operator=(const Command& other) = default;
+Command& Command::operator=(Command&& other) noexcept = default;
+Command::~Command() = default;
+
 State::State() : ReadYield(&YieldThread) {}
 
 PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
@@ -154,6 +176,10 @@ PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 CommandReadYield SetCommandReadYield(CommandReadYield yield) { return CurrentState().ReadYield.exchange(yield); }
 
 base::Result<> Command::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  if (IsNull) {
+    writer.WriteNil();
+    return {};
+  }
   easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
   enc.BeginMap();
   enc.EncodeString("name");
@@ -164,7 +190,7 @@ base::Result<> Command::EncodeMsgpack(easymsgpack::Writer& writer) const {
   enc.BeginArray();
   for (const CommandList& branch : Branches) {
     enc.BeginArray();
-    for (const std::shared_ptr<Command>& command : branch) enc.EncodeInterface(command.get());
+    for (const Command& command : branch) enc.EncodeInterface(&command);
     enc.EndArray();
   }
   enc.EndArray();
@@ -182,6 +208,7 @@ base::Result<> Command::DecodeMsgpack(easymsgpack::Reader& reader) {
 }
 
 bool operator==(const Command& a, const Command& b) {
+  if (a.IsNull != b.IsNull) return false;
   if (a.Name != b.Name || a.IsFolded != b.IsFolded || a.Branches.size() != b.Branches.size()) return false;
   if ((a.Args == nullptr) != (b.Args == nullptr)) return false;
   if (a.Args != nullptr && !a.Args->Equals(*b.Args)) return false;
@@ -194,8 +221,7 @@ bool operator==(const Command& a, const Command& b) {
 bool SameCommands(const CommandList& a, const CommandList& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if ((a[i] == nullptr) != (b[i] == nullptr)) return false;
-    if (a[i] != nullptr && !(*a[i] == *b[i])) return false;
+    if (!(a[i] == b[i])) return false;
   }
   return true;
 }

@@ -4,10 +4,13 @@
 //    "isFolded": bool}
 // Args holds the record that Name selects (command_args.h), null for the
 // fourteen commands without one. Commands are never changed once built and
-// are shared read-only by every interpreter that runs them.
+// are shared read-only by every interpreter that runs them. A list holds its
+// commands by value: a project holds about a million of them, and a block
+// of its own for each would cost a pointer and a block header apiece.
 #pragma once
 
 #include <atomic>
+#include <initializer_list>
 
 #include <memory>
 #include <vector>
@@ -18,19 +21,64 @@
 namespace data {
 
 struct Command;
-// A command list; an element may be null.
-using CommandList = std::vector<std::shared_ptr<Command>>;
+// A command list; an element may be a null command (Command::IsNull).
+using CommandList = std::vector<Command>;
+
+// The nested command lists of a command, used as a vector of them. Most
+// commands have none, so a command holds them behind one pointer (null
+// while there are none), not a vector of its own. Copies are deep.
+class CommandBranches {
+ public:
+  CommandBranches() = default;
+  CommandBranches(std::vector<CommandList> branches);  // NOLINT: implicit, as the vector it stands for
+  CommandBranches(std::initializer_list<CommandList> branches);
+  CommandBranches(const CommandBranches& other);
+  CommandBranches(CommandBranches&& other) noexcept;
+  CommandBranches& operator=(CommandBranches other) noexcept;
+  ~CommandBranches();
+
+  size_t size() const { return branches_ ? branches_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const CommandList& operator[](size_t i) const { return (*branches_)[i]; }
+  CommandList& operator[](size_t i) { return (*branches_)[i]; }
+  const CommandList* begin() const;
+  const CommandList* end() const { return begin() + size(); }
+  void push_back(CommandList branch);
+
+ private:
+  std::unique_ptr<std::vector<CommandList>> branches_;
+};
 
 struct Command {
   CommandName Name = CommandNameNop;
-  std::shared_ptr<const CommandArgs> Args;
-  // Nested command lists (the branches of if, one per choice, ...); a null
-  // branch reads and writes as an empty one.
-  std::vector<CommandList> Branches;
   // An editor flag; always false on a command read.
   bool IsFolded = false;
+  // A command of a branch read from nil: it does nothing, has no name, no
+  // arguments and no branches, and is written back as nil.
+  bool IsNull = false;
+  CommandArgsPtr Args;
+  // Nested command lists (the branches of if, one per choice, ...); a null
+  // branch reads and writes as an empty one.
+  CommandBranches Branches;
 
-  // The four keys in the order above; a null command of a branch as nil.
+  // Out of line (command.cpp), so that every file that holds command lists
+  // does not compile them again.
+  Command();
+  Command(const Command& other);
+  Command(Command&& other) noexcept;
+  Command& operator=(const Command& other);
+  Command& operator=(Command&& other) noexcept;
+  ~Command();
+
+  // A null command, as a branch's nil reads.
+  static Command Null() {
+    Command command;
+    command.IsNull = true;
+    return command;
+  }
+
+  // The four keys "name", "args", "branches", "isFolded"; a null command as
+  // nil.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Keys in any order; the bytes of "args" are read into the record of the
   // name (command_args_bytes.h). Every successful read counts towards the
@@ -38,11 +86,11 @@ struct Command {
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
   // By content: nested commands and argument records are compared field by
-  // field.
+  // field; a null command equals only a null one.
   friend bool operator==(const Command& a, const Command& b);
 };
 
-// Element by element by content; null equals only null.
+// Element by element by content.
 bool SameCommands(const CommandList& a, const CommandList& b);
 
 // Reading a command yields the processor to other runnable threads after

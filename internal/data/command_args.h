@@ -23,8 +23,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "base/error.h"
 #include "internal/data/command_list.h"
@@ -58,9 +62,15 @@ template <class T>
 inline constexpr char kCommandArgsTag = 0;
 }  // namespace detail
 
+class CommandArgsPtr;
+
+// A holder counts its own references (CommandArgsPtr): a project holds
+// about a million of them, and a shared pointer's control block would cost
+// each a second header.
 class CommandArgs {
  public:
-  virtual ~CommandArgs() = default;
+  CommandArgs(const CommandArgs&) = delete;
+  CommandArgs& operator=(const CommandArgs&) = delete;
 
   // The record when it is a T, else null.
   template <class T>
@@ -74,8 +84,50 @@ class CommandArgs {
   virtual bool Equals(const CommandArgs& other) const = 0;
 
  protected:
+  CommandArgs() = default;
+  virtual ~CommandArgs() = default;
   virtual const void* Tag() const = 0;
   virtual const void* Record() const = 0;
+  // Ends the holder when its last reference goes, as it was made (a heap
+  // block, or a block whose memory waits for its arena).
+  virtual void Destroy() const = 0;
+
+ private:
+  friend class CommandArgsPtr;
+  mutable std::atomic<uint32_t> refs_{0};
+};
+
+// A shared reference to an argument record, used as a shared pointer:
+// copies share the record, which goes with its last reference. Null for a
+// command without arguments.
+class CommandArgsPtr {
+ public:
+  CommandArgsPtr() = default;
+  CommandArgsPtr(std::nullptr_t) {}  // NOLINT: implicit, as a pointer's null
+  // Takes a reference to `args` (a holder made by MakeCommandArgs or by a
+  // read); null gives null.
+  explicit CommandArgsPtr(const CommandArgs* args) : args_(args) {
+    if (args_ != nullptr) args_->refs_.fetch_add(1, std::memory_order_relaxed);
+  }
+  CommandArgsPtr(const CommandArgsPtr& other) : CommandArgsPtr(other.args_) {}
+  CommandArgsPtr(CommandArgsPtr&& other) noexcept : args_(other.args_) { other.args_ = nullptr; }
+  CommandArgsPtr& operator=(CommandArgsPtr other) noexcept {
+    std::swap(args_, other.args_);
+    return *this;
+  }
+  ~CommandArgsPtr() {
+    if (args_ != nullptr && args_->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) args_->Destroy();
+  }
+
+  const CommandArgs* get() const { return args_; }
+  const CommandArgs* operator->() const { return args_; }
+  const CommandArgs& operator*() const { return *args_; }
+  explicit operator bool() const { return args_ != nullptr; }
+  friend bool operator==(const CommandArgsPtr& a, std::nullptr_t) { return a.args_ == nullptr; }
+  friend bool operator==(const CommandArgsPtr& a, const CommandArgsPtr& b) { return a.args_ == b.args_; }
+
+ private:
+  const CommandArgs* args_ = nullptr;
 };
 
 // Builds a command's record from the MessagePack bytes of its "args" value
@@ -84,9 +136,8 @@ class CommandArgs {
 // set_route too) and starting at `origin` of their file (failures name
 // offsets in the file). The record is made in `arena`, the arena of the
 // command's read, when there is one. Failures come back unchanged.
-using CommandArgsDecoder = base::Result<std::shared_ptr<const CommandArgs>> (*)(std::string_view bytes, int depth,
-                                                                                 size_t origin,
-                                                                                 easymsgpack::BlockArena* arena);
+using CommandArgsDecoder = base::Result<CommandArgsPtr> (*)(std::string_view bytes, int depth, size_t origin,
+                                                             easymsgpack::BlockArena* arena);
 
 class CommandArgsTable {
  public:

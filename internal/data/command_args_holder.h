@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -22,7 +23,11 @@ template <class T>
   requires std::equality_comparable<T>
 class CommandArgsOf final : public CommandArgs {
  public:
-  explicit CommandArgsOf(T record) : record_(std::move(record)) {}
+  // Made in `arena` (placed in its memory, holding a reference to it) or,
+  // for null, as a heap block of its own.
+  CommandArgsOf(easymsgpack::BlockArena* arena, T record) : arena_(arena), record_(std::move(record)) {
+    if (arena_ != nullptr) arena_->AddRef();
+  }
 
   const T& record() const { return record_; }
 
@@ -37,22 +42,32 @@ class CommandArgsOf final : public CommandArgs {
  protected:
   const void* Tag() const override { return &detail::kCommandArgsTag<T>; }
   const void* Record() const override { return &record_; }
+  void Destroy() const override {
+    easymsgpack::BlockArena* arena = arena_;
+    if (arena == nullptr) {
+      delete this;
+      return;
+    }
+    this->~CommandArgsOf();
+    arena->Release();
+  }
 
  private:
+  easymsgpack::BlockArena* arena_;
   T record_;
 };
 
 template <class T>
-std::shared_ptr<const CommandArgs> MakeCommandArgs(T record) {
-  return std::make_shared<const CommandArgsOf<T>>(std::move(record));
+CommandArgsPtr MakeCommandArgs(T record) {
+  return CommandArgsPtr(new CommandArgsOf<T>(nullptr, std::move(record)));
 }
 
 // Reads a T from the bytes of an "args" value, then normalises it. The
 // bytes start at `origin` of their file, which failures count offsets from;
 // the record and the records it holds are made in `arena` when there is one.
 template <class T>
-base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_view bytes, int depth, size_t origin,
-                                                                   easymsgpack::BlockArena* arena) {
+base::Result<CommandArgsPtr> DecodeCommandArgs(std::string_view bytes, int depth, size_t origin,
+                                               easymsgpack::BlockArena* arena) {
   T record{};
   easymsgpack::Reader reader(bytes, depth, origin);
   reader.set_arena(arena);
@@ -64,7 +79,10 @@ base::Result<std::shared_ptr<const CommandArgs>> DecodeCommandArgs(std::string_v
       return base::Fail(normalized.error());
     }
   }
-  return easymsgpack::MakeShared<CommandArgsOf<T>>(arena, std::move(record));
+  if (arena == nullptr) return MakeCommandArgs(std::move(record));
+  // The caller holds the arena's mutex, as for every record of its read.
+  void* block = arena->Allocate(sizeof(CommandArgsOf<T>), alignof(CommandArgsOf<T>));
+  return CommandArgsPtr(new (block) CommandArgsOf<T>(arena, std::move(record)));
 }
 
 template <class T>

@@ -32,17 +32,17 @@ const UUID kUUIDB(UUID::Bytes{0x0f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a, 0x69, 0x78, 0x
                               0xe1, 0xf0});
 
 template <class T>
-std::shared_ptr<Command> C(CommandName name, T args, std::vector<CommandList> branches = {}) {
-  auto command = std::make_shared<Command>();
-  command->Name = name;
-  command->Args = MakeCommandArgs(std::move(args));
-  command->Branches = std::move(branches);
+Command C(CommandName name, T args, std::vector<CommandList> branches = {}) {
+  Command command;
+  command.Name = name;
+  command.Args = MakeCommandArgs(std::move(args));
+  command.Branches = std::move(branches);
   return command;
 }
-std::shared_ptr<Command> C(CommandName name, std::vector<CommandList> branches = {}) {
-  auto command = std::make_shared<Command>();
-  command->Name = name;
-  command->Branches = std::move(branches);
+Command C(CommandName name, std::vector<CommandList> branches = {}) {
+  Command command;
+  command.Name = name;
+  command.Branches = std::move(branches);
   return command;
 }
 
@@ -82,7 +82,7 @@ CommandList ExpectedCommands() {
                         .EndValueType = ValueTypeLocalVariable, .End = 10, .EndIncluded = true,
                         .ListIDValueType = ValueTypeArgVariable, .ListID = 6, .Conditions = {}, .MatchType = "and",
                         .CurrentValueType = "local_variable", .Current = 2, .Delta = -1},
-        {{C(CommandNameBreak), nullptr, C(CommandNameContinue)}}),
+        {{C(CommandNameBreak), Command::Null(), C(CommandNameContinue)}}),
       C(CommandNameGroup, CommandArgsGroup{.Name = "g"}),
       C(CommandNameLabel, CommandArgsLabel{.Name = "top"}),
       C(CommandNameGoto, CommandArgsGoto{.Label = "top"}),
@@ -194,18 +194,18 @@ TEST(CommandCrosscheckTest, PythonPackedCommandsReadAsExpected) {
   const CommandList expected = ExpectedCommands();
   ASSERT_EQ(read.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_TRUE(read[i] == *expected[i]) << "command " << i << " (" << CommandNameText(expected[i]->Name) << ")";
+    EXPECT_TRUE(read[i] == expected[i]) << "command " << i << " (" << CommandNameText(expected[i].Name) << ")";
   }
 }
 
 TEST(CommandCrosscheckTest, EveryRecordSurvivesOurWriterAndReader) {
-  for (const std::shared_ptr<Command>& command : ExpectedCommands()) {
-    base::Result<std::string> written = easymsgpack::Marshal(*command);
-    ASSERT_TRUE(written) << CommandNameText(command->Name) << ": " << written.error().Message();
+  for (const Command& command : ExpectedCommands()) {
+    base::Result<std::string> written = easymsgpack::Marshal(command);
+    ASSERT_TRUE(written) << CommandNameText(command.Name) << ": " << written.error().Message();
     Command again;
     base::Result<> read = easymsgpack::Unmarshal(*written, again);
-    ASSERT_TRUE(read) << CommandNameText(command->Name) << ": " << read.error().Message();
-    EXPECT_TRUE(again == *command) << CommandNameText(command->Name);
+    ASSERT_TRUE(read) << CommandNameText(command.Name) << ": " << read.error().Message();
+    EXPECT_TRUE(again == command) << CommandNameText(command.Name);
   }
 }
 
@@ -222,7 +222,7 @@ TEST(CommandCrosscheckTest, ReversedKeysReadTheSame) {
     }
     base::Result<Command> read = testing::Read<Command>(testing::Reversed(tree));
     ASSERT_TRUE(read) << i << ": " << read.error().Message();
-    EXPECT_TRUE(*read == *expected[i]) << "command " << i << " (" << CommandNameText(expected[i]->Name) << ")";
+    EXPECT_TRUE(*read == expected[i]) << "command " << i << " (" << CommandNameText(expected[i].Name) << ")";
   }
 }
 

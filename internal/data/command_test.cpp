@@ -15,12 +15,12 @@
 namespace data::testing {
 namespace {
 
-std::shared_ptr<Command> MakeCommand(CommandName name, std::shared_ptr<const CommandArgs> args = nullptr,
-                                     std::vector<CommandList> branches = {}) {
-  auto command = std::make_shared<Command>();
-  command->Name = name;
-  command->Args = std::move(args);
-  command->Branches = std::move(branches);
+Command MakeCommand(CommandName name, CommandArgsPtr args = nullptr,
+                    std::vector<CommandList> branches = {}) {
+  Command command;
+  command.Name = name;
+  command.Args = std::move(args);
+  command.Branches = std::move(branches);
   return command;
 }
 
@@ -97,9 +97,9 @@ TEST(CommandReadTest, NullBranchesAndNullCommands) {
   EXPECT_TRUE(command->Branches[0].empty());
   EXPECT_TRUE(command->Branches[1].empty());
   ASSERT_EQ(command->Branches[2].size(), 2u);
-  EXPECT_EQ(command->Branches[2][0], nullptr);
-  ASSERT_NE(command->Branches[2][1], nullptr);
-  EXPECT_EQ(command->Branches[2][1]->Name, CommandNameSave);
+  EXPECT_TRUE(command->Branches[2][0].IsNull);
+  ASSERT_FALSE(command->Branches[2][1].IsNull);
+  EXPECT_EQ(command->Branches[2][1].Name, CommandNameSave);
   // A null branch is written as an empty one, a null command as nil.
   const Value written_save =
       Map({{"name", Str("save")}, {"args", Nil()}, {"branches", Value::Array{}}, {"isFolded", false}});
@@ -241,24 +241,72 @@ TEST(CommandWriteTest, RoundTripKeepsNameArgumentsAndBranches) {
   CommandArgsWait wait;
   wait.Time = 70000;
 
-  const Command command = *MakeCommand(
+  const Command command = MakeCommand(
       CommandNameIf, MakeCommandArgs(condition_args),
-      {{MakeCommand(CommandNameSetSwitch, MakeCommandArgs(set)), nullptr}, {}, {MakeCommand(CommandNameWait, MakeCommandArgs(wait))}});
+      {{MakeCommand(CommandNameSetSwitch, MakeCommandArgs(set)), Command::Null()}, {}, {MakeCommand(CommandNameWait, MakeCommandArgs(wait))}});
   const Value written = Written(command);
   EXPECT_EQ(testing::Keys(written), (std::vector<std::string>{"name", "args", "branches", "isFolded"}));
   base::Result<Command> read = Read<Command>(written);
   ASSERT_TRUE(read) << read.error().Message();
   EXPECT_EQ(*read, command);
 
-  // The comparison looks into the records.
+  // The comparison looks into the records; a copy's branches are its own.
   Command changed = command;
   wait.Time = 1;
   changed.Branches[2][0] = MakeCommand(CommandNameWait, MakeCommandArgs(wait));
   EXPECT_FALSE(*read == changed);
+  EXPECT_EQ(*read, command);
+}
+
+// A record counted in references: made when the test says, destroyed once
+// with the last reference.
+int live_records = 0;
+struct CountedRecord {
+  int64_t Value = 0;
+  CountedRecord() { ++live_records; }
+  CountedRecord(const CountedRecord& other) : Value(other.Value) { ++live_records; }
+  ~CountedRecord() { --live_records; }
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const {
+    writer.WriteInt(Value);
+    return {};
+  }
+  friend bool operator==(const CountedRecord&, const CountedRecord&) = default;
+};
+
+TEST(CommandArgsPtrTest, TheLastReferenceEndsTheRecord) {
+  live_records = 0;
+  {
+    CommandArgsPtr first = MakeCommandArgs(CountedRecord{});
+    ASSERT_EQ(live_records, 1);
+    CommandArgsPtr second = first;
+    EXPECT_EQ(second, first);
+    EXPECT_NE(second->As<CountedRecord>(), nullptr);
+    first = nullptr;
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(live_records, 1);
+    CommandArgsPtr moved = std::move(second);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(live_records, 1);
+  }
+  EXPECT_EQ(live_records, 0);
+}
+
+TEST(CommandBranchesTest, OnlyReadBranchesAreHeld) {
+  EXPECT_TRUE(CommandBranches().empty());
+  EXPECT_EQ(CommandBranches().begin(), CommandBranches().end());
+  EXPECT_TRUE(CommandBranches(std::vector<CommandList>{}).empty());
+  CommandBranches two = {CommandList{}, CommandList{MakeCommand(CommandNameSave)}};
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_TRUE(two[0].empty());
+  two.push_back(CommandList{});
+  EXPECT_EQ(two.size(), 3u);
+  size_t commands = 0;
+  for (const CommandList& branch : two) commands += branch.size();
+  EXPECT_EQ(commands, 1u);
 }
 
 TEST(CommandWriteTest, IsFoldedIsWrittenButNeverRead) {
-  Command command = *MakeCommand(CommandNameSave);
+  Command command = MakeCommand(CommandNameSave);
   command.IsFolded = true;
   const Value written = Written(command);
   EXPECT_EQ(*written.Find("isFolded"), Value(true));

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "internal/data/flow_args.h"
 #include "internal/data/msgpack_test_util.h"
 
 namespace data::testing {
@@ -71,6 +72,26 @@ TEST(MapTest, EventsKeepTheMapsBytes) {
   EXPECT_EQ(kept->ID(), 5);
   ASSERT_EQ(kept->Pages().size(), 1u);
   EXPECT_EQ(kept->Pages()[0]->Image, image);
+}
+
+// Argument records are made in the map's arena; a command copied out of
+// the map keeps its record, and the arena, alive after the map is gone.
+TEST(MapTest, CommandsOutliveTheirMap) {
+  const std::string text(200, 't');
+  const Value commands = Array({Command("label", Map({{"name", Str(text)}})), Command("wait", Map({{"time", Int(9)}}))});
+  CommandList kept;
+  {
+    data::Map map(Bytes(MapTree(Array({EventTree(1, commands)}))));
+    kept = map.Rooms()[0]->Events[0]->Pages()[0]->Commands;
+  }
+  ASSERT_EQ(kept.size(), 2u);
+  const CommandList copy = kept;
+  kept.clear();
+  ASSERT_NE(copy[0].Args, nullptr);
+  ASSERT_NE(copy[0].Args->As<CommandArgsLabel>(), nullptr);
+  EXPECT_EQ(copy[0].Args->As<CommandArgsLabel>()->Name, text);
+  ASSERT_NE(copy[1].Args->As<CommandArgsWait>(), nullptr);
+  EXPECT_EQ(copy[1].Args->As<CommandArgsWait>()->Time, 9);
 }
 
 TEST(MapTest, DamagedEventFailsOnlyWhenUsed) {

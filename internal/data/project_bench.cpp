@@ -98,7 +98,7 @@ void BM_LoadAndDecodeAll(benchmark::State& state) {
     auto count = [&](const auto& self, const CommandList& list) -> void {
       for (const auto& command : list) {
         ++commands;
-        for (const CommandList& branch : command->Branches) self(self, branch);
+        for (const CommandList& branch : command.Branches) self(self, branch);
       }
     };
     for (const auto& map : project->Game->Maps) {

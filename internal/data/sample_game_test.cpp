@@ -24,9 +24,9 @@ std::string ReadFile(const std::string& name) {
 int CountCommands(const CommandList& commands) {
   int count = 0;
   for (const auto& command : commands) {
-    if (!command) continue;
+    if (command.IsNull) continue;
     ++count;
-    for (const CommandList& branch : command->Branches) count += CountCommands(branch);
+    for (const CommandList& branch : command.Branches) count += CountCommands(branch);
   }
   return count;
 }
@@ -68,7 +68,7 @@ TEST_F(SampleGameTest, DecodesEveryMapRoomEventAndCommand) {
           commands += CountCommands(page->Commands);
           if (page->Route) commands += CountCommands(page->Route->Commands);
           for (const auto& command : page->Commands) {
-            if (const auto* transfer = command->Args ? command->Args->As<CommandArgsTransfer>() : nullptr) {
+            if (const auto* transfer = command.Args ? command.Args->As<CommandArgsTransfer>() : nullptr) {
               transfers[room->ID].push_back(transfer->RoomID);
             }
           }

@@ -34,7 +34,9 @@
 //     and nil (as empty); texts are bytes, never checked as UTF-8.
 //   Enums with names (MsgpackEnumNames, below) as their names.
 //   Types with their own codec, `base::Result<> EncodeMsgpack(Writer&) const`
-//     and `base::Result<> DecodeMsgpack(Reader&)`: by those; nil reads as T{}.
+//     and `base::Result<> DecodeMsgpack(Reader&)`: by those; nil reads as T{},
+//     or as `T::Null()` where T has that static function (a value that
+//     stands for nil and writes itself back as nil).
 //   Types with the raw-bytes hook `base::Result<> UnmarshalMsgpack(std::string)`:
 //     handed a private copy of the complete undecoded bytes of the value (see
 //     Raw); nil reads as T{}. A hook that also takes a `size_t` is handed the
@@ -440,6 +442,10 @@ concept HasRawDecoder = HasSharedRawDecoder<T> || HasPlacedRawDecoder<T> || requ
 };
 template <class T>
 concept HasFields = requires { T::MsgpackFields(); };
+template <class T>
+concept HasNullValue = requires {
+  { T::Null() } -> std::same_as<T>;
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -744,7 +750,11 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     return ReadValue(reader, out);
   } else if constexpr (detail::SelfCoded<T>) {
     if (reader.NextIsNil()) {
-      out = T{};
+      if constexpr (detail::HasNullValue<T>) {
+        out = T::Null();
+      } else {
+        out = T{};
+      }
       return reader.ReadNil();
     }
     NestingLevel level(reader);

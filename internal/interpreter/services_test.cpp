@@ -256,12 +256,12 @@ TEST(IteratorGameStateTest, LoopsThroughTheInterpreter) {
   loop.Delta = 1;
   loop.CurrentValueType = "local_variable";
   loop.Current = 2;
-  auto command = std::make_shared<data::Command>();
-  command->Name = data::CommandNameLoop;
-  command->Args = data::MakeCommandArgs(loop);
-  auto body = std::make_shared<data::Command>();
-  body->Name = data::CommandNameWait;
-  command->Branches = {{body}};
+  data::Command command;
+  command.Name = data::CommandNameLoop;
+  command.Args = data::MakeCommandArgs(loop);
+  data::Command body;
+  body.Name = data::CommandNameWait;
+  command.Branches = {{body}};
   auto list = std::make_shared<const data::CommandList>(data::CommandList{command});
   base::Result<commanditerator::CommandIterator> it = commanditerator::CommandIterator::New(list, adapter);
   ASSERT_TRUE(it);

@@ -29,23 +29,22 @@ data::CommandList RouteCommandsToEventCommands(const std::vector<RouteCommand>& 
   data::CommandList commands;
   commands.reserve(route.size());
   for (RouteCommand step : route) {
-    auto command = std::make_shared<data::Command>();
+    data::Command& command = commands.emplace_back();
     if (Turn(step)) {
       data::CommandArgsTurnCharacter args;
       args.Type = "direction";
       args.ValueType = data::ValueTypeConstant;
       args.Value = Dir(step);
-      command->Name = data::CommandNameTurnCharacter;
-      command->Args = data::MakeCommandArgs(std::move(args));
+      command.Name = data::CommandNameTurnCharacter;
+      command.Args = data::MakeCommandArgs(std::move(args));
     } else {
       data::CommandArgsMoveCharacter args;
       args.Type = "direction";
       args.Dir = Dir(step);
       args.Distance = 1;
-      command->Name = data::CommandNameMoveCharacter;
-      command->Args = data::MakeCommandArgs(std::move(args));
+      command.Name = data::CommandNameMoveCharacter;
+      command.Args = data::MakeCommandArgs(std::move(args));
     }
-    commands.push_back(std::move(command));
   }
   return commands;
 }

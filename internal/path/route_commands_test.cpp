@@ -13,10 +13,10 @@ TEST(RouteCommandsTest, OneEventCommandAStep) {
 
   const data::Dir moves[] = {data::DirDownLeft, data::DirUp};
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(commands[i]);
-    EXPECT_EQ(commands[i]->Name, data::CommandNameMoveCharacter);
-    EXPECT_TRUE(commands[i]->Branches.empty());
-    const auto* args = commands[i]->Args->As<data::CommandArgsMoveCharacter>();
+    ASSERT_FALSE(commands[i].IsNull);
+    EXPECT_EQ(commands[i].Name, data::CommandNameMoveCharacter);
+    EXPECT_TRUE(commands[i].Branches.empty());
+    const auto* args = commands[i].Args->As<data::CommandArgsMoveCharacter>();
     ASSERT_NE(args, nullptr);
     data::CommandArgsMoveCharacter want;
     want.Type = "direction";
@@ -24,8 +24,8 @@ TEST(RouteCommandsTest, OneEventCommandAStep) {
     want.Distance = 1;
     EXPECT_EQ(*args, want) << i;
   }
-  EXPECT_EQ(commands[2]->Name, data::CommandNameTurnCharacter);
-  const auto* turn = commands[2]->Args->As<data::CommandArgsTurnCharacter>();
+  EXPECT_EQ(commands[2].Name, data::CommandNameTurnCharacter);
+  const auto* turn = commands[2].Args->As<data::CommandArgsTurnCharacter>();
   ASSERT_NE(turn, nullptr);
   EXPECT_EQ(turn->Type, "direction");
   EXPECT_EQ(turn->ValueType, data::ValueTypeConstant);

@@ -19,10 +19,10 @@ constexpr int kCommandsPerPage = 8;  // one of them an if with two commands
 constexpr int kWidth = 20;
 constexpr int kHeight = 15;
 
-std::shared_ptr<Command> MakeCommand(CommandName name, std::shared_ptr<const CommandArgs> args) {
-  auto command = std::make_shared<Command>();
-  command->Name = name;
-  command->Args = std::move(args);
+Command MakeCommand(CommandName name, CommandArgsPtr args) {
+  Command command;
+  command.Name = name;
+  command.Args = std::move(args);
   return command;
 }
 
@@ -57,10 +57,10 @@ CommandList PageCommands(int seed) {
   condition.Type = ConditionTypeSwitch;
   condition.ID = int64_t{seed % 50};
   condition.Value = true;
-  auto branch = std::make_shared<Command>(*commands[0]);
-  std::shared_ptr<Command> iff = MakeCommand(CommandNameIf, MakeCommandArgs(CommandArgsIf{{condition}, "and"}));
-  iff->Branches.push_back(CommandList{branch});
-  iff->Branches.push_back(CommandList{MakeCommand(CommandNameWait, MakeCommandArgs(CommandArgsWait{5, ValueTypeConstant}))});
+  Command branch = commands[0];
+  Command iff = MakeCommand(CommandNameIf, MakeCommandArgs(CommandArgsIf{{condition}, "and"}));
+  iff.Branches.push_back(CommandList{branch});
+  iff.Branches.push_back(CommandList{MakeCommand(CommandNameWait, MakeCommandArgs(CommandArgsWait{5, ValueTypeConstant}))});
   commands.push_back(std::move(iff));
   return commands;
 }
