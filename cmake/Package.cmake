@@ -52,6 +52,9 @@ endfunction()
 # header (3 jobs at once): no gain on Linux, 8 % on the Windows build.
 function(player_test_options target)
   target_compile_options(${target} PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
+  if(PLAYER_UNITY_TESTS GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PLAYER_UNITY_TESTS})
+  endif()
 endfunction()
 
 function(player_package)
