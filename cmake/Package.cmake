@@ -23,7 +23,10 @@
 # generated file per header that includes it alone, and (where it has two or
 # more) one that includes all the package's headers together, so a header
 # that misses an include or clashes with a neighbour fails to compile. The
-# target check_headers builds them all.
+# target check_headers builds them all. A header with a source file of its
+# own among the sources this build compiles (a.h beside a.cpp) gets no file
+# of its own: a.cpp includes it first (scripts/check-own-header checks
+# that), so the build already compiles it alone.
 #
 # The target's name is the folder's path without "internal/" with "/" as "_":
 # veskel/internal/clock -> veskel_clock, internal/data -> data.
@@ -49,6 +52,9 @@ endfunction()
 # header (3 jobs at once): no gain on Linux, 8 % on the Windows build.
 function(player_test_options target)
   target_compile_options(${target} PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
+  if(PLAYER_UNITY_TESTS GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PLAYER_UNITY_TESTS})
+  endif()
 endfunction()
 
 function(player_package)
@@ -106,7 +112,11 @@ function(player_package)
   endif()
 
   if(NOT PLAYER_FUZZ)
-    player_header_check(${name} ${test_support} ${P_TEST_DEPS})
+    set(compiled ${sources})
+    if(test_support)
+      list(APPEND compiled ${P_TEST_SUPPORT})
+    endif()
+    player_header_check(${name} "${compiled}" ${test_support} ${P_TEST_DEPS})
   endif()
 
   if(P_BENCHMARKS AND PLAYER_BENCHMARKS AND NOT WIN32 AND NOT PLAYER_FUZZ)
@@ -147,27 +157,42 @@ function(player_package_headers out)
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
-function(player_header_check name)
+# compiled: the package's sources this build compiles (relative to the
+# package's folder or absolute); the other arguments are what the check
+# links besides the package.
+function(player_header_check name compiled)
   player_package_headers(headers)
   if(NOT headers)
     return()
   endif()
+  set(own_sources)
+  foreach(source ${compiled})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    list(APPEND own_sources ${source})
+  endforeach()
   file(RELATIVE_PATH prefix ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/header_check)
   set(sources)
   set(together "")
   foreach(header ${headers})
+    string(APPEND together "#include \"${prefix}/${header}\"\n")
+    string(REGEX REPLACE "\\.h$" ".cpp" own ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    if(own IN_LIST own_sources)
+      continue()
+    endif()
     string(MAKE_C_IDENTIFIER ${header} stem)
     file(CONFIGURE OUTPUT ${dir}/${stem}.cpp CONTENT "#include \"${prefix}/${header}\"\n")
     list(APPEND sources ${dir}/${stem}.cpp)
-    string(APPEND together "#include \"${prefix}/${header}\"\n")
   endforeach()
-  # A package of one header has nothing to put beside it: its own file is
-  # the check.
+  # A package of one header has nothing to put beside it: its own file (or
+  # its source file's) is the check.
   list(LENGTH headers count)
   if(count GREATER 1)
     file(CONFIGURE OUTPUT ${dir}/all_headers.cpp CONTENT "${together}")
     list(APPEND sources ${dir}/all_headers.cpp)
+  endif()
+  if(NOT sources)
+    return()
   endif()
   add_library(${name}_headers OBJECT EXCLUDE_FROM_ALL ${sources})
   player_common_options(${name}_headers)

@@ -16,18 +16,18 @@ namespace {
 
 using base::PanicMessage;
 
-using Op = std::function<void(ColorM&)>;
+using ColorMOp = std::function<void(ColorM&)>;
 
-ColorM Build(const std::vector<Op>& ops) {
+ColorM Build(const std::vector<ColorMOp>& ops) {
   ColorM cm;
-  for (const Op& op : ops) op(cm);
+  for (const ColorMOp& op : ops) op(cm);
   return cm;
 }
 
-Op Scale(double r, double g, double b, double a) {
+ColorMOp Scale(double r, double g, double b, double a) {
   return [=](ColorM& cm) { cm.Scale(r, g, b, a); };
 }
-Op Translate(double r, double g, double b, double a) {
+ColorMOp Translate(double r, double g, double b, double a) {
   return [=](ColorM& cm) { cm.Translate(r, g, b, a); };
 }
 
@@ -66,7 +66,7 @@ TEST(ColorMTest, ZeroValueIsTheIdentity) {
 TEST(ColorMTest, FormTransitions) {
   struct Case {
     const char* name;
-    std::vector<Op> ops;
+    std::vector<ColorMOp> ops;
     Form form;
   };
   const Case cases[] = {
@@ -97,7 +97,7 @@ TEST(ColorMTest, NeutralOperationsKeepTheMatrix) {
 TEST(ColorMTest, ScaleAndTranslateValues) {
   struct Case {
     const char* name;
-    std::vector<Op> ops;
+    std::vector<ColorMOp> ops;
     std::array<std::array<double, 5>, 4> want;
   };
   const Case cases[] = {
@@ -173,7 +173,7 @@ TEST(ColorMTest, KeptScalesEqualTheMatrixChain) {
   const affine::ColorMPtr half = affine::Identity()->Scale(0.5f, 0.25f, 1, 0.75f);
   struct Case {
     const char* name;
-    std::vector<Op> ops;
+    std::vector<ColorMOp> ops;
     std::vector<AffineOp> chain;
   };
   auto scale = [](float r, float g, float b, float a) {

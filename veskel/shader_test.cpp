@@ -24,11 +24,11 @@ namespace {
 
 // The environment is registered once for the binary (image_test.cpp); its
 // driver is the one every draw here reaches.
-restorable::CountingGraphics& Driver() { return restorable::GLEnvironment::Driver(); }
+restorable::CountingGraphics& ShaderTestDriver() { return restorable::GLEnvironment::Driver(); }
 
 using base::PanicMessage;
 
-RGBAImage Decoded(int64_t w, int64_t h, const std::function<RGBA(int64_t, int64_t)>& colour) {
+RGBAImage DecodedImage(int64_t w, int64_t h, const std::function<RGBA(int64_t, int64_t)>& colour) {
   RGBAImage img(Rectangle{0, 0, w, h});
   for (int64_t y = 0; y < h; ++y) {
     for (int64_t x = 0; x < w; ++x) {
@@ -63,7 +63,7 @@ void ExpectNear(const RGBA& got, const std::array<double, 4>& want, const std::s
 class ShaderTest : public testing::Test {
  protected:
   void SetUp() override {
-    mipmap::SetGraphicsDriver(&Driver());
+    mipmap::SetGraphicsDriver(&ShaderTestDriver());
     Begin();
   }
   void TearDown() override {
@@ -72,11 +72,11 @@ class ShaderTest : public testing::Test {
     End();
   }
   static void Begin() {
-    base::Result<> r = buffered::BeginFrame(Driver());
+    base::Result<> r = buffered::BeginFrame(ShaderTestDriver());
     ASSERT_TRUE(r) << r.error().Message();
   }
   static void End() {
-    base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(Driver()); });
+    base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(ShaderTestDriver()); });
     ASSERT_TRUE(r) << r.error().Message();
   }
 };
@@ -219,12 +219,12 @@ std::array<double, 4> Effect(int64_t x, int64_t y, double mix, const std::array<
 TEST_F(ShaderTest, DrawRectShaderMatchesTheCPUEvaluationWithSubImagesAndOffsets) {
   auto shader = Compile(kEffectShader);
   ASSERT_TRUE(shader);
-  auto big = NewImageFromImage(Decoded(40, 48, Big));
-  auto own = NewImageFromImage(Decoded(8, 8, Own));
+  auto big = NewImageFromImage(DecodedImage(40, 48, Big));
+  auto own = NewImageFromImage(DecodedImage(8, 8, Own));
   auto src0 = big->SubImage({16, 32, 24, 40});
   auto src2 = big->SubImage({2, 3, 10, 11});
   const RGBA background{10, 20, 30, 255};
-  auto dstRoot = NewImageFromImage(Decoded(16, 16, [&](int64_t, int64_t) { return background; }));
+  auto dstRoot = NewImageFromImage(DecodedImage(16, 16, [&](int64_t, int64_t) { return background; }));
   // The destination is the region (4, 4)-(12, 12) of its root.
   auto dst = dstRoot->SubImage({4, 4, 12, 12});
 
@@ -279,9 +279,9 @@ func Fragment(position vec4, texCoord vec2, color vec4) vec4 {
 }
 )");
   ASSERT_TRUE(shader);
-  auto big = NewImageFromImage(Decoded(40, 48, Big));
+  auto big = NewImageFromImage(DecodedImage(40, 48, Big));
   auto src0 = big->SubImage({16, 32, 20, 36});
-  auto own = NewImageFromImage(Decoded(4, 4, Own));
+  auto own = NewImageFromImage(DecodedImage(4, 4, Own));
   auto dst = NewImage(8, 4);
   // The left half draws source 0 at half colour, the right half source 1
   // (alpha 0 leaves only it).

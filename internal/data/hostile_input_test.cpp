@@ -88,7 +88,7 @@ std::string NilSections(uint32_t count) {
   return ProjectWith("credits", FixMap(1) + Str("sections") + Array32(count) + std::string(count, '\xc0'));
 }
 
-std::string Command(std::string_view name, const std::string& args, const std::string& branches) {
+std::string Encoded(std::string_view name, const std::string& args, const std::string& branches) {
   return FixMap(3) + Str("name") + Str(name) + Str("args") + args + Str("branches") + branches;
 }
 std::string CommonEvent(const std::string& command) {
@@ -97,15 +97,15 @@ std::string CommonEvent(const std::string& command) {
 }
 // An if command nested `levels` deep through its branches.
 std::string DeepBranches(int levels) {
-  std::string inner = Command("save", "\xc0", "\x90");
+  std::string inner = Encoded("save", "\xc0", "\x90");
   const std::string if_args = FixMap(2) + Str("conditions") + "\x90" + Str("matchType") + Str("and");
-  for (int i = 0; i < levels; ++i) inner = Command("if", if_args, "\x91\x91" + inner);
+  for (int i = 0; i < levels; ++i) inner = Encoded("if", if_args, "\x91\x91" + inner);
   return CommonEvent(inner);
 }
 // set_route nested `levels` deep through the commands of its record.
 std::string DeepRoutes(int levels) {
-  std::string inner = Command("save", "\xc0", "\x90");
-  for (int i = 0; i < levels; ++i) inner = Command("set_route", FixMap(1) + Str("commands") + "\x91" + inner, "\x90");
+  std::string inner = Encoded("save", "\xc0", "\x90");
+  for (int i = 0; i < levels; ++i) inner = Encoded("set_route", FixMap(1) + Str("commands") + "\x91" + inner, "\x90");
   return CommonEvent(inner);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-Value Command(std::string name, Value args) {
+Value CommandEntry(std::string name, Value args) {
   return Map({{"name", Str(std::move(name))}, {"args", std::move(args)}, {"branches", Array({})},
               {"isFolded", false}});
 }
@@ -95,7 +95,7 @@ TEST(MapTest, CommandsOutliveTheirMap) {
 }
 
 TEST(MapTest, DamagedEventFailsOnlyWhenUsed) {
-  const Value bad = EventTree(42, Array({Command("no_such_command", Nil())}));
+  const Value bad = EventTree(42, Array({CommandEntry("no_such_command", Nil())}));
   data::Map map(Bytes(MapTree(Array({EventTree(1, Array({})), bad}))));
   const auto& events = map.Rooms()[0]->Events;
   ASSERT_EQ(events.size(), 2u);

@@ -12,7 +12,7 @@ namespace {
 
 using PropertyValue = std::variant<std::monostate, Speed, bool>;
 
-Value Cell() {
+Value SoundCell() {
   return Map({{"type", Str("constant")}, {"name", Str("sounds")}, {"id", Int(4)}, {"attr", Str("se")}});
 }
 const TableValueArgs kCell{ValueTypeConstant, "sounds", 4, "se"};
@@ -23,7 +23,7 @@ TEST(PlaySEArgsTest, RoundTripsByNameSource) {
   EXPECT_EQ(se.Name, FileValue(std::string("door")));
   EXPECT_EQ(se.Volume, 80);
   const CommandArgsPlaySE table =
-      CheckRoundTrip<CommandArgsPlaySE>(With(With(constant, "nameValueType", Str("table")), "name", Cell()));
+      CheckRoundTrip<CommandArgsPlaySE>(With(With(constant, "nameValueType", Str("table")), "name", SoundCell()));
   EXPECT_EQ(table.Name, FileValue(kCell));
 }
 
@@ -72,7 +72,7 @@ TEST(ShareArgsTest, RoundTripsAndTakesEitherTextKey) {
                           {"imageValueType", Str("constant")},
                           {"image", Str("shot")},
                           {"imageOverlayValueType", Str("table")},
-                          {"imageOverlay", Cell()}});
+                          {"imageOverlay", SoundCell()}});
   const CommandArgsShare share = CheckRoundTrip<CommandArgsShare>(tree);
   EXPECT_EQ(share.TextID.String(), kTextID);
   EXPECT_EQ(share.Image, FileValue(std::string("shot")));
@@ -143,7 +143,7 @@ TEST(SetCharacterImageArgsTest, FrameAndDirKeptWithoutUseFrameAndDir) {
   EXPECT_FALSE(args.UseFrameAndDir);
   EXPECT_EQ(args.Image, FileValue(std::string("hero")));
   EXPECT_EQ(args.ImageType, "icon");
-  CheckRoundTrip<CommandArgsSetCharacterImage>(With(With(tree, "imageValueType", Str("table")), "image", Cell()));
+  CheckRoundTrip<CommandArgsSetCharacterImage>(With(With(tree, "imageValueType", Str("table")), "image", SoundCell()));
 
   base::Result<CommandArgsSetCharacterImage> absent = Read<CommandArgsSetCharacterImage>(Map({}));
   ASSERT_TRUE(absent);

@@ -1,4 +1,6 @@
 // The lookups of Game on its tables, items and combinations.
+#include "internal/data/table.h"
+
 #include "internal/data/project.h"
 #include "internal/data/value_text.h"
 #include "base/fatal.h"

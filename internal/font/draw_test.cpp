@@ -23,8 +23,8 @@ using languagetag::Language;
 
 constexpr veskel::RGBA64 White{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 constexpr veskel::RGBA64 Red{0xFFFF, 0, 0, 0xFFFF};
-const Language En = Language::MustParse("en");
-const Language Ar = Language::MustParse("ar");
+const Language English = Language::MustParse("en");
+const Language Arabic = Language::MustParse("ar");
 
 class DrawTest : public ::testing::Test {
  protected:
@@ -35,7 +35,7 @@ DrawTextOptions WithColor(veskel::RGBA64 c, double scale = 0) {
   DrawTextOptions op;
   op.Color = c;
   op.Scale = scale;
-  op.Language = En;
+  op.Language = English;
   return op;
 }
 
@@ -78,7 +78,7 @@ TEST_F(DrawTest, TheWayFollowsRunesColoursByteCountAndScale) {
     auto dst = veskel::NewImage(64, 64);
     DrawTextOptions op;
     op.Scale = c.scale;
-    op.Language = En;
+    op.Language = English;
     if (c.runs) {
       op.ColorPositions = std::vector<ColorPosition>{{0, White}, {2, Red}};
     } else {
@@ -131,7 +131,7 @@ TEST_F(DrawTest, AByteCountNeverCutsARune) {
 // further line 36 lower; the palette gives the same picture.
 TEST_F(DrawTest, GlyphByGlyphPlacesCellsAtTheBaselineAndMatchesThePalette) {
   DrawTextOptions runs;
-  runs.Language = En;
+  runs.Language = English;
   runs.ColorPositions = std::vector<ColorPosition>{{0, White}};
   const std::vector<uint8_t> glyphs = Drawn(40, 90, "Ag\nq", 5, 7, runs);
   EXPECT_EQ(glyphs, Drawn(40, 90, "Ag\nq", 5, 7, WithColor(White)));
@@ -152,7 +152,7 @@ TEST_F(DrawTest, GlyphByGlyphPlacesCellsAtTheBaselineAndMatchesThePalette) {
 
 TEST_F(DrawTest, ColourRunsCountTheLineBreak) {
   DrawTextOptions op;
-  op.Language = En;
+  op.Language = English;
   op.ColorPositions = std::vector<ColorPosition>{{0, White}, {3, Red}};
   const std::vector<uint8_t> pix = Drawn(24, 72, "ab\ncd", 0, 0, op);
   // Every inked pixel of the first line is white, of the second red.
@@ -178,7 +178,7 @@ TEST_F(DrawTest, ColourRunsCountTheLineBreak) {
 TEST_F(DrawTest, TypedLinesKeepTheirPlace) {
   // Left to right, "end": what is shown stays where the whole line begins.
   DrawTextOptions op;
-  op.Language = En;
+  op.Language = English;
   op.TextAlign = "end";
   op.ColorPositions = std::vector<ColorPosition>{{0, White}};
   const std::vector<uint8_t> whole = Drawn(80, 40, "abcd", 60, 0, op);
@@ -189,7 +189,7 @@ TEST_F(DrawTest, TypedLinesKeepTheirPlace) {
   EXPECT_LT(InkColumns(part, 80).second, InkColumns(whole, 80).second);
   // Right to left, "start": the line ends at x however much is shown.
   DrawTextOptions rtl;
-  rtl.Language = Ar;
+  rtl.Language = Arabic;
   rtl.Color = White;
   const std::string text = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85";
   const std::vector<uint8_t> all = Drawn(120, 40, text, 100, 0, rtl);

@@ -17,7 +17,7 @@ CommandArgsSetVariable Command(data::SetVariableValueType type, data::SetVariabl
   return command;
 }
 
-std::shared_ptr<data::Item> Record(int64_t id, int64_t group) {
+std::shared_ptr<data::Item> ItemRecord(int64_t id, int64_t group) {
   auto item = std::make_shared<data::Item>();
   item->ID = id;
   item->Group = group;
@@ -193,7 +193,7 @@ TEST_F(SetVariableTest, PictureAnimationTileAndItemSources) {
   world.playing_animations = {6};
   world.animation_events[{6, "hit"}] = 42;
   ASSERT_TRUE(variables.SetVariableValue(1, 3));
-  items.SetDataItems({Record(1, 0), Record(2, 1), Record(3, 1)});
+  items.SetDataItems({ItemRecord(1, 0), ItemRecord(2, 1), ItemRecord(3, 1)});
   items.Add(2);
   struct Case {
     data::SetVariableValueType type;
@@ -328,7 +328,7 @@ TEST_F(SetVariableTest, Resolvers) {
   EXPECT_EQ((world.locals[{7, 2}]), 6);
   EXPECT_THROW(rules.SetValueByReturnVariableType(7, "arg_variable", 2, 6), base::Panic);
 
-  auto item = Record(4, 0);
+  auto item = ItemRecord(4, 0);
   item->Name = data::UUIDFromString("00000000-0000-0000-0000-00000000000a").value();
   items.SetDataItems({item});
   EXPECT_EQ(rules.ItemValueString(4).String(), "00000000-0000-0000-0000-00000000000a");

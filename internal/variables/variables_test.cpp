@@ -9,7 +9,7 @@ namespace {
 
 using easymsgpack::testutil::ToHex;
 
-std::string Saved(const Variables& v) {
+std::string SavedForm(const Variables& v) {
   easymsgpack::Writer writer;
   EXPECT_TRUE(v.EncodeMsgpack(writer));
   return writer.Take();
@@ -20,7 +20,7 @@ TEST(VariablesTest, ReadsGrowTheTablesAndTheSavedFormShowsIt) {
   EXPECT_EQ(v.SwitchValue(7).value(), false);
   EXPECT_EQ(v.VariableValue(2).value(), 0);
   // 8 switches, 3 variables, all zero.
-  EXPECT_EQ(ToHex(Saved(v)),
+  EXPECT_EQ(ToHex(SavedForm(v)),
             "84 a8 73 77 69 74 63 68 65 73 98 c2 c2 c2 c2 c2 c2 c2 c2 "
             "ac 73 65 6c 66 53 77 69 74 63 68 65 73 80 "
             "a9 76 61 72 69 61 62 6c 65 73 93 d3 00 00 00 00 00 00 00 00 d3 00 00 00 00 00 00 00 00 "
@@ -48,14 +48,14 @@ TEST(VariablesTest, UntrustedIdsGiveErrorsAndGrowNothing) {
   const int64_t bad_ids[] = {-1, INT64_MIN, kMaxID, INT64_MAX};
   for (const int64_t id : bad_ids) {
     Variables v;
-    const std::string empty = Saved(v);
+    const std::string empty = SavedForm(v);
     EXPECT_FALSE(v.SwitchValue(id)) << id;
     EXPECT_FALSE(v.SetSwitchValue(id, true)) << id;
     EXPECT_FALSE(v.VariableValue(id)) << id;
     base::Result<> set = v.SetVariableValue(id, 1);
     ASSERT_FALSE(set) << id;
     EXPECT_EQ(set.error().Message(), base::Sprintf("variables: the variable ID (%d) must be in [0, 1048576)", id));
-    EXPECT_EQ(Saved(v), empty) << id;
+    EXPECT_EQ(SavedForm(v), empty) << id;
   }
   Variables v;
   EXPECT_TRUE(v.SetVariableValue(kMaxID - 1, 9));
@@ -73,7 +73,7 @@ TEST(VariablesTest, SelfSwitchesAreTenFlagsPerEvent) {
   EXPECT_EQ(v.SelfSwitchValue(12, 2, 4, 0).value(), false);
   const std::string ten_false = "9a c2 c2 c2 c2 c2 c2 c2 c2 c2 c2";
   const std::string first_true = "9a c3 c2 c2 c2 c2 c2 c2 c2 c2 c2";
-  EXPECT_EQ(ToHex(Saved(v)),
+  EXPECT_EQ(ToHex(SavedForm(v)),
             "84 a8 73 77 69 74 63 68 65 73 90 ac 73 65 6c 66 53 77 69 74 63 68 65 73 83 "
             "a6 31 32 5f 32 5f 34 " + ten_false + " a5 31 5f 32 5f 33 " + ten_false + " a5 31 5f 32 5f 34 " +
                 first_true + " a9 76 61 72 69 61 62 6c 65 73 90 a5 6c 69 73 74 73 c0");

@@ -15,22 +15,22 @@ using stream::Whence;
 // stream, so that any misplaced byte shows.
 int16_t RampValue(int64_t byte) { return static_cast<int16_t>(static_cast<uint16_t>(byte / 2 * 7 + 3)); }
 
-uint8_t RampByte(int64_t byte) {
+uint8_t LoopRampByte(int64_t byte) {
   const auto u = static_cast<uint16_t>(RampValue(byte - byte % 2));
   return static_cast<uint8_t>(byte % 2 == 0 ? u : u >> 8);
 }
 
 // A ramp of `size` bytes giving at most `maxRead` bytes per read, and
 // failing reads once `failAt` is passed when that is set.
-class Ramp final : public stream::ReadSeeker {
+class LoopRamp final : public stream::ReadSeeker {
  public:
-  Ramp(int64_t size, int64_t maxRead = 1 << 30) : size_(size), maxRead_(maxRead) {}
+  LoopRamp(int64_t size, int64_t maxRead = 1 << 30) : size_(size), maxRead_(maxRead) {}
   ReadResult Read(std::span<uint8_t> buf) override {
     ++reads_;
     if (failAt_ >= 0 && pos_ >= failAt_) return {0, base::Errorf("ramp: broken")};
     if (pos_ >= size_) return {0, stream::EndOfStream()};
     const int64_t n = std::min({static_cast<int64_t>(buf.size()), size_ - pos_, maxRead_});
-    for (int64_t i = 0; i < n; ++i) buf[static_cast<size_t>(i)] = RampByte(pos_ + i);
+    for (int64_t i = 0; i < n; ++i) buf[static_cast<size_t>(i)] = LoopRampByte(pos_ + i);
     pos_ += n;
     return {n, std::nullopt};
   }
@@ -77,7 +77,7 @@ class LoopRead : public ::testing::TestWithParam<LoopCase> {};
 
 TEST_P(LoopRead, EveryByteFollowsTheLoop) {
   const auto& c = GetParam();
-  auto src = std::make_shared<Ramp>(c.size, c.maxRead);
+  auto src = std::make_shared<LoopRamp>(c.size, c.maxRead);
   auto loop = NewInfiniteLoopWithIntro(src, c.intro, c.loop);
   const Model m{c.size, c.intro / 4 * 4, c.loop / 4 * 4};
   std::vector<uint8_t> buf(static_cast<size_t>(c.readSize));
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoopRead,
                          [](const auto& info) { return info.param.name; });
 
 TEST(InfiniteLoop, FirstFramesAfterTheJumpStartWithTheTail) {
-  auto loop = NewInfiniteLoopWithIntro(std::make_shared<Ramp>(20000), 4000, 10000);
+  auto loop = NewInfiniteLoopWithIntro(std::make_shared<LoopRamp>(20000), 4000, 10000);
   std::vector<uint8_t> intro(14000), after(8);
   ASSERT_EQ(stream::ReadFull(*loop, intro).n, 14000);
   ASSERT_EQ(loop->Read(after).n, 8);
@@ -149,7 +149,7 @@ class LoopSeek : public ::testing::TestWithParam<SeekCase> {};
 
 TEST_P(LoopSeek, LandsInsideTheLoop) {
   const auto& c = GetParam();
-  auto src = std::make_shared<Ramp>(20000);
+  auto src = std::make_shared<LoopRamp>(20000);
   auto loop = NewInfiniteLoopWithIntro(src, 4000, c.loop);
   std::vector<uint8_t> first(100);
   ASSERT_EQ(loop->Read(first).n, 100);
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoopSeek,
                          [](const auto& info) { return info.param.name; });
 
 TEST(InfiniteLoop, SeekErrors) {
-  auto loop = NewInfiniteLoopWithIntro(std::make_shared<Ramp>(20000), 4000, 10000);
+  auto loop = NewInfiniteLoopWithIntro(std::make_shared<LoopRamp>(20000), 4000, 10000);
   auto fromEnd = loop->Seek(0, Whence::kEnd);
   ASSERT_FALSE(fromEnd);
   EXPECT_TRUE(fromEnd.error().Message().starts_with("audio: ")) << fromEnd.error().Message();
@@ -182,7 +182,7 @@ TEST(InfiniteLoop, SeekErrors) {
 }
 
 TEST(InfiniteLoop, StartingAtOrPastTheLoopEndIsRefused) {
-  auto src = std::make_shared<Ramp>(20000);
+  auto src = std::make_shared<LoopRamp>(20000);
   src->pos_ = 14000;
   auto loop = NewInfiniteLoopWithIntro(src, 4000, 10000);
   std::vector<uint8_t> buf(16);
@@ -193,7 +193,7 @@ TEST(InfiniteLoop, StartingAtOrPastTheLoopEndIsRefused) {
 }
 
 TEST(InfiniteLoop, SeekPausesTheBlendUntilTheNextPass) {
-  auto loop = NewInfiniteLoopWithIntro(std::make_shared<Ramp>(20000), 4000, 10000);
+  auto loop = NewInfiniteLoopWithIntro(std::make_shared<LoopRamp>(20000), 4000, 10000);
   std::vector<uint8_t> pass(14000), head(4);
   ASSERT_EQ(stream::ReadFull(*loop, pass).n, 14000);
   ASSERT_TRUE(loop->Seek(4000, Whence::kStart));
@@ -206,7 +206,7 @@ TEST(InfiniteLoop, SeekPausesTheBlendUntilTheNextPass) {
 }
 
 TEST(InfiniteLoop, SourceFailureIsReturned) {
-  auto src = std::make_shared<Ramp>(20000);
+  auto src = std::make_shared<LoopRamp>(20000);
   src->failAt_ = 2000;
   auto loop = NewInfiniteLoopWithIntro(src, 4000, 10000);
   std::vector<uint8_t> buf(1000);
@@ -221,7 +221,7 @@ TEST(InfiniteLoop, SourceFailureIsReturned) {
 // loop ends instead of answering with empty reads for ever.
 TEST(InfiniteLoop, NothingToRepeatEndsTheStream) {
   for (const int64_t loopLength : {int64_t{0}, int64_t{8000}}) {
-    auto loop = NewInfiniteLoopWithIntro(std::make_shared<Ramp>(4000), 4000, loopLength);
+    auto loop = NewInfiniteLoopWithIntro(std::make_shared<LoopRamp>(4000), 4000, loopLength);
     std::vector<uint8_t> buf(1500);
     int64_t total = 0;
     ReadResult r;

@@ -20,9 +20,9 @@ namespace {
 
 testing::Environment* const environment = testing::AddGlobalTestEnvironment(new GLEnvironment);
 
-constexpr RGBA kRed{255, 0, 0, 255};
-constexpr RGBA kGreen{0, 255, 0, 255};
-constexpr RGBA kZero{0, 0, 0, 0};
+constexpr RGBA kRedPixel{255, 0, 0, 255};
+constexpr RGBA kGreenPixel{0, 255, 0, 255};
+constexpr RGBA kClearPixel{0, 0, 0, 0};
 
 using base::PanicMessage;
 
@@ -108,7 +108,7 @@ TEST_F(RestorableTest, NewImageReadsTransparentWithoutGPUWork) {
   driver().ClearCounts();
   auto image = New(10, 10);
   for (int y = 0; y < 10; ++y) {
-    for (int x = 0; x < 10; ++x) ASSERT_EQ(At(*image, x, y), kZero) << x << "," << y;
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(At(*image, x, y), kClearPixel) << x << "," << y;
   }
   EXPECT_FALSE(image->IsStale());
   EXPECT_EQ(driver().counts().flushes, 0);
@@ -117,26 +117,26 @@ TEST_F(RestorableTest, NewImageReadsTransparentWithoutGPUWork) {
 
 TEST_F(RestorableTest, FirstReadAfterAWriteReadsBackOnceAndLaterReadsComeFromMemory) {
   auto image = New(10, 10);
-  Fill(*image, 2, 3, 1, 1, [](int, int) { return kRed; });
+  Fill(*image, 2, 3, 1, 1, [](int, int) { return kRedPixel; });
   EXPECT_TRUE(image->IsStale());
   driver().ClearCounts();
-  EXPECT_EQ(At(*image, 2, 3), kRed);
+  EXPECT_EQ(At(*image, 2, 3), kRedPixel);
   EXPECT_EQ(driver().counts().reads, 1);
   EXPECT_GE(driver().counts().flushes, 1);
   EXPECT_FALSE(image->IsStale());
 
   driver().ClearCounts();
-  EXPECT_EQ(At(*image, 2, 3), kRed);
-  EXPECT_EQ(At(*image, 0, 0), kZero) << "the clearing draw made it transparent";
+  EXPECT_EQ(At(*image, 2, 3), kRedPixel);
+  EXPECT_EQ(At(*image, 0, 0), kClearPixel) << "the clearing draw made it transparent";
   EXPECT_EQ(driver().counts().reads, 0);
   EXPECT_EQ(driver().counts().flushes, 0);
 }
 
 TEST_F(RestorableTest, ReadsOutsideTheImageAreTransparentWithoutGPUWork) {
   auto image = New(10, 10);
-  Fill(*image, 0, 0, 10, 10, [](int, int) { return kRed; });
+  Fill(*image, 0, 0, 10, 10, [](int, int) { return kRedPixel; });
   driver().ClearCounts();
-  for (auto [x, y] : {std::pair{-1, 0}, {10, 0}, {0, -1}, {0, 10}}) EXPECT_EQ(At(*image, x, y), kZero);
+  for (auto [x, y] : {std::pair{-1, 0}, {10, 0}, {0, -1}, {0, 10}}) EXPECT_EQ(At(*image, x, y), kClearPixel);
   EXPECT_EQ(driver().counts().flushes, 0);
   EXPECT_TRUE(image->IsStale());
 }
@@ -161,7 +161,7 @@ TEST_F(RestorableTest, DrawCopiesThroughTheQueueAndMarksTheDestinationStale) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       const bool inside = x >= 4 && x < 7 && y >= 5 && y < 7;
-      ASSERT_EQ(At(*dst, x, y), inside ? Pattern(x - 4, y - 5) : kZero) << x << "," << y;
+      ASSERT_EQ(At(*dst, x, y), inside ? Pattern(x - 4, y - 5) : kClearPixel) << x << "," << y;
     }
   }
 }
@@ -174,7 +174,7 @@ TEST_F(RestorableTest, ExtendKeepsTheContentsInPlace) {
   EXPECT_EQ(big->Width(), 20);
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 20; ++x) {
-      ASSERT_EQ(At(*big, x, y), x < 5 && y < 5 ? Pattern(x, y) : kZero) << x << "," << y;
+      ASSERT_EQ(At(*big, x, y), x < 5 && y < 5 ? Pattern(x, y) : kClearPixel) << x << "," << y;
     }
   }
   auto other = New(5, 5);
@@ -184,18 +184,18 @@ TEST_F(RestorableTest, ExtendKeepsTheContentsInPlace) {
 
 TEST_F(RestorableTest, ClearAndMaskedWritesChangeOnlyTheirPixels) {
   auto image = New(4, 4);
-  Fill(*image, 0, 0, 4, 4, [](int, int) { return kRed; });
+  Fill(*image, 0, 0, 4, 4, [](int, int) { return kRedPixel; });
   image->ClearPixels(1, 1, 2, 2);
   // Row 0: green where the mask bit is set (pixels 1 and 3).
   std::vector<uint8_t> green;
-  for (int i = 0; i < 4; ++i) green.insert(green.end(), kGreen.begin(), kGreen.end());
+  for (int i = 0; i < 4; ++i) green.insert(green.end(), kGreenPixel.begin(), kGreenPixel.end());
   image->ReplacePixels(Keep(green), Keep({0b1010}), 0, 0, 4, 1);
-  const std::vector<RGBA> row0 = {kRed, kGreen, kRed, kGreen};
+  const std::vector<RGBA> row0 = {kRedPixel, kGreenPixel, kRedPixel, kGreenPixel};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(At(*image, x, 0), row0[static_cast<size_t>(x)]) << x;
   for (int y = 1; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
       const bool cleared = x >= 1 && x <= 2 && y >= 1 && y <= 2;
-      EXPECT_EQ(At(*image, x, y), cleared ? kZero : kRed) << x << "," << y;
+      EXPECT_EQ(At(*image, x, y), cleared ? kClearPixel : kRedPixel) << x << "," << y;
     }
   }
 }
@@ -246,7 +246,7 @@ TEST_F(RestoringTest, ALostDeviceRebuildsPixelsAndDrawsInOrder) {
   Copy(*b, *a, 4, 5, 3, 2);
   EXPECT_FALSE(b->IsStale()) << "the draw is recorded";
   auto c = New(4, 4);
-  Fill(*c, 1, 1, 2, 2, [](int, int) { return kGreen; });
+  Fill(*c, 1, 1, 2, 2, [](int, int) { return kGreenPixel; });
   EndFrame();
 
   driver().LoseDevice();
@@ -261,9 +261,9 @@ TEST_F(RestoringTest, ALostDeviceRebuildsPixelsAndDrawsInOrder) {
   Copy(*view, *c, 8, 8, 4, 4);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
-      RGBA want = kZero;
+      RGBA want = kClearPixel;
       if (x >= 4 && x < 7 && y >= 5 && y < 7) want = Pattern(x - 4, y - 5);
-      if (x >= 9 && x < 11 && y >= 9 && y < 11) want = kGreen;
+      if (x >= 9 && x < 11 && y >= 9 && y < 11) want = kGreenPixel;
       ASSERT_EQ(At(*view, x, y), want) << x << "," << y;
     }
   }
@@ -275,7 +275,7 @@ TEST_F(RestoringTest, WritingASourceMakesItsDependantsStale) {
   auto b = New(8, 8);
   Copy(*b, *a, 0, 0, 3, 2);
   ASSERT_FALSE(b->IsStale());
-  Fill(*a, 0, 0, 1, 1, [](int, int) { return kRed; });
+  Fill(*a, 0, 0, 1, 1, [](int, int) { return kRedPixel; });
   EXPECT_TRUE(b->IsStale());
   // The frame's end reads it back, so it can be rebuilt again.
   driver().ClearCounts();

@@ -8,7 +8,7 @@
 namespace veskel::shader {
 namespace {
 
-constexpr const char* kFragment = "\nfunc Fragment(position vec4, texCoord vec2, color vec4) vec4 {\n\treturn color\n}\n";
+constexpr const char* kFragMain = "\nfunc Fragment(position vec4, texCoord vec2, color vec4) vec4 {\n\treturn color\n}\n";
 
 std::vector<std::string> Messages(const std::string& game) {
   std::string out = testing::CompileGame(game);
@@ -41,7 +41,7 @@ int LineOf(const std::string& text, const std::string& needle) {
 
 TEST(CompileTest, MessagesKeepTheirOrderAndPositions) {
   const std::string src =
-      "package main\n\nimport \"math\"\n\nvar speed float\n\nfunc f() float\n" + std::string(kFragment);
+      "package main\n\nimport \"math\"\n\nvar speed float\n\nfunc f() float\n" + std::string(kFragMain);
   EXPECT_EQ(Messages(src), (std::vector<std::string>{"3:1: import is forbidden",
                                                      "5:5: global variables must be exposed: speed",
                                                      "7:1: function must have a body"}));
@@ -69,23 +69,23 @@ TEST(CompileTest, FunctionDeclarations) {
   const Case cases[] = {
       {"package main\n\nfunc Fragment(position vec4, texCoord vec2, color vec4) vec4 {\n\tif true {\n\t}\n}\n",
        "3:1: function Fragment must have a return statement but not"},
-      {"package main\n\nfunc f() {\n}\n\nfunc f() {\n}\n" + std::string(kFragment), "6:1: redeclared function: f"},
-      {"package main\n\nfunc init() {\n}\n" + std::string(kFragment), "3:1: init function is not implemented"},
+      {"package main\n\nfunc f() {\n}\n\nfunc f() {\n}\n" + std::string(kFragMain), "6:1: redeclared function: f"},
+      {"package main\n\nfunc init() {\n}\n" + std::string(kFragMain), "3:1: init function is not implemented"},
       {"package main\n\nfunc Fragment(position vec2, texCoord vec2, color vec4) vec4 {\n\treturn color\n}\n",
        "3:1: fragment entry point must have at least one vec4 parameter for a position"},
       {"package main\n\nfunc Fragment(position vec4, texCoord vec2, color vec4) (vec4, vec4) {\n\treturn color, color\n}\n",
        "3:1: fragment entry point must have one returning vec4 value for a color"},
-      {"package main\n\nfunc f() {\n\tvar x float\n}\n" + std::string(kFragment), "4:2: local variable x is not used"},
-      {"package main\n\nfunc f() {\n\tvar x float\n\tx = 1.0\n}\n" + std::string(kFragment),
+      {"package main\n\nfunc f() {\n\tvar x float\n}\n" + std::string(kFragMain), "4:2: local variable x is not used"},
+      {"package main\n\nfunc f() {\n\tvar x float\n\tx = 1.0\n}\n" + std::string(kFragMain),
        "4:2: local variable x is not used"},
-      {"package main\n\nfunc f() {\n\tx := 1.0\n}\n" + std::string(kFragment), "4:2: local variable x is not used"},
-      {"package main\n\ntype T struct {\n\tx float\n}\n" + std::string(kFragment), "3:8: struct is not implemented"},
-      {"package main\n\nvar V T\n" + std::string(kFragment), "3:7: unexpected type: T"},
-      {"package main\n\nvar V map[int]float\n" + std::string(kFragment), "3:7: unepxected type: MapType(map[int]float)"},
+      {"package main\n\nfunc f() {\n\tx := 1.0\n}\n" + std::string(kFragMain), "4:2: local variable x is not used"},
+      {"package main\n\ntype T struct {\n\tx float\n}\n" + std::string(kFragMain), "3:8: struct is not implemented"},
+      {"package main\n\nvar V T\n" + std::string(kFragMain), "3:7: unexpected type: T"},
+      {"package main\n\nvar V map[int]float\n" + std::string(kFragMain), "3:7: unepxected type: MapType(map[int]float)"},
   };
   // A bad parameter type cuts the list short; compilation goes on, and the
   // message appears once although the list is read twice.
-  EXPECT_EQ(Messages("package main\n\nfunc f(x T) {\n}\n" + std::string(kFragment)),
+  EXPECT_EQ(Messages("package main\n\nfunc f(x T) {\n}\n" + std::string(kFragMain)),
             (std::vector<std::string>{"3:10: unexpected type: T"}));
   for (const Case& c : cases) {
     auto messages = Messages(c.src);
@@ -100,7 +100,7 @@ TEST(CompileTest, FunctionDeclarations) {
 }
 
 TEST(CompileTest, UniformsAndTheirOrder) {
-  std::string out = testing::CompileGame("package main\n\nvar Time float\nvar __time float\n" + std::string(kFragment));
+  std::string out = testing::CompileGame("package main\n\nvar Time float\nvar __time float\n" + std::string(kFragMain));
   auto lines = testing::Lines(out);
   ASSERT_GE(lines.size(), 10u) << out;
   EXPECT_EQ(lines[0], "uniform u0 __time float");
@@ -109,15 +109,15 @@ TEST(CompileTest, UniformsAndTheirOrder) {
   EXPECT_EQ(lines[8], "uniform u8 __projectionMatrix mat4");
   EXPECT_EQ(lines[9], "uniform u9 Time float");
   // Only float kinds can be packed by the drivers.
-  EXPECT_EQ(Messages("package main\n\nvar Flag bool\nvar Count [2]int\n" + std::string(kFragment)),
+  EXPECT_EQ(Messages("package main\n\nvar Flag bool\nvar Count [2]int\n" + std::string(kFragMain)),
             (std::vector<std::string>{
                 "3:5: uniform Flag must be of a float type (float, vector, matrix or array of them): bool",
                 "4:5: uniform Count must be of a float type (float, vector, matrix or array of them): int[2]"}));
   // Initial values are checked and dropped; ones that need statements are refused.
-  EXPECT_TRUE(Messages("package main\n\nvar Scale float = 2\n" + std::string(kFragment)).empty());
-  EXPECT_EQ(Messages("package main\n\nvar Scale float = vec2(1)\n" + std::string(kFragment)),
+  EXPECT_TRUE(Messages("package main\n\nvar Scale float = 2\n" + std::string(kFragMain)).empty());
+  EXPECT_EQ(Messages("package main\n\nvar Scale float = vec2(1)\n" + std::string(kFragMain)),
             (std::vector<std::string>{"3:5: cannot use type vec2 as type float in variable declaration"}));
-  EXPECT_EQ(Messages("package main\n\nvar Weights [2]float = [2]float{1, 2}\n" + std::string(kFragment)),
+  EXPECT_EQ(Messages("package main\n\nvar Weights [2]float = [2]float{1, 2}\n" + std::string(kFragMain)),
             (std::vector<std::string>{"3:5: initial value of uniform Weights must be a constant or a plain expression"}));
 }
 
@@ -145,10 +145,10 @@ TEST(CompileTest, ArrayTypes) {
 }
 
 TEST(CompileTest, NamedResultsStartAtZero) {
-  std::string named = testing::CompileGame("package main\n\nfunc f() (r float) {\n\treturn\n}\n" + std::string(kFragment));
+  std::string named = testing::CompileGame("package main\n\nfunc f() (r float) {\n\treturn\n}\n" + std::string(kFragMain));
   EXPECT_NE(named.find("func F0 () ( float)\n  {offset 1, locals:}\n    init l0\n    return\n"), std::string::npos)
       << named;
-  std::string unnamed = testing::CompileGame("package main\n\nfunc f() float {\n\treturn 1\n}\n" + std::string(kFragment));
+  std::string unnamed = testing::CompileGame("package main\n\nfunc f() float {\n\treturn 1\n}\n" + std::string(kFragMain));
   EXPECT_NE(unnamed.find("func F0 () ( float)\n  {offset 1, locals:}\n    l0 = 1\n    return\n"), std::string::npos)
       << unnamed;
 }

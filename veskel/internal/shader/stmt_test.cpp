@@ -11,7 +11,7 @@ namespace {
 // Lowers `body` inside func t(params) result, with h() (float, vec2) and
 // f(x float) float callable. Gives t's statements one a line without
 // indentation, or "error: " and the first message without its position.
-std::string Lower(const std::string& params, const std::string& result, const std::string& body) {
+std::string LowerBody(const std::string& params, const std::string& result, const std::string& body) {
   std::string src = "package main\n\nvar Time float\n\nfunc h() (float, vec2) {\n\treturn 1.0, vec2(0)\n}\n\n"
                     "func f(x float) float {\n\treturn x\n}\n\nfunc t(" + params + ") " + result + " {\n" + body +
                     "\n}\n\nfunc Fragment(position vec4, texCoord vec2, color vec4) vec4 {\n\treturn color\n}\n";
@@ -35,16 +35,16 @@ std::string Lower(const std::string& params, const std::string& result, const st
   return text;
 }
 
-struct Case {
+struct StmtCase {
   const char* params;
   const char* result;
   const char* body;
   const char* want;
 };
 
-void Check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(Lower(c.params, c.result, c.body), c.want) << "func t(" << c.params << ") " << c.result << " {\n"
+void Check(const std::vector<StmtCase>& cases) {
+  for (const StmtCase& c : cases) {
+    EXPECT_EQ(LowerBody(c.params, c.result, c.body), c.want) << "func t(" << c.params << ") " << c.result << " {\n"
                                                          << c.body << "\n}";
   }
 }

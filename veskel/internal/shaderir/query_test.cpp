@@ -8,8 +8,8 @@
 namespace veskel::shaderir {
 namespace {
 
-Type Basic(BasicType main) { return Type{.Main = main}; }
-Type ArrayOf(Type element, int length) {
+Type Plain(BasicType main) { return Type{.Main = main}; }
+Type Arrayed(Type element, int length) {
   return Type{.Main = BasicType::Array, .Sub = {std::move(element)}, .Length = length};
 }
 
@@ -22,11 +22,11 @@ TEST(QueryTest, IsValidSwizzling) {
 }
 
 TEST(QueryTest, Equal) {
-  EXPECT_FALSE(ArrayOf(Basic(BasicType::Float), 3).Equal(ArrayOf(Basic(BasicType::Float), 4)));
-  EXPECT_FALSE(ArrayOf(Basic(BasicType::Float), 3).Equal(ArrayOf(Basic(BasicType::Vec2), 3)));
-  Type s{.Main = BasicType::Struct, .Sub = {Basic(BasicType::Float), Basic(BasicType::Vec2)}};
+  EXPECT_FALSE(Arrayed(Plain(BasicType::Float), 3).Equal(Arrayed(Plain(BasicType::Float), 4)));
+  EXPECT_FALSE(Arrayed(Plain(BasicType::Float), 3).Equal(Arrayed(Plain(BasicType::Vec2), 3)));
+  Type s{.Main = BasicType::Struct, .Sub = {Plain(BasicType::Float), Plain(BasicType::Vec2)}};
   EXPECT_TRUE(s.Equal(s));
-  Type shorter{.Main = BasicType::Struct, .Sub = {Basic(BasicType::Float)}};
+  Type shorter{.Main = BasicType::Struct, .Sub = {Plain(BasicType::Float)}};
   EXPECT_FALSE(s.Equal(shorter));
 }
 
@@ -49,7 +49,7 @@ TEST(QueryTest, OpFromToken) {
   };
   for (const Case& c : cases) {
     Op op = Op::Add;
-    EXPECT_EQ(OpFromToken(c.token, Basic(c.lhs), Basic(c.rhs), &op), c.found) << c.token;
+    EXPECT_EQ(OpFromToken(c.token, Plain(c.lhs), Plain(c.rhs), &op), c.found) << c.token;
     if (c.found) {
       EXPECT_EQ(op, c.op) << c.token;
     }
@@ -74,10 +74,10 @@ BlockPtr NewBlock(int offset, std::vector<Type> locals) {
 
 TEST(QueryTest, LocalVariableTypeInFragmentEntry) {
   Program p;
-  p.Varyings = {Basic(BasicType::Vec2), Basic(BasicType::Vec4)};
+  p.Varyings = {Plain(BasicType::Vec2), Plain(BasicType::Vec4)};
   // Fragment locals start at nv + 2 = 4: one float, then a nested block with a mat2.
-  auto top = NewBlock(4, {Basic(BasicType::Float), Basic(BasicType::Int)});
-  auto inner = NewBlock(5, {Basic(BasicType::Mat2)});
+  auto top = NewBlock(4, {Plain(BasicType::Float), Plain(BasicType::Int)});
+  auto inner = NewBlock(5, {Plain(BasicType::Mat2)});
   top->Stmts.push_back(Stmt{.Type = StmtType::BlockStmt, .Blocks = {inner}});
   p.FragmentFunc.Block = top;
   EXPECT_EQ(p.LocalVariableType(top.get(), top.get(), 0).Main, BasicType::Vec4);
@@ -92,16 +92,16 @@ TEST(QueryTest, LocalVariableTypeInFragmentEntry) {
 
 TEST(QueryTest, LocalVariableTypeInFunctionAndVertexEntry) {
   Program p;
-  p.Attributes = {Basic(BasicType::Vec2), Basic(BasicType::Vec2), Basic(BasicType::Vec4)};
-  p.Varyings = {Basic(BasicType::Vec2), Basic(BasicType::Vec4)};
-  auto vertex = NewBlock(6, {Basic(BasicType::Mat3)});
+  p.Attributes = {Plain(BasicType::Vec2), Plain(BasicType::Vec2), Plain(BasicType::Vec4)};
+  p.Varyings = {Plain(BasicType::Vec2), Plain(BasicType::Vec4)};
+  auto vertex = NewBlock(6, {Plain(BasicType::Mat3)});
   p.VertexFunc.Block = vertex;
   EXPECT_EQ(p.LocalVariableType(vertex.get(), vertex.get(), 2).Main, BasicType::Vec4);
   EXPECT_EQ(p.LocalVariableType(vertex.get(), vertex.get(), 3).Main, BasicType::Vec4);
   EXPECT_EQ(p.LocalVariableType(vertex.get(), vertex.get(), 4).Main, BasicType::Vec2);
   EXPECT_EQ(p.LocalVariableType(vertex.get(), vertex.get(), 6).Main, BasicType::Mat3);
-  auto body = NewBlock(2, {Basic(BasicType::Bool)});
-  p.Funcs.push_back(Func{.Index = 0, .InParams = {Basic(BasicType::Int)}, .OutParams = {Basic(BasicType::Vec3)}, .Block = body});
+  auto body = NewBlock(2, {Plain(BasicType::Bool)});
+  p.Funcs.push_back(Func{.Index = 0, .InParams = {Plain(BasicType::Int)}, .OutParams = {Plain(BasicType::Vec3)}, .Block = body});
   EXPECT_EQ(p.LocalVariableType(body.get(), body.get(), 0).Main, BasicType::Int);
   EXPECT_EQ(p.LocalVariableType(body.get(), body.get(), 1).Main, BasicType::Vec3);
   EXPECT_EQ(p.LocalVariableType(body.get(), body.get(), 2).Main, BasicType::Bool);
