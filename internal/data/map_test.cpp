@@ -78,7 +78,8 @@ TEST(MapTest, EventsKeepTheMapsBytes) {
 // the map keeps its record, and the arena, alive after the map is gone.
 TEST(MapTest, CommandsOutliveTheirMap) {
   const std::string text(200, 't');
-  const Value commands = Array({Command("label", Map({{"name", Str(text)}})), Command("wait", Map({{"time", Int(9)}}))});
+  const Value commands =
+      Array({CommandEntry("label", Map({{"name", Str(text)}})), CommandEntry("wait", Map({{"time", Int(9)}}))});
   CommandList kept;
   {
     data::Map map(Bytes(MapTree(Array({EventTree(1, commands)}))));
