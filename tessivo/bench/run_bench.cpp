@@ -25,8 +25,6 @@
 #include "tessivo/bench/busy_scene.h"
 #include "tessivo/screen.h"
 #include "veskel/image.h"
-#include "veskel/internal/platform/window.h"
-#include "veskel/internal/ui/ui.h"
 #include "veskel/run.h"
 #include "veskel/window.h"
 
@@ -109,10 +107,11 @@ class BusyGame final : public veskel::Game {
     const int64_t game = Nanos(CLOCK_THREAD_CPUTIME_ID), main = Nanos(mainThreadClock);
     const int64_t process = Nanos(CLOCK_PROCESS_CPUTIME_ID);
     const FrameCPU previous{game - start_.game, layout_, draw_, main - start_.main, process - start_.process};
+    if (done_) return;
     if (!Requests().Next(previous)) {
       scene_.reset();
       images_.cell.reset();
-      veskel::ui::CurrentState().UI.Window()->SetShouldClose(true);
+      done_ = true;  // the next update ends the run
       return;
     }
     start_ = {Nanos(CLOCK_THREAD_CPUTIME_ID), 0, 0, Nanos(mainThreadClock), Nanos(CLOCK_PROCESS_CPUTIME_ID)};
@@ -131,9 +130,13 @@ class BusyGame final : public veskel::Game {
     draw_ = t2 - t1;
   }
   std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {1280, 720}; }
-  base::Result<> Update() override { return {}; }
+  base::Result<> Update() override {
+    if (done_) return base::Fail(veskel::RegularTermination());
+    return {};
+  }
 
  private:
+  bool done_ = false;  // Draw and Update run on the game thread
   std::unique_ptr<tessivo::BusyScene> scene_;
   Images images_;
   tessivo::Screen drawer_;

@@ -40,8 +40,6 @@
 #include "veskel/bench/sprites.h"
 #include "veskel/image.h"
 #include "veskel/internal/graphicsdriver/opengl/heap.h"
-#include "veskel/internal/platform/window.h"
-#include "veskel/internal/ui/ui.h"
 #include "veskel/run.h"
 #include "veskel/window.h"
 
@@ -149,9 +147,10 @@ class SpriteGame final : public Game {
     const int64_t game = ThreadCPUNanos(), main = Nanos(mainThreadClock), process = ProcessCPUNanos();
     const FrameCPU previous{game - start_.game, lastDraw_, main - start_.main, process - start_.process};
     FrameRequests::Case c;
+    if (done_) return;
     if (!Requests().Next(previous, &c)) {
       pictures_.clear();
-      ui::CurrentState().UI.Window()->SetShouldClose(true);
+      done_ = true;  // the next update ends the run
       return;
     }
     start_ = {ThreadCPUNanos(), 0, Nanos(mainThreadClock), ProcessCPUNanos()};
@@ -167,9 +166,13 @@ class SpriteGame final : public Game {
   }
 
   std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {kWindowWidth, kWindowHeight}; }
-  base::Result<> Update() override { return {}; }
+  base::Result<> Update() override {
+    if (done_) return base::Fail(RegularTermination());
+    return {};
+  }
 
  private:
+  bool done_ = false;  // Draw and Update run on the game thread
   void setUp(FrameRequests::Case c) {
     for (const auto& p : pictures_) p->Dispose();
     pictures_.clear();
