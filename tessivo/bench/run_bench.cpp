@@ -15,15 +15,14 @@
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "tessivo/bench/busy_scene.h"
 #include "tessivo/screen.h"
+#include "veskel/bench/frame_requests.h"
 #include "veskel/image.h"
 #include "veskel/run.h"
 #include "veskel/window.h"
@@ -42,53 +41,9 @@ struct FrameCPU {
   int64_t game = 0, layout = 0, draw = 0, main = 0, process = 0;
 };
 
-// Hands frames from the benchmark thread to the game thread. A frame is
-// over when the game thread reaches the next Draw: by then its end and its
-// buffer swap have run.
-class FrameRequests {
- public:
-  // Benchmark thread: one frame; false once the run loop has ended.
-  bool Run(FrameCPU* out) {
-    std::unique_lock lock(m_);
-    const int64_t want = ++requested_;
-    cv_.notify_all();
-    cv_.wait(lock, [&] { return finished_ >= want || ended_; });
-    if (finished_ < want) return false;
-    *out = last_;
-    return true;
-  }
-  void Quit() {
-    std::lock_guard lock(m_);
-    quit_ = true;
-    cv_.notify_all();
-  }
-  void Ended() {
-    std::lock_guard lock(m_);
-    ended_ = true;
-    cv_.notify_all();
-  }
-  // Game thread: reports the frame before and waits for the next request;
-  // false when the benchmark is over.
-  bool Next(const FrameCPU& previous) {
-    std::unique_lock lock(m_);
-    if (served_ > finished_) {
-      last_ = previous;
-      finished_ = served_;
-      cv_.notify_all();
-    }
-    cv_.wait(lock, [&] { return requested_ > served_ || quit_; });
-    if (quit_) return false;
-    ++served_;
-    return true;
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  int64_t requested_ = 0, served_ = 0, finished_ = 0;
-  bool quit_ = false, ended_ = false;
-  FrameCPU last_;
-};
+// A frame asks for nothing but itself.
+struct Frame {};
+using FrameRequests = veskel::bench::FrameRequests<FrameCPU, Frame>;
 
 FrameRequests& Requests() {
   static FrameRequests requests;
@@ -108,7 +63,8 @@ class BusyGame final : public veskel::Game {
     const int64_t process = Nanos(CLOCK_PROCESS_CPUTIME_ID);
     const FrameCPU previous{game - start_.game, layout_, draw_, main - start_.main, process - start_.process};
     if (done_) return;
-    if (!Requests().Next(previous)) {
+    Frame frame;
+    if (!Requests().Next(previous, &frame)) {
       scene_.reset();
       images_.cell.reset();
       done_ = true;  // the next update ends the run
@@ -146,10 +102,10 @@ class BusyGame final : public veskel::Game {
 
 void BM_RunFrame200x30(benchmark::State& state) {
   FrameCPU sum, f;
-  Requests().Run(&f);  // the scene is made in the first frame
+  Requests().Run({}, &f);  // the scene is made in the first frame
   int64_t frames = 0;
   for (auto _ : state) {
-    if (!Requests().Run(&f)) {
+    if (!Requests().Run({}, &f)) {
       state.SkipWithError("the run loop ended");
       return;
     }

@@ -27,16 +27,15 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "veskel/bench/frame_requests.h"
 #include "veskel/bench/sprites.h"
 #include "veskel/image.h"
 #include "veskel/internal/graphicsdriver/opengl/heap.h"
@@ -66,71 +65,13 @@ struct FrameCPU {
   int64_t process = 0;  // every thread
 };
 
-// Hands frames from the benchmark thread to the game thread. The game's
-// Draw waits for a request; a frame is over when the game thread reaches
-// the next Draw, since by then the frame's end, its buffer swap and the
-// next frame's start have all run.
-class FrameRequests {
- public:
-  struct Case {
-    int sprites = 0;
-    int side = 0;
-  };
-
-  // Benchmark thread: runs one frame of the case and returns its CPU
-  // time; false once the run loop has ended.
-  bool Run(Case c, FrameCPU* out) {
-    std::unique_lock lock(m_);
-    case_ = c;
-    const int64_t want = ++requested_;
-    cv_.notify_all();
-    cv_.wait(lock, [&] { return finished_ >= want || ended_; });
-    if (finished_ < want) return false;
-    *out = last_;
-    return true;
-  }
-
-  // Benchmark thread: the cases are over; the game closes the window.
-  void Quit() {
-    std::lock_guard lock(m_);
-    quit_ = true;
-    cv_.notify_all();
-  }
-
-  // Main thread, after RunGame: nothing more will be drawn.
-  void Ended() {
-    std::lock_guard lock(m_);
-    ended_ = true;
-    cv_.notify_all();
-  }
-
-  // Game thread, at the start of Draw: reports the frame before, then
-  // waits for the next request. False when the cases are over.
-  bool Next(const FrameCPU& previous, Case* c) {
-    std::unique_lock lock(m_);
-    if (served_ > finished_) {
-      last_ = previous;
-      finished_ = served_;
-      cv_.notify_all();
-    }
-    cv_.wait(lock, [&] { return requested_ > served_ || quit_; });
-    if (quit_) return false;
-    ++served_;
-    *c = case_;
-    return true;
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  Case case_;
-  int64_t requested_ = 0;
-  int64_t served_ = 0;
-  int64_t finished_ = 0;
-  bool quit_ = false;
-  bool ended_ = false;
-  FrameCPU last_;
+// What the benchmark asks of a frame: the case to draw.
+struct Case {
+  int sprites = 0;
+  int side = 0;
 };
+
+using FrameRequests = bench::FrameRequests<FrameCPU, Case>;
 
 FrameRequests& Requests() {
   static FrameRequests requests;
@@ -146,7 +87,7 @@ class SpriteGame final : public Game {
   void Draw(Image& screen) override {
     const int64_t game = ThreadCPUNanos(), main = Nanos(mainThreadClock), process = ProcessCPUNanos();
     const FrameCPU previous{game - start_.game, lastDraw_, main - start_.main, process - start_.process};
-    FrameRequests::Case c;
+    Case c;
     if (done_) return;
     if (!Requests().Next(previous, &c)) {
       pictures_.clear();
@@ -173,7 +114,7 @@ class SpriteGame final : public Game {
 
  private:
   bool done_ = false;  // Draw and Update run on the game thread
-  void setUp(FrameRequests::Case c) {
+  void setUp(Case c) {
     for (const auto& p : pictures_) p->Dispose();
     pictures_.clear();
     for (int p = 0; p < kPictures; ++p) {
@@ -186,13 +127,13 @@ class SpriteGame final : public Game {
 
   FrameCPU start_;
   int64_t lastDraw_ = 0;
-  FrameRequests::Case case_;
+  Case case_;
   std::vector<std::shared_ptr<Image>> pictures_;
   std::vector<Sprite> sprites_;
 };
 
 void BM_Veskel(benchmark::State& state) {
-  const FrameRequests::Case c{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  const Case c{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
   FrameCPU f;
   for (int i = 0; i < kWarmUpFrames; ++i) {
     if (!Requests().Run(c, &f)) {
