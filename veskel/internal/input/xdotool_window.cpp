@@ -46,8 +46,22 @@ base::Result<std::unique_ptr<XdotoolWindow>> XdotoolWindow::New() {
 XdotoolWindow::XdotoolWindow(std::unique_ptr<platform::Window> window, std::string id)
     : window_(std::move(window)), id_(std::move(id)) {}
 
+bool XdotoolWindow::focus() const {
+  auto process = XdotoolProcess::Start(base::Sprintf("windowfocus --sync %s", id_));
+  if (process == nullptr || !process->Wait()) return false;
+  // The X server has moved the focus; under Wine the window becomes the
+  // active one only once Wine has handled the focus event, and keys sent
+  // before that go nowhere.
+  for (int i = 0; i < 300 && !window_->Focused(); i++) {
+    platform::Window::PollEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return window_->Focused();
+}
+
 bool XdotoolWindow::Xdotool(const std::string& args) const {
-  auto process = XdotoolProcess::Start(base::Sprintf("windowfocus --sync %s %s", id_, args));
+  if (!focus()) return false;
+  auto process = XdotoolProcess::Start(args);
   return process != nullptr && process->Wait();
 }
 
@@ -65,7 +79,8 @@ bool XdotoolWindow::XdotoolOnWindow(const std::string& args) const {
 }
 
 bool XdotoolWindow::XdotoolWhilePolling(const std::string& args, Input& input, const std::function<bool()>& done) {
-  auto process = XdotoolProcess::Start(base::Sprintf("windowfocus --sync %s %s", id_, args));
+  if (!focus()) return false;
+  auto process = XdotoolProcess::Start(args);
   if (process == nullptr) return false;
   const bool held = PollUntil(input, done);
   return process->Wait() && held;

@@ -49,6 +49,9 @@ class XdotoolWindow {
 
  private:
   XdotoolWindow(std::unique_ptr<platform::Window> window, std::string id);
+  // Gives the window the keyboard focus and waits until it has it; false if
+  // it never gets it.
+  bool focus() const;
 
   std::unique_ptr<platform::Window> window_;
   std::string id_;
