@@ -26,7 +26,10 @@
 # target check_headers builds them all. A header with a source file of its
 # own among the sources this build compiles (a.h beside a.cpp) gets no file
 # of its own: a.cpp includes it first (scripts/check-own-header checks
-# that), so the build already compiles it alone.
+# that), so the build already compiles it alone. That holds for the test
+# support libraries; the package's library compiles in unity batches
+# (PLAYER_UNITY_LIBS), where a.h follows the batch's earlier files, so its
+# headers all get a file of their own.
 #
 # The target's name is the folder's path without "internal/" with "/" as "_":
 # veskel/internal/clock -> veskel_clock, internal/data -> data.
@@ -78,6 +81,9 @@ function(player_package)
   if(sources)
     add_library(${name} STATIC ${sources})
     player_common_options(${name})
+    if(PLAYER_UNITY_LIBS GREATER 0)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PLAYER_UNITY_LIBS})
+    endif()
     target_link_libraries(${name} PUBLIC ${P_DEPS})
   else()
     add_library(${name} INTERFACE)
@@ -112,7 +118,12 @@ function(player_package)
   endif()
 
   if(NOT PLAYER_FUZZ)
-    set(compiled ${sources})
+    # In a unity batch a source file's own header follows the batch's earlier
+    # files, so it no longer compiles alone: the check then takes it.
+    set(compiled)
+    if(NOT PLAYER_UNITY_LIBS GREATER 0)
+      set(compiled ${sources})
+    endif()
     if(test_support)
       list(APPEND compiled ${P_TEST_SUPPORT})
     endif()

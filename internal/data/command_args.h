@@ -158,4 +158,11 @@ const CommandArgsTable& CommandArgsRegistry();
 template <CommandFamily family>
 void RegisterCommandFamily(CommandArgsTable& table);
 
+// Each family is instantiated in its own file only, where its records are
+// complete: nowhere else, even where command_family.h is in sight too.
+#define DATA_DECLARE_COMMAND_FAMILY(family) \
+  extern template void RegisterCommandFamily<CommandFamily::family>(CommandArgsTable & table);
+DATA_COMMAND_FAMILIES(DATA_DECLARE_COMMAND_FAMILY)
+#undef DATA_DECLARE_COMMAND_FAMILY
+
 }  // namespace data

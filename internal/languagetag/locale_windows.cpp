@@ -12,7 +12,7 @@
 namespace languagetag::detail {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::wstring Wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
@@ -38,7 +38,7 @@ std::string ExplicitScript(std::string_view tag) {
   const size_t hyphen = tag.find('-');
   if (hyphen == std::string_view::npos) return "";
   const std::string_view second = tag.substr(hyphen + 1, tag.find('-', hyphen + 1) - hyphen - 1);
-  if (second.size() != 4 || IsDigit(second[0])) return "";
+  if (second.size() != 4 || IsAsciiDigit(second[0])) return "";
   return std::string(second);
 }
 

@@ -29,7 +29,7 @@ int TextureNumber(std::string_view name, bool* too_large) {
   return static_cast<int>(n);
 }
 
-void Append(std::vector<Stmt>* to, const std::vector<Stmt>& from) { to->insert(to->end(), from.begin(), from.end()); }
+void AppendStmts(std::vector<Stmt>* to, const std::vector<Stmt>& from) { to->insert(to->end(), from.begin(), from.end()); }
 
 bool SameSize(const Type& vector, const Type& matrix) {
   return (vector.Main == BasicType::Vec2 && matrix.Main == BasicType::Mat2) ||
@@ -223,7 +223,7 @@ Lowered Compiler::ParseBinary(Scope& scope, const Node& node, bool mark_used) {
   r.exprs.push_back(std::move(e));
   r.types.push_back(std::move(result));
   r.stmts = std::move(lhs.stmts);
-  Append(&r.stmts, rhs.stmts);
+  AppendStmts(&r.stmts, rhs.stmts);
   return r;
 }
 
@@ -338,7 +338,7 @@ Lowered Compiler::FoldBinary(const Node& node, Lowered lhs, Lowered rhs) {
   result.exprs.push_back(NumberExpr(*value));
   result.types.push_back(TypeOfConstant(**value));
   result.stmts = std::move(lhs.stmts);
-  Append(&result.stmts, rhs.stmts);
+  AppendStmts(&result.stmts, rhs.stmts);
   return result;
 }
 
@@ -382,7 +382,7 @@ Lowered Compiler::ParseIndex(Scope& scope, const Node& node, bool mark_used) {
   r.exprs.push_back(std::move(e));
   r.types.push_back(std::move(result));
   r.stmts = std::move(index.stmts);
-  Append(&r.stmts, x.stmts);
+  AppendStmts(&r.stmts, x.stmts);
   return r;
 }
 
@@ -433,7 +433,7 @@ Lowered Compiler::ParseCompositeLit(Scope& scope, const Node& node, bool mark_us
       AddError(node.list[i]->pos, "multiple-value context is not available at a composite literal");
       return Fail();
     }
-    Append(&r.stmts, elem.stmts);
+    AppendStmts(&r.stmts, elem.stmts);
     Expr target{.Type = ExprType::Index};
     target.Exprs.push_back(LocalVariable(index));
     target.Exprs.push_back(NumberExpr(Constant::Int(static_cast<int64_t>(i)), ConstType::ConstTypeInt));

@@ -12,7 +12,7 @@ namespace veskel::audio::output {
 namespace {
 
 constexpr unsigned kLatencyUs = 50000;
-constexpr int64_t kPeriodsPerSecond = 100;
+constexpr int64_t kAlsaPeriodsPerSecond = 100;
 
 // ALSA prints its own complaints to standard error; ours is one log line.
 void Quiet(const char*, int, const char*, int, const char*, ...) {}
@@ -50,7 +50,7 @@ class Alsa final : public Backend {
   }
 
   void loop() {
-    const int64_t period = std::max<int64_t>(1, mixer_->sampleRate() / kPeriodsPerSecond);
+    const int64_t period = std::max<int64_t>(1, mixer_->sampleRate() / kAlsaPeriodsPerSecond);
     std::vector<int16_t> buf(static_cast<size_t>(period * 2));
     for (;;) {
       {

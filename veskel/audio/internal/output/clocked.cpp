@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 // A period of 10 ms; a backlog beyond 200 ms (the process was stopped) is
 // skipped rather than mixed in a burst.
-constexpr int64_t kPeriodsPerSecond = 100;
+constexpr int64_t kClockedPeriodsPerSecond = 100;
 constexpr int64_t kMaxBacklogPeriods = 20;
 
 int64_t FramesIn(Clock::duration d, int64_t rate) {
@@ -61,7 +61,7 @@ class Clocked final : public Backend {
  private:
   void loop() {
     const int64_t rate = mixer_->sampleRate();
-    const int64_t period = std::max<int64_t>(1, rate / kPeriodsPerSecond);
+    const int64_t period = std::max<int64_t>(1, rate / kClockedPeriodsPerSecond);
     std::vector<int16_t> buf(static_cast<size_t>(period * 2));
     std::unique_lock lock(m_);
     Clock::time_point start = Clock::now();
