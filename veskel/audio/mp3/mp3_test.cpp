@@ -9,28 +9,8 @@
 namespace veskel::audio::mp3 {
 namespace {
 
-std::string ReadAll(stream::Reader& r) {
-  std::string out;
-  std::vector<uint8_t> buf(5000);
-  for (;;) {
-    auto res = r.Read(buf);
-    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(res.n));
-    if (res.err) {
-      EXPECT_TRUE(res.eof()) << res.err->Message();
-      return out;
-    }
-  }
-}
-
 base::Result<std::shared_ptr<Stream>> DecodeFile(const std::string& path, int64_t rate = 48000) {
   return DecodeWithSampleRate(rate, std::make_shared<stream::BytesReader>(audiotest::ReadFile(path)));
-}
-
-// The largest difference between two sample sequences of equal length.
-int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
-  int d = 0;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) d = std::max(d, std::abs(a[i] - b[i]));
-  return d;
 }
 
 class Mp3Test : public ::testing::Test {
@@ -64,9 +44,9 @@ TEST_F(Mp3Test, StereoAt48000EqualsTheMpg123Program) {
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     const auto ref = audiotest::Samples(audiotest::ReadFile(base + ".ref.raw"));
     EXPECT_EQ((*s)->Length(), static_cast<int64_t>(ref.size()) * 2) << "the exact length";
-    const auto ours = audiotest::Samples(ReadAll(**s));
+    const auto ours = audiotest::Samples(audiotest::ReadAll(**s));
     ASSERT_EQ(ours.size(), ref.size());
-    EXPECT_LE(MaxDiff(ours, ref), 1);
+    EXPECT_LE(audiotest::MaxDiff(ours, ref), 1);
 
     // A seek lands on the same sample as the reference, also backwards.
     for (int64_t at : {48000 * 4, 1000 * 4, 30000 * 4}) {
@@ -75,7 +55,7 @@ TEST_F(Mp3Test, StereoAt48000EqualsTheMpg123Program) {
       auto r = stream::ReadFull(**s, buf);
       ASSERT_EQ(r.n, 4000);
       const auto after = audiotest::Samples(std::string(reinterpret_cast<const char*>(buf.data()), 4000));
-      EXPECT_LE(MaxDiff(after, std::vector<int16_t>(ref.begin() + at / 2, ref.begin() + at / 2 + 2000)), 1)
+      EXPECT_LE(audiotest::MaxDiff(after, std::vector<int16_t>(ref.begin() + at / 2, ref.begin() + at / 2 + 2000)), 1)
           << "at byte " << at;
     }
   }
@@ -89,7 +69,7 @@ TEST_F(Mp3Test, MonoAt44100IsResampledToTheExactLength) {
   const int64_t frames = static_cast<int64_t>(audiotest::ReadFile(base + ".ref.raw").size()) / 2;  // mono
   const int64_t want = static_cast<int64_t>(static_cast<double>(frames * 4) * 48000 / 44100) / 4 * 4;
   EXPECT_EQ((*s)->Length(), want);
-  const std::string out = ReadAll(**s);
+  const std::string out = audiotest::ReadAll(**s);
   EXPECT_EQ(static_cast<int64_t>(out.size()), want);
   audiotest::WriteFile(base + ".out.raw", out);
   auto stat = audiotest::Run("sox -t raw -r 48000 -c 2 -b 16 -e signed " + base + ".out.raw -n remix 1 stat");
@@ -107,7 +87,7 @@ TEST_F(Mp3Test, TruncatedFileDecodesWhatIsThere) {
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     // The scanned length is what reading gives, a broken last frame
     // included or not, and never more than the whole file's.
-    const std::string pcm = ReadAll(**s);
+    const std::string pcm = audiotest::ReadAll(**s);
     EXPECT_EQ(static_cast<int64_t>(pcm.size()), (*s)->Length());
     EXPECT_LT((*s)->Length(), 48000 * 4 + 4 * 1152);
   }

@@ -9,25 +9,6 @@
 namespace veskel::audio::vorbis {
 namespace {
 
-std::string ReadAll(stream::Reader& r) {
-  std::string out;
-  std::vector<uint8_t> buf(5000);
-  for (;;) {
-    auto res = r.Read(buf);
-    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(res.n));
-    if (res.err) {
-      EXPECT_TRUE(res.eof()) << res.err->Message();
-      return out;
-    }
-  }
-}
-
-int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
-  int d = 0;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) d = std::max(d, std::abs(a[i] - b[i]));
-  return d;
-}
-
 base::Result<std::shared_ptr<Stream>> DecodeFile(const std::string& path) {
   return DecodeWithSampleRate(48000, std::make_shared<stream::BytesReader>(audiotest::ReadFile(path)));
 }
@@ -62,9 +43,9 @@ TEST_F(VorbisTest, StereoAt48000EqualsOggdec) {
   ASSERT_TRUE(s.has_value()) << s.error().Message();
   const auto ref = audiotest::Samples(audiotest::ReadFile(base + ".ref.raw"));
   EXPECT_EQ((*s)->Length(), static_cast<int64_t>(ref.size()) * 2);
-  const auto ours = audiotest::Samples(ReadAll(**s));
+  const auto ours = audiotest::Samples(audiotest::ReadAll(**s));
   ASSERT_EQ(ours.size(), ref.size());
-  EXPECT_LE(MaxDiff(ours, ref), 1);
+  EXPECT_LE(audiotest::MaxDiff(ours, ref), 1);
 
   // Seeks land on whole frames: an offset inside a frame goes back to its
   // start, so the channels never swap.
@@ -74,7 +55,7 @@ TEST_F(VorbisTest, StereoAt48000EqualsOggdec) {
     std::vector<uint8_t> buf(4000);
     ASSERT_EQ(stream::ReadFull(**s, buf).n, 4000);
     const auto got = audiotest::Samples(std::string(reinterpret_cast<const char*>(buf.data()), 4000));
-    EXPECT_LE(MaxDiff(got, std::vector<int16_t>(ref.begin() + 2 * frame, ref.begin() + 2 * frame + 2000)), 1)
+    EXPECT_LE(audiotest::MaxDiff(got, std::vector<int16_t>(ref.begin() + 2 * frame, ref.begin() + 2 * frame + 2000)), 1)
         << "at byte " << at;
   }
   // Past the end: the end of stream.
@@ -91,7 +72,7 @@ TEST_F(VorbisTest, MonoAt44100IsWidenedAndResampled) {
   const int64_t frames = static_cast<int64_t>(audiotest::ReadFile(base + ".ref.raw").size()) / 2;
   const int64_t want = static_cast<int64_t>(static_cast<double>(frames * 4) * 48000 / 44100) / 4 * 4;
   EXPECT_EQ((*s)->Length(), want);
-  const std::string out = ReadAll(**s);
+  const std::string out = audiotest::ReadAll(**s);
   EXPECT_EQ(static_cast<int64_t>(out.size()), want);
   audiotest::WriteFile(base + ".out.raw", out);
   auto stat = audiotest::Run("sox -t raw -r 48000 -c 2 -b 16 -e signed " + base + ".out.raw -n remix 1 stat");

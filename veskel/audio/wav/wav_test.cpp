@@ -31,19 +31,6 @@ base::Result<std::shared_ptr<Stream>> Decode(const std::string& bytes, int64_t r
   return DecodeWithSampleRate(rate, std::make_shared<stream::BytesReader>(bytes));
 }
 
-std::string ReadAll(stream::Reader& r) {
-  std::string out;
-  std::vector<uint8_t> buf(1000);
-  for (;;) {
-    auto res = r.Read(buf);
-    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(res.n));
-    if (res.err) {
-      EXPECT_TRUE(res.eof()) << res.err->Message();
-      return out;
-    }
-  }
-}
-
 struct ErrorCase {
   std::string name;
   std::string bytes;
@@ -96,7 +83,7 @@ TEST_P(WavLengthTest, LengthInSixteenBitStereoAtTheRequestedRate) {
   auto s = Decode(Riff(c.fmt + Chunk("data", std::string(c.dataBytes, '\x01'))));
   ASSERT_TRUE(s.has_value()) << s.error().Message();
   EXPECT_EQ((*s)->Length(), c.length);
-  EXPECT_EQ(static_cast<int64_t>(ReadAll(**s).size()), c.length);
+  EXPECT_EQ(static_cast<int64_t>(audiotest::ReadAll(**s).size()), c.length);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wav, WavLengthTest,
@@ -120,15 +107,15 @@ TEST(Wav, OtherChunksAreSkippedAndCountInTheHeader) {
     const std::string fmt = c.name == "FmtWithExtraBytes" ? Fmt(1, 2, 48000, 16, U16(0) + "xyz") : Fmt(1, 2, 48000, 16);
     auto s = Decode(Riff(c.before + fmt + Chunk("data", pcm) + Chunk("junk", "trailing")));
     ASSERT_TRUE(s.has_value()) << s.error().Message();
-    EXPECT_EQ(ReadAll(**s), pcm) << "the data and nothing after it";
+    EXPECT_EQ(audiotest::ReadAll(**s), pcm) << "the data and nothing after it";
     // Seeking is relative to the first data byte.
     EXPECT_EQ((*s)->Seek(8, stream::Whence::kStart).value(), 8);
-    EXPECT_EQ(ReadAll(**s), pcm.substr(8));
+    EXPECT_EQ(audiotest::ReadAll(**s), pcm.substr(8));
     EXPECT_EQ((*s)->Seek(1000, stream::Whence::kStart).value(), 64) << "past the end: the data size";
     std::vector<uint8_t> buf(16);
     EXPECT_TRUE((*s)->Read(buf).eof());
     EXPECT_EQ((*s)->Seek(-4, stream::Whence::kEnd).value(), 60);
-    EXPECT_EQ(ReadAll(**s), pcm.substr(60));
+    EXPECT_EQ(audiotest::ReadAll(**s), pcm.substr(60));
   }
 }
 
@@ -136,7 +123,7 @@ TEST(Wav, DeclaredDataBeyondTheFileCountsWhatIsThere) {
   auto s = Decode(Riff(Fmt(1, 2, 48000, 16)) + "data" + U32(0xffffffffu) + std::string(100, '\x02'));
   ASSERT_TRUE(s.has_value()) << s.error().Message();
   EXPECT_EQ((*s)->Length(), 100);
-  EXPECT_EQ(ReadAll(**s).size(), 100u);
+  EXPECT_EQ(audiotest::ReadAll(**s).size(), 100u);
 }
 
 TEST(Wav, MatchesSoxSamples) {
@@ -146,14 +133,14 @@ TEST(Wav, MatchesSoxSamples) {
   ASSERT_TRUE(audiotest::Run("sox " + dir + "/a.wav -t raw " + dir + "/a.raw"));
   auto s = Decode(audiotest::ReadFile(dir + "/a.wav"));
   ASSERT_TRUE(s.has_value()) << s.error().Message();
-  EXPECT_EQ(ReadAll(**s), audiotest::ReadFile(dir + "/a.raw"));
+  EXPECT_EQ(audiotest::ReadAll(**s), audiotest::ReadFile(dir + "/a.raw"));
 
   // A 44.1 kHz mono tone comes out at 48 kHz with its pitch and length.
   ASSERT_TRUE(audiotest::Run("sox -n -r 44100 -c 1 -b 16 " + dir + "/m.wav synth 1 sine 1000 vol 0.5"));
   auto m = Decode(audiotest::ReadFile(dir + "/m.wav"));
   ASSERT_TRUE(m.has_value()) << m.error().Message();
   EXPECT_EQ((*m)->Length(), 192000);
-  audiotest::WriteFile(dir + "/m.raw", ReadAll(**m));
+  audiotest::WriteFile(dir + "/m.raw", audiotest::ReadAll(**m));
   auto stat = audiotest::Run("sox -t raw -r 48000 -c 2 -b 16 -e signed " + dir + "/m.raw -n remix 1 stat");
   ASSERT_TRUE(stat);
   EXPECT_NEAR(audiotest::StatValue(*stat, "Rough   frequency").value_or(0), 1000, 5);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,29 @@ std::vector<int16_t> Samples(const std::string& bytes) {
         static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
   }
   return s;
+}
+
+int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+  int d = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) d = std::max(d, std::abs(a[i] - b[i]));
+  return d;
+}
+
+std::string ReadAll(stream::Reader& r, size_t chunk) {
+  std::string out;
+  std::vector<uint8_t> buf(chunk);
+  // Bounded, so that a stream that never ends fails the test instead of
+  // hanging it.
+  for (int reads = 0; reads < 1000000; ++reads) {
+    auto res = r.Read(buf);
+    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(res.n));
+    if (res.err) {
+      EXPECT_TRUE(res.eof()) << res.err->Message();
+      return out;
+    }
+  }
+  ADD_FAILURE() << "the stream did not end";
+  return out;
 }
 
 }  // namespace veskel::audio::audiotest

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "veskel/audio/internal/stream/stream.h"
+
 namespace veskel::audio::audiotest {
 
 // Whether the tools are on the search path (never on Windows).
@@ -22,5 +24,11 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::optional<double> StatValue(const std::string& statOutput, const std::string& key);
 // Little-endian 16-bit samples of raw bytes.
 std::vector<int16_t> Samples(const std::string& bytes);
+// The largest difference between two sample sequences, over the shorter's
+// length.
+int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b);
+// Reads a stream to its end in pieces of `chunk` bytes; a read error other
+// than the end fails the test.
+std::string ReadAll(stream::Reader& r, size_t chunk = 4000);
 
 }  // namespace veskel::audio::audiotest

@@ -22,21 +22,6 @@ std::string Pcm(const std::vector<int16_t>& samples) {
   return b;
 }
 
-// Reads a stream to its end in pieces of `chunk` bytes.
-std::string ReadAll(stream::Reader& r, size_t chunk = 4000) {
-  std::string out;
-  std::vector<uint8_t> buf(chunk);
-  for (int guard = 0; guard < 1000000; ++guard) {
-    auto res = r.Read(buf);
-    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(res.n));
-    if (res.err) {
-      EXPECT_TRUE(res.eof()) << res.err->Message();
-      break;
-    }
-  }
-  return out;
-}
-
 // Stereo samples from a small generator: a fixed pseudo-random sequence
 // over the whole 16-bit range but -32768.
 std::vector<int16_t> Noise(int64_t frames) {
@@ -67,7 +52,7 @@ TEST(Resampling, EqualRatesReproduceEveryFrame) {
   auto src = std::make_shared<BytesReader>(Pcm(in));
   Resampling r(src, static_cast<int64_t>(in.size()) * 2, 48000, 48000);
   EXPECT_EQ(r.Length(), static_cast<int64_t>(in.size()) * 2);
-  auto out = audiotest::Samples(ReadAll(r));
+  auto out = audiotest::Samples(audiotest::ReadAll(r));
   in[0] = -32767;  // after the clamp to [-1, 1]
   EXPECT_EQ(out, in);
 }
@@ -145,7 +130,7 @@ TEST(Resampling, ToneKeepsItsFrequencyAndTheExactLength) {
   const std::string in = audiotest::ReadFile(dir + "/tone.raw");
   ASSERT_EQ(in.size(), 176400u);
   Resampling r(std::make_shared<BytesReader>(in), 176400, 44100, 48000);
-  const std::string out = ReadAll(r, 4096);
+  const std::string out = audiotest::ReadAll(r, 4096);
   EXPECT_EQ(out.size(), 192000u);
   audiotest::WriteFile(dir + "/out.raw", out);
   // sox estimates the frequency of one channel only.
@@ -171,11 +156,11 @@ class Stereo16Test : public ::testing::TestWithParam<Stereo16Case> {};
 TEST_P(Stereo16Test, WidensToSixteenBitStereo) {
   const auto& c = GetParam();
   Stereo16 s(std::make_shared<BytesReader>(std::string(c.in.begin(), c.in.end())), c.mono, c.eight);
-  EXPECT_EQ(audiotest::Samples(ReadAll(s, 64)), c.out);
+  EXPECT_EQ(audiotest::Samples(audiotest::ReadAll(s, 64)), c.out);
   // Seeking is in output bytes: one output frame back from the end.
   const int64_t outBytes = static_cast<int64_t>(c.out.size()) * 2;
   EXPECT_EQ(s.Seek(-4, Whence::kEnd).value(), outBytes - 4);
-  EXPECT_EQ(audiotest::Samples(ReadAll(s, 64)), std::vector<int16_t>(c.out.end() - 2, c.out.end()));
+  EXPECT_EQ(audiotest::Samples(audiotest::ReadAll(s, 64)), std::vector<int16_t>(c.out.end() - 2, c.out.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,7 +189,7 @@ TEST(Float32Reader, ConvertsTowardZeroAndSaturates) {
   const float nan = std::nanf("");
   auto r = NewReaderFromFloat32Reader(
       std::make_shared<Floats>(std::vector<float>{0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -1.5f, nan, 0.00002f}));
-  EXPECT_EQ(audiotest::Samples(ReadAll(*r, 6)),
+  EXPECT_EQ(audiotest::Samples(audiotest::ReadAll(*r, 6)),
             (std::vector<int16_t>{16383, -16383, 32767, -32767, 32767, -32768, 0, 0}));
 }
 
