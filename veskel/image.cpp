@@ -171,16 +171,22 @@ void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
   const ColorScale cs = ColorMToScale(op.ColorM, made);
   const std::array<float, 6> e = op.GeoM.elements32();
   const Rectangle sb = src.bounds_;
-  std::span<float> v = graphicsdriver::QuadVertices(
-      static_cast<float>(sb.MinX), static_cast<float>(sb.MinY), static_cast<float>(sb.MaxX),
-      static_cast<float>(sb.MaxY), e[0], e[1], e[2], e[3], e[4], e[5], cs.r, cs.g, cs.b, cs.a);
-  const bool canSkipMipmap = op.Filter != FilterLinear || op.GeoM.det2x2() >= 0.999;
-  to->DrawTriangles({.Sources = {from}}, v, graphicsdriver::QuadIndices, *cs.matrix,
-                    {.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
-                     .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
-                     .Address = graphicsdriver::AddressUnsafe,
-                     .DstRegion = RegionOf(bounds_)},
-                    canSkipMipmap);
+  const graphicsdriver::Quad quad{static_cast<float>(sb.MinX), static_cast<float>(sb.MinY),
+                                  static_cast<float>(sb.MaxX), static_cast<float>(sb.MaxY),
+                                  e[0], e[1], e[2], e[3], e[4], e[5], cs.r, cs.g, cs.b, cs.a};
+  const graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
+                                        .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
+                                        .Address = graphicsdriver::AddressUnsafe,
+                                        .DstRegion = RegionOf(bounds_)};
+  // Only a linear draw that shrinks may sample a smaller level, which needs
+  // the vertices first; every other draw goes as one quad at full size.
+  if (op.Filter != FilterLinear || op.GeoM.det2x2() >= 0.999) {
+    to->DrawQuad(*from, quad, *cs.matrix, state);
+    return;
+  }
+  std::span<float> v = graphicsdriver::QuadVertices(quad.sx0, quad.sy0, quad.sx1, quad.sy1, quad.a, quad.b, quad.c,
+                                                    quad.d, quad.tx, quad.ty, quad.cr, quad.cg, quad.cb, quad.ca);
+  to->DrawTriangles({.Sources = {from}}, v, graphicsdriver::QuadIndices, *cs.matrix, state, false);
 }
 
 void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint16_t> indices, const Image& src,

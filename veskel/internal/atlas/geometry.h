@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "veskel/internal/graphicsdriver/vertices.h"
+
 namespace veskel::atlas {
 
 // A destination coordinate snapped to a 1/16 grid (0, 5/16, 11/16 or the
@@ -20,6 +22,17 @@ inline float AdjustDestinationPixel(float x) {
   // NaN compares false everywhere and ends here: NaN + 1 is NaN.
   return ix + 1;
 }
+
+// The 32 floats of graphicsdriver::WriteQuad(q) as a draw into a texture
+// takes them: every destination coordinate moved by (dx, dy) and snapped
+// (AdjustDestinationPixel), every source coordinate moved by (ox, oy) and
+// divided by the source texture's sides. Bit for bit the floats of
+// WriteQuad adjusted vertex by vertex, for offsets that are not -0; a
+// transform without rotation or skew snaps two xs and two ys instead of
+// eight coordinates, and the source's four values serve all vertices.
+void WriteAdjustedQuad(const graphicsdriver::Quad& q, float dx, float dy, float ox, float oy,
+                       const graphicsdriver::SideDivider& byWidth, const graphicsdriver::SideDivider& byHeight,
+                       float* out);
 
 // The side of a new page for a bordered rectangle: minSize doubled while
 // too small, never above maxSize (a limit that is not minSize times a power

@@ -102,6 +102,31 @@ class SideDivider {
   float reciprocal_;  // 0 where the side is not a power of two
 };
 
+// One quad as QuadVertices takes it: the source rectangle, the transform
+// of its local coordinates and the colour scale of every vertex.
+struct Quad {
+  float sx0, sy0, sx1, sy1;
+  float a, b, c, d, tx, ty;
+  float cr, cg, cb, ca;
+};
+
+// The 32 floats of QuadVertices for `q`, written to `out`.
+inline void WriteQuad(const Quad& q, float* out) {
+  const float w = q.sx1 - q.sx0;
+  const float h = q.sy1 - q.sy0;
+  const float ax = q.a * w;
+  const float by = q.b * h;
+  const float cx = q.c * w;
+  const float dy = q.d * h;
+  const float quad[32] = {
+      q.tx,           q.ty,           q.sx0, q.sy0, q.cr, q.cg, q.cb, q.ca,
+      ax + q.tx,      cx + q.ty,      q.sx1, q.sy0, q.cr, q.cg, q.cb, q.ca,
+      by + q.tx,      dy + q.ty,      q.sx0, q.sy1, q.cr, q.cg, q.cb, q.ca,
+      ax + by + q.tx, cx + dy + q.ty, q.sx1, q.sy1, q.cr, q.cg, q.cb, q.ca,
+  };
+  for (int i = 0; i < 32; ++i) out[i] = quad[i];
+}
+
 // The 4 vertices (32 floats, from the current pool) of the source
 // rectangle (sx0, sy0)-(sx1, sy1) drawn through x' = a*x + b*y + tx,
 // y' = c*x + d*y + ty of its local coordinates, with colour scale

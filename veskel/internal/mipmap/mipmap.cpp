@@ -104,6 +104,12 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
   disposeMipmaps();
 }
 
+void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                      const graphicsdriver::DrawState& state) {
+  orig_->DrawQuad(*src.orig_, quad, colorM, state);
+  disposeMipmaps();
+}
+
 std::shared_ptr<buffered::Image> Mipmap::level(int level) {
   if (level == 0) base::Fatal("mipmap: level must be non-zero at level");
   if (volatile_) base::Fatal("mipmap: mipmap images for a volatile image is not implemented yet");
