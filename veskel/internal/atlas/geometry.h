@@ -12,7 +12,7 @@ namespace veskel::atlas {
 
 // A destination coordinate snapped to a 1/16 grid (0, 5/16, 11/16 or the
 // next whole number), so that nearest sampling picks the same texels on
-// every driver. NaN stays NaN.
+// every driver. NaN stays NaN, -0 stays -0.
 inline float AdjustDestinationPixel(float x) {
   const float ix = std::floor(x);
   const float frac = x - ix;

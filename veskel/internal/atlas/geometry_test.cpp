@@ -27,6 +27,16 @@ TEST(AdjustDestinationPixelTest, SnapsToTheSixteenthGrid) {
     EXPECT_EQ(AdjustDestinationPixel(c.x), c.want) << "x = " << c.x;
   }
   EXPECT_TRUE(std::isnan(AdjustDestinationPixel(std::numeric_limits<float>::quiet_NaN())));
+  // Signs of zero and infinities stay as they are.
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float x : {0.0f, -0.0f, inf, -inf}) {
+    const float got = AdjustDestinationPixel(x);
+    EXPECT_EQ(got, x) << "x = " << x;
+    EXPECT_EQ(std::signbit(got), std::signbit(x)) << "x = " << x;
+  }
+  EXPECT_EQ(AdjustDestinationPixel(16777216.0f), 16777216.0f);
+  EXPECT_EQ(AdjustDestinationPixel(-0.1875f), 0.0f);
+  EXPECT_FALSE(std::signbit(AdjustDestinationPixel(-0.1f)));
 }
 
 TEST(NewPageSideTest, DoublesFromTheMinimumAndKeepsToTheLimit) {
