@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,11 +92,19 @@ base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f);
 // A side that is a power of two (every texture's but the screen's) divides
 // by multiplying with its reciprocal, which is exact there and so gives the
 // same float as the division, for a fraction of its cost.
+// The reciprocal of a power of two is made from its exponent, so making a
+// divider costs no division either.
 class SideDivider {
  public:
-  explicit SideDivider(int side)
-      : side_(static_cast<float>(side)), reciprocal_(side > 0 && (side & (side - 1)) == 0 ? 1.0f / side_ : 0) {}
+  explicit SideDivider(int side) : side_(static_cast<float>(side)), reciprocal_(PowerOfTwoReciprocal(side)) {}
   float operator()(float x) const { return reciprocal_ != 0 ? x * reciprocal_ : x / side_; }
+
+  // 1 / side for a power of two (exactly 1.0f / side), else 0.
+  static float PowerOfTwoReciprocal(int side) {
+    if (side <= 0 || (side & (side - 1)) != 0) return 0;
+    const auto exponent = static_cast<uint32_t>(127 - std::countr_zero(static_cast<unsigned>(side)));
+    return std::bit_cast<float>(exponent << 23);
+  }
 
  private:
   float side_;
