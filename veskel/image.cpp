@@ -178,15 +178,9 @@ void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
                                         .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
                                         .Address = graphicsdriver::AddressUnsafe,
                                         .DstRegion = RegionOf(bounds_)};
-  // Only a linear draw that shrinks may sample a smaller level, which needs
-  // the vertices first; every other draw goes as one quad at full size.
-  if (op.Filter != FilterLinear || op.GeoM.det2x2() >= 0.999) {
-    to->DrawQuad(*from, quad, *cs.matrix, state);
-    return;
-  }
-  std::span<float> v = graphicsdriver::QuadVertices(quad.sx0, quad.sy0, quad.sx1, quad.sy1, quad.a, quad.b, quad.c,
-                                                    quad.d, quad.tx, quad.ty, quad.cr, quad.cg, quad.cb, quad.ca);
-  to->DrawTriangles({.Sources = {from}}, v, graphicsdriver::QuadIndices, *cs.matrix, state, false);
+  // Only a linear draw that shrinks may sample a smaller level.
+  const bool canSkipMipmap = op.Filter != FilterLinear || op.GeoM.det2x2() >= 0.999;
+  to->DrawQuad(*from, quad, *cs.matrix, state, canSkipMipmap);
 }
 
 void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint16_t> indices, const Image& src,
