@@ -171,16 +171,16 @@ void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
   const ColorScale cs = ColorMToScale(op.ColorM, made);
   const std::array<float, 6> e = op.GeoM.elements32();
   const Rectangle sb = src.bounds_;
-  std::span<float> v = graphicsdriver::QuadVertices(
-      static_cast<float>(sb.MinX), static_cast<float>(sb.MinY), static_cast<float>(sb.MaxX),
-      static_cast<float>(sb.MaxY), e[0], e[1], e[2], e[3], e[4], e[5], cs.r, cs.g, cs.b, cs.a);
+  const graphicsdriver::Quad quad{static_cast<float>(sb.MinX), static_cast<float>(sb.MinY),
+                                  static_cast<float>(sb.MaxX), static_cast<float>(sb.MaxY),
+                                  e[0], e[1], e[2], e[3], e[4], e[5], cs.r, cs.g, cs.b, cs.a};
+  const graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
+                                        .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
+                                        .Address = graphicsdriver::AddressUnsafe,
+                                        .DstRegion = RegionOf(bounds_)};
+  // Only a linear draw that shrinks may sample a smaller level.
   const bool canSkipMipmap = op.Filter != FilterLinear || op.GeoM.det2x2() >= 0.999;
-  to->DrawTriangles({.Sources = {from}}, v, graphicsdriver::QuadIndices, *cs.matrix,
-                    {.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
-                     .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
-                     .Address = graphicsdriver::AddressUnsafe,
-                     .DstRegion = RegionOf(bounds_)},
-                    canSkipMipmap);
+  to->DrawQuad(*from, quad, *cs.matrix, state, canSkipMipmap);
 }
 
 void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint16_t> indices, const Image& src,

@@ -344,6 +344,66 @@ TEST_F(ImageTest, DrawTrianglesDrawsTheGivenTriangles) {
   EXPECT_EQ(PanicMessage([&] { dst->DrawTriangles(v, beyond, *src); }), "veskel: index 3 is beyond the 3 vertices");
 }
 
+// DrawImage builds its quad's vertices on a path of its own; the same quad
+// given to DrawTriangles goes the generic way. Both must write the same
+// pixels for every kind of transform, every snapping band of the
+// destination position, sub-image sources and both filters.
+TEST_F(ImageTest, DrawImageWritesThePixelsOfTheSameQuadAsTriangles) {
+  auto big = NewImageFromImage(Decoded(6, 6, Pattern));
+  struct Case {
+    std::string name;
+    std::function<void(GeoM&)> transform;
+    Rectangle srcRect;  // of big; empty: all of it
+    Filter filter = FilterNearest;
+  };
+  const Case cases[] = {
+      {"whole numbers", [](GeoM& g) { g.Translate(3, 4); }, {}},
+      {"fractions in every band", [](GeoM& g) { g.Translate(3.1, 4.3); }, {}},
+      {"fractions in the upper bands", [](GeoM& g) { g.Translate(2.6, 1.9); }, {}},
+      {"negative position", [](GeoM& g) { g.Translate(-2.7, -0.4); }, {}},
+      {"scale and flip", [](GeoM& g) { g.Scale(-1.5, 2); g.Translate(12.2, 1.6); }, {}},
+      {"rotation", [](GeoM& g) { g.Rotate(0.5); g.Translate(7.3, 2.1); }, {}},
+      {"sub-image source", [](GeoM& g) { g.Translate(5.4, 6.6); }, {1, 2, 5, 5}},
+      {"linear, enlarged", [](GeoM& g) { g.Scale(2.5, 1.5); g.Translate(0.3, 0.7); }, {}, FilterLinear},
+      {"linear, rotated", [](GeoM& g) { g.Rotate(-0.3); g.Translate(4.5, 6.2); }, {2, 0, 6, 6}, FilterLinear},
+  };
+  constexpr int64_t kSide = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<Image> src = c.srcRect.Empty() ? big : big->SubImage(c.srcRect);
+    DrawImageOptions op;
+    c.transform(op.GeoM);
+    op.Filter = c.filter;
+    auto byImage = NewImage(kSide, kSide);
+    byImage->DrawImage(*src, &op);
+
+    const Rectangle sb = src->Bounds();
+    const std::array<float, 6> e = op.GeoM.elements32();
+    const float w = static_cast<float>(sb.Dx()), h = static_cast<float>(sb.Dy());
+    const auto corner = [&](float x, float y, int64_t sx, int64_t sy) {
+      return Vertex{e[0] * x + e[1] * y + e[4], e[2] * x + e[3] * y + e[5], static_cast<float>(sx),
+                    static_cast<float>(sy)};
+    };
+    const Vertex v[] = {corner(0, 0, sb.MinX, sb.MinY), corner(w, 0, sb.MaxX, sb.MinY),
+                        corner(0, h, sb.MinX, sb.MaxY), corner(w, h, sb.MaxX, sb.MaxY)};
+    const uint16_t indices[] = {0, 1, 2, 1, 2, 3};
+    DrawTrianglesOptions top;
+    top.Filter = c.filter;
+    auto byTriangles = NewImage(kSide, kSide);
+    byTriangles->DrawTriangles(v, indices, *src, &top);
+
+    int64_t drawn = 0;
+    for (int64_t y = 0; y < kSide; ++y) {
+      for (int64_t x = 0; x < kSide; ++x) {
+        const RGBA got = byImage->At(x, y);
+        ASSERT_EQ(got, byTriangles->At(x, y)) << "at " << x << ", " << y;
+        if (got.A != 0) ++drawn;
+      }
+    }
+    EXPECT_GT(drawn, 0) << "the quad lies outside the destination";
+  }
+}
+
 TEST_F(ImageTest, MisuseStopsTheProgramWithItsMessage) {
   auto image = NewImage(4, 4);
   struct Case {

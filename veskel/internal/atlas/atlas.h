@@ -32,6 +32,7 @@
 #include "veskel/internal/affine/colorm.h"
 #include "veskel/internal/graphicsdriver/draw_state.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/packing/packing.h"
 
 namespace veskel::restorable {
@@ -75,6 +76,11 @@ class Image : public std::enable_shared_from_this<Image> {
   // into texture coordinates. Source 0 is required without a shader.
   void DrawTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
                      const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state);
+  // DrawTriangles of one quad of `src` (graphicsdriver::Quad, pixels of
+  // this image and of src), with QuadIndices: the same draw, its vertices
+  // written once, already in texture coordinates.
+  void DrawQuad(Image& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                const graphicsdriver::DrawState& state);
   // Replaces every pixel: `pix` (4 x width x height bytes, premultiplied)
   // where `mask` (1 bit a pixel, empty for all) is set; empty `pix` clears
   // the image. The border stays transparent.

@@ -6,6 +6,48 @@
 
 namespace veskel::atlas {
 
+void WriteAdjustedQuad(const graphicsdriver::Quad& q, float dx, float dy, float ox, float oy,
+                       const graphicsdriver::SideDivider& byWidth, const graphicsdriver::SideDivider& byHeight,
+                       float* out) {
+  const float w = q.sx1 - q.sx0;
+  const float h = q.sy1 - q.sy0;
+  const float ax = q.a * w;
+  const float by = q.b * h;
+  const float cx = q.c * w;
+  const float dyh = q.d * h;
+  float x[4], y[4];
+  if (q.b == 0 && q.c == 0) {
+    // by and cx are zeros: adding them changes at most the sign of a zero,
+    // which adding the offset (never -0) then makes +0 in both.
+    x[0] = x[2] = AdjustDestinationPixel(q.tx + dx);
+    x[1] = x[3] = AdjustDestinationPixel(ax + q.tx + dx);
+    y[0] = y[1] = AdjustDestinationPixel(q.ty + dy);
+    y[2] = y[3] = AdjustDestinationPixel(dyh + q.ty + dy);
+  } else {
+    x[0] = AdjustDestinationPixel(q.tx + dx);
+    y[0] = AdjustDestinationPixel(q.ty + dy);
+    x[1] = AdjustDestinationPixel(ax + q.tx + dx);
+    y[1] = AdjustDestinationPixel(cx + q.ty + dy);
+    x[2] = AdjustDestinationPixel(by + q.tx + dx);
+    y[2] = AdjustDestinationPixel(dyh + q.ty + dy);
+    x[3] = AdjustDestinationPixel(ax + by + q.tx + dx);
+    y[3] = AdjustDestinationPixel(cx + dyh + q.ty + dy);
+  }
+  const float u[2] = {byWidth(q.sx0 + ox), byWidth(q.sx1 + ox)};
+  const float v[2] = {byHeight(q.sy0 + oy), byHeight(q.sy1 + oy)};
+  for (int k = 0; k < 4; ++k) {
+    float* p = out + 8 * k;
+    p[0] = x[k];
+    p[1] = y[k];
+    p[2] = u[k & 1];
+    p[3] = v[k >> 1];
+    p[4] = q.cr;
+    p[5] = q.cg;
+    p[6] = q.cb;
+    p[7] = q.ca;
+  }
+}
+
 int NewPageSide(int borderedWidth, int borderedHeight, int minSize, int maxSize) {
   int side = std::min(minSize, maxSize);
   while (side < borderedWidth || side < borderedHeight) {

@@ -6,20 +6,38 @@
 #include <cmath>
 #include <cstdint>
 
+#include "veskel/internal/graphicsdriver/vertices.h"
+
 namespace veskel::atlas {
 
 // A destination coordinate snapped to a 1/16 grid (0, 5/16, 11/16 or the
 // next whole number), so that nearest sampling picks the same texels on
-// every driver. NaN stays NaN.
+// every driver. NaN stays NaN, -0 stays -0.
+//
+// Without branches: the step up is the sum of the bands the fraction has
+// reached, and x - (0 - step) is x + step, but leaves x as it is (sign of
+// zero included) when the step is 0. Rotated sprites at fractional
+// positions would otherwise mispredict a branch on most coordinates.
 inline float AdjustDestinationPixel(float x) {
   const float ix = std::floor(x);
   const float frac = x - ix;
-  if (frac < 3.0f / 16.0f) return ix;
-  if (frac < 8.0f / 16.0f) return ix + 5.0f / 16.0f;
-  if (frac < 13.0f / 16.0f) return ix + 11.0f / 16.0f;
-  // NaN compares false everywhere and ends here: NaN + 1 is NaN.
-  return ix + 1;
+  // NaN compares false everywhere and steps by 0: NaN - 0 is NaN.
+  const float step = 5.0f / 16.0f * static_cast<float>(frac >= 3.0f / 16.0f) +
+                     6.0f / 16.0f * static_cast<float>(frac >= 8.0f / 16.0f) +
+                     5.0f / 16.0f * static_cast<float>(frac >= 13.0f / 16.0f);
+  return ix - (0.0f - step);
 }
+
+// The 32 floats of graphicsdriver::WriteQuad(q) as a draw into a texture
+// takes them: every destination coordinate moved by (dx, dy) and snapped
+// (AdjustDestinationPixel), every source coordinate moved by (ox, oy) and
+// divided by the source texture's sides. Bit for bit the floats of
+// WriteQuad adjusted vertex by vertex, for offsets that are not -0; a
+// transform without rotation or skew snaps two xs and two ys instead of
+// eight coordinates, and the source's four values serve all vertices.
+void WriteAdjustedQuad(const graphicsdriver::Quad& q, float dx, float dy, float ox, float oy,
+                       const graphicsdriver::SideDivider& byWidth, const graphicsdriver::SideDivider& byHeight,
+                       float* out);
 
 // The side of a new page for a bordered rectangle: minSize doubled while
 // too small, never above maxSize (a limit that is not minSize times a power

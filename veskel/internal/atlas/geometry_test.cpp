@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -26,6 +27,16 @@ TEST(AdjustDestinationPixelTest, SnapsToTheSixteenthGrid) {
     EXPECT_EQ(AdjustDestinationPixel(c.x), c.want) << "x = " << c.x;
   }
   EXPECT_TRUE(std::isnan(AdjustDestinationPixel(std::numeric_limits<float>::quiet_NaN())));
+  // Signs of zero and infinities stay as they are.
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float x : {0.0f, -0.0f, inf, -inf}) {
+    const float got = AdjustDestinationPixel(x);
+    EXPECT_EQ(got, x) << "x = " << x;
+    EXPECT_EQ(std::signbit(got), std::signbit(x)) << "x = " << x;
+  }
+  EXPECT_EQ(AdjustDestinationPixel(16777216.0f), 16777216.0f);
+  EXPECT_EQ(AdjustDestinationPixel(-0.1875f), 0.0f);
+  EXPECT_FALSE(std::signbit(AdjustDestinationPixel(-0.1f)));
 }
 
 TEST(NewPageSideTest, DoublesFromTheMinimumAndKeepsToTheLimit) {
@@ -80,6 +91,58 @@ TEST(PutBackThresholdTest, DoublesPerIsolationInSixtyFourBits) {
   EXPECT_EQ(PutBackThreshold(31), int64_t{21474836480});
   EXPECT_EQ(PutBackThreshold(32), int64_t{21474836480});
   EXPECT_EQ(PutBackThreshold(1000), int64_t{21474836480});
+}
+
+// The quad built vertex by vertex, as a generic draw adjusts its vertices,
+// is the oracle: the quad writer must give the same bits for every kind of
+// transform, fraction band, sign of zero, NaN and texture side.
+TEST(WriteAdjustedQuadTest, MatchesTheQuadAdjustedVertexByVertex) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    graphicsdriver::Quad q;
+    float dx, dy, ox, oy;
+    int textureWidth, textureHeight;
+  };
+  const Case cases[] = {
+      {"translation in every snapping band", {0, 0, 8, 8, 1, 0, 0, 1, 10.1f, 20.3f, 1, 1, 1, 1}, 5, 7, 33, 65, 1024, 1024},
+      {"fractions just below the bands", {3, 5, 35, 21, 1, 0, 0, 1, 0.18749f, 0.8124f, 1, 1, 1, 1}, 1, 1, 1, 1, 2048, 1024},
+      {"negative position on the screen", {0, 0, 16, 16, 1, 0, 0, 1, -7.6f, -0.5f, 0.5f, 1, 1, 0.25f}, 0, 0, 17, 1, 4096, 4096},
+      {"negative zero translation", {0, 0, 4, 4, -0.0f, 0, 0, -0.0f, -0.0f, -0.0f, 1, 1, 1, 1}, 0, 0, 1, 1, 1024, 1024},
+      {"negative zero zeros and scale", {0, 0, 4, 4, 2, -0.0f, -0.0f, 3, 1.5f, 2.5f, 1, 1, 1, 1}, 0, 0, 1, 1, 1024, 1024},
+      {"scale and flip", {8, 8, 40, 24, -1.5f, 0, 0, 0.75f, 100.9f, 3.2f, 1, 0, 1, 1}, 129, 257, 9, 9, 1024, 1024},
+      {"rotation", {0, 0, 33, 17, 0.8660254f, -0.5f, 0.5f, 0.8660254f, 300.4f, 50.6f, 1, 1, 1, 1}, 1, 1, 1, 1, 1024, 512},
+      {"skew only in b", {0, 0, 10, 10, 1, 0.3f, 0, 1, 1.1f, 2.2f, 1, 1, 1, 1}, 3, 3, 3, 3, 1024, 1024},
+      {"skew only in c", {0, 0, 10, 10, 1, 0, -0.3f, 1, 1.1f, 2.2f, 1, 1, 1, 1}, 3, 3, 3, 3, 1024, 1024},
+      {"beyond the float grid", {0, 0, 8, 8, 1, 0, 0, 1, 16777216.0f, -9e9f, 1, 1, 1, 1}, 1, 1, 1, 1, 1024, 1024},
+      {"a texture side that is not a power of two", {0, 0, 8, 8, 1, 0, 0, 1, 0.4f, 0.6f, 1, 1, 1, 1}, 0, 0, 3, 5, 1000, 600},
+      {"NaN translation", {0, 0, 8, 8, 1, 0, 0, 1, nan, 4, 1, 1, 1, 1}, 1, 1, 1, 1, 1024, 1024},
+      {"NaN scale", {0, 0, 8, 8, nan, 0, 0, nan, 4, 4, 1, 1, 1, 1}, 1, 1, 1, 1, 1024, 1024},
+      {"NaN skew", {0, 0, 8, 8, 1, nan, nan, 1, 4, 4, 1, 1, 1, 1}, 1, 1, 1, 1, 1024, 1024},
+      {"infinite scale", {0, 0, 8, 8, inf, 0, 0, -inf, -inf, 4, 1, 1, 1, 1}, 1, 1, 1, 1, 1024, 1024},
+      {"empty source", {5, 5, 5, 5, 1, 0, 0, 1, 2.7f, 2.7f, 1, 1, 1, 1}, 1, 1, 1, 1, 1024, 1024},
+  };
+  for (const Case& c : cases) {
+    const graphicsdriver::SideDivider byWidth(c.textureWidth), byHeight(c.textureHeight);
+    float want[32];
+    graphicsdriver::WriteQuad(c.q, want);
+    for (int k = 0; k < 4; ++k) {
+      float* p = want + 8 * k;
+      p[0] = AdjustDestinationPixel(p[0] + c.dx);
+      p[1] = AdjustDestinationPixel(p[1] + c.dy);
+      p[2] = byWidth(p[2] + c.ox);
+      p[3] = byHeight(p[3] + c.oy);
+    }
+    float got[32];
+    WriteAdjustedQuad(c.q, c.dx, c.dy, c.ox, c.oy, byWidth, byHeight, got);
+    for (int i = 0; i < 32; ++i) {
+      uint32_t wantBits = 0, gotBits = 0;
+      std::memcpy(&wantBits, &want[i], 4);
+      std::memcpy(&gotBits, &got[i], 4);
+      EXPECT_EQ(gotBits, wantBits) << c.name << ": float " << i << " is " << got[i] << ", want " << want[i];
+    }
+  }
 }
 
 }  // namespace

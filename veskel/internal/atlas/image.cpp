@@ -89,6 +89,12 @@ void Image::DrawTriangles(const Bindings& bindings, std::span<float> vertices, s
   ImageOps::DrawTriangles(*this, bindings, vertices, indices, colorM, state, false);
 }
 
+void Image::DrawQuad(Image& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                     const DrawState& state) {
+  FrameLockScope lock;
+  ImageOps::DrawQuad(*this, src, quad, colorM, state);
+}
+
 void Image::ReplacePixels(std::span<const uint8_t> pix, std::span<const uint8_t> mask) {
   FrameLockScope lock;
   ImageOps::ReplacePixels(*this, pix, mask);
@@ -223,9 +229,7 @@ void ImageOps::EnsureIsolated(Image& image) {
   ++image.isolatedCount_;
 }
 
-void ImageOps::DrawTriangles(Image& dst, const Bindings& bindings, std::span<float> vertices,
-                             std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
-                             const DrawState& state, bool keepOnAtlas) {
+DrawOffsets ImageOps::PrepareDraw(Image& dst, const Bindings& bindings, bool keepOnAtlas) {
   if (dst.disposed_) base::Fatal("atlas: the drawing target image must not be disposed (DrawTriangles)");
   if (!keepOnAtlas) {
     EnsureIsolated(dst);
@@ -241,37 +245,61 @@ void ImageOps::DrawTriangles(Image& dst, const Bindings& bindings, std::span<flo
     }
   }
 
-  float dx = 0, dy = 0;
+  DrawOffsets o;
   if (!dst.screen_) {
     RequireBackend(dst.backend_);
-    dx = NodeX(dst.node_) + paddingSize;
-    dy = NodeY(dst.node_) + paddingSize;
+    o.dx = NodeX(dst.node_) + paddingSize;
+    o.dy = NodeY(dst.node_) + paddingSize;
   }
-
-  float ox = 0, oy = 0;
-  graphicsdriver::Region srcRegion = state.SrcRegion;
-  Image* first = bindings.Sources[0];
-  if (first) {
+  if (const Image* first = bindings.Sources[0]) {
     RequireBackend(first->backend_);
-    ox = NodeX(first->node_) + paddingSize;
-    oy = NodeY(first->node_) + paddingSize;
+    o.ox = NodeX(first->node_) + paddingSize;
+    o.oy = NodeY(first->node_) + paddingSize;
+  }
+  return o;
+}
+
+void ImageOps::DrawTriangles(Image& dst, const Bindings& bindings, std::span<float> vertices,
+                             std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                             const DrawState& state, bool keepOnAtlas) {
+  const DrawOffsets o = PrepareDraw(dst, bindings, keepOnAtlas);
+  if (const Image* first = bindings.Sources[0]) {
     const auto [w, h] = first->backend_->restorable->InternalSize();
     const graphicsdriver::SideDivider byWidth(w), byHeight(h);
     for (size_t i = 0; i + VertexFloatNum <= vertices.size(); i += VertexFloatNum) {
-      vertices[i] = AdjustDestinationPixel(vertices[i] + dx);
-      vertices[i + 1] = AdjustDestinationPixel(vertices[i + 1] + dy);
-      vertices[i + 2] = byWidth(vertices[i + 2] + ox);
-      vertices[i + 3] = byHeight(vertices[i + 3] + oy);
-    }
-    if (srcRegion.Width != 0 && srcRegion.Height != 0) {
-      srcRegion.X += ox;
-      srcRegion.Y += oy;
+      vertices[i] = AdjustDestinationPixel(vertices[i] + o.dx);
+      vertices[i + 1] = AdjustDestinationPixel(vertices[i + 1] + o.dy);
+      vertices[i + 2] = byWidth(vertices[i + 2] + o.ox);
+      vertices[i + 3] = byHeight(vertices[i + 3] + o.oy);
     }
   } else {
     for (size_t i = 0; i + VertexFloatNum <= vertices.size(); i += VertexFloatNum) {
-      vertices[i] = AdjustDestinationPixel(vertices[i] + dx);
-      vertices[i + 1] = AdjustDestinationPixel(vertices[i + 1] + dy);
+      vertices[i] = AdjustDestinationPixel(vertices[i] + o.dx);
+      vertices[i + 1] = AdjustDestinationPixel(vertices[i + 1] + o.dy);
     }
+  }
+  SubmitDraw(dst, bindings, vertices, indices, colorM, state, o);
+}
+
+void ImageOps::DrawQuad(Image& dst, Image& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                        const DrawState& state) {
+  const Bindings bindings{.Sources = {&src}};
+  const DrawOffsets o = PrepareDraw(dst, bindings, false);
+  const auto [w, h] = src.backend_->restorable->InternalSize();
+  float vertices[4 * VertexFloatNum];
+  WriteAdjustedQuad(quad, o.dx, o.dy, o.ox, o.oy, graphicsdriver::SideDivider(w), graphicsdriver::SideDivider(h),
+                    vertices);
+  SubmitDraw(dst, bindings, vertices, graphicsdriver::QuadIndices, colorM, state, o);
+}
+
+void ImageOps::SubmitDraw(Image& dst, const Bindings& bindings, std::span<const float> vertices,
+                          std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                          const DrawState& state, const DrawOffsets& o) {
+  graphicsdriver::Region srcRegion = state.SrcRegion;
+  const Image* first = bindings.Sources[0];
+  if (first && srcRegion.Width != 0 && srcRegion.Height != 0) {
+    srcRegion.X += o.ox;
+    srcRegion.Y += o.oy;
   }
 
   restorable::Bindings down;
@@ -280,8 +308,8 @@ void ImageOps::DrawTriangles(Image& dst, const Bindings& bindings, std::span<flo
       const Image* src = bindings.Sources[j + 1];
       if (!src) continue;
       RequireBackend(src->backend_);
-      down.Offsets[j] = {NodeX(src->node_) + paddingSize - ox + bindings.Offsets[j][0],
-                         NodeY(src->node_) + paddingSize - oy + bindings.Offsets[j][1]};
+      down.Offsets[j] = {NodeX(src->node_) + paddingSize - o.ox + bindings.Offsets[j][0],
+                         NodeY(src->node_) + paddingSize - o.oy + bindings.Offsets[j][1]};
     }
     for (size_t i = 0; i < bindings.Sources.size(); ++i) {
       if (bindings.Sources[i]) down.Sources[i] = bindings.Sources[i]->backend_->restorable.get();
@@ -294,8 +322,8 @@ void ImageOps::DrawTriangles(Image& dst, const Bindings& bindings, std::span<flo
   }
 
   DrawState moved = state;
-  moved.DstRegion.X += dx;
-  moved.DstRegion.Y += dy;
+  moved.DstRegion.X += o.dx;
+  moved.DstRegion.Y += o.dy;
   moved.SrcRegion = srcRegion;
   dst.backend_->restorable->DrawTriangles(down, vertices, indices, colorM, moved);
 

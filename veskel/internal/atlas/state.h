@@ -59,6 +59,13 @@ void SetCurrentState(State* state);
 // Queues an action for the next BeginFrame.
 void Defer(std::function<void()> action);
 
+// Where a draw's coordinates move to: the destination's corner in its
+// texture and source 0's.
+struct DrawOffsets {
+  float dx = 0, dy = 0;
+  float ox = 0, oy = 0;
+};
+
 class ImageOps {
  public:
   static bool CanBePutOnAtlas(const Image& image);
@@ -70,10 +77,18 @@ class ImageOps {
   static void DrawTriangles(Image& dst, const Bindings& bindings, std::span<float> vertices,
                             std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
                             const graphicsdriver::DrawState& state, bool keepOnAtlas);
+  static void DrawQuad(Image& dst, Image& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                       const graphicsdriver::DrawState& state);
   static void ReplacePixels(Image& image, std::span<const uint8_t> pix, std::span<const uint8_t> mask);
   static base::Result<restorable::RGBA> At(Image& image, graphicsdriver::Graphics& graphics, int x, int y);
   static void Dispose(Image& image, bool markDisposed);
   static base::Result<> PutOnAtlas(Image& image, graphicsdriver::Graphics& graphics);
+  // A draw's steps around its vertices: the checks and allocations before,
+  // with the offsets they give, and the draw below with its bookkeeping.
+  static DrawOffsets PrepareDraw(Image& dst, const Bindings& bindings, bool keepOnAtlas);
+  static void SubmitDraw(Image& dst, const Bindings& bindings, std::span<const float> vertices,
+                         std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                         const graphicsdriver::DrawState& state, const DrawOffsets& offsets);
   // Releases a placement that outlived its image.
   static void DisposePlacement(const std::shared_ptr<Backend>& backend, packing::Node* node);
   static void DisposeShader(Shader& shader);

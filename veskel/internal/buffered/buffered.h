@@ -27,6 +27,7 @@
 #include "base/error.h"
 #include "veskel/internal/affine/colorm.h"
 #include "veskel/internal/graphicsdriver/draw_state.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 
 namespace veskel::atlas {
@@ -67,6 +68,10 @@ class Image : public std::enable_shared_from_this<Image> {
   // rewritten in place). This image as a source stops the program.
   void DrawTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
                      const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state);
+  // DrawTriangles of one quad of `src` with QuadIndices (the atlas's
+  // DrawQuad); before the first frame it is queued as DrawTriangles.
+  void DrawQuad(Image& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                const graphicsdriver::DrawState& state);
   // Drops the CPU copy and releases the image at the next BeginFrame.
   void MarkDisposed();
   base::Result<> DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg);

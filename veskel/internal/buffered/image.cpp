@@ -200,6 +200,21 @@ void Image::drawTrianglesNow(const Bindings& bindings, std::span<float> vertices
   dropCopy();
 }
 
+void Image::DrawQuad(Image& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                     const graphicsdriver::DrawState& state) {
+  if (&src == this) base::Fatal("buffered: Image.DrawTriangles: source images must be different from the receiver");
+  if (!CurrentState().Commands.Flushed()) {
+    std::span<float> v = graphicsdriver::QuadVertices(quad.sx0, quad.sy0, quad.sx1, quad.sy1, quad.a, quad.b, quad.c,
+                                                      quad.d, quad.tx, quad.ty, quad.cr, quad.cg, quad.cb, quad.ca);
+    DrawTriangles({.Sources = {&src}}, v, graphicsdriver::QuadIndices, colorM, state);
+    return;
+  }
+  src.resolvePendingPixels(true);
+  resolvePendingPixels(false);
+  img_->DrawQuad(*src.img_, quad, colorM, state);
+  dropCopy();
+}
+
 void Image::MarkDisposed() {
   auto self = shared_from_this();
   if (CurrentState().Commands.TryAdd([self] { self->markDisposedNow(); })) return;

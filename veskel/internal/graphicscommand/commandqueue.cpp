@@ -43,19 +43,23 @@ void CommandQueue::EnqueueDrawTrianglesCommand(Image* dst, Bindings bindings, st
   tmpNumIndices_ += indices.size();
 
   // The offsets and the source region in texture coordinates of source 0;
-  // the vertices are already converted by the atlas.
-  if (Image* src = bindings.Sources[0]) {
+  // the vertices are already converted by the atlas. Zeros stay as they
+  // are, so a draw that has none but zeros (every DrawImage) skips this.
+  graphicsdriver::Region& region = state.SrcRegion;
+  bool anyToConvert = region.X != 0 || region.Y != 0 || region.Width != 0 || region.Height != 0;
+  for (const auto& offset : bindings.Offsets) anyToConvert = anyToConvert || offset[0] != 0 || offset[1] != 0;
+  Image* src = bindings.Sources[0];
+  if (src && anyToConvert) {
     const auto [w, h] = src->InternalSize();
     const graphicsdriver::SideDivider byWidth(w), byHeight(h);
     for (auto& offset : bindings.Offsets) {
       offset[0] = byWidth(offset[0]);
       offset[1] = byHeight(offset[1]);
     }
-    graphicsdriver::Region& srcRegion = state.SrcRegion;
-    srcRegion.X = byWidth(srcRegion.X);
-    srcRegion.Y = byHeight(srcRegion.Y);
-    srcRegion.Width = byWidth(srcRegion.Width);
-    srcRegion.Height = byHeight(srcRegion.Height);
+    region.X = byWidth(region.X);
+    region.Y = byHeight(region.Y);
+    region.Width = byWidth(region.Width);
+    region.Height = byHeight(region.Height);
   }
 
   if (!split && !commands_.empty()) {

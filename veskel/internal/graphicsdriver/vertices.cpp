@@ -99,12 +99,6 @@ base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f) {
 
 std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float a, float b, float c, float d, float tx,
                               float ty, float cr, float cg, float cb, float ca) {
-  const float w = sx1 - sx0;
-  const float h = sy1 - sy0;
-  const float ax = a * w;
-  const float by = b * h;
-  const float cx = c * w;
-  const float dy = d * h;
   VerticesBackend& pool = CurrentState().Vertices;
   QuadRun& run = quadRun;
   constexpr size_t quadFloats = 4 * VertexFloatNum;
@@ -115,13 +109,7 @@ std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float 
   }
   const std::span<float> v(run.next, quadFloats);
   run.next += quadFloats;
-  const float quad[32] = {
-      tx,           ty,           sx0, sy0, cr, cg, cb, ca,
-      ax + tx,      cx + ty,      sx1, sy0, cr, cg, cb, ca,
-      by + tx,      dy + ty,      sx0, sy1, cr, cg, cb, ca,
-      ax + by + tx, cx + dy + ty, sx1, sy1, cr, cg, cb, ca,
-  };
-  std::copy(std::begin(quad), std::end(quad), v.begin());
+  WriteQuad({sx0, sy0, sx1, sy1, a, b, c, d, tx, ty, cr, cg, cb, ca}, v.data());
   return v;
 }
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,16 +92,49 @@ base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f);
 // A side that is a power of two (every texture's but the screen's) divides
 // by multiplying with its reciprocal, which is exact there and so gives the
 // same float as the division, for a fraction of its cost.
+// The reciprocal of a power of two is made from its exponent, so making a
+// divider costs no division either.
 class SideDivider {
  public:
-  explicit SideDivider(int side)
-      : side_(static_cast<float>(side)), reciprocal_(side > 0 && (side & (side - 1)) == 0 ? 1.0f / side_ : 0) {}
+  explicit SideDivider(int side) : side_(static_cast<float>(side)), reciprocal_(PowerOfTwoReciprocal(side)) {}
   float operator()(float x) const { return reciprocal_ != 0 ? x * reciprocal_ : x / side_; }
+
+  // 1 / side for a power of two (exactly 1.0f / side), else 0.
+  static float PowerOfTwoReciprocal(int side) {
+    if (side <= 0 || (side & (side - 1)) != 0) return 0;
+    const auto exponent = static_cast<uint32_t>(127 - std::countr_zero(static_cast<unsigned>(side)));
+    return std::bit_cast<float>(exponent << 23);
+  }
 
  private:
   float side_;
   float reciprocal_;  // 0 where the side is not a power of two
 };
+
+// One quad as QuadVertices takes it: the source rectangle, the transform
+// of its local coordinates and the colour scale of every vertex.
+struct Quad {
+  float sx0, sy0, sx1, sy1;
+  float a, b, c, d, tx, ty;
+  float cr, cg, cb, ca;
+};
+
+// The 32 floats of QuadVertices for `q`, written to `out`.
+inline void WriteQuad(const Quad& q, float* out) {
+  const float w = q.sx1 - q.sx0;
+  const float h = q.sy1 - q.sy0;
+  const float ax = q.a * w;
+  const float by = q.b * h;
+  const float cx = q.c * w;
+  const float dy = q.d * h;
+  const float quad[32] = {
+      q.tx,           q.ty,           q.sx0, q.sy0, q.cr, q.cg, q.cb, q.ca,
+      ax + q.tx,      cx + q.ty,      q.sx1, q.sy0, q.cr, q.cg, q.cb, q.ca,
+      by + q.tx,      dy + q.ty,      q.sx0, q.sy1, q.cr, q.cg, q.cb, q.ca,
+      ax + by + q.tx, cx + dy + q.ty, q.sx1, q.sy1, q.cr, q.cg, q.cb, q.ca,
+  };
+  for (int i = 0; i < 32; ++i) out[i] = quad[i];
+}
 
 // The 4 vertices (32 floats, from the current pool) of the source
 // rectangle (sx0, sy0)-(sx1, sy1) drawn through x' = a*x + b*y + tx,

@@ -45,34 +45,60 @@ int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, flo
   return std::min(level, MaxLevel);
 }
 
+int Mipmap::levelFor(const Bindings& bindings, std::span<const float> vertices, std::span<const uint16_t> indices,
+                     const graphicsdriver::DrawState& state, bool canSkipMipmap) {
+  const Mipmap* first = bindings.Sources[0];
+  if (canSkipMipmap || !first || first->volatile_ || state.Filter == graphicsdriver::FilterScreen) return 0;
+  int level = INT_MAX;
+  // The indices of whole triangles, every one checked before any is used.
+  const size_t used = indices.size() - indices.size() % 3;
+  for (size_t i = 0; i < used; ++i) {
+    if ((static_cast<size_t>(indices[i]) + 1) * VertexFloatNum > vertices.size()) {
+      base::Fatal("mipmap: an index is beyond the vertices");
+    }
+  }
+  // Levels are never below 0, so the first edge at full size decides.
+  for (size_t i = 0; i + 3 <= indices.size() && level != 0; i += 3) {
+    const float* v[3];
+    for (int k = 0; k < 3; ++k) v[k] = vertices.data() + static_cast<size_t>(indices[i + k]) * VertexFloatNum;
+    for (int e = 0; e < 3 && level != 0; ++e) {
+      const float* a = v[e];
+      const float* b = v[(e + 1) % 3];
+      level = std::min(level, LevelFromDistance(a[0], a[1], b[0], b[1], a[2], a[3], b[2], b[3], state.Filter));
+    }
+  }
+  if (level == INT_MAX) base::Fatal("mipmap: level must be calculated at least once but not");
+  return level;
+}
+
 void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
                            const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
                            bool canSkipMipmap) {
   if (indices.empty()) return;
-  Mipmap* first = bindings.Sources[0];
-  int level = 0;
-  if (!canSkipMipmap && first && !first->volatile_ && state.Filter != graphicsdriver::FilterScreen) {
-    level = INT_MAX;
-    // The indices of whole triangles, every one checked before any is used.
-    const size_t used = indices.size() - indices.size() % 3;
-    for (size_t i = 0; i < used; ++i) {
-      if ((static_cast<size_t>(indices[i]) + 1) * VertexFloatNum > vertices.size()) {
-        base::Fatal("mipmap: an index is beyond the vertices");
-      }
-    }
-    // Levels are never below 0, so the first edge at full size decides.
-    for (size_t i = 0; i + 3 <= indices.size() && level != 0; i += 3) {
-      const float* v[3];
-      for (int k = 0; k < 3; ++k) v[k] = vertices.data() + static_cast<size_t>(indices[i + k]) * VertexFloatNum;
-      for (int e = 0; e < 3 && level != 0; ++e) {
-        const float* a = v[e];
-        const float* b = v[(e + 1) % 3];
-        level = std::min(level, LevelFromDistance(a[0], a[1], b[0], b[1], a[2], a[3], b[2], b[3], state.Filter));
-      }
-    }
-    if (level == INT_MAX) base::Fatal("mipmap: level must be calculated at least once but not");
-  }
+  drawAtLevel(bindings, vertices, indices, colorM, state, levelFor(bindings, vertices, indices, state, canSkipMipmap));
+}
 
+void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                      const graphicsdriver::DrawState& state, bool canSkipMipmap) {
+  const Bindings bindings{.Sources = {&src}};
+  int level = 0;
+  if (!canSkipMipmap) {
+    float vertices[4 * VertexFloatNum];
+    graphicsdriver::WriteQuad(quad, vertices);
+    level = levelFor(bindings, vertices, graphicsdriver::QuadIndices, state, false);
+  }
+  if (level == 0) {
+    orig_->DrawQuad(*src.orig_, quad, colorM, state);
+    disposeMipmaps();
+    return;
+  }
+  std::span<float> v = graphicsdriver::QuadVertices(quad.sx0, quad.sy0, quad.sx1, quad.sy1, quad.a, quad.b, quad.c,
+                                                    quad.d, quad.tx, quad.ty, quad.cr, quad.cg, quad.cb, quad.ca);
+  drawAtLevel(bindings, v, graphicsdriver::QuadIndices, colorM, state, level);
+}
+
+void Mipmap::drawAtLevel(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
+                         const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state, int level) {
   // The sources' images stay alive in their mipmaps for the draw.
   buffered::Bindings down{.Offsets = bindings.Offsets, .Uniforms = bindings.Uniforms};
   if (bindings.Shader) down.Shader = bindings.Shader->BufferedShader();

@@ -26,6 +26,7 @@
 #include "veskel/internal/buffered/buffered.h"
 #include "veskel/internal/graphicsdriver/draw_state.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
+#include "veskel/internal/graphicsdriver/vertices.h"
 
 namespace veskel::hooks {
 class FatalError;
@@ -58,6 +59,10 @@ class Mipmap {
   // divided accordingly (in place). An empty index list does nothing.
   void DrawTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
                      const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state, bool canSkipMipmap);
+  // DrawTriangles of one quad of `src` (graphicsdriver::Quad) with
+  // QuadIndices. A draw at full size goes down as the quad itself.
+  void DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                const graphicsdriver::DrawState& state, bool canSkipMipmap);
   void ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width, int height);
   base::Result<RGBA> At(graphicsdriver::Graphics& graphics, int x, int y);
   void SetVolatile(bool v);
@@ -72,6 +77,11 @@ class Mipmap {
   buffered::Image* BuiltLevel(int level) const;
 
  private:
+  // The level a draw samples source 0 at (0: full size).
+  static int levelFor(const Bindings& bindings, std::span<const float> vertices, std::span<const uint16_t> indices,
+                      const graphicsdriver::DrawState& state, bool canSkipMipmap);
+  void drawAtLevel(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
+                   const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state, int level);
   std::shared_ptr<buffered::Image> level(int level);
   void disposeMipmaps();
 
