@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace tessivo {
@@ -365,27 +366,41 @@ void SortSpritesByPriority(std::vector<Sprite>* sprites) {
   // mostly in order already, so the ascending runs are found and merged.
   // A NaN has no place in an order; a list with one goes through the
   // library's stable sort, whose order it then is.
+  //
+  // The order depends on the priorities alone, and a scene mostly gives
+  // the same ones frame after frame: the priorities of the last list (bit
+  // for bit) and its order are kept, and a list of the same priorities is
+  // put in that order without sorting.
   thread_local std::vector<SortKey> keys, spare;
   thread_local std::vector<size_t> starts;
   thread_local std::vector<Sprite> sorted;
+  thread_local std::vector<double> last_priorities, priorities;
+  thread_local bool last_in_order = true;
   const size_t n = sprites->size();
-  keys.clear();
-  starts.clear();
-  bool nan = false;
-  for (size_t i = 0; i < n; ++i) {
-    const double p = (*sprites)[i].absPriority;
-    nan = nan || p != p;
-    if (i == 0 || p < keys.back().priority) starts.push_back(i);
-    keys.push_back(SortKey{p, i});
+  priorities.resize(n);
+  for (size_t i = 0; i < n; ++i) priorities[i] = (*sprites)[i].absPriority;
+  const bool same = n == last_priorities.size() &&
+                    (n == 0 || std::memcmp(priorities.data(), last_priorities.data(), n * sizeof(double)) == 0);
+  if (!same) {
+    priorities.swap(last_priorities);
+    keys.clear();
+    starts.clear();
+    bool nan = false;
+    for (size_t i = 0; i < n; ++i) {
+      const double p = last_priorities[i];
+      nan = nan || p != p;
+      if (i == 0 || p < keys.back().priority) starts.push_back(i);
+      keys.push_back(SortKey{p, i});
+    }
+    last_in_order = !nan && starts.size() <= 1;
+    if (nan) {
+      std::stable_sort(keys.begin(), keys.end(),
+                       [](const SortKey& x, const SortKey& y) { return x.priority < y.priority; });
+    } else if (!last_in_order) {
+      MergeRuns(keys, spare, starts);
+    }
   }
-  if (nan) {
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const SortKey& x, const SortKey& y) { return x.priority < y.priority; });
-  } else if (starts.size() <= 1) {
-    return;  // in order
-  } else {
-    MergeRuns(keys, spare, starts);
-  }
+  if (last_in_order) return;
   sorted.clear();
   sorted.reserve(n);
   for (const SortKey& k : keys) sorted.push_back((*sprites)[k.place]);

@@ -370,6 +370,42 @@ TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
   }
 }
 
+// Lists sorted one after another, as frames do: the same priorities again
+// (other sprites), one priority a little off that moves its sprite, zeros of the other sign, a
+// NaN list twice, one sprite fewer, a list in order between two that are
+// not. Each comes out as a stable sort orders it.
+TEST(Sprites, SortByPriorityOfListsInTurnOrdersEachAsAStableSortDoes) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<double>> lists = {
+      {0, 0.01, 0.02, 0, 0.01, 0.02, 0.5, 0},
+      {0, 0.01, 0.02, 0, 0.01, 0.02, 0.5, 0},
+      {0, 0.01, 0.02, 0, std::nextafter(0.02, 1.0), 0.02, 0.5, 0},
+      {-0.0, 0.01, 0.02, -0.0, 0.01, 0.02, 0.5, -0.0},
+      {0, 0.01, 0.02, 0, 0.01, 0.02, 0.5, 0},
+      {1, kNaN, 0, 2, 0.5},
+      {1, kNaN, 0, 2, 0.5},
+      {1, kNaN, 0, 2},
+      {0, 1, 2, 3},
+      {3, 2, 1, 0},
+      {0, 1, 2, 3},
+      {},
+      {2, 1},
+  };
+  int place = 0;
+  for (size_t l = 0; l < lists.size(); ++l) {
+    std::vector<Sprite> sprites;
+    for (double p : lists[l]) sprites.push_back(Sprite{nullptr, "img", {place++, 0, 1, 1}, p});
+    std::vector<Sprite> expected = sprites;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Sprite& x, const Sprite& y) { return x.absPriority < y.absPriority; });
+    SortSpritesByPriority(&sprites);
+    ASSERT_EQ(sprites.size(), expected.size());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+      ASSERT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << "place " << i << " of list " << l;
+    }
+  }
+}
+
 TEST(Node, ANewChildIsANewNodeEvenWhenReused) {
   Node root;
   Node* used = root.AddNewChild();
