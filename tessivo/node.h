@@ -85,7 +85,7 @@ class CellSlot {
 // A node's cell as it is listed for drawing. The drawing side reads the
 // node's world transform, absColor, absAlpha, blendType, scale and
 // rotation, which lie together in the node. A default Sprite draws nothing.
-struct Sprite {
+struct alignas(64) Sprite {  // one cache line
   const Node* node = nullptr;
   // As in the node's cell.
   std::string_view srcPath;

@@ -548,4 +548,38 @@ TEST(Tree, LayoutsInAnyOrderMatchAFirstLayout) {
 }
 
 }  // namespace
+// A store's records by path across the blocks they lie in: a record stays
+// where it is while more are made, a copy has records of its own with the
+// same values, and a store moved from starts again empty.
+TEST(DataStore, RecordsStayPutAndCopiesHaveTheirOwn) {
+  DataStore store;
+  std::vector<TimelineRecord*> made;
+  for (int i = 0; i < 40; ++i) {
+    TimelineRecord& r = store.Opt(std::to_string(i));
+    r.startTime = i;
+    r.lastID = "id" + std::to_string(i);
+    made.push_back(&r);
+  }
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(&store.Opt(std::to_string(i)), made[i]) << i;
+    EXPECT_EQ(made[i]->startTime, i);
+  }
+  DataStore copy = store;
+  EXPECT_NE(copy.generation(), store.generation());
+  for (int i = 0; i < 40; ++i) {
+    TimelineRecord& r = copy.Opt(std::to_string(i));
+    EXPECT_NE(&r, made[i]);
+    EXPECT_EQ(r.lastID, "id" + std::to_string(i));
+    r.startTime = -1;
+  }
+  EXPECT_EQ(store.Opt("39").startTime, 39);
+  DataStore moved = std::move(store);
+  EXPECT_EQ(&moved.Opt("7"), made[7]);
+  EXPECT_EQ(store.Opt("7").startTime, 0);  // a new record
+  EXPECT_EQ(store.Opt("7").lastAlpha, -1);
+  copy = moved;
+  EXPECT_EQ(copy.Opt("12").startTime, 12);
+  EXPECT_NE(&copy.Opt("12"), made[12]);
+}
+
 }  // namespace tessivo
