@@ -18,7 +18,10 @@ Matrix Matrix::Identity() {
   return r;
 }
 
-Matrix MultiplyMatrix(const Matrix& a, const Matrix& b) {
+namespace {
+
+// Written once and inlined where the layout multiplies, every node.
+[[gnu::always_inline]] inline Matrix Multiply(const Matrix& a, const Matrix& b) {
   // Each element's sum starts from 0 and adds its three products in order
   // (so a sum of negative zeros is +0), written out for the compiler.
   auto element = [&](int i, int j) {
@@ -34,6 +37,10 @@ Matrix MultiplyMatrix(const Matrix& a, const Matrix& b) {
           {element(2, 0), element(2, 1), element(2, 2)}}};
   return r;
 }
+
+}  // namespace
+
+Matrix MultiplyMatrix(const Matrix& a, const Matrix& b) { return Multiply(a, b); }
 
 Matrix InverseMatrix(const Matrix& m) {
   Matrix w = m, r = Matrix::Identity();
@@ -266,7 +273,7 @@ std::array<double, 6> Node::WorldTransformColumns() const {
 void Node::UpdateTransformMatrix(bool recursive) {
   if (!has_base_transform_) {
     Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
-    Hold(parent_ != nullptr ? MultiplyMatrix(local, parent_->TransformMatrix()) : local);
+    Hold(parent_ != nullptr ? Multiply(local, parent_->TransformMatrix()) : local);
     has_transform_ = true;
   }
   if (recursive) {
