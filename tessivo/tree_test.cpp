@@ -185,6 +185,23 @@ TEST(Tree, UnknownTweensStopOnlyWhenPlayedWithinASpan) {
   EXPECT_THROW(a->CreateSprites(false, 0, 0), base::Panic);
 }
 
+// A layout the fatal path stopped midway leaves nothing behind for the
+// next: the layer priorities still pick the layers of the playing animation.
+TEST(Tree, ALayoutAfterAStoppedOneStartsAfresh) {
+  ScriptedHost host;
+  host.documents["a"] = R"({"layers": [
+      {"priority": 0, "timelines": [{"name": "bad", "alpha": [{"frameNo": 0, "value": 0, "tween": "Linear"},
+                                                              {"frameNo": 4, "value": 9, "tween": "fix"}]}]},
+      {"priority": 5, "timelines": [{"name": "good", "alpha": [{"frameNo": 0, "value": 9, "tween": "fix"},
+                                                               {"frameNo": 4, "value": 9, "tween": "fix"}]}]}]})";
+  auto a = host.Play("a", "freeze");
+  a->SetTime(2);
+  EXPECT_THROW(a->CreateSprites(true, 0, 0), base::Panic);
+  a->CreateSprites(true, 5, 0);
+  ASSERT_EQ(a->Root().children().size(), 1u);
+  EXPECT_EQ(a->Root().children()[0]->name, "good");
+}
+
 TEST(Tree, AlphaHalfWay) {
   ScriptedHost host;
   host.documents["a"] = OneTimeline("\"alpha\": [" + Key(0, 0) + ", " + Key(10, 255) + "]");
