@@ -94,11 +94,11 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
   }
   node_->RemoveAllChildren();
   ApplyContext ctx{&store_, isPlaying, manager_, target_.get(), 0};
-  KeyPath keys;
+  keys_.indexes.clear();  // a layout the fatal path stopped may have left some
   if (Looping()) {
-    tree_->ApplyLooped(*node_, keys, ctx, t, 1);
+    tree_->ApplyLooped(*node_, keys_, ctx, t, 1);
   } else {
-    tree_->Apply(*node_, keys, ctx, t, 1);
+    tree_->Apply(*node_, keys_, ctx, t, 1);
   }
   if (store_.emitAnimations.empty()) {
     node_->FinishLayout(out);

@@ -82,6 +82,7 @@ class Animation : public AnimationEventDelegate {
   std::unique_ptr<AnimationTree> tree_;
   double time_ = 0;
   DataStore store_;
+  KeyPath keys_;  // a layout's path, kept so that layouts make no new lists
   std::any tag_;
   std::shared_ptr<Target> target_;
   double speed_scale_ = 1;

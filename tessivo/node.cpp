@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace tessivo {
+
+// Five cache lines: what drawing reads in the first two, the rest of a
+// layout's fields in the next three.
+static_assert(sizeof(Node) == 320);
 
 Matrix Matrix::Identity() {
   Matrix r;
@@ -13,7 +18,10 @@ Matrix Matrix::Identity() {
   return r;
 }
 
-Matrix MultiplyMatrix(const Matrix& a, const Matrix& b) {
+namespace {
+
+// Written once and inlined where the layout multiplies, every node.
+[[gnu::always_inline]] inline Matrix Multiply(const Matrix& a, const Matrix& b) {
   // Each element's sum starts from 0 and adds its three products in order
   // (so a sum of negative zeros is +0), written out for the compiler.
   auto element = [&](int i, int j) {
@@ -29,6 +37,10 @@ Matrix MultiplyMatrix(const Matrix& a, const Matrix& b) {
           {element(2, 0), element(2, 1), element(2, 2)}}};
   return r;
 }
+
+}  // namespace
+
+Matrix MultiplyMatrix(const Matrix& a, const Matrix& b) { return Multiply(a, b); }
 
 Matrix InverseMatrix(const Matrix& m) {
   Matrix w = m, r = Matrix::Identity();
@@ -118,21 +130,33 @@ void Node::SetAttribute(std::string_view name, double value) {
   if (auto a = AttributeNamed(name)) SetAttribute(*a, value);
 }
 
+const std::vector<std::unique_ptr<Node>>& Node::NoChildren() {
+  static const std::vector<std::unique_ptr<Node>> none;
+  return none;
+}
+
+Node::Kids& Node::kids() {
+  if (!kids_) kids_ = std::make_unique<Kids>();
+  return *kids_;
+}
+
 Node* Node::AddChild(std::unique_ptr<Node> child) {
   child->parent_ = this;
-  children_.push_back(std::move(child));
-  return children_.back().get();
+  std::vector<std::unique_ptr<Node>>& children = kids().children;
+  children.push_back(std::move(child));
+  return children.back().get();
 }
 
 Node* Node::AddNewChild() {
-  if (spares_.empty()) return AddChild(std::make_unique<Node>());
-  std::unique_ptr<Node> child = std::move(spares_.back());
-  spares_.pop_back();
+  std::vector<std::unique_ptr<Node>>& spares = kids().spares;
+  if (spares.empty()) return AddChild(std::make_unique<Node>());
+  std::unique_ptr<Node> child = std::move(spares.back());
+  spares.pop_back();
   // A spare taken a few children later is brought into the cache meanwhile:
   // between two layouts of an animation the drawing of a whole scene has
   // mostly pushed its nodes out.
   constexpr size_t kAhead = 3;
-  if (spares_.size() >= kAhead) Prefetch(*spares_[spares_.size() - kAhead]);
+  if (spares.size() >= kAhead) Prefetch(*spares[spares.size() - kAhead]);
   child->Renew();
   return AddChild(std::move(child));
 }
@@ -144,22 +168,27 @@ void Node::Prefetch(const Node& node) {
 }
 
 void Node::RemoveChild(const Node* child) {
-  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
-  if (it == children_.end()) return;
-  std::swap(*it, children_.back());
-  children_.back()->parent_ = nullptr;
-  spares_.push_back(std::move(children_.back()));
-  children_.pop_back();
+  if (!kids_) return;
+  std::vector<std::unique_ptr<Node>>& children = kids_->children;
+  auto it = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == child; });
+  if (it == children.end()) return;
+  std::swap(*it, children.back());
+  children.back()->parent_ = nullptr;
+  kids_->spares.push_back(std::move(children.back()));
+  children.pop_back();
 }
 
 void Node::RemoveAllChildren() {
+  if (!kids_) return;
   // Spares are put back in a new node's state when they are taken.
-  if (spares_.empty()) {
-    std::swap(children_, spares_);
+  std::vector<std::unique_ptr<Node>>& children = kids_->children;
+  std::vector<std::unique_ptr<Node>>& spares = kids_->spares;
+  if (spares.empty()) {
+    std::swap(children, spares);
     return;
   }
-  for (auto& c : children_) spares_.push_back(std::move(c));
-  children_.clear();
+  for (auto& c : children) spares.push_back(std::move(c));
+  children.clear();
 }
 
 void Node::Renew() {
@@ -179,6 +208,7 @@ void Node::Renew() {
   parent_ = nullptr;
   has_transform_ = false;
   has_base_transform_ = false;
+  has_odd_column_ = false;
   depth_ = 0;
   abs_color_ = {0, 0, 0};
   abs_alpha_ = 1;
@@ -187,7 +217,7 @@ void Node::Renew() {
 
 const Node* Node::Find(std::string_view wanted) const {
   if (name == wanted) return this;
-  for (const auto& c : children_) {
+  for (const auto& c : children()) {
     if (const Node* found = c->Find(wanted)) return found;
   }
   return nullptr;
@@ -207,13 +237,19 @@ Matrix Node::LocalImageTransformMatrix() const {
 
 void Node::Hold(const Matrix& m) {
   held_ = {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
-  held_column_ = {m.m[0][2], m.m[1][2], m.m[2][2]};
+  // Bit for bit: a column of -0 or NaN is kept as it is.
+  const bool plain = std::bit_cast<uint64_t>(m.m[0][2]) == 0 && std::bit_cast<uint64_t>(m.m[1][2]) == 0 &&
+                     std::bit_cast<uint64_t>(m.m[2][2]) == std::bit_cast<uint64_t>(1.0);
+  has_odd_column_ = !plain;
+  if (plain) return;
+  if (!odd_column_) odd_column_ = std::make_unique<std::array<double, 3>>();
+  *odd_column_ = {m.m[0][2], m.m[1][2], m.m[2][2]};
 }
 
 Matrix Node::Held() const {
+  const std::array<double, 3> column = has_odd_column_ ? *odd_column_ : std::array<double, 3>{0, 0, 1};
   Matrix m;
-  m.m = {{{held_[0], held_[1], held_column_[0]}, {held_[2], held_[3], held_column_[1]},
-          {held_[4], held_[5], held_column_[2]}}};
+  m.m = {{{held_[0], held_[1], column[0]}, {held_[2], held_[3], column[1]}, {held_[4], held_[5], column[2]}}};
   return m;
 }
 
@@ -237,11 +273,11 @@ std::array<double, 6> Node::WorldTransformColumns() const {
 void Node::UpdateTransformMatrix(bool recursive) {
   if (!has_base_transform_) {
     Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
-    Hold(parent_ != nullptr ? MultiplyMatrix(local, parent_->TransformMatrix()) : local);
+    Hold(parent_ != nullptr ? Multiply(local, parent_->TransformMatrix()) : local);
     has_transform_ = true;
   }
   if (recursive) {
-    for (auto& c : children_) c->UpdateTransformMatrix(true);
+    for (auto& c : children()) c->UpdateTransformMatrix(true);
   }
 }
 
@@ -268,7 +304,7 @@ void Node::UpdateAttributes(bool recursive) {
     abs_priority_ = priority;
   }
   if (recursive) {
-    for (auto& c : children_) c->UpdateAttributes(true);
+    for (auto& c : children()) c->UpdateAttributes(true);
   }
 }
 
@@ -282,7 +318,7 @@ void Node::FinishLayout(std::vector<Sprite>* sprites) {
       sprites->push_back(ListedSprite());
     }
   }
-  for (auto& c : children_) c->FinishLayout(sprites);
+  for (auto& c : children()) c->FinishLayout(sprites);
 }
 
 void Node::ApplyVelocity(double dt) {
@@ -295,7 +331,7 @@ void Node::ApplyVelocity(double dt) {
 void Node::AppendSprites(std::vector<Sprite>* out) const {
   if (abs_alpha_ <= 0) return;
   if (sprite) out->push_back(ListedSprite());
-  for (const auto& c : children_) c->AppendSprites(out);
+  for (const auto& c : children()) c->AppendSprites(out);
 }
 
 namespace {
@@ -337,27 +373,41 @@ void SortSpritesByPriority(std::vector<Sprite>* sprites) {
   // mostly in order already, so the ascending runs are found and merged.
   // A NaN has no place in an order; a list with one goes through the
   // library's stable sort, whose order it then is.
+  //
+  // The order depends on the priorities alone, and a scene mostly gives
+  // the same ones frame after frame: the priorities of the last list (bit
+  // for bit) and its order are kept, and a list of the same priorities is
+  // put in that order without sorting.
   thread_local std::vector<SortKey> keys, spare;
   thread_local std::vector<size_t> starts;
   thread_local std::vector<Sprite> sorted;
+  thread_local std::vector<double> last_priorities, priorities;
+  thread_local bool last_in_order = true;
   const size_t n = sprites->size();
-  keys.clear();
-  starts.clear();
-  bool nan = false;
-  for (size_t i = 0; i < n; ++i) {
-    const double p = (*sprites)[i].absPriority;
-    nan = nan || p != p;
-    if (i == 0 || p < keys.back().priority) starts.push_back(i);
-    keys.push_back(SortKey{p, i});
+  priorities.resize(n);
+  for (size_t i = 0; i < n; ++i) priorities[i] = (*sprites)[i].absPriority;
+  const bool same = n == last_priorities.size() &&
+                    (n == 0 || std::memcmp(priorities.data(), last_priorities.data(), n * sizeof(double)) == 0);
+  if (!same) {
+    priorities.swap(last_priorities);
+    keys.clear();
+    starts.clear();
+    bool nan = false;
+    for (size_t i = 0; i < n; ++i) {
+      const double p = last_priorities[i];
+      nan = nan || p != p;
+      if (i == 0 || p < keys.back().priority) starts.push_back(i);
+      keys.push_back(SortKey{p, i});
+    }
+    last_in_order = !nan && starts.size() <= 1;
+    if (nan) {
+      std::stable_sort(keys.begin(), keys.end(),
+                       [](const SortKey& x, const SortKey& y) { return x.priority < y.priority; });
+    } else if (!last_in_order) {
+      MergeRuns(keys, spare, starts);
+    }
   }
-  if (nan) {
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const SortKey& x, const SortKey& y) { return x.priority < y.priority; });
-  } else if (starts.size() <= 1) {
-    return;  // in order
-  } else {
-    MergeRuns(keys, spare, starts);
-  }
+  if (last_in_order) return;
   sorted.clear();
   sorted.reserve(n);
   for (const SortKey& k : keys) sorted.push_back((*sprites)[k.place]);

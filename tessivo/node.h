@@ -59,10 +59,33 @@ struct SpriteCell {
   Rect srcRect;
 };
 
+// A node's cell, if it shows one: an optional SpriteCell held in the
+// cell's own bytes (a cell is there while its image id points somewhere, and
+// an id of no text at all is kept as an empty text that does).
+class CellSlot {
+ public:
+  CellSlot() = default;
+  CellSlot& operator=(const SpriteCell& cell) {
+    cell_ = cell;
+    if (cell_.srcPath.data() == nullptr) cell_.srcPath = std::string_view("", 0);
+    return *this;
+  }
+  bool has_value() const { return cell_.srcPath.data() != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  void reset() { cell_ = SpriteCell{}; }
+  SpriteCell* operator->() { return &cell_; }
+  const SpriteCell* operator->() const { return &cell_; }
+  SpriteCell& operator*() { return cell_; }
+  const SpriteCell& operator*() const { return cell_; }
+
+ private:
+  SpriteCell cell_;
+};
+
 // A node's cell as it is listed for drawing. The drawing side reads the
 // node's world transform, absColor, absAlpha, blendType, scale and
 // rotation, which lie together in the node. A default Sprite draws nothing.
-struct Sprite {
+struct alignas(64) Sprite {  // one cache line
   const Node* node = nullptr;
   // As in the node's cell.
   std::string_view srcPath;
@@ -146,9 +169,12 @@ class alignas(64) Node {
   std::array<double, 6> held_{1, 0, 0, 1, 0, 0};
   std::array<double, 3> abs_color_{0, 0, 0};
   double abs_alpha_ = 1;
-  int32_t depth_ = 0;  // nodes, 384 bytes each, never make a deeper tree
+  int32_t depth_ = 0;  // nodes, 320 bytes each, never make a deeper tree
   bool has_transform_ = false;
   bool has_base_transform_ = false;
+  // The held transform's third column is not (+0, +0, 1) and lies in
+  // odd_column_ (local transforms and their products have that column).
+  bool has_odd_column_ = false;
 
  public:
   // The blend type and the names point into the animation's document (or
@@ -162,7 +188,7 @@ class alignas(64) Node {
   double alpha = 1;
   std::array<double, 3> color{0, 0, 0};
   double priority = 0;
-  std::optional<SpriteCell> sprite;
+  CellSlot sprite;
   std::array<int64_t, 2> center{0, 0};
   std::string_view name;
   // Set on the root of an emitted animation (the emitter's depth); the
@@ -172,7 +198,7 @@ class alignas(64) Node {
   Point velocity;
 
   Node* parent() const { return parent_; }
-  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return kids_ ? kids_->children : NoChildren(); }
   int64_t depth() const { return depth_; }
   const std::array<double, 3>& absColor() const { return abs_color_; }
   double absAlpha() const { return abs_alpha_; }
@@ -194,11 +220,18 @@ class alignas(64) Node {
   // The held matrix; only with has_transform_.
   Matrix Held() const;
 
+  // The children and the dropped children kept for AddNewChild; made for
+  // the first child, so a leaf holds no lists.
+  struct Kids {
+    std::vector<std::unique_ptr<Node>> children, spares;
+  };
+  static const std::vector<std::unique_ptr<Node>>& NoChildren();
+  Kids& kids();
+
   Node* parent_ = nullptr;
-  std::vector<std::unique_ptr<Node>> children_;
-  std::array<double, 3> held_column_{0, 0, 1};  // the held transform's third column
+  std::unique_ptr<Kids> kids_;
+  std::unique_ptr<std::array<double, 3>> odd_column_;
   double abs_priority_ = 0;
-  std::vector<std::unique_ptr<Node>> spares_;
 };
 
 }  // namespace tessivo

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -115,6 +118,67 @@ TEST(Node, WorldTransformIsLocalThenParent) {
   EXPECT_NEAR(m.m[2][1], 110, 1e-9);
   // The node transform is not rounded, unlike the image transform.
   EXPECT_NE(root.TransformMatrix().m[0][0], 0);
+}
+
+bool SameBits(const Matrix& a, const Matrix& b) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (std::bit_cast<uint64_t>(a.m[i][j]) != std::bit_cast<uint64_t>(b.m[i][j])) return false;
+    }
+  }
+  return true;
+}
+
+// The held transform's third column, which the node keeps apart unless it
+// is (+0, +0, 1): bases with other columns (a -0, a 2, a NaN, an infinity),
+// and a plain base under which a child's infinite position makes NaNs. The
+// root and the child hold exactly what the matrices give, and the child
+// taken again as a new node holds a plain column again.
+TEST(Node, HeldTransformKeepsItsThirdColumnBitForBit) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::array<double, 3> column;
+    double childX;
+  };
+  const Case cases[] = {
+      {{0, 0, 1}, 3}, {{-0.0, 0, 1}, 3}, {{0, 0, 2}, 3}, {{kNaN, 0, 1}, 3}, {{0, kInf, 1}, 3}, {{0, 0, 1}, kInf},
+  };
+  for (const Case& c : cases) {
+    Matrix base = NodeTransformMatrix(7, -2, 0.5, 2, 3);
+    for (int i = 0; i < 3; ++i) base.m[i][2] = c.column[i];
+    Node root(base);
+    Node* child = root.AddNewChild();
+    child->position = {c.childX, 4};
+    child->rotation = 0.25;
+    root.UpdateTransformMatrix(true);
+    EXPECT_TRUE(SameBits(root.TransformMatrix(), base)) << c.column[0] << " " << c.column[1] << " " << c.column[2];
+    const Matrix want = MultiplyMatrix(child->LocalNodeTransformMatrix(), base);
+    EXPECT_TRUE(SameBits(child->TransformMatrix(), want)) << c.column[0] << " " << c.childX;
+    EXPECT_TRUE(SameBits(child->WorldTransform(), want));
+
+    root.RemoveAllChildren();
+    Node* again = root.AddNewChild();
+    ASSERT_EQ(again, child);
+    again->position = {1, 1};
+    again->UpdateTransformMatrix(false);
+    EXPECT_TRUE(SameBits(again->TransformMatrix(), MultiplyMatrix(again->LocalNodeTransformMatrix(), base)));
+  }
+}
+
+// A cell is there from its assignment until it is reset, an id of no text
+// included.
+TEST(Node, ACellIsThereUntilReset) {
+  Node n;
+  EXPECT_FALSE(n.sprite);
+  n.sprite = SpriteCell{};
+  ASSERT_TRUE(n.sprite.has_value());
+  EXPECT_EQ(n.sprite->srcPath, "");
+  n.sprite = SpriteCell{"img", {1, 2, 3, 4}};
+  EXPECT_EQ(n.sprite->srcPath, "img");
+  EXPECT_EQ(n.sprite->srcRect.h, 4);
+  n.sprite.reset();
+  EXPECT_FALSE(n.sprite.has_value());
 }
 
 TEST(Node, HeldTransformIsRecomputedOnlyOnUpdate) {
@@ -366,6 +430,42 @@ TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
       ASSERT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << "place " << i << " of runs from " << runs[0][0];
+    }
+  }
+}
+
+// Lists sorted one after another, as frames do: the same priorities again
+// (other sprites), one priority a little off that moves its sprite, zeros of the other sign, a
+// NaN list twice, one sprite fewer, a list in order between two that are
+// not. Each comes out as a stable sort orders it.
+TEST(Sprites, SortByPriorityOfListsInTurnOrdersEachAsAStableSortDoes) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<double>> lists = {
+      {0, 0.01, 0.02, 0, 0.01, 0.02, 0.5, 0},
+      {0, 0.01, 0.02, 0, 0.01, 0.02, 0.5, 0},
+      {0, 0.01, 0.02, 0, std::nextafter(0.02, 1.0), 0.02, 0.5, 0},
+      {-0.0, 0.01, 0.02, -0.0, 0.01, 0.02, 0.5, -0.0},
+      {0, 0.01, 0.02, 0, 0.01, 0.02, 0.5, 0},
+      {1, kNaN, 0, 2, 0.5},
+      {1, kNaN, 0, 2, 0.5},
+      {1, kNaN, 0, 2},
+      {0, 1, 2, 3},
+      {3, 2, 1, 0},
+      {0, 1, 2, 3},
+      {},
+      {2, 1},
+  };
+  int place = 0;
+  for (size_t l = 0; l < lists.size(); ++l) {
+    std::vector<Sprite> sprites;
+    for (double p : lists[l]) sprites.push_back(Sprite{nullptr, "img", {place++, 0, 1, 1}, p});
+    std::vector<Sprite> expected = sprites;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Sprite& x, const Sprite& y) { return x.absPriority < y.absPriority; });
+    SortSpritesByPriority(&sprites);
+    ASSERT_EQ(sprites.size(), expected.size());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+      ASSERT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << "place " << i << " of list " << l;
     }
   }
 }

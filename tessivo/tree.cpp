@@ -7,6 +7,7 @@
 #include <deque>
 #include <numbers>
 #include <unordered_map>
+#include <utility>
 
 #include "base/fatal.h"
 
@@ -38,6 +39,34 @@ std::string KeyPath::Text() const {
     text.append(digits, end);
   }
   return text;
+}
+
+TimelineRecords& TimelineRecords::operator=(const TimelineRecords& other) {
+  if (this == &other) return *this;
+  places_ = other.places_;
+  blocks_.clear();
+  for (const auto& block : other.blocks_) blocks_.push_back(std::make_unique<Block>(*block));
+  count_ = other.count_;
+  return *this;
+}
+
+TimelineRecords& TimelineRecords::operator=(TimelineRecords&& other) noexcept {
+  if (this == &other) return *this;
+  places_ = std::move(other.places_);
+  blocks_ = std::move(other.blocks_);
+  count_ = std::exchange(other.count_, 0);
+  other.places_.clear();
+  other.blocks_.clear();
+  return *this;
+}
+
+TimelineRecord& TimelineRecords::Opt(const std::string& path) {
+  auto [it, made] = places_.try_emplace(path, count_);
+  if (made) {
+    if (count_ % kBlock == 0) blocks_.push_back(std::make_unique<Block>());
+    ++count_;
+  }
+  return blocks_[it->second / kBlock]->records[it->second % kBlock];
 }
 
 uint64_t StoreGeneration::Next() {
@@ -441,7 +470,7 @@ struct TimelineRun {
   const Timeline& document;
   std::vector<std::unique_ptr<AnimationTree>>& nested;
   std::vector<std::unique_ptr<AnimationTree>>& previews;
-  std::vector<size_t>& lastKeys;
+  std::vector<uint32_t>& lastKeys;
 };
 
 bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
@@ -506,7 +535,8 @@ bool ApplyKey(const Sequence& seq, const KeyInterval& key, TimelineRun& run, Nod
 // last. With ends that never fall, that is the key whose span [end before,
 // own end) holds t, which is mostly the key of the last layout or the one
 // after it.
-size_t KeyAt(const Sequence& seq, double t, size_t* last) {
+// (A sequence's keys, 128 bytes each, number far fewer than 2^32.)
+size_t KeyAt(const Sequence& seq, double t, uint32_t* last) {
   const size_t n = seq.keys.size();
   const std::vector<double>& ends = seq.endTimes;
   size_t i = 0;
@@ -522,7 +552,7 @@ size_t KeyAt(const Sequence& seq, double t, size_t* last) {
     i = static_cast<size_t>(std::upper_bound(ends.begin(), ends.begin() + static_cast<ptrdiff_t>(n - 1), t) -
                             ends.begin());
   }
-  *last = i;
+  *last = static_cast<uint32_t>(i);
   return i;
 }
 

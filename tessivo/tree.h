@@ -8,6 +8,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,14 +71,39 @@ struct Target {
 std::shared_ptr<Target> NewTarget(int64_t x, int64_t y);
 
 // What lasts from frame to frame for one timeline of a playing animation.
-struct TimelineRecord {
+// What the source clock reads at every layout lies in the first cache line.
+struct alignas(64) TimelineRecord {
+  std::string lastID;
+  double startTime = 0;
+  double prevSpeedScale = 0;
+  double delta = 0;
   double lastAlpha = -1;
   Point lastAbsPosition;
   double lastRotation = 0;
-  double startTime = 0;
-  std::string lastID;
-  double prevSpeedScale = 0;
-  double delta = 0;
+};
+
+// The timeline records of one data store by path. They lie in blocks in
+// the order they were made, so the records of an animation's timelines lie
+// together; a record never moves. A copy has records of its own.
+class TimelineRecords {
+ public:
+  TimelineRecords() = default;
+  TimelineRecords(const TimelineRecords& other) { *this = other; }
+  TimelineRecords& operator=(const TimelineRecords& other);
+  TimelineRecords(TimelineRecords&& other) noexcept { *this = std::move(other); }
+  TimelineRecords& operator=(TimelineRecords&& other) noexcept;
+
+  // The record of `path`, made when there is none.
+  TimelineRecord& Opt(const std::string& path);
+
+ private:
+  static constexpr size_t kBlock = 16;
+  struct Block {
+    std::array<TimelineRecord, kBlock> records;
+  };
+  std::unordered_map<std::string, size_t> places_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t count_ = 0;
 };
 
 // One emission queued during a layout, made when the layout is over.
@@ -125,11 +151,11 @@ class DataStore {
   // The record of the timeline at `path` ("0:2:1:0"), made when there is
   // none. Records are never removed, so a record stays where it is for the
   // store's generation.
-  TimelineRecord& Opt(const std::string& path) { return data_[path]; }
+  TimelineRecord& Opt(const std::string& path) { return data_.Opt(path); }
   uint64_t generation() const { return generation_.value(); }
 
  private:
-  std::unordered_map<std::string, TimelineRecord> data_;
+  TimelineRecords data_;
   StoreGeneration generation_;
 };
 
@@ -278,7 +304,7 @@ class AnimationTree {
   std::vector<size_t> laidOutAt_;
   // Of every sequence: the key that played at the last layout, where the
   // search for the next layout's key starts.
-  std::vector<size_t> lastKeys_;
+  std::vector<uint32_t> lastKeys_;
   AnimationEventDelegate* delegate_ = nullptr;
 };
 

@@ -185,6 +185,23 @@ TEST(Tree, UnknownTweensStopOnlyWhenPlayedWithinASpan) {
   EXPECT_THROW(a->CreateSprites(false, 0, 0), base::Panic);
 }
 
+// A layout the fatal path stopped midway leaves nothing behind for the
+// next: the layer priorities still pick the layers of the playing animation.
+TEST(Tree, ALayoutAfterAStoppedOneStartsAfresh) {
+  ScriptedHost host;
+  host.documents["a"] = R"({"layers": [
+      {"priority": 0, "timelines": [{"name": "bad", "alpha": [{"frameNo": 0, "value": 0, "tween": "Linear"},
+                                                              {"frameNo": 4, "value": 9, "tween": "fix"}]}]},
+      {"priority": 5, "timelines": [{"name": "good", "alpha": [{"frameNo": 0, "value": 9, "tween": "fix"},
+                                                               {"frameNo": 4, "value": 9, "tween": "fix"}]}]}]})";
+  auto a = host.Play("a", "freeze");
+  a->SetTime(2);
+  EXPECT_THROW(a->CreateSprites(true, 0, 0), base::Panic);
+  a->CreateSprites(true, 5, 0);
+  ASSERT_EQ(a->Root().children().size(), 1u);
+  EXPECT_EQ(a->Root().children()[0]->name, "good");
+}
+
 TEST(Tree, AlphaHalfWay) {
   ScriptedHost host;
   host.documents["a"] = OneTimeline("\"alpha\": [" + Key(0, 0) + ", " + Key(10, 255) + "]");
@@ -548,4 +565,38 @@ TEST(Tree, LayoutsInAnyOrderMatchAFirstLayout) {
 }
 
 }  // namespace
+// A store's records by path across the blocks they lie in: a record stays
+// where it is while more are made, a copy has records of its own with the
+// same values, and a store moved from starts again empty.
+TEST(DataStore, RecordsStayPutAndCopiesHaveTheirOwn) {
+  DataStore store;
+  std::vector<TimelineRecord*> made;
+  for (int i = 0; i < 40; ++i) {
+    TimelineRecord& r = store.Opt(std::to_string(i));
+    r.startTime = i;
+    r.lastID = "id" + std::to_string(i);
+    made.push_back(&r);
+  }
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(&store.Opt(std::to_string(i)), made[i]) << i;
+    EXPECT_EQ(made[i]->startTime, i);
+  }
+  DataStore copy = store;
+  EXPECT_NE(copy.generation(), store.generation());
+  for (int i = 0; i < 40; ++i) {
+    TimelineRecord& r = copy.Opt(std::to_string(i));
+    EXPECT_NE(&r, made[i]);
+    EXPECT_EQ(r.lastID, "id" + std::to_string(i));
+    r.startTime = -1;
+  }
+  EXPECT_EQ(store.Opt("39").startTime, 39);
+  DataStore moved = std::move(store);
+  EXPECT_EQ(&moved.Opt("7"), made[7]);
+  EXPECT_EQ(store.Opt("7").startTime, 0);  // a new record
+  EXPECT_EQ(store.Opt("7").lastAlpha, -1);
+  copy = moved;
+  EXPECT_EQ(copy.Opt("12").startTime, 12);
+  EXPECT_NE(&copy.Opt("12"), made[12]);
+}
+
 }  // namespace tessivo
