@@ -823,16 +823,20 @@ base::Result<> ReadAny(Reader& reader, T& out) {
       return charged;
     }
     out.reserve(static_cast<size_t>(*length));
-    return detail::ReadElements(*length, [&]() -> base::Result<> {
-      if constexpr (std::is_same_v<typename T::value_type, bool>) {
-        bool element = false;
-        base::Result<> read = ReadAny(reader, element);
-        out.push_back(element);
-        return read;
-      } else {
-        return ReadAny(reader, out.emplace_back());
-      }
-    });
+    if constexpr (std::is_same_v<T, std::vector<int64_t>>) {
+      return reader.ReadInt64Elements(*length, out);
+    } else {
+      return detail::ReadElements(*length, [&]() -> base::Result<> {
+        if constexpr (std::is_same_v<typename T::value_type, bool>) {
+          bool element = false;
+          base::Result<> read = ReadAny(reader, element);
+          out.push_back(element);
+          return read;
+        } else {
+          return ReadAny(reader, out.emplace_back());
+        }
+      });
+    }
   } else if constexpr (detail::IsMap<T>::value) {
     NestingLevel level(reader);
     if (!level.ok()) return base::Fail(level.error());

@@ -145,6 +145,36 @@ base::Result<Reader::Integer> Reader::ReadIntegerPartsSlow() {
   return Integer{static_cast<uint64_t>(value), value < 0};
 }
 
+base::Result<> Reader::ReadInt64Elements(int64_t length, std::vector<int64_t>& out) {
+  for (int64_t i = 0; i < length; ++i) {
+    // Fixints and the unsigned forms of up to 32 bits whole in the input,
+    // the forms of tile words, inline; everything else as ReadInt64 reads it.
+    if (pos_ < input_.size()) {
+      const uint8_t code = ByteAt(pos_);
+      if (code <= 0x7f) {
+        out.push_back(code);
+        ++pos_;
+        continue;
+      }
+      if (code >= 0xcc && code <= 0xce) {
+        const size_t size = size_t{1} << (code - 0xcc);
+        if (size < remaining()) {
+          const char* payload = input_.data() + pos_ + 1;
+          pos_ += 1 + size;
+          out.push_back(size == 1   ? static_cast<uint8_t>(payload[0])
+                        : size == 2 ? LoadBigEndian<uint16_t>(payload)
+                                    : LoadBigEndian<uint32_t>(payload));
+          continue;
+        }
+      }
+    }
+    base::Result<int64_t> value = ReadInt64();
+    if (!value) return base::Fail("index %d: %w", i, value.error());
+    out.push_back(*value);
+  }
+  return {};
+}
+
 base::Result<double> Reader::ReadFloat64() {
   base::Result<uint8_t> code = PeekCode();
   if (!code) return base::Fail(code.error());
