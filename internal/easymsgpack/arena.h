@@ -58,6 +58,22 @@ class BlockArena {
   size_t next_chunk_size_ = 1024;
 };
 
+// Holds an arena's mutex for a read on this thread. Blocks that the
+// containers of values ask for while it is held come from the arena
+// directly; elsewhere (a value changed after its read) they take the mutex
+// for the block (value.h).
+class ArenaLock {
+ public:
+  explicit ArenaLock(BlockArena* arena);
+  ArenaLock(const ArenaLock&) = delete;
+  ArenaLock& operator=(const ArenaLock&) = delete;
+  ~ArenaLock();
+
+ private:
+  BlockArena* arena_;
+  BlockArena* outer_;
+};
+
 // One reference to an arena, held for as long as it lives.
 class ArenaRef {
  public:

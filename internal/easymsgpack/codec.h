@@ -704,7 +704,7 @@ template <class T>
 base::Result<> ReadInArena(Reader& reader, T& out, BlockArena* shared_arena) {
   try {
     const ArenaRef arena = shared_arena != nullptr ? ArenaRef(shared_arena) : ArenaRef::Adopt(BlockArena::New());
-    const std::lock_guard<std::mutex> lock(arena.get()->mutex());
+    const ArenaLock lock(arena.get());
     reader.set_arena(arena.get());
     base::Result<> read = ReadAny(reader, out);
     reader.set_arena(nullptr);

@@ -146,31 +146,42 @@ base::Result<Reader::Integer> Reader::ReadIntegerPartsSlow() {
 }
 
 base::Result<> Reader::ReadInt64Elements(int64_t length, std::vector<int64_t>& out) {
+  const size_t first = out.size();
+  out.resize(first + static_cast<size_t>(length));
+  int64_t* elements = out.data() + first;
   for (int64_t i = 0; i < length; ++i) {
     // Fixints and the unsigned forms of up to 32 bits whole in the input,
     // the forms of tile words, inline; everything else as ReadInt64 reads it.
-    if (pos_ < input_.size()) {
-      const uint8_t code = ByteAt(pos_);
-      if (code <= 0x7f) {
-        out.push_back(code);
+    const size_t left = input_.size() - pos_;
+    if (left > 0) {
+      const auto* at = reinterpret_cast<const unsigned char*>(input_.data() + pos_);
+      if (at[0] <= 0x7f) {
+        elements[i] = at[0];
         ++pos_;
         continue;
       }
-      if (code >= 0xcc && code <= 0xce) {
-        const size_t size = size_t{1} << (code - 0xcc);
-        if (size < remaining()) {
-          const char* payload = input_.data() + pos_ + 1;
-          pos_ += 1 + size;
-          out.push_back(size == 1   ? static_cast<uint8_t>(payload[0])
-                        : size == 2 ? LoadBigEndian<uint16_t>(payload)
-                                    : LoadBigEndian<uint32_t>(payload));
-          continue;
-        }
+      if (at[0] == 0xce && left > 4) {
+        elements[i] = static_cast<int64_t>(LoadBigEndian<uint32_t>(input_.data() + pos_ + 1));
+        pos_ += 5;
+        continue;
+      }
+      if (at[0] == 0xcd && left > 2) {
+        elements[i] = static_cast<int64_t>(LoadBigEndian<uint16_t>(input_.data() + pos_ + 1));
+        pos_ += 3;
+        continue;
+      }
+      if (at[0] == 0xcc && left > 1) {
+        elements[i] = at[1];
+        pos_ += 2;
+        continue;
       }
     }
     base::Result<int64_t> value = ReadInt64();
-    if (!value) return base::Fail("index %d: %w", i, value.error());
-    out.push_back(*value);
+    if (!value) {
+      out.resize(first + static_cast<size_t>(i));
+      return base::Fail("index %d: %w", i, value.error());
+    }
+    elements[i] = *value;
   }
   return {};
 }
