@@ -5,9 +5,11 @@
 // they are cut from a few large chunks, and the chunks go back to the heap
 // together once the last record made in them is gone. Each record still
 // counts its own references and is destroyed when its last one goes; only
-// its memory waits for the rest of the arena.
+// its memory waits for the rest of the arena. The maps and arrays of the
+// dynamic values a read makes (value.h) are blocks in its arena the same
+// way.
 //
-// A read makes records in its arena under the arena's mutex (several
+// A read makes records in its arena under the arena's mutex (ArenaLock) (several
 // reads may share one: the events of a map are decoded into the map's
 // arena, each when it is first used); records may be released on any
 // thread.

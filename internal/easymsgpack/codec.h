@@ -46,7 +46,8 @@
 //     Reader reads shared bytes (Unmarshal of SharedBytes), so that values
 //     cut out of values share one buffer, and the arena of the read, so
 //     that their later decoding can make its records there.
-//   Records with MsgpackFields; Value (value.h) for any value.
+//   Records with MsgpackFields; Value (value.h) for any value, its maps and
+//     arrays in the Reader's arena when it has one.
 //   std::vector<T> as an array (nil reads as empty).
 //   std::map, std::unordered_map as a map (writing order is the container's).
 //   std::optional, std::unique_ptr, std::shared_ptr: nil for null. A
