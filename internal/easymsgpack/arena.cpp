@@ -45,9 +45,9 @@ void* AllocateValueBlock(BlockArena* arena, size_t size, size_t align) {
   return block;
 }
 
-void FreeValueBlock(BlockArena* arena, void* block, size_t size) noexcept {
+void FreeValueBlock(BlockArena* arena, void* block) noexcept {
   if (arena == nullptr) {
-    ::operator delete(block, size);
+    ::operator delete(block);
     return;
   }
   // The block's memory stays in the arena until the arena goes.

@@ -41,7 +41,7 @@ namespace detail {
 // A block for a value's container: from `arena` (holding a reference to it
 // until the block is freed; safe on any thread) or, for null, from the heap.
 void* AllocateValueBlock(BlockArena* arena, size_t size, size_t align);
-void FreeValueBlock(BlockArena* arena, void* block, size_t size) noexcept;
+void FreeValueBlock(BlockArena* arena, void* block) noexcept;
 }  // namespace detail
 
 // The allocator of Value's maps and arrays: the arena they were read in, or
@@ -64,7 +64,7 @@ class ValueAllocator {
     if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
     return static_cast<T*>(detail::AllocateValueBlock(arena_, n * sizeof(T), alignof(T)));
   }
-  void deallocate(T* block, size_t n) noexcept { detail::FreeValueBlock(arena_, block, n * sizeof(T)); }
+  void deallocate(T* block, size_t) noexcept { detail::FreeValueBlock(arena_, block); }
   ValueAllocator select_on_container_copy_construction() const { return ValueAllocator(); }
 
   BlockArena* arena() const { return arena_; }
