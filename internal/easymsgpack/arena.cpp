@@ -1,7 +1,10 @@
 #include "internal/easymsgpack/arena.h"
 
 #include <cstdint>
+#include <mutex>
 #include <new>
+
+#include "internal/easymsgpack/value.h"
 
 namespace easymsgpack {
 
@@ -12,7 +15,46 @@ namespace {
 constexpr size_t kLargestChunk = 64 * 1024;
 constexpr size_t kChunkHeader = alignof(std::max_align_t);
 
+// The arena whose mutex this thread holds for a read (ArenaLock).
+thread_local BlockArena* held_arena = nullptr;
+
 }  // namespace
+
+ArenaLock::ArenaLock(BlockArena* arena) : arena_(arena), outer_(held_arena) {
+  arena_->mutex().lock();
+  held_arena = arena_;
+}
+
+ArenaLock::~ArenaLock() {
+  held_arena = outer_;
+  arena_->mutex().unlock();
+}
+
+namespace detail {
+
+void* AllocateValueBlock(BlockArena* arena, size_t size, size_t align) {
+  if (arena == nullptr) return ::operator new(size);
+  void* block = nullptr;
+  if (held_arena == arena) {
+    block = arena->Allocate(size, align);
+  } else {
+    const std::lock_guard<std::mutex> lock(arena->mutex());
+    block = arena->Allocate(size, align);
+  }
+  arena->AddRef();
+  return block;
+}
+
+void FreeValueBlock(BlockArena* arena, void* block) noexcept {
+  if (arena == nullptr) {
+    ::operator delete(block);
+    return;
+  }
+  // The block's memory stays in the arena until the arena goes.
+  arena->Release();
+}
+
+}  // namespace detail
 
 void BlockArena::Release() {
   if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;

@@ -5,9 +5,11 @@
 // they are cut from a few large chunks, and the chunks go back to the heap
 // together once the last record made in them is gone. Each record still
 // counts its own references and is destroyed when its last one goes; only
-// its memory waits for the rest of the arena.
+// its memory waits for the rest of the arena. The maps and arrays of the
+// dynamic values a read makes (value.h) are blocks in its arena the same
+// way.
 //
-// A read makes records in its arena under the arena's mutex (several
+// A read makes records in its arena under the arena's mutex (ArenaLock) (several
 // reads may share one: the events of a map are decoded into the map's
 // arena, each when it is first used); records may be released on any
 // thread.
@@ -56,6 +58,22 @@ class BlockArena {
   // The first chunk is small, so that a read that makes few records costs
   // little; each next one is twice the last, up to a limit (arena.cpp).
   size_t next_chunk_size_ = 1024;
+};
+
+// Holds an arena's mutex for a read on this thread. Blocks that the
+// containers of values ask for while it is held come from the arena
+// directly; elsewhere (a value changed after its read) they take the mutex
+// for the block (value.h).
+class ArenaLock {
+ public:
+  explicit ArenaLock(BlockArena* arena);
+  ArenaLock(const ArenaLock&) = delete;
+  ArenaLock& operator=(const ArenaLock&) = delete;
+  ~ArenaLock();
+
+ private:
+  BlockArena* arena_;
+  BlockArena* outer_;
 };
 
 // One reference to an arena, held for as long as it lives.

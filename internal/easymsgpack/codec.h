@@ -46,7 +46,8 @@
 //     Reader reads shared bytes (Unmarshal of SharedBytes), so that values
 //     cut out of values share one buffer, and the arena of the read, so
 //     that their later decoding can make its records there.
-//   Records with MsgpackFields; Value (value.h) for any value.
+//   Records with MsgpackFields; Value (value.h) for any value, its maps and
+//     arrays in the Reader's arena when it has one.
 //   std::vector<T> as an array (nil reads as empty).
 //   std::map, std::unordered_map as a map (writing order is the container's).
 //   std::optional, std::unique_ptr, std::shared_ptr: nil for null. A
@@ -704,7 +705,7 @@ template <class T>
 base::Result<> ReadInArena(Reader& reader, T& out, BlockArena* shared_arena) {
   try {
     const ArenaRef arena = shared_arena != nullptr ? ArenaRef(shared_arena) : ArenaRef::Adopt(BlockArena::New());
-    const std::lock_guard<std::mutex> lock(arena.get()->mutex());
+    const ArenaLock lock(arena.get());
     reader.set_arena(arena.get());
     base::Result<> read = ReadAny(reader, out);
     reader.set_arena(nullptr);
@@ -823,16 +824,20 @@ base::Result<> ReadAny(Reader& reader, T& out) {
       return charged;
     }
     out.reserve(static_cast<size_t>(*length));
-    return detail::ReadElements(*length, [&]() -> base::Result<> {
-      if constexpr (std::is_same_v<typename T::value_type, bool>) {
-        bool element = false;
-        base::Result<> read = ReadAny(reader, element);
-        out.push_back(element);
-        return read;
-      } else {
-        return ReadAny(reader, out.emplace_back());
-      }
-    });
+    if constexpr (std::is_same_v<T, std::vector<int64_t>>) {
+      return reader.ReadInt64Elements(*length, out);
+    } else {
+      return detail::ReadElements(*length, [&]() -> base::Result<> {
+        if constexpr (std::is_same_v<typename T::value_type, bool>) {
+          bool element = false;
+          base::Result<> read = ReadAny(reader, element);
+          out.push_back(element);
+          return read;
+        } else {
+          return ReadAny(reader, out.emplace_back());
+        }
+      });
+    }
   } else if constexpr (detail::IsMap<T>::value) {
     NestingLevel level(reader);
     if (!level.ok()) return base::Fail(level.error());

@@ -145,6 +145,47 @@ base::Result<Reader::Integer> Reader::ReadIntegerPartsSlow() {
   return Integer{static_cast<uint64_t>(value), value < 0};
 }
 
+base::Result<> Reader::ReadInt64Elements(int64_t length, std::vector<int64_t>& out) {
+  const size_t first = out.size();
+  out.resize(first + static_cast<size_t>(length));
+  int64_t* elements = out.data() + first;
+  for (int64_t i = 0; i < length; ++i) {
+    // Fixints and the unsigned forms of up to 32 bits whole in the input,
+    // the forms of tile words, inline; everything else as ReadInt64 reads it.
+    const size_t left = input_.size() - pos_;
+    if (left > 0) {
+      const auto* at = reinterpret_cast<const unsigned char*>(input_.data() + pos_);
+      if (at[0] <= 0x7f) {
+        elements[i] = at[0];
+        ++pos_;
+        continue;
+      }
+      if (at[0] == 0xce && left > 4) {
+        elements[i] = static_cast<int64_t>(LoadBigEndian<uint32_t>(input_.data() + pos_ + 1));
+        pos_ += 5;
+        continue;
+      }
+      if (at[0] == 0xcd && left > 2) {
+        elements[i] = static_cast<int64_t>(LoadBigEndian<uint16_t>(input_.data() + pos_ + 1));
+        pos_ += 3;
+        continue;
+      }
+      if (at[0] == 0xcc && left > 1) {
+        elements[i] = at[1];
+        pos_ += 2;
+        continue;
+      }
+    }
+    base::Result<int64_t> value = ReadInt64();
+    if (!value) {
+      out.resize(first + static_cast<size_t>(i));
+      return base::Fail("index %d: %w", i, value.error());
+    }
+    elements[i] = *value;
+  }
+  return {};
+}
+
 base::Result<double> Reader::ReadFloat64() {
   base::Result<uint8_t> code = PeekCode();
   if (!code) return base::Fail(code.error());

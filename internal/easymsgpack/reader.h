@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 
@@ -140,6 +141,12 @@ class Reader {
     }
     return ReadContainerLen(0x90, 0xdc, false);
   }
+  // The `length` elements of an array whose header was read, each as
+  // ReadInt64 reads it, appended to `out`; a failure names the element's
+  // index ("index 3: ...") and keeps the elements before it. Tile layers
+  // are arrays of thousands of integers: one loop over them, not a call
+  // and a result per element.
+  base::Result<> ReadInt64Elements(int64_t length, std::vector<int64_t>& out);
   // Passes over the next value whole, however deeply nested (iteratively,
   // so depth costs no stack).
   base::Result<> Skip();

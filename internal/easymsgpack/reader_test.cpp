@@ -145,5 +145,44 @@ TEST(ReaderTest, MismatchesNameWhatWasFound) {
   EXPECT_EQ(small.error().Message(), "msgpack: -1 at offset 0 overflows uint8");
 }
 
+// Arrays of int64 (tile layers) are read in one loop with the common forms
+// inline; every form must still read as ReadInt64 reads it alone.
+TEST(ReaderTest, Int64ArraysReadEveryIntegerForm) {
+  // fixint 5, -1, uint8 255, uint16 256, uint32 65536, uint32 2^32-1,
+  // uint64 2^64-1 (wraps), int8 -128, int16 -256, int32 -2^31, int64 2^40,
+  // nil.
+  const std::string bytes = FromHex(
+      "9c 05 ff cc ff cd 01 00 ce 00 01 00 00 ce ff ff ff ff cf ff ff ff ff ff ff ff ff d0 80 d1 ff 00 "
+      "d2 80 00 00 00 d3 00 00 01 00 00 00 00 00 c0");
+  std::vector<int64_t> values;
+  ASSERT_TRUE(Unmarshal(bytes, values));
+  const std::vector<int64_t> expected = {5, -1, 255, 256, 65536, 4294967295, -1, -128, -256, -2147483648LL,
+                                         int64_t{1} << 40, 0};
+  EXPECT_EQ(values, expected);
+}
+
+TEST(ReaderTest, Int64ArrayFailuresNameTheElement) {
+  struct Case {
+    const char* hex;
+    const char* message;
+  };
+  const Case cases[] = {
+      // The third element's uint32 lacks its last byte.
+      {"93 01 02 ce 00 00 01", "index 2: msgpack: unexpected end of input at offset 3"},
+      {"93 01 cd 01", "index 1: msgpack: unexpected end of input at offset 2"},
+      {"92 07 a1 78", "index 1: msgpack: expected an integer, found fixstr (0xa1) at offset 2"},
+      {"92 07 cb 3f f0 00 00 00 00 00 00", "index 1: msgpack: expected an integer, found float64 (0xcb) at offset 2"},
+  };
+  for (const Case& c : cases) {
+    std::vector<int64_t> values;
+    EXPECT_EQ(ErrorOf(Unmarshal(FromHex(c.hex), values)), c.message) << c.hex;
+  }
+  // The elements before the failing one are kept.
+  Reader reader(FromHex("01 02 a1 78"));
+  std::vector<int64_t> values;
+  EXPECT_FALSE(reader.ReadInt64Elements(3, values));
+  EXPECT_EQ(values, (std::vector<int64_t>{1, 2}));
+}
+
 }  // namespace
 }  // namespace easymsgpack

@@ -23,7 +23,7 @@ base::Result<> ReadMap(Reader& reader, Value& out) {
   if (!level.ok()) return base::Fail(level.error());
   base::Result<int64_t> length = reader.ReadMapLen();
   if (!length) return base::Fail(length.error());
-  Value::Map& map = out.data().emplace<Value::Map>();
+  Value::Map& map = out.data().emplace<Value::Map>(Value::Map::allocator_type(reader.arena()));
   if (*length <= 0) return {};
   if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), sizeof(Value::Map::value_type));
       !charged) {
@@ -50,7 +50,7 @@ base::Result<> ReadArray(Reader& reader, Value& out) {
   if (!level.ok()) return base::Fail(level.error());
   base::Result<int64_t> length = reader.ReadArrayLen();
   if (!length) return base::Fail(length.error());
-  Value::Array& array = out.data().emplace<Value::Array>();
+  Value::Array& array = out.data().emplace<Value::Array>(Value::Array::allocator_type(reader.arena()));
   if (*length <= 0) return {};
   if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), sizeof(Value)); !charged) return charged;
   // Elements are made as they are read, so that a failure leaves no unread

@@ -9,12 +9,20 @@
 // Maps keep their entries in input order, duplicates included; Find gives
 // the last entry of a key, as a later key overrides an earlier one.
 //
+// A tree read in an arena (arena.h), as Unmarshal reads, has its maps and
+// arrays in that arena: a command's arguments are not a heap block per
+// container, and the blocks go back together with the rest of the read.
+// Copies of such a tree are heap blocks of their own.
+//
 // InterfaceToInt takes a number out of such a tree whatever its width.
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -25,8 +33,49 @@
 namespace easymsgpack {
 
 
+class BlockArena;
 class Reader;
 class Writer;
+
+namespace detail {
+// A block for a value's container: from `arena` (holding a reference to it
+// until the block is freed; safe on any thread) or, for null, from the heap.
+void* AllocateValueBlock(BlockArena* arena, size_t size, size_t align);
+void FreeValueBlock(BlockArena* arena, void* block) noexcept;
+}  // namespace detail
+
+// The allocator of Value's maps and arrays: the arena they were read in, or
+// the heap (the default). Copies of a container go to the heap; moves and
+// swaps take the container's memory along.
+template <class T>
+class ValueAllocator {
+ public:
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  using is_always_equal = std::false_type;
+
+  ValueAllocator() = default;
+  explicit ValueAllocator(BlockArena* arena) : arena_(arena) {}
+  template <class U>
+  ValueAllocator(const ValueAllocator<U>& other) : arena_(other.arena()) {}  // NOLINT: rebinding is implicit
+
+  T* allocate(size_t n) {
+    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(detail::AllocateValueBlock(arena_, n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T* block, size_t) noexcept { detail::FreeValueBlock(arena_, block); }
+  ValueAllocator select_on_container_copy_construction() const { return ValueAllocator(); }
+
+  BlockArena* arena() const { return arena_; }
+  template <class U>
+  friend bool operator==(const ValueAllocator& a, const ValueAllocator<U>& b) {
+    return a.arena() == b.arena();
+  }
+
+ private:
+  BlockArena* arena_ = nullptr;
+};
 
 using Bytes = std::vector<uint8_t>;
 
@@ -36,8 +85,8 @@ struct Nil {
 
 class Value {
  public:
-  using Array = std::vector<Value>;
-  using Map = std::vector<std::pair<std::string, Value>>;
+  using Array = std::vector<Value, ValueAllocator<Value>>;
+  using Map = std::vector<std::pair<std::string, Value>, ValueAllocator<std::pair<std::string, Value>>>;
   using Data = std::variant<Nil, bool, int8_t, int16_t, int32_t, int64_t, uint8_t, uint16_t, uint32_t, uint64_t,
                             float, double, std::string, Bytes, Array, Map>;
 

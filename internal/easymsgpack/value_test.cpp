@@ -5,7 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "internal/easymsgpack/arena.h"
 #include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/hex_test_util.h"
 
@@ -77,6 +80,46 @@ TEST(ValueTest, NestedTreesRoundTripByteForByte) {
   base::Result<std::string> written = Marshal(value);
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, bytes);
+}
+
+// Unmarshal reads a tree's maps and arrays into the arena of its read; the
+// tree keeps that arena alive after the read, copies are heap trees of
+// their own, and a tree changed after its read (on any thread) grows in its
+// arena without the read's lock.
+TEST(ValueTest, TreesReadInAnArenaOutliveTheReadAndCopyToTheHeap) {
+  // {"list": [1, {"k": "a text longer than fifteen bytes"}], "n": 2}, as
+  // python3-msgpack packs it.
+  const std::string hex =
+      "82 a4 6c 69 73 74 92 01 81 a1 6b d9 20 61 20 74 65 78 74 20 6c 6f 6e 67 65 72 20 74 68 61 6e 20 66 69 "
+      "66 74 65 65 6e 20 62 79 74 65 73 a1 6e 02";
+  Value read = Read(hex);
+  ASSERT_NE(read.Get<Value::Map>(), nullptr);
+  BlockArena* arena = read.Get<Value::Map>()->get_allocator().arena();
+  EXPECT_NE(arena, nullptr);
+  const Value::Array* list = read.Find("list")->Get<Value::Array>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->get_allocator().arena(), arena);
+  // Memory freed since the read is reused; the tree's must not be.
+  std::vector<std::string> churn(1000, std::string(64, 'x'));
+  EXPECT_EQ(ToHex(*Marshal(read)), hex);
+
+  Value copy = read;
+  EXPECT_EQ(copy.Get<Value::Map>()->get_allocator().arena(), nullptr);
+  EXPECT_EQ(copy.Find("list")->Get<Value::Array>()->get_allocator().arena(), nullptr);
+  EXPECT_EQ(copy, read);
+
+  auto& entries = std::get<Value::Map>(read.data());
+  for (int i = 0; i < 100; ++i) entries.emplace_back("extra", Value(int64_t{i}));
+  std::thread([&] {
+    auto& elements = std::get<Value::Array>(entries[0].second.data());
+    for (int i = 0; i < 100; ++i) elements.emplace_back(int64_t{i});
+  }).join();
+  EXPECT_EQ(entries.get_allocator().arena(), arena);
+  EXPECT_EQ(read.Find("list")->Get<Value::Array>()->size(), 102u);
+  EXPECT_EQ(*read.Find("extra"), Value(int64_t{99}));
+
+  read = Value();
+  EXPECT_EQ(ToHex(*Marshal(copy)), hex);
 }
 
 TEST(ValueTest, InterfaceToInt) {
