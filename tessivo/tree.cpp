@@ -19,6 +19,7 @@ namespace tessivo {
 // other, or q is 0. A q that rounding made one too large or too small puts
 // the difference outside [0, m). Those and all other cases go to std::fmod.
 double FloatRemainder(double x, double m) {
+  if (x >= 0 && x < m) return x;  // already in range (the sign of a zero kept)
   if (x > 0 && m > 0 && m == std::trunc(m)) {
     const double q = std::trunc(x / m);
     const double p = q * m;
@@ -265,6 +266,7 @@ Sequence AttributeSequence(Attribute attribute, const std::vector<Keyframe>& lis
       key.endKey = key.next;
     }
     const KeyInterval& end = key.endKey >= 0 ? seq.keys[key.endKey] : key;
+    key.endValue = end.value;
     if (attribute == Attribute::kRotation) {
       key.aimed = key.facing != Facing::kNone || end.facing != Facing::kNone;
     } else if (attribute == Attribute::kPositionX || attribute == Attribute::kPositionY) {
@@ -396,14 +398,16 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   }
 }
 
-void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
-                    double t) {
-  const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
+// Inlined into the walk over a timeline's sequences: most keys take the
+// plain path, which is a few loads, the tween and one store.
+[[gnu::always_inline]] inline void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node,
+                                                  KeyPath& keys, ApplyContext& ctx, double t) {
   if (key.aimed) {
+    const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
     ApplyAimedAttribute(seq, key, &end_key, node, keys, ctx, t);
     return;
   }
-  double start = key.value, end = end_key.value;
+  double start = key.value, end = key.endValue;
   const Attribute a = seq.attribute;
   if ((a == Attribute::kPositionX || a == Attribute::kPositionY) && ctx.target != nullptr &&
       node.parent() != nullptr) {

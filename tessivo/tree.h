@@ -226,6 +226,8 @@ struct alignas(64) KeyInterval {
   int sourceIndex = -1;  // into the timeline's source list of the document
   int nestedSlot = -1;   // the playing tree's slot for the animation it shows
   double speedFraction = 0;  // "speed" / 100, the source clock's rate
+  // Value keys: the value of the end key, read without going to that key.
+  double endValue = 0;
 
   std::string tweenText;  // value keys
   std::string blendType;  // source keys
