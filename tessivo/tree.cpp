@@ -398,10 +398,8 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   }
 }
 
-// Inlined into the walk over a timeline's sequences: most keys take the
-// plain path, which is a few loads, the tween and one store.
-[[gnu::always_inline]] inline void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node,
-                                                  KeyPath& keys, ApplyContext& ctx, double t) {
+void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
+                    double t) {
   if (key.aimed) {
     const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
     ApplyAimedAttribute(seq, key, &end_key, node, keys, ctx, t);
