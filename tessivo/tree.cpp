@@ -223,6 +223,8 @@ void Measure(Sequence* seq) {
     seq->duration = Add(seq->duration, keys[i].duration);
     seq->endTimes.push_back(static_cast<double>(seq->duration));
     if (i > 0 && seq->endTimes[i] < seq->endTimes[i - 1]) seq->ordered = false;
+    keys[i].start = i > 0 ? seq->endTimes[i - 1] : 0;
+    keys[i].end = seq->endTimes[i];
   }
 }
 
@@ -537,7 +539,7 @@ bool ApplyKey(const Sequence& seq, const KeyInterval& key, TimelineRun& run, Nod
 // last. With ends that never fall, that is the key whose span [end before,
 // own end) holds t, which is mostly the key of the last layout or the one
 // after it.
-// (A sequence's keys, 128 bytes each, number far fewer than 2^32.)
+// (A sequence's keys, 192 bytes each, number far fewer than 2^32.)
 size_t KeyAt(const Sequence& seq, double t, uint32_t* last) {
   const size_t n = seq.keys.size();
   const std::vector<double>& ends = seq.endTimes;
@@ -546,7 +548,11 @@ size_t KeyAt(const Sequence& seq, double t, uint32_t* last) {
     while (i + 1 < n && !(t < ends[i])) ++i;
     return i;
   }
-  auto holds = [&](size_t k) { return k < n && (k == 0 || !(t < ends[k - 1])) && (k + 1 == n || t < ends[k]); };
+  auto holds = [&](size_t k) {
+    if (k >= n) return false;
+    const KeyInterval& key = seq.keys[k];
+    return (k == 0 || !(t < key.start)) && (k + 1 == n || t < key.end);
+  };
   if (holds(*last)) return *last;
   if (holds(*last + 1)) {
     i = *last + 1;
@@ -568,7 +574,7 @@ bool ApplySequence(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& k
   if (n == 0) return false;
   const size_t i = KeyAt(seq, t, &run.lastKeys[seq.slot]);
   const KeyInterval& key = seq.keys[i];
-  if (i > 0) t -= seq.endTimes[i - 1];
+  if (i > 0) t -= key.start;
   if (t < static_cast<double>(key.duration)) {
     if (key.kind == KeyInterval::Kind::kWait && seq.isSource) RecordOf(ctx, keys).lastID.clear();
     return ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
