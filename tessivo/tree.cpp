@@ -630,7 +630,7 @@ std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document) {
           if (key.kind == KeyInterval::Kind::kSource) key.nestedSlot = intervals->nestedSlots++;
         }
       }
-      for (Sequence& seq : ti.sequences) seq.slot = intervals->sequences++;
+      for (Sequence& seq : ti.sequences) seq.slot = static_cast<uint32_t>(intervals->sequences++);
       for (const Sequence& s : ti.sequences) ti.duration = std::max(ti.duration, s.duration);
       li.duration = std::max(li.duration, ti.duration);
     }

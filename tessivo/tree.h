@@ -239,18 +239,19 @@ struct alignas(64) KeyInterval {
   std::string blendType;  // source keys
 };
 
-struct Sequence {
+// One cache line: a layout reads one per sequence.
+struct alignas(64) Sequence {
   bool isSource = false;
   Attribute attribute = Attribute::kAlpha;
+  bool ordered = true;  // see endTimes
+  uint32_t slot = 0;  // among the sequences of all timelines (far fewer than 2^32)
   std::vector<KeyInterval> keys;
   // endTimes[i]: the sum of the durations of keys 0..i as the times they
   // are compared with, kept apart from the keys so that finding the key of
   // a time reads one small array; `ordered` when they never fall (wrapped
   // sums of hostile frame numbers can).
   std::vector<double> endTimes;
-  bool ordered = true;
   int64_t duration = 0;
-  size_t slot = 0;  // among the sequences of all timelines
 };
 
 struct TimelineInterval {
