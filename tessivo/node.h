@@ -41,7 +41,7 @@ Matrix ImageTransformMatrix(int64_t cx, int64_t cy, double x, double y, double r
 double PriorityScale(int64_t levels);
 
 // The attributes a keyframe list animates.
-enum class Attribute { kAlpha, kColorR, kColorG, kColorB, kScaleX, kScaleY, kPositionX, kPositionY, kRotation };
+enum class Attribute : uint8_t { kAlpha, kColorR, kColorG, kColorB, kScaleX, kScaleY, kPositionX, kPositionY, kRotation };
 // The attribute of a list name ("alpha" ... "rotation"), if it is one.
 std::optional<Attribute> AttributeNamed(std::string_view name);
 

@@ -19,6 +19,7 @@ namespace tessivo {
 // other, or q is 0. A q that rounding made one too large or too small puts
 // the difference outside [0, m). Those and all other cases go to std::fmod.
 double FloatRemainder(double x, double m) {
+  if (x >= 0 && x < m) return x;  // already in range (the sign of a zero kept)
   if (x > 0 && m > 0 && m == std::trunc(m)) {
     const double q = std::trunc(x / m);
     const double p = q * m;
@@ -222,6 +223,8 @@ void Measure(Sequence* seq) {
     seq->duration = Add(seq->duration, keys[i].duration);
     seq->endTimes.push_back(static_cast<double>(seq->duration));
     if (i > 0 && seq->endTimes[i] < seq->endTimes[i - 1]) seq->ordered = false;
+    keys[i].start = i > 0 ? seq->endTimes[i - 1] : 0;
+    keys[i].end = seq->endTimes[i];
   }
 }
 
@@ -265,6 +268,7 @@ Sequence AttributeSequence(Attribute attribute, const std::vector<Keyframe>& lis
       key.endKey = key.next;
     }
     const KeyInterval& end = key.endKey >= 0 ? seq.keys[key.endKey] : key;
+    key.endValue = end.value;
     if (attribute == Attribute::kRotation) {
       key.aimed = key.facing != Facing::kNone || end.facing != Facing::kNone;
     } else if (attribute == Attribute::kPositionX || attribute == Attribute::kPositionY) {
@@ -398,12 +402,12 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
 
 void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
                     double t) {
-  const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
   if (key.aimed) {
+    const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
     ApplyAimedAttribute(seq, key, &end_key, node, keys, ctx, t);
     return;
   }
-  double start = key.value, end = end_key.value;
+  double start = key.value, end = key.endValue;
   const Attribute a = seq.attribute;
   if ((a == Attribute::kPositionX || a == Attribute::kPositionY) && ctx.target != nullptr &&
       node.parent() != nullptr) {
@@ -535,7 +539,7 @@ bool ApplyKey(const Sequence& seq, const KeyInterval& key, TimelineRun& run, Nod
 // last. With ends that never fall, that is the key whose span [end before,
 // own end) holds t, which is mostly the key of the last layout or the one
 // after it.
-// (A sequence's keys, 128 bytes each, number far fewer than 2^32.)
+// (A sequence's keys, 192 bytes each, number far fewer than 2^32.)
 size_t KeyAt(const Sequence& seq, double t, uint32_t* last) {
   const size_t n = seq.keys.size();
   const std::vector<double>& ends = seq.endTimes;
@@ -544,7 +548,11 @@ size_t KeyAt(const Sequence& seq, double t, uint32_t* last) {
     while (i + 1 < n && !(t < ends[i])) ++i;
     return i;
   }
-  auto holds = [&](size_t k) { return k < n && (k == 0 || !(t < ends[k - 1])) && (k + 1 == n || t < ends[k]); };
+  auto holds = [&](size_t k) {
+    if (k >= n) return false;
+    const KeyInterval& key = seq.keys[k];
+    return (k == 0 || !(t < key.start)) && (k + 1 == n || t < key.end);
+  };
   if (holds(*last)) return *last;
   if (holds(*last + 1)) {
     i = *last + 1;
@@ -566,7 +574,7 @@ bool ApplySequence(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& k
   if (n == 0) return false;
   const size_t i = KeyAt(seq, t, &run.lastKeys[seq.slot]);
   const KeyInterval& key = seq.keys[i];
-  if (i > 0) t -= seq.endTimes[i - 1];
+  if (i > 0) t -= key.start;
   if (t < static_cast<double>(key.duration)) {
     if (key.kind == KeyInterval::Kind::kWait && seq.isSource) RecordOf(ctx, keys).lastID.clear();
     return ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
@@ -622,7 +630,7 @@ std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document) {
           if (key.kind == KeyInterval::Kind::kSource) key.nestedSlot = intervals->nestedSlots++;
         }
       }
-      for (Sequence& seq : ti.sequences) seq.slot = intervals->sequences++;
+      for (Sequence& seq : ti.sequences) seq.slot = static_cast<uint32_t>(intervals->sequences++);
       for (const Sequence& s : ti.sequences) ti.duration = std::max(ti.duration, s.duration);
       li.duration = std::max(li.duration, ti.duration);
     }

@@ -216,33 +216,42 @@ struct alignas(64) KeyInterval {
   bool aimed = false;
   bool image = false;     // source keys: type "Image"
   bool nestable = false;  // source keys: type "Animation", no emitter, an id
-  int endKey = -1;  // value keys: the key whose value it tweens towards; -1: its own
-  int next = -1;  // index of the next key in the sequence, -1 when none
-  int64_t fno = 0;
   int64_t duration = 0;
+  // The sequence's end times before and after this key (start 0 for the
+  // first key), so that finding whether the key of the last layout still
+  // plays reads only this key.
+  double start = 0, end = 0;
   double value = 0;  // value keys
+  // Value keys: the value of the end key, read without going to that key.
+  double endValue = 0;
 
   // Source keys.
   int sourceIndex = -1;  // into the timeline's source list of the document
   int nestedSlot = -1;   // the playing tree's slot for the animation it shows
   double speedFraction = 0;  // "speed" / 100, the source clock's rate
 
+  // Read when a tree is built, and by keys that aim.
+  int endKey = -1;  // value keys: the key whose value it tweens towards; -1: its own
+  int next = -1;  // index of the next key in the sequence, -1 when none
+  int64_t fno = 0;
+
   std::string tweenText;  // value keys
   std::string blendType;  // source keys
 };
 
-struct Sequence {
+// One cache line: a layout reads one per sequence.
+struct alignas(64) Sequence {
   bool isSource = false;
   Attribute attribute = Attribute::kAlpha;
+  bool ordered = true;  // see endTimes
+  uint32_t slot = 0;  // among the sequences of all timelines (far fewer than 2^32)
   std::vector<KeyInterval> keys;
   // endTimes[i]: the sum of the durations of keys 0..i as the times they
   // are compared with, kept apart from the keys so that finding the key of
   // a time reads one small array; `ordered` when they never fall (wrapped
   // sums of hostile frame numbers can).
   std::vector<double> endTimes;
-  bool ordered = true;
   int64_t duration = 0;
-  size_t slot = 0;  // among the sequences of all timelines
 };
 
 struct TimelineInterval {

@@ -474,6 +474,9 @@ TEST(FloatRemainder, MatchesFmodBitForBit) {
       {0, 3},         {-0.0, 3},    {5, 3},         {6, 3},         {-5, 3},     {0.3, 0.1},
       {1e300, 7},     {NAN, 3},     {INFINITY, 3},  {5, 0},         {5, INFINITY}, {5, -3},
       {0x1p52, 3},    {0x1p53, 3},  {1e-310, 3},    {2.9999999999999996, 1}, {1000000 * 9.0, 9}, {7, NAN},
+      // Already in range, also for periods that are not whole, and the
+      // period itself, which is not.
+      {2.9999999999999996, 3}, {-0.0, 0.49}, {0.3, 0.49}, {1e-310, 0.1}, {5, 5}, {0.49, 0.49}, {-1e-310, 3},
   };
   for (const auto& e : edges) same(e[0], e[1]);
   // The times a layout divides: a time plus 100000 periods, and times near
