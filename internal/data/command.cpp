@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/current.h"
 #include "base/format.h"
@@ -142,24 +146,34 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 }  // namespace
 
 CommandBranches::CommandBranches(std::vector<CommandList> branches) {
-  if (!branches.empty()) branches_ = std::make_unique<std::vector<CommandList>>(std::move(branches));
+  if (branches.empty()) return;
+  void* memory = ::operator new(sizeof(Block) + branches.size() * sizeof(CommandList));
+  block_ = new (memory) Block{branches.size()};
+  CommandList* lists = Lists();
+  // Moving a list cannot fail, so the block is whole once it is made.
+  for (size_t i = 0; i < branches.size(); ++i) new (lists + i) CommandList(std::move(branches[i]));
 }
 CommandBranches::CommandBranches(std::initializer_list<CommandList> branches)
     : CommandBranches(std::vector<CommandList>(branches)) {}
 CommandBranches::CommandBranches(const CommandBranches& other)
-    : branches_(other.branches_ ? std::make_unique<std::vector<CommandList>>(*other.branches_) : nullptr) {}
-CommandBranches::CommandBranches(CommandBranches&& other) noexcept = default;
+    : CommandBranches(std::vector<CommandList>(other.begin(), other.end())) {}
+CommandBranches::CommandBranches(CommandBranches&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
 CommandBranches& CommandBranches::operator=(CommandBranches other) noexcept {
-  branches_ = std::move(other.branches_);
+  std::swap(block_, other.block_);
   return *this;
 }
-CommandBranches::~CommandBranches() = default;
-
-const CommandList* CommandBranches::begin() const { return branches_ ? branches_->data() : nullptr; }
+CommandBranches::~CommandBranches() {
+  if (block_ == nullptr) return;
+  std::destroy_n(Lists(), block_->size);
+  ::operator delete(block_);
+}
 
 void CommandBranches::push_back(CommandList branch) {
-  if (!branches_) branches_ = std::make_unique<std::vector<CommandList>>();
-  branches_->push_back(std::move(branch));
+  std::vector<CommandList> branches;
+  branches.reserve(size() + 1);
+  for (size_t i = 0; i < size(); ++i) branches.push_back(std::move(Lists()[i]));
+  branches.push_back(std::move(branch));
+  *this = CommandBranches(std::move(branches));
 }
 
 Command::Command() = default;

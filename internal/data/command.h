@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "internal/data/command_args.h"
@@ -26,7 +27,10 @@ using CommandList = std::vector<Command>;
 
 // The nested command lists of a command, used as a vector of them. Most
 // commands have none, so a command holds them behind one pointer (null
-// while there are none), not a vector of its own. Copies are deep.
+// while there are none), not a vector of its own; the pointer is to one
+// heap block holding the count and then the lists, not a vector object and
+// its buffer apart (a project holds a hundred thousand commands with
+// branches). Copies are deep.
 class CommandBranches {
  public:
   CommandBranches() = default;
@@ -37,16 +41,25 @@ class CommandBranches {
   CommandBranches& operator=(CommandBranches other) noexcept;
   ~CommandBranches();
 
-  size_t size() const { return branches_ ? branches_->size() : 0; }
+  size_t size() const { return block_ != nullptr ? block_->size : 0; }
   bool empty() const { return size() == 0; }
-  const CommandList& operator[](size_t i) const { return (*branches_)[i]; }
-  CommandList& operator[](size_t i) { return (*branches_)[i]; }
-  const CommandList* begin() const;
+  const CommandList& operator[](size_t i) const { return begin()[i]; }
+  CommandList& operator[](size_t i) { return Lists()[i]; }
+  const CommandList* begin() const { return block_ != nullptr ? Lists() : nullptr; }
   const CommandList* end() const { return begin() + size(); }
+  // Makes the block again one list longer: commands are built with few
+  // branches this way (a read makes the block once, at its length).
   void push_back(CommandList branch);
 
  private:
-  std::unique_ptr<std::vector<CommandList>> branches_;
+  // The block's head; `size` lists follow it.
+  struct Block {
+    size_t size;
+  };
+  static_assert(sizeof(Block) % alignof(CommandList) == 0);
+  CommandList* Lists() const { return std::launder(reinterpret_cast<CommandList*>(block_ + 1)); }
+
+  Block* block_ = nullptr;
 };
 
 struct Command {

@@ -92,10 +92,20 @@ class CommandArgs {
   // block, or a block whose memory waits for its arena).
   virtual void Destroy() const = 0;
 
+  // For a holder made in an arena, its distance from the start of its
+  // chunk (easymsgpack::BlockArena::OwnerOf finds the arena by it); 0 for
+  // a heap block of its own. It fills the header's padding beside the
+  // count, where a pointer to the arena would make every holder 8 bytes
+  // larger.
+  uint32_t arena_chunk_offset_ = 0;
+
  private:
   friend class CommandArgsPtr;
   mutable std::atomic<uint32_t> refs_{0};
 };
+
+// The header of every holder: its virtual table, chunk offset and count.
+static_assert(sizeof(CommandArgs) == sizeof(void*) + 2 * sizeof(uint32_t));
 
 // A shared reference to an argument record, used as a shared pointer:
 // copies share the record, which goes with its last reference. Null for a

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -23,10 +24,13 @@ template <class T>
   requires std::equality_comparable<T>
 class CommandArgsOf final : public CommandArgs {
  public:
-  // Made in `arena` (placed in its memory, holding a reference to it) or,
-  // for null, as a heap block of its own.
-  CommandArgsOf(easymsgpack::BlockArena* arena, T record) : arena_(arena), record_(std::move(record)) {
-    if (arena_ != nullptr) arena_->AddRef();
+  // A heap block of its own.
+  explicit CommandArgsOf(T record) : record_(std::move(record)) {}
+  // Placed in a block of `arena` at `chunk_offset` in its chunk
+  // (BlockArena::AllocateLocated), holding a reference to the arena.
+  CommandArgsOf(easymsgpack::BlockArena* arena, uint32_t chunk_offset, T record) : record_(std::move(record)) {
+    arena->AddRef();
+    this->arena_chunk_offset_ = chunk_offset;
   }
 
   const T& record() const { return record_; }
@@ -43,23 +47,22 @@ class CommandArgsOf final : public CommandArgs {
   const void* Tag() const override { return &detail::kCommandArgsTag<T>; }
   const void* Record() const override { return &record_; }
   void Destroy() const override {
-    easymsgpack::BlockArena* arena = arena_;
-    if (arena == nullptr) {
+    if (this->arena_chunk_offset_ == 0) {
       delete this;
       return;
     }
+    easymsgpack::BlockArena* arena = easymsgpack::BlockArena::OwnerOf(this, this->arena_chunk_offset_);
     this->~CommandArgsOf();
     arena->Release();
   }
 
  private:
-  easymsgpack::BlockArena* arena_;
   T record_;
 };
 
 template <class T>
 CommandArgsPtr MakeCommandArgs(T record) {
-  return CommandArgsPtr(new CommandArgsOf<T>(nullptr, std::move(record)));
+  return CommandArgsPtr(new CommandArgsOf<T>(std::move(record)));
 }
 
 // Reads a T from the bytes of an "args" value, then normalises it. The
@@ -81,8 +84,9 @@ base::Result<CommandArgsPtr> DecodeCommandArgs(std::string_view bytes, int depth
   }
   if (arena == nullptr) return MakeCommandArgs(std::move(record));
   // The caller holds the arena's mutex, as for every record of its read.
-  void* block = arena->Allocate(sizeof(CommandArgsOf<T>), alignof(CommandArgsOf<T>));
-  return CommandArgsPtr(new (block) CommandArgsOf<T>(arena, std::move(record)));
+  const easymsgpack::BlockArena::LocatedBlock located =
+      arena->AllocateLocated(sizeof(CommandArgsOf<T>), alignof(CommandArgsOf<T>));
+  return CommandArgsPtr(new (located.block) CommandArgsOf<T>(arena, located.chunk_offset, std::move(record)));
 }
 
 template <class T>

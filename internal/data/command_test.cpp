@@ -305,6 +305,29 @@ TEST(CommandBranchesTest, OnlyReadBranchesAreHeld) {
   EXPECT_EQ(commands, 1u);
 }
 
+// The lists live in one block: a copy makes a block of its own, growing
+// it keeps the lists already held, and a move leaves the source empty.
+TEST(CommandBranchesTest, CopiesAreDeepAndGrowingKeepsTheLists) {
+  CommandBranches original = {CommandList{MakeCommand(CommandNameSave), MakeCommand(CommandNameSave)},
+                              CommandList{MakeCommand(CommandNameGameClear)}};
+  CommandBranches copy = original;
+  copy[0][1] = MakeCommand(CommandNameGameClear);
+  copy.push_back(CommandList{MakeCommand(CommandNameSave)});
+  ASSERT_EQ(original.size(), 2u);
+  EXPECT_EQ(original[0][1].Name, CommandNameSave);
+  ASSERT_EQ(copy.size(), 3u);
+  EXPECT_EQ(copy[0][0].Name, CommandNameSave);
+  EXPECT_EQ(copy[0][1].Name, CommandNameGameClear);
+  EXPECT_EQ(copy[1][0].Name, CommandNameGameClear);
+  EXPECT_EQ(copy[2][0].Name, CommandNameSave);
+  CommandBranches moved = std::move(copy);
+  EXPECT_TRUE(copy.empty());  // NOLINT: the moved-from state is part of the type's promise
+  EXPECT_EQ(moved.size(), 3u);
+  moved = original;
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_EQ(moved[0].size(), 2u);
+}
+
 TEST(CommandWriteTest, IsFoldedIsWrittenButNeverRead) {
   Command command = MakeCommand(CommandNameSave);
   command.IsFolded = true;

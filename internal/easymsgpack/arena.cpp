@@ -14,6 +14,7 @@ namespace {
 // memory for each block; a larger block gets a chunk of its own size.
 constexpr size_t kLargestChunk = 64 * 1024;
 constexpr size_t kChunkHeader = alignof(std::max_align_t);
+static_assert(kChunkHeader >= 2 * sizeof(void*));
 
 // The arena whose mutex this thread holds for a read (ArenaLock).
 thread_local BlockArena* held_arena = nullptr;
@@ -79,12 +80,26 @@ void* BlockArena::Allocate(size_t size, size_t align) {
   return AllocateInNewChunk(size, align);
 }
 
+BlockArena::LocatedBlock BlockArena::AllocateLocated(size_t size, size_t align) {
+  void* block = Allocate(size, align);
+  // Allocate leaves the block in the newest chunk.
+  const auto offset = static_cast<uintptr_t>(static_cast<char*>(block) - reinterpret_cast<char*>(chunks_));
+  if (offset > UINT32_MAX) throw std::bad_alloc();
+  return {block, static_cast<uint32_t>(offset)};
+}
+
+BlockArena* BlockArena::OwnerOf(const void* block, uint32_t chunk_offset) {
+  const auto* chunk = reinterpret_cast<const Chunk*>(static_cast<const char*>(block) - chunk_offset);
+  return chunk->arena;
+}
+
 void* BlockArena::AllocateInNewChunk(size_t size, size_t align) {
   if (size > SIZE_MAX / 4) throw std::bad_alloc();
   size_t chunk_size = next_chunk_size_;
   while (chunk_size - kChunkHeader < size + align) chunk_size *= 2;
   auto* chunk = static_cast<Chunk*>(::operator new(chunk_size));
   chunk->next = chunks_;
+  chunk->arena = this;
   chunks_ = chunk;
   cursor_ = reinterpret_cast<char*>(chunk) + kChunkHeader;
   end_ = reinterpret_cast<char*>(chunk) + chunk_size;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -39,6 +40,17 @@ class BlockArena {
   // std::max_align_t); throws std::bad_alloc like operator new. The caller
   // holds mutex().
   void* Allocate(size_t size, size_t align);
+  // A block of Allocate together with its distance from the start of its
+  // chunk, which is all that OwnerOf needs to find the arena again: a
+  // record that keeps the distance (32 bits) instead of a pointer to its
+  // arena is 8 bytes smaller. Blocks are smaller than 4 GiB.
+  struct LocatedBlock {
+    void* block;
+    uint32_t chunk_offset;
+  };
+  LocatedBlock AllocateLocated(size_t size, size_t align);
+  // The arena of a block of AllocateLocated, by the offset it came with.
+  static BlockArena* OwnerOf(const void* block, uint32_t chunk_offset);
   // Held by a read for as long as it makes records here.
   std::mutex& mutex() { return mutex_; }
 
@@ -47,8 +59,10 @@ class BlockArena {
   ~BlockArena();
   void* AllocateInNewChunk(size_t size, size_t align);
 
+  // The header at the start of every chunk.
   struct Chunk {
     Chunk* next;
+    BlockArena* arena;
   };
   std::atomic<size_t> refs_{1};
   std::mutex mutex_;

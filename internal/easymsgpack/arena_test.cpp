@@ -75,6 +75,32 @@ TEST(ArenaTest, BlocksAcrossChunksKeepTheirContents) {
   EXPECT_EQ(destroyed, 3000);
 }
 
+// A located block leads back to its own arena from the first small chunk,
+// through chunks that grew, to a block larger than any chunk, while
+// another arena's blocks lead to that one.
+TEST(ArenaTest, LocatedBlocksFindTheirArena) {
+  const ArenaRef first = ArenaRef::Adopt(BlockArena::New());
+  const ArenaRef second = ArenaRef::Adopt(BlockArena::New());
+  const std::lock_guard<std::mutex> lock_first(first.get()->mutex());
+  const std::lock_guard<std::mutex> lock_second(second.get()->mutex());
+  struct Case {
+    size_t size;
+    size_t align;
+    int count;
+  };
+  const Case cases[] = {{8, 8, 1}, {24, 8, 200}, {1000, 16, 300}, {200 * 1024, 16, 2}, {40, 8, 50}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.count; ++i) {
+      for (const ArenaRef* arena : {&first, &second}) {
+        const BlockArena::LocatedBlock located = arena->get()->AllocateLocated(c.size, c.align);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(located.block) % c.align, 0u) << c.size;
+        ASSERT_EQ(BlockArena::OwnerOf(located.block, located.chunk_offset), arena->get()) << c.size << " #" << i;
+        std::fill_n(static_cast<char*>(located.block), c.size, '\xff');
+      }
+    }
+  }
+}
+
 TEST(ArenaTest, WithoutAnArenaABlockOfItsOwn) {
   int destroyed = 0;
   std::shared_ptr<Counted> alone = MakeShared<Counted>(nullptr, &destroyed, "alone");
