@@ -204,8 +204,7 @@ void Image::DrawQuad(Image& src, const graphicsdriver::Quad& quad, const affine:
                      const graphicsdriver::DrawState& state) {
   if (&src == this) base::Fatal("buffered: Image.DrawTriangles: source images must be different from the receiver");
   if (!CurrentState().Commands.Flushed()) {
-    std::span<float> v = graphicsdriver::QuadVertices(quad.sx0, quad.sy0, quad.sx1, quad.sy1, quad.a, quad.b, quad.c,
-                                                      quad.d, quad.tx, quad.ty, quad.cr, quad.cg, quad.cb, quad.ca);
+    std::span<float> v = graphicsdriver::QuadVertices(quad);
     DrawTriangles({.Sources = {&src}}, v, graphicsdriver::QuadIndices, colorM, state);
     return;
   }

@@ -99,6 +99,10 @@ base::Result<> LockAndResetVertices(const std::function<base::Result<>()>& f) {
 
 std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float a, float b, float c, float d, float tx,
                               float ty, float cr, float cg, float cb, float ca) {
+  return QuadVertices(Quad{sx0, sy0, sx1, sy1, a, b, c, d, tx, ty, cr, cg, cb, ca});
+}
+
+std::span<float> QuadVertices(const Quad& q) {
   VerticesBackend& pool = CurrentState().Vertices;
   QuadRun& run = quadRun;
   constexpr size_t quadFloats = 4 * VertexFloatNum;
@@ -109,7 +113,7 @@ std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float 
   }
   const std::span<float> v(run.next, quadFloats);
   run.next += quadFloats;
-  WriteQuad({sx0, sy0, sx1, sy1, a, b, c, d, tx, ty, cr, cg, cb, ca}, v.data());
+  WriteQuad(q, v.data());
   return v;
 }
 

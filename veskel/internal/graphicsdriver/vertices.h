@@ -142,5 +142,7 @@ inline void WriteQuad(const Quad& q, float* out) {
 // (cr, cg, cb, ca) on every vertex. Pair them with QuadIndices.
 std::span<float> QuadVertices(float sx0, float sy0, float sx1, float sy1, float a, float b, float c, float d, float tx,
                               float ty, float cr, float cg, float cb, float ca);
+// The same for a Quad.
+std::span<float> QuadVertices(const Quad& q);
 
 }  // namespace veskel::graphicsdriver

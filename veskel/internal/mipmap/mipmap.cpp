@@ -92,8 +92,7 @@ void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affin
     disposeMipmaps();
     return;
   }
-  std::span<float> v = graphicsdriver::QuadVertices(quad.sx0, quad.sy0, quad.sx1, quad.sy1, quad.a, quad.b, quad.c,
-                                                    quad.d, quad.tx, quad.ty, quad.cr, quad.cg, quad.cb, quad.ca);
+  std::span<float> v = graphicsdriver::QuadVertices(quad);
   drawAtLevel(bindings, v, graphicsdriver::QuadIndices, colorM, state, level);
 }
 
