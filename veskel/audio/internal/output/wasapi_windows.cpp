@@ -1,13 +1,22 @@
 // WASAPI output in shared mode, event driven: a task of our own waits for
 // the system to ask for data and mixes exactly the free part of the
 // buffer. All COM calls are made on that task.
+//
+// An output still open when the program exits (the engine's context lives
+// as long as the process) is closed by an exit handler, before the process
+// ends its threads. Under Wine, a process that ended with a stream open
+// crashed in its exit in about one run in ten, after it had reported
+// success: the PulseAudio driver's thread of the stream faulted while the
+// process tore the driver down.
 #include <audioclient.h>
 #include <initguid.h>
 #include <mmdeviceapi.h>
 #include <windows.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "veskel/audio/internal/output/backend.h"
 
@@ -30,16 +39,24 @@ void Release(T*& p) {
   p = nullptr;
 }
 
+class Wasapi;
+
+// The open outputs, closed by the exit handler; an output leaves the list
+// before its destructor closes it, so each is closed on one thread only.
+std::mutex theOpenLock;
+std::vector<Wasapi*>* theOpen = nullptr;  // never destroyed: the exit handler uses it
+
+void CloseOpenOutputs();
+
 class Wasapi final : public Backend {
  public:
   explicit Wasapi(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
   ~Wasapi() override {
     {
-      std::lock_guard lock(m_);
-      stop_ = true;
+      std::lock_guard lock(theOpenLock);
+      if (theOpen) std::erase(*theOpen, this);
     }
-    if (wake_) SetEvent(wake_);
-    if (thread_.joinable()) thread_.join();
+    close();
     if (wake_) CloseHandle(wake_);
   }
 
@@ -47,6 +64,14 @@ class Wasapi final : public Backend {
   base::Result<> Open() {
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!wake_) return base::Fail("audio: wasapi: no event");
+    {
+      std::lock_guard lock(theOpenLock);
+      if (!theOpen) {
+        theOpen = new std::vector<Wasapi*>;
+        std::atexit(CloseOpenOutputs);
+      }
+      theOpen->push_back(this);
+    }
     thread_ = std::thread([this] { run(); });
     std::unique_lock lock(m_);
     cv_.wait(lock, [&] { return started_; });
@@ -59,6 +84,18 @@ class Wasapi final : public Backend {
   std::optional<base::Error> Err() override {
     std::lock_guard lock(m_);
     return err_;
+  }
+
+  // Ends the task, which stops the stream and releases the device; the
+  // mixer is not called afterwards. Called by the destructor, or earlier by
+  // the exit handler.
+  void close() {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+    }
+    if (wake_) SetEvent(wake_);
+    if (thread_.joinable()) thread_.join();
   }
 
  private:
@@ -191,6 +228,11 @@ class Wasapi final : public Backend {
   std::optional<base::Error> openErr_;
   std::optional<base::Error> err_;
 };
+
+void CloseOpenOutputs() {
+  std::lock_guard lock(theOpenLock);
+  for (Wasapi* w : *theOpen) w->close();
+}
 
 }  // namespace
 
