@@ -65,14 +65,15 @@ class Wasapi final : public Backend {
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!wake_) return base::Fail("audio: wasapi: no event");
     {
+      // Listed with its task, so that an exit meanwhile closes it too.
       std::lock_guard lock(theOpenLock);
       if (!theOpen) {
         theOpen = new std::vector<Wasapi*>;
         std::atexit(CloseOpenOutputs);
       }
       theOpen->push_back(this);
+      thread_ = std::thread([this] { run(); });
     }
-    thread_ = std::thread([this] { run(); });
     std::unique_lock lock(m_);
     cv_.wait(lock, [&] { return started_; });
     if (openErr_) return base::Fail(*openErr_);
