@@ -18,6 +18,9 @@ all-zero frames in a row, so every such run is a gap.
       2 right) of a cut FILE, as a fraction of full scale, from START for
       LENGTH seconds, within the stretches: a join is no step of the
       signal, since what the output dropped there is not known.
+  gapless.py steps FILE CHANNEL START LENGTH BOUND
+      How many steps, counted as for `step`, are larger than BOUND (a
+      fraction of full scale).
   gapless.py tones FILE
       A line for each window of at most 0.1 s of each stretch of a cut FILE
       (windows too short to hold three rising zero crossings of the left
@@ -82,20 +85,28 @@ def read_stretches(path, frames):
     return [(s[0], e, s[1]) for s, e in zip(starts, ends)]
 
 
-def step(path, channel, start, length):
+def steps_of(path, channel, start, length):
+    """The steps between neighbouring samples within the stretches, in sample units."""
     samples = read_frames(path)
     stretches = read_stretches(path, len(samples) // 2)
     first = int(start * RATE)
     last = min(len(samples) // 2, int((start + length) * RATE))
     c = channel - 1
-    largest = None
+    out = []
     for lo, hi, _ in stretches:
         for i in range(max(lo + 1, first + 1), min(hi, last)):
-            d = abs(samples[2 * i + c] - samples[2 * (i - 1) + c])
-            largest = d if largest is None or d > largest else largest
-    if largest is None:
+            out.append(abs(samples[2 * i + c] - samples[2 * (i - 1) + c]))
+    if not out:
         sys.exit("gapless: no stretch of signal in the window")
-    print(f"{largest / 32768:.6f}")
+    return out
+
+
+def step(path, channel, start, length):
+    print(f"{max(steps_of(path, channel, start, length)) / 32768:.6f}")
+
+
+def steps_over(path, channel, start, length, bound):
+    print(sum(1 for d in steps_of(path, channel, start, length) if d / 32768 > bound))
 
 
 def rising_crossings(samples, lo, hi):
@@ -125,6 +136,8 @@ def main(args):
         cut(args[1], args[2])
     elif len(args) == 5 and args[0] == "step":
         step(args[1], int(args[2]), float(args[3]), float(args[4]))
+    elif len(args) == 6 and args[0] == "steps":
+        steps_over(args[1], int(args[2]), float(args[3]), float(args[4]), float(args[5]))
     elif len(args) == 2 and args[0] == "tones":
         tones(args[1])
     else:

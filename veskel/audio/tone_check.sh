@@ -78,8 +78,8 @@ at_most() {  # value bound what
 runner=("$@")
 # Wine's system output can lose signal without leaving silence in its
 # place, a step that cannot be told from one of ours: there (pulse under a
-# runner) the sum's steps are not bounded, and the clamp's only against a
-# wrapped sum.
+# runner) the sum's steps are not bounded, and the clamp's are only counted
+# against a wrapped sum's.
 native=1
 [[ $mode == wav || ${#runner[@]} == 0 ]] || native=0
 
@@ -108,7 +108,9 @@ fi
 # Two players of 0.8: their sum passes full scale. Clamped, the peaks sit
 # at full scale and no step between samples is larger than the tones make
 # (0.8 x 2 pi (440 + 660) / 48000 = 0.115); a wrapped sum would jump by
-# almost 2.
+# more than 1 about 1700 times in the two seconds. A join where Wine lost
+# signal can be such a step too (from full scale to the other side), but
+# only a few times.
 tones=(440:0.8:440:0.8 660:0.8:660:0.8)
 play clamp "${runner[@]}"
 near "$(measure clamp 1 'Maximum +amplitude')" 1.0 0.001 "peak"
@@ -116,6 +118,6 @@ near "$(measure clamp 1 'Minimum +amplitude')" -1.0 0.001 "lowest sample"
 if ((native)); then
   near "$(largest_step clamp 1)" 0.1 0.1 "largest step"
 else
-  at_most "$(largest_step clamp 1)" 1.0 "largest step"
+  at_most "$(/usr/bin/python3 "$here/gapless.py" steps "$tmp/clamp.raw" 1 0.5 2 1.0)" 20 "steps above 1.0"
 fi
 echo "tone_check: $mode output as expected"
