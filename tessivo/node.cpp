@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace tessivo {
@@ -261,10 +262,46 @@ std::array<double, 6> Node::WorldTransformColumns() const {
   return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
 }
 
+namespace {
+
+bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
+
+}  // namespace
+
+bool Node::HoldPlainProduct(const Matrix& local, const std::array<double, 6>& p) {
+  const auto& a = local.m;
+  // With both third columns (+0, +0, 1), Multiply's terms of that column
+  // are exact zeros and ones as long as what they multiply is finite: the
+  // product then has that column too, and each element of the first two
+  // columns is the sum of its first two terms (never -0, to which the +-0
+  // term would add nothing either) plus, in row 2, the parent's entry.
+  if (!(Finite(a[0][0]) & Finite(a[0][1]) & Finite(a[1][0]) & Finite(a[1][1]) & Finite(a[2][0]) &
+        Finite(a[2][1]) & Finite(p[4]) & Finite(p[5]))) {
+    return false;
+  }
+  auto term2 = [&](int i, int j) {
+    double sum = 0;
+    sum += a[i][0] * p[j];      // b[0][j]
+    sum += a[i][1] * p[2 + j];  // b[1][j]
+    return sum;
+  };
+  held_ = {term2(0, 0), term2(0, 1), term2(1, 0), term2(1, 1), term2(2, 0) + p[4], term2(2, 1) + p[5]};
+  has_odd_column_ = false;
+  return true;
+}
+
 void Node::UpdateTransformMatrix(bool recursive) {
   if (!has_base_transform_) {
+    // Local transforms have the third column (+0, +0, 1).
     Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
-    Hold(parent_ != nullptr ? Multiply(local, parent_->TransformMatrix()) : local);
+    if (parent_ == nullptr) {
+      Hold(local);
+    } else {
+      if (!parent_->has_transform_) parent_->UpdateTransformMatrix(false);
+      if (parent_->has_odd_column_ || !HoldPlainProduct(local, parent_->held_)) {
+        Hold(Multiply(local, parent_->Held()));
+      }
+    }
     has_transform_ = true;
   }
   if (recursive) {

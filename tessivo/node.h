@@ -242,6 +242,11 @@ class alignas(64) Node {
   void Hold(const Matrix& m);
   // The held matrix; only with has_transform_.
   Matrix Held() const;
+  // Holds local x the held transform of a parent (its first two columns
+  // `p`) when both have the third column (+0, +0, 1) and the product has it
+  // too, bit for bit as Multiply makes it; false, holding nothing, when that
+  // needs the whole product.
+  bool HoldPlainProduct(const Matrix& local, const std::array<double, 6>& p);
 
   // The children, nodes[0, live), and after them the dropped children kept
   // for AddNewChild; made for the first child, so a leaf holds no list.
