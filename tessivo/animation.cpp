@@ -25,6 +25,7 @@ base::Result<std::unique_ptr<Animation>> Animation::New(AnimationManagerInterfac
   a->manager_ = &manager;
   a->id_ = std::string(id);
   a->play_type_ = std::string(playType);
+  a->looping_ = a->play_type_ == "loop";
   a->tree_ = std::move(*tree);
   a->node_ = base.transform ? std::make_unique<Node>(*base.transform) : std::make_unique<Node>();
   a->node_->alpha = base.alpha;

@@ -72,12 +72,13 @@ class Animation : public AnimationEventDelegate {
 
  private:
   Animation() = default;
-  bool Looping() const { return play_type_ == "loop"; }
+  bool Looping() const { return looping_; }
   void Emit(const EmitRequest& request);
 
   AnimationManagerInterface* manager_ = nullptr;
   std::string id_;
   std::string play_type_;
+  bool looping_ = false;  // play_type_ is "loop", read at every update and layout
   std::unique_ptr<Node> node_;
   std::unique_ptr<AnimationTree> tree_;
   double time_ = 0;

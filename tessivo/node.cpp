@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace tessivo {
@@ -130,11 +131,6 @@ void Node::SetAttribute(std::string_view name, double value) {
   if (auto a = AttributeNamed(name)) SetAttribute(*a, value);
 }
 
-const std::vector<std::unique_ptr<Node>>& Node::NoChildren() {
-  static const std::vector<std::unique_ptr<Node>> none;
-  return none;
-}
-
 Node::Kids& Node::kids() {
   if (!kids_) kids_ = std::make_unique<Kids>();
   return *kids_;
@@ -142,23 +138,25 @@ Node::Kids& Node::kids() {
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {
   child->parent_ = this;
-  std::vector<std::unique_ptr<Node>>& children = kids().children;
-  children.push_back(std::move(child));
-  return children.back().get();
+  Kids& k = kids();
+  k.nodes.push_back(std::move(child));
+  // Put in front of the spares.
+  std::swap(k.nodes[k.live], k.nodes.back());
+  return k.nodes[k.live++].get();
 }
 
 Node* Node::AddNewChild() {
-  std::vector<std::unique_ptr<Node>>& spares = kids().spares;
-  if (spares.empty()) return AddChild(std::make_unique<Node>());
-  std::unique_ptr<Node> child = std::move(spares.back());
-  spares.pop_back();
+  Kids& k = kids();
+  if (k.live == k.nodes.size()) return AddChild(std::make_unique<Node>());
+  Node* child = k.nodes[k.live++].get();
   // A spare taken a few children later is brought into the cache meanwhile:
   // between two layouts of an animation the drawing of a whole scene has
   // mostly pushed its nodes out.
   constexpr size_t kAhead = 3;
-  if (spares.size() >= kAhead) Prefetch(*spares[spares.size() - kAhead]);
+  if (k.live + kAhead <= k.nodes.size()) Prefetch(*k.nodes[k.live + kAhead - 1]);
   child->Renew();
-  return AddChild(std::move(child));
+  child->parent_ = this;
+  return child;
 }
 
 void Node::Prefetch(const Node& node) {
@@ -169,26 +167,20 @@ void Node::Prefetch(const Node& node) {
 
 void Node::RemoveChild(const Node* child) {
   if (!kids_) return;
-  std::vector<std::unique_ptr<Node>>& children = kids_->children;
-  auto it = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == child; });
-  if (it == children.end()) return;
-  std::swap(*it, children.back());
-  children.back()->parent_ = nullptr;
-  kids_->spares.push_back(std::move(children.back()));
-  children.pop_back();
+  Kids& k = *kids_;
+  // A layout drops the child it added last: the search starts there.
+  for (size_t i = k.live; i-- > 0;) {
+    if (k.nodes[i].get() != child) continue;
+    std::swap(k.nodes[i], k.nodes[k.live - 1]);
+    --k.live;
+    k.nodes[k.live]->parent_ = nullptr;
+    return;
+  }
 }
 
 void Node::RemoveAllChildren() {
-  if (!kids_) return;
   // Spares are put back in a new node's state when they are taken.
-  std::vector<std::unique_ptr<Node>>& children = kids_->children;
-  std::vector<std::unique_ptr<Node>>& spares = kids_->spares;
-  if (spares.empty()) {
-    std::swap(children, spares);
-    return;
-  }
-  for (auto& c : children) spares.push_back(std::move(c));
-  children.clear();
+  if (kids_) kids_->live = 0;
 }
 
 void Node::Renew() {
@@ -270,10 +262,46 @@ std::array<double, 6> Node::WorldTransformColumns() const {
   return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
 }
 
+namespace {
+
+bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
+
+}  // namespace
+
+bool Node::HoldPlainProduct(const Matrix& local, const std::array<double, 6>& p) {
+  const auto& a = local.m;
+  // With both third columns (+0, +0, 1), Multiply's terms of that column
+  // are exact zeros and ones as long as what they multiply is finite: the
+  // product then has that column too, and each element of the first two
+  // columns is the sum of its first two terms (never -0, to which the +-0
+  // term would add nothing either) plus, in row 2, the parent's entry.
+  if (!(Finite(a[0][0]) & Finite(a[0][1]) & Finite(a[1][0]) & Finite(a[1][1]) & Finite(a[2][0]) &
+        Finite(a[2][1]) & Finite(p[4]) & Finite(p[5]))) {
+    return false;
+  }
+  auto term2 = [&](int i, int j) {
+    double sum = 0;
+    sum += a[i][0] * p[j];      // b[0][j]
+    sum += a[i][1] * p[2 + j];  // b[1][j]
+    return sum;
+  };
+  held_ = {term2(0, 0), term2(0, 1), term2(1, 0), term2(1, 1), term2(2, 0) + p[4], term2(2, 1) + p[5]};
+  has_odd_column_ = false;
+  return true;
+}
+
 void Node::UpdateTransformMatrix(bool recursive) {
   if (!has_base_transform_) {
+    // Local transforms have the third column (+0, +0, 1).
     Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
-    Hold(parent_ != nullptr ? Multiply(local, parent_->TransformMatrix()) : local);
+    if (parent_ == nullptr) {
+      Hold(local);
+    } else {
+      if (!parent_->has_transform_) parent_->UpdateTransformMatrix(false);
+      if (parent_->has_odd_column_ || !HoldPlainProduct(local, parent_->held_)) {
+        Hold(Multiply(local, parent_->Held()));
+      }
+    }
     has_transform_ = true;
   }
   if (recursive) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +48,27 @@ enum class Attribute : uint8_t { kAlpha, kColorR, kColorG, kColorB, kScaleX, kSc
 std::optional<Attribute> AttributeNamed(std::string_view name);
 
 class Node;
+
+// A node's children in order: a view of the node's list, good until the
+// children change.
+class ChildList {
+ public:
+  using Item = std::unique_ptr<Node>;
+  ChildList(const Item* items, size_t size) : items_(items), size_(size) {}
+  const Item* begin() const { return items_; }
+  const Item* end() const { return items_ + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Item& operator[](size_t i) const { return items_[i]; }
+  const Item& at(size_t i) const {
+    if (i >= size_) throw std::out_of_range("tessivo: no child " + std::to_string(i));
+    return items_[i];
+  }
+
+ private:
+  const Item* items_;
+  size_t size_;
+};
 
 struct Rect {
   int64_t x = 0, y = 0, w = 0, h = 0;
@@ -198,7 +221,7 @@ class alignas(64) Node {
   Point velocity;
 
   Node* parent() const { return parent_; }
-  const std::vector<std::unique_ptr<Node>>& children() const { return kids_ ? kids_->children : NoChildren(); }
+  ChildList children() const { return kids_ ? ChildList(kids_->nodes.data(), kids_->live) : ChildList(nullptr, 0); }
   int64_t depth() const { return depth_; }
   const std::array<double, 3>& absColor() const { return abs_color_; }
   double absAlpha() const { return abs_alpha_; }
@@ -219,13 +242,20 @@ class alignas(64) Node {
   void Hold(const Matrix& m);
   // The held matrix; only with has_transform_.
   Matrix Held() const;
+  // Holds local x the held transform of a parent (its first two columns
+  // `p`) when both have the third column (+0, +0, 1) and the product has it
+  // too, bit for bit as Multiply makes it; false, holding nothing, when that
+  // needs the whole product.
+  bool HoldPlainProduct(const Matrix& local, const std::array<double, 6>& p);
 
-  // The children and the dropped children kept for AddNewChild; made for
-  // the first child, so a leaf holds no lists.
+  // The children, nodes[0, live), and after them the dropped children kept
+  // for AddNewChild; made for the first child, so a leaf holds no list.
+  // Dropping all children and taking them back in their order, as each
+  // layout does, moves no node.
   struct Kids {
-    std::vector<std::unique_ptr<Node>> children, spares;
+    std::vector<std::unique_ptr<Node>> nodes;
+    size_t live = 0;
   };
-  static const std::vector<std::unique_ptr<Node>>& NoChildren();
   Kids& kids();
 
   Node* parent_ = nullptr;

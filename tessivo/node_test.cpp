@@ -6,6 +6,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -163,6 +165,88 @@ TEST(Node, HeldTransformKeepsItsThirdColumnBitForBit) {
     again->position = {1, 1};
     again->UpdateTransformMatrix(false);
     EXPECT_TRUE(SameBits(again->TransformMatrix(), MultiplyMatrix(again->LocalNodeTransformMatrix(), base)));
+  }
+}
+
+// Bit for bit, but a NaN equals any NaN: which one a sum of NaNs keeps
+// depends on the order the compiler gave its operands.
+bool SameValues(const Matrix& a, const Matrix& b) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const double x = a.m[i][j], y = b.m[i][j];
+      if (std::bit_cast<uint64_t>(x) != std::bit_cast<uint64_t>(y) && !(x != x && y != y)) return false;
+    }
+  }
+  return true;
+}
+
+std::string Text(const Matrix& m) {
+  std::string s;
+  char b[32];
+  for (const auto& row : m.m) {
+    for (double v : row) {
+      std::snprintf(b, sizeof b, " %a", v);
+      s += b;
+    }
+  }
+  return s;
+}
+
+// A world transform three levels down equals the general product of the
+// local transforms bit for bit (NaNs as NaNs), for negative zeros in every place and for
+// infinities and NaNs in the parent's translation, in its first columns
+// and in the child's own transform (whose products make NaN columns).
+TEST(Node, WorldTransformIsTheProductBitForBit) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Place {
+    double x, y, rotation, sx, sy;
+  };
+  struct Case {
+    Place root, mid, leaf;
+  };
+  const Case cases[] = {
+      {{3, 4, 0.3, 2, 0.5}, {-7, 1.5, -1.1, 0.7, 3}, {0.25, -9, 2.5, 1.25, -0.5}},
+      {{-0.0, -0.0, 0, -0.0, 1}, {-0.0, 0, -0.0, 1, -0.0}, {0, -0.0, 0, -0.0, -0.0}},
+      {{0, 0, 0, 1, 1}, {-0.0, -0.0, 0, 1, 1}, {-0.0, -0.0, 0, 1, 1}},
+      {{kInf, 2, 0, 1, 1}, {1, 2, 0.5, 1, 1}, {3, 4, 0, 1, 1}},
+      {{1, kNaN, 0, 1, 1}, {1, 2, 0.5, 1, 1}, {3, 4, 0, 1, 1}},
+      {{1, 2, 0, kInf, 1}, {1, 2, 0.5, 1, 1}, {3, 4, 0.2, 1, 1}},
+      {{1, 2, 0, 1, 1}, {1, 2, kInf, 1, 1}, {3, 4, 0.2, 1, 1}},
+      {{1, 2, 0, 1, 1}, {1, 2, 0.5, kNaN, 1}, {-3, 4, 0, 1, 1}},
+      {{1, 2, 0, 1, 1}, {1, 2, 0.5, 1, 1}, {-kInf, 4, 0, 1, 1}},
+      {{1, 2, 0, 1, 1}, {1, 2, 0.5, 1, 1}, {3, 4, 0, 1e308, 1e308}},
+  };
+  for (const Case& c : cases) {
+    for (bool image : {false, true}) {
+      Node root;
+      Node* mid = root.AddNewChild();
+      Node* leaf = mid->AddNewChild();
+      const Place* places[] = {&c.root, &c.mid, &c.leaf};
+      Node* nodes[] = {&root, mid, leaf};
+      for (int i = 0; i < 3; ++i) {
+        nodes[i]->position = {places[i]->x, places[i]->y};
+        nodes[i]->rotation = places[i]->rotation;
+        nodes[i]->scale = {places[i]->sx, places[i]->sy};
+      }
+      if (image) {
+        leaf->sprite = SpriteCell{"img", {0, 0, 33, 20}};
+        leaf->center = {-2, 5};
+      }
+      const Matrix local = image ? leaf->LocalImageTransformMatrix() : leaf->LocalNodeTransformMatrix();
+      const Matrix want = MultiplyMatrix(local, MultiplyMatrix(mid->LocalNodeTransformMatrix(),
+                                                               root.LocalNodeTransformMatrix()));
+      root.FinishLayout(nullptr);
+      EXPECT_TRUE(SameValues(leaf->TransformMatrix(), want)) << Text(leaf->TransformMatrix()) << " want " << Text(want);
+      // Computed on demand from the parent's, with nothing held before.
+      leaf->position.x += 1;
+      Node* other = mid->AddNewChild();
+      other->position = leaf->position;
+      other->rotation = leaf->rotation;
+      other->scale = leaf->scale;
+      const Matrix want2 = MultiplyMatrix(other->LocalNodeTransformMatrix(), mid->TransformMatrix());
+      EXPECT_TRUE(SameValues(other->TransformMatrix(), want2)) << Text(other->TransformMatrix()) << " want " << Text(want2);
+    }
   }
 }
 

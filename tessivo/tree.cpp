@@ -31,6 +31,20 @@ double FloatRemainder(double x, double m) {
   return std::fmod(x, m);
 }
 
+double FloatRemainder(double x, double m, Reciprocal& r) {
+  if (x >= 0 && x < m) return x;
+  if (x > 0 && m > 0 && m == std::trunc(m)) {
+    if (r.divisor != m) r = Reciprocal{m, 1 / m};
+    const double q = std::trunc(x * r.inverse);
+    const double p = q * m;
+    if (p < 0x1p53) {
+      const double d = x - p;
+      if (d >= 0 && d < m) return d;
+    }
+  }
+  return FloatRemainder(x, m);
+}
+
 std::string KeyPath::Text() const {
   std::string text;
   for (size_t i = 0; i < indexes.size(); ++i) {
@@ -451,18 +465,18 @@ Quotient DivideCut(int64_t p, int64_t d) {
   return {p / d, p % d};
 }
 
-int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t) {
+int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t, Reciprocal& period) {
   int64_t w = info.WCount;
   if (speed == 0 || w <= 1) return x;
   if (info.RepeatType == kRepeatTypePingPong) {
     double m = 20.0 * static_cast<double>(w) - 20;
-    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m) / 10);
+    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m, period) / 10);
     auto [q, r] = DivideCut(Add(x, step), w - 1);
     return q % 2 == 0 ? r : Sub(Sub(w, r), 1);
   }
   if (info.RepeatType == kRepeatTypeLoop) {
     double m = 10.0 * static_cast<double>(w);
-    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m) / 10);
+    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m, period) / 10);
     return DivideCut(Add(x, step), w).r;
   }
   return x;
@@ -475,6 +489,7 @@ struct TimelineRun {
   std::vector<std::unique_ptr<AnimationTree>>& nested;
   std::vector<std::unique_ptr<AnimationTree>>& previews;
   std::vector<uint32_t>& lastKeys;
+  Reciprocal& cellPeriod;
 };
 
 bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
@@ -496,7 +511,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   }
   if (key.image) {
     ImageInfo info = ctx.manager->Assets().GetImageInfo(src.Id);
-    int64_t x = CellColumn(src.SrcX, src.Speed, info, t);
+    int64_t x = CellColumn(src.SrcX, src.Speed, info, t, run.cellPeriod);
     node.sprite = SpriteCell{src.Id, {Mul(x, info.SizeW), Mul(src.SrcY, info.SizeH), info.SizeW, info.SizeH}};
     node.center = {src.Center[0], src.Center[1]};
     return true;
@@ -654,7 +669,7 @@ int64_t AnimationTree::LoopDuration(int64_t count) const {
 
 void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
   double m = static_cast<double>(std::max<int64_t>(Sub(Duration(), 1), 1));
-  double r = FloatRemainder(t, m);
+  double r = FloatRemainder(t, m, loopPeriod_);
   if (r < 0) r += m;
   Apply(node, keys, ctx, r, speedScale);
 }
@@ -671,10 +686,12 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
     bool top = keys.indexes.size() == 1;
     bool skipped = top && (layer.priority < ctx.store->minPriority ||
                            (ctx.store->maxPriority > 0 && layer.priority > ctx.store->maxPriority));
+    // The timeline's index, rewritten for each timeline.
+    keys.indexes.push_back(0);
     for (size_t ti = 0; !skipped && ti < layer.timelines.size(); ++ti) {
       Node* child = node.AddNewChild();
-      keys.indexes.push_back(ti);
-      TimelineRun run{document_->Layers[li].Timelines[ti], nested_, previews_, lastKeys_};
+      keys.indexes.back() = ti;
+      TimelineRun run{document_->Layers[li].Timelines[ti], nested_, previews_, lastKeys_, cellPeriod_};
       ctx.record = &records_[layer.firstTimeline + ti];
       bool active = ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale);
       ctx.record = &records_[layer.firstTimeline + ti];  // nested trees use the field too
@@ -684,8 +701,8 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
       } else {
         child->priority = static_cast<double>(layer.priority) + static_cast<double>(ti);
       }
-      keys.indexes.pop_back();
     }
+    keys.indexes.pop_back();
     keys.indexes.pop_back();
   }
   ctx.record = outer;

@@ -197,6 +197,20 @@ double CompleteTweenValueByRatio(double src, double dst, double t, Tween tween, 
 // times and whole periods animations use.
 double FloatRemainder(double x, double m);
 
+// A divisor of remainders and its reciprocal, kept where the same divisor
+// comes again and again (a loop's period, a cell strip's).
+struct Reciprocal {
+  double divisor = 0, inverse = 0;
+};
+// FloatRemainder(x, m), the quotient estimated with m's reciprocal (made
+// and kept in `r` when it holds another divisor) instead of a division. An
+// estimate whose remainder comes out in [0, m) is the right one (the
+// product and the difference are exact as there, or the difference falls
+// outside), so the result is the same; a missed estimate goes the
+// division's way.
+double FloatRemainder(double x, double m, Reciprocal& r);
+
+
 class AnimationTree;
 
 // Where a position key is measured from ("positionType").
@@ -314,6 +328,8 @@ class AnimationTree {
   // Of every sequence: the key that played at the last layout, where the
   // search for the next layout's key starts.
   std::vector<uint32_t> lastKeys_;
+  // The periods of the loop and of the cell strip shown last.
+  Reciprocal loopPeriod_, cellPeriod_;
   AnimationEventDelegate* delegate_ = nullptr;
 };
 

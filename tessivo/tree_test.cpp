@@ -465,10 +465,15 @@ TEST(Tree, NestedClockContinuesAcrossSameIdKeysAndRestartsAfterAWait) {
   }
 }
 
+// Both ways, the one with the reciprocal with a reciprocal of the same
+// divisor kept from the call before and with one kept from another divisor.
 TEST(FloatRemainder, MatchesFmodBitForBit) {
-  auto same = [](double x, double m) {
-    EXPECT_EQ(std::bit_cast<uint64_t>(FloatRemainder(x, m)), std::bit_cast<uint64_t>(std::fmod(x, m)))
-        << std::hexfloat << x << " mod " << m;
+  Reciprocal kept;
+  auto same = [&](double x, double m) {
+    const uint64_t want = std::bit_cast<uint64_t>(std::fmod(x, m));
+    EXPECT_EQ(std::bit_cast<uint64_t>(FloatRemainder(x, m)), want) << std::hexfloat << x << " mod " << m;
+    EXPECT_EQ(std::bit_cast<uint64_t>(FloatRemainder(x, m, kept)), want) << std::hexfloat << x << " mod " << m;
+    EXPECT_EQ(std::bit_cast<uint64_t>(FloatRemainder(x, m, kept)), want) << std::hexfloat << x << " mod " << m;
   };
   const double edges[][2] = {
       {0, 3},         {-0.0, 3},    {5, 3},         {6, 3},         {-5, 3},     {0.3, 0.1},
