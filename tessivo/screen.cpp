@@ -1,6 +1,7 @@
 #include "tessivo/screen.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -78,6 +79,9 @@ void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images
   // The nodes of the sprites a little ahead are fetched into the cache
   // meanwhile: a sorted list visits nodes of many animations out of order.
   constexpr size_t kAhead = 8;
+  // The engine's frame lock is taken once for a run of draws, not once a
+  // draw; the host is asked for images outside it.
+  std::optional<veskel::DrawBatch> batch;
   for (size_t i = 0; i < sprites.size(); ++i) {
     if (i + kAhead < sprites.size() && sprites[i + kAhead].node != nullptr) {
       sprites[i + kAhead].node->PrefetchForDrawing();
@@ -85,9 +89,12 @@ void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images
     const Sprite& sprite = sprites[i];
     if (!Drawn(sprite)) continue;
     if (sprite.srcPath.data() != asked.data() || sprite.srcPath.size() != asked.size()) {
+      batch.reset();
       asked = sprite.srcPath;
       source = images.GetImage(asked);
     }
+    if (source == nullptr) continue;
+    if (!batch) batch.emplace();
     Draw(dst, source, sprite, offsetX, offsetY);
   }
 }
