@@ -12,12 +12,7 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
   veskel::DrawImageOptions op;
   // The node's row-vector matrix becomes the engine's column form.
   const std::array<double, 6> m = n.WorldTransformColumns();  // m00, m01, m10, m11, m20, m21
-  op.GeoM.SetElement(0, 0, m[0]);
-  op.GeoM.SetElement(0, 1, m[2]);
-  op.GeoM.SetElement(0, 2, m[4] + offsetX);
-  op.GeoM.SetElement(1, 0, m[1]);
-  op.GeoM.SetElement(1, 1, m[3]);
-  op.GeoM.SetElement(1, 2, m[5] + offsetY);
+  op.GeoM.SetElements(m[0], m[2], m[1], m[3], m[4] + offsetX, m[5] + offsetY);
 
   // Only the node's own scale and rotation choose the filter; a NaN is
   // neither 1 nor 0 and so draws linear.
