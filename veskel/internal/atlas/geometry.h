@@ -28,6 +28,10 @@ inline float AdjustDestinationPixel(float x) {
   return ix - (0.0f - step);
 }
 
+// AdjustDestinationPixel of each of the four floats, in place, bit for bit;
+// four at a time in SSE2 registers where there are some.
+void AdjustDestinationPixels4(float* v);
+
 // The 32 floats of graphicsdriver::WriteQuad(q) as a draw into a texture
 // takes them: every destination coordinate moved by (dx, dy) and snapped
 // (AdjustDestinationPixel), every source coordinate moved by (ox, oy) and
