@@ -112,10 +112,16 @@ void Screen::Draw(veskel::Image& dst, veskel::Image* source, const Sprite& sprit
   dst.DrawImage(*sub, &op);
 }
 
-veskel::Image* Screen::CellOf(veskel::Image& source, const veskel::Rectangle& rect) {
+inline veskel::Image* Screen::CellOf(veskel::Image& source, const veskel::Rectangle& rect) {
   if (++draws_ % SweepDraws == 0) Sweep();
+  // The four corners' values hashed one after another, spelled out so the
+  // values stay in registers.
+  constexpr uint64_t kPrime = 0x100000001b3;
   uint64_t h = reinterpret_cast<uintptr_t>(&source) >> 4;
-  for (int64_t v : {rect.MinX, rect.MinY, rect.MaxX, rect.MaxY}) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3;
+  h = (h ^ static_cast<uint64_t>(rect.MinX)) * kPrime;
+  h = (h ^ static_cast<uint64_t>(rect.MinY)) * kPrime;
+  h = (h ^ static_cast<uint64_t>(rect.MaxX)) * kPrime;
+  h = (h ^ static_cast<uint64_t>(rect.MaxY)) * kPrime;
   Cell& c = cells_[(h ^ (h >> 29)) % cells_.size()];
   // The same object: the same address while the image the cell was cut
   // from still lives (two live images have different addresses; a new one
