@@ -22,8 +22,12 @@ std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> progr
   return std::make_shared<Shader>(buffered::NewShader(std::move(program)));
 }
 
-int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1,
-                      graphicsdriver::Filter filter) {
+namespace {
+
+// The level of one edge (LevelFromDistance), always inlined: a quad's five
+// edges make no calls.
+[[gnu::always_inline]] inline int EdgeLevel(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0,
+                                            float sx1, float sy1, graphicsdriver::Filter filter) {
   if (filter == graphicsdriver::FilterScreen) return 0;
   const float s = (sx1 - sx0) * (sx1 - sx0) + (sy1 - sy0) * (sy1 - sy0);
   if (s == 0) return 0;
@@ -45,6 +49,13 @@ int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, flo
   return std::min(level, MaxLevel);
 }
 
+}  // namespace
+
+int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1,
+                      graphicsdriver::Filter filter) {
+  return EdgeLevel(dx0, dy0, dx1, dy1, sx0, sy0, sx1, sy1, filter);
+}
+
 int QuadLevel(const graphicsdriver::Quad& q, graphicsdriver::Filter filter) {
   if (filter != graphicsdriver::FilterLinear) return 0;
   // The corners' positions as WriteQuad writes them, bit for bit.
@@ -62,7 +73,7 @@ int QuadLevel(const graphicsdriver::Quad& q, graphicsdriver::Filter filter) {
   constexpr int edges[5][2] = {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 1}};
   int level = MaxLevel;
   for (const auto& [a, b] : edges) {
-    level = std::min(level, LevelFromDistance(x[a], y[a], x[b], y[b], u[a], v[a], u[b], v[b], filter));
+    level = std::min(level, EdgeLevel(x[a], y[a], x[b], y[b], u[a], v[a], u[b], v[b], filter));
     if (level == 0) break;
   }
   return level;
