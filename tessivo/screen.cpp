@@ -1,6 +1,7 @@
 #include "tessivo/screen.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -11,12 +12,7 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
   veskel::DrawImageOptions op;
   // The node's row-vector matrix becomes the engine's column form.
   const std::array<double, 6> m = n.WorldTransformColumns();  // m00, m01, m10, m11, m20, m21
-  op.GeoM.SetElement(0, 0, m[0]);
-  op.GeoM.SetElement(0, 1, m[2]);
-  op.GeoM.SetElement(0, 2, m[4] + offsetX);
-  op.GeoM.SetElement(1, 0, m[1]);
-  op.GeoM.SetElement(1, 1, m[3]);
-  op.GeoM.SetElement(1, 2, m[5] + offsetY);
+  op.GeoM.SetElements(m[0], m[2], m[1], m[3], m[4] + offsetX, m[5] + offsetY);
 
   // Only the node's own scale and rotation choose the filter; a NaN is
   // neither 1 nor 0 and so draws linear.
@@ -78,6 +74,9 @@ void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images
   // The nodes of the sprites a little ahead are fetched into the cache
   // meanwhile: a sorted list visits nodes of many animations out of order.
   constexpr size_t kAhead = 8;
+  // The engine's frame lock is taken once for a run of draws, not once a
+  // draw; the host is asked for images outside it.
+  std::optional<veskel::DrawBatch> batch;
   for (size_t i = 0; i < sprites.size(); ++i) {
     if (i + kAhead < sprites.size() && sprites[i + kAhead].node != nullptr) {
       sprites[i + kAhead].node->PrefetchForDrawing();
@@ -85,9 +84,12 @@ void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images
     const Sprite& sprite = sprites[i];
     if (!Drawn(sprite)) continue;
     if (sprite.srcPath.data() != asked.data() || sprite.srcPath.size() != asked.size()) {
+      batch.reset();
       asked = sprite.srcPath;
       source = images.GetImage(asked);
     }
+    if (source == nullptr) continue;
+    if (!batch) batch.emplace();
     Draw(dst, source, sprite, offsetX, offsetY);
   }
 }
@@ -110,10 +112,16 @@ void Screen::Draw(veskel::Image& dst, veskel::Image* source, const Sprite& sprit
   dst.DrawImage(*sub, &op);
 }
 
-veskel::Image* Screen::CellOf(veskel::Image& source, const veskel::Rectangle& rect) {
+inline veskel::Image* Screen::CellOf(veskel::Image& source, const veskel::Rectangle& rect) {
   if (++draws_ % SweepDraws == 0) Sweep();
+  // The four corners' values hashed one after another, spelled out so the
+  // values stay in registers.
+  constexpr uint64_t kPrime = 0x100000001b3;
   uint64_t h = reinterpret_cast<uintptr_t>(&source) >> 4;
-  for (int64_t v : {rect.MinX, rect.MinY, rect.MaxX, rect.MaxY}) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3;
+  h = (h ^ static_cast<uint64_t>(rect.MinX)) * kPrime;
+  h = (h ^ static_cast<uint64_t>(rect.MinY)) * kPrime;
+  h = (h ^ static_cast<uint64_t>(rect.MaxX)) * kPrime;
+  h = (h ^ static_cast<uint64_t>(rect.MaxY)) * kPrime;
   Cell& c = cells_[(h ^ (h >> 29)) % cells_.size()];
   // The same object: the same address while the image the cell was cut
   // from still lives (two live images have different addresses; a new one

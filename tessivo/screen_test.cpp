@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "veskel/glframe/glframe.h"
@@ -285,6 +286,37 @@ TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
   // The sprites did draw: the background is covered where they lie.
   const veskel::RGBA covered = listed->At(4, 4);
   EXPECT_FALSE(covered.R == 20 && covered.G == 40 && covered.B == 60);
+}
+
+// A list's draws hold the engine's frame lock between them, but not while
+// the host is asked for an image: a host that waits there for another
+// thread's draw gets it, where it would otherwise wait for itself.
+TEST_F(ScreenTest, TheHostIsAskedForImagesOutsideTheDrawsHold) {
+  class WaitingImages : public Images {
+   public:
+    std::shared_ptr<veskel::Image> scratch = veskel::NewImage(4, 4);
+    int asked = 0;
+    veskel::Image* GetImage(std::string_view id) override {
+      ++asked;
+      veskel::Image* image = Images::GetImage(id);
+      std::thread other([&] { scratch->DrawImage(*image); });
+      other.join();
+      return image;
+    }
+  } host;
+  host.images["img"] = Solid(4, 4, {180, 90, 40, 255});
+  host.images["other"] = Solid(4, 4, {30, 200, 90, 255});
+  Scene first({0, 0, 4, 4}, 0, 0), second({0, 0, 4, 4}, 4, 0);
+  static const std::string other = "other";
+  second.node->sprite->srcPath = other;
+  const std::vector<Sprite> sprites = {first.Laid(), second.Laid()};
+  auto dst = veskel::NewImage(8, 4);
+  Screen().DrawTessivoSprites(*dst, host, sprites, 0, 0);
+  NextFrame();
+  EXPECT_EQ(host.asked, 2);
+  ExpectNear(dst->At(1, 1), {180, 90, 40, 255}, "first");
+  ExpectNear(dst->At(5, 1), {30, 200, 90, 255}, "second");
+  ExpectNear(host.scratch->At(1, 1), {30, 200, 90, 255}, "the other thread's draw");
 }
 
 TEST(SpriteOptions, OnlyTheNodesOwnScaleAndRotationChooseTheFilter) {

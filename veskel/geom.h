@@ -37,6 +37,16 @@ class GeoM {
   // the program.
   double Element(int i, int j) const;
   void SetElement(int i, int j, double value);
+  // All six at once, as SetElement of each: x' = a x + b y + tx,
+  // y' = c x + d y + ty.
+  void SetElements(double a, double b, double c, double d, double tx, double ty) {
+    a_1_ = a - 1;
+    b_ = b;
+    c_ = c;
+    d_1_ = d - 1;
+    tx_ = tx;
+    ty_ = ty;
+  }
   // "[[a, b, tx], [c, d, ty]]", each as %f.
   std::string String() const;
 

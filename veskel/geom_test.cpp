@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -194,6 +196,24 @@ TEST(GeoMTest, ElementsRoundTrip) {
   g.SetElement(1, 1, 5);
   EXPECT_EQ(g.det2x2(), 5);
   EXPECT_EQ(g.elements32()[3], 5.0f);
+}
+
+// Setting all six at once stores what six SetElement calls store, bit for
+// bit: the diagonal's "minus 1" rounding, -0, NaN and infinities included.
+TEST(GeoMTest, SetElementsStoresWhatSetElementDoes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::array<double, 6> cases[] = {
+      {1, 0, 0, 1, 0, 0},     {1 + 1e-17, -0.0, 0.0, 1e-300, 100.25, -50.5}, {-0.0, 2, -3, -0.0, -0.0, 0},
+      {nan, inf, -inf, 0.5, 1e308, -1e-308}, {0.7071067811865476, -0.7071067811865475, 0.7071067811865475,
+                                               0.7071067811865476, 1e16 + 1, 3}};
+  for (const auto& [a, b, c, d, tx, ty] : cases) {
+    SCOPED_TRACE(testing::Message() << a << " " << b << " " << c << " " << d << " " << tx << " " << ty);
+    GeoM one;
+    one.SetElements(a, b, c, d, tx, ty);
+    const GeoM each = Build({Set(0, 0, a), Set(0, 1, b), Set(0, 2, tx), Set(1, 0, c), Set(1, 1, d), Set(1, 2, ty)});
+    EXPECT_EQ(std::memcmp(&one, &each, sizeof(GeoM)), 0);
+  }
 }
 
 TEST(GeoMTest, OutOfIndexStops) {

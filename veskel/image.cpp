@@ -277,6 +277,12 @@ void Image::Dispose() {
   mipmap_.reset();
 }
 
+DrawBatch::DrawBatch() : holds_(mipmap::HoldFrameLock()) {}
+
+DrawBatch::~DrawBatch() {
+  if (holds_) mipmap::ReleaseFrameLock();
+}
+
 std::shared_ptr<Image> NewImage(int64_t width, int64_t height) {
   CheckRunNotEnded();
   CheckSize(width, height, "veskel: width at NewImage must be positive but %d",

@@ -151,6 +151,24 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
   std::shared_ptr<Image> original_;
 };
 
+// While a DrawBatch lives, the image operations of the thread that made it
+// take the engine's frame lock once for all of them instead of once each,
+// which a run of many draws notices. Meanwhile the image operations of other
+// threads and the end of the frame wait for it, as for one long operation;
+// it waits for the lock where a draw would. The thread must not end its
+// frame while its batch lives. A batch inside another of the same thread
+// changes nothing.
+class DrawBatch {
+ public:
+  DrawBatch();
+  ~DrawBatch();
+  DrawBatch(const DrawBatch&) = delete;
+  DrawBatch& operator=(const DrawBatch&) = delete;
+
+ private:
+  bool holds_;
+};
+
 // A transparent image; a width or height <= 0 stops the program.
 std::shared_ptr<Image> NewImage(int64_t width, int64_t height);
 // An image with a copy of the source's pixels.

@@ -82,7 +82,13 @@ TEST(ImageFirstFrameTest, DrawsBeforeTheFirstFrameRunAtItAndAtStopsBeforeIt) {
   dst->Fill(kRed64);
   DrawImageOptions op;
   op.GeoM.Translate(1, 1);
-  dst->DrawImage(*src, &op);
+  {
+    // The frame lock stays closed until the first frame: a batch made
+    // before it holds nothing (taking the lock would wait forever), and its
+    // draw is queued as any other.
+    DrawBatch batch;
+    dst->DrawImage(*src, &op);
+  }
   EXPECT_EQ(PanicMessage([&] { (void)dst->At(0, 0); }), "buffered: the command queue is not available yet at At");
   // A custom shader compiled and drawn before the first frame, then
   // disposed: the draw still happens at the first frame.

@@ -163,4 +163,14 @@ std::vector<PageInfo> Pages();
 // Waits until `n` threads wait at the frame lock (for tests).
 void AwaitFrameLockWaiters(int n);
 
+// Holds the frame lock for a run of operations of the calling thread, which
+// then do not take it one by one; other threads' operations and the end of
+// the frame wait until it is released, as they would for one long
+// operation. HoldFrameLock waits for the lock as an operation does and says
+// whether it took it (false: this thread holds it already); a taken hold is
+// given back by ReleaseFrameLock on the same thread. Ending the frame on the
+// holding thread stops the program (it would wait for itself).
+bool HoldFrameLock();
+void ReleaseFrameLock();
+
 }  // namespace veskel::atlas

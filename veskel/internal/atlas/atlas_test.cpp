@@ -343,5 +343,27 @@ TEST_F(AtlasTest, ADrawFromAnotherThreadWaitsBetweenFrames) {
             }));
 }
 
+// A held lock lets the holder's draws through (taking it again would wait
+// for itself) and holds back another thread's until it is released; the
+// holder cannot end the frame, and a release without a hold is a fault.
+TEST_F(AtlasTest, AHeldFrameLockServesItsThreadAndHoldsOthersBack) {
+  auto src = Filled(2, 2, [](int, int) { return kRed; });
+  auto mine = New(4, 4);
+  auto theirs = New(4, 4);
+  ASSERT_TRUE(HoldFrameLock());
+  EXPECT_FALSE(HoldFrameLock()) << "a second hold of the same thread is none";
+  Draw(*mine, *src, 0, 0, 0, 0, 2, 2);
+  std::thread background([&] { Draw(*theirs, *src, 2, 2, 0, 0, 2, 2); });
+  AwaitFrameLockWaiters(1);
+  EXPECT_EQ(theirs->Texture(), nullptr) << "the other thread's draw waits";
+  EXPECT_EQ(PanicMessage([&] { (void)EndFrame(driver()); }),
+            "atlas: the frame cannot end while this thread holds the frame lock");
+  ReleaseFrameLock();
+  background.join();
+  EXPECT_EQ(PixelsOf(*mine), Expected(4, 4, [](int x, int y) { return x < 2 && y < 2 ? kRed : kZero; }));
+  EXPECT_EQ(PixelsOf(*theirs), Expected(4, 4, [](int x, int y) { return x >= 2 && y >= 2 ? kRed : kZero; }));
+  EXPECT_EQ(PanicMessage([] { ReleaseFrameLock(); }), "atlas: the frame lock is released without a hold");
+}
+
 }  // namespace
 }  // namespace veskel::atlas

@@ -13,7 +13,27 @@ class OpenFrameLockAtEnd {
   OpenFrameLockAtEnd& operator=(const OpenFrameLockAtEnd&) = delete;
 };
 
+// The frame lock the calling thread holds through a FrameLockHold.
+thread_local FrameGate* heldFrameLock = nullptr;
+
 }  // namespace
+
+FrameGate* HeldFrameLock() { return heldFrameLock; }
+
+bool HoldFrameLock() {
+  FrameGate& gate = CurrentState().FrameLock;
+  if (heldFrameLock == &gate) return false;
+  gate.Lock();
+  heldFrameLock = &gate;
+  return true;
+}
+
+void ReleaseFrameLock() {
+  if (heldFrameLock == nullptr) base::Fatal("atlas: the frame lock is released without a hold");
+  FrameGate* gate = heldFrameLock;
+  heldFrameLock = nullptr;
+  gate->Unlock();
+}
 
 base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
   OpenFrameLockAtEnd open;
@@ -39,6 +59,7 @@ base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
 
 base::Result<> EndFrame(graphicsdriver::Graphics& graphics) {
   State& s = CurrentState();
+  if (heldFrameLock == &s.FrameLock) base::Fatal("atlas: the frame cannot end while this thread holds the frame lock");
   s.FrameLock.Lock();
   s.TemporaryBuffer.ResetAtFrameEnd();
   if (base::Result<> r = restorable::ResolveStaleImages(graphics); !r) return r;

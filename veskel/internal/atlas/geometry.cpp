@@ -19,19 +19,23 @@ void WriteAdjustedQuad(const graphicsdriver::Quad& q, float dx, float dy, float 
   if (q.b == 0 && q.c == 0) {
     // by and cx are zeros: adding them changes at most the sign of a zero,
     // which adding the offset (never -0) then makes +0 in both.
-    x[0] = x[2] = AdjustDestinationPixel(q.tx + dx);
-    x[1] = x[3] = AdjustDestinationPixel(ax + q.tx + dx);
-    y[0] = y[1] = AdjustDestinationPixel(q.ty + dy);
-    y[2] = y[3] = AdjustDestinationPixel(dyh + q.ty + dy);
+    float edges[4] = {q.tx + dx, ax + q.tx + dx, q.ty + dy, dyh + q.ty + dy};
+    AdjustDestinationPixels4(edges);
+    x[0] = x[2] = edges[0];
+    x[1] = x[3] = edges[1];
+    y[0] = y[1] = edges[2];
+    y[2] = y[3] = edges[3];
   } else {
-    x[0] = AdjustDestinationPixel(q.tx + dx);
-    y[0] = AdjustDestinationPixel(q.ty + dy);
-    x[1] = AdjustDestinationPixel(ax + q.tx + dx);
-    y[1] = AdjustDestinationPixel(cx + q.ty + dy);
-    x[2] = AdjustDestinationPixel(by + q.tx + dx);
-    y[2] = AdjustDestinationPixel(dyh + q.ty + dy);
-    x[3] = AdjustDestinationPixel(ax + by + q.tx + dx);
-    y[3] = AdjustDestinationPixel(cx + dyh + q.ty + dy);
+    x[0] = q.tx + dx;
+    y[0] = q.ty + dy;
+    x[1] = ax + q.tx + dx;
+    y[1] = cx + q.ty + dy;
+    x[2] = by + q.tx + dx;
+    y[2] = dyh + q.ty + dy;
+    x[3] = ax + by + q.tx + dx;
+    y[3] = cx + dyh + q.ty + dy;
+    AdjustDestinationPixels4(x);
+    AdjustDestinationPixels4(y);
   }
   const float u[2] = {byWidth(q.sx0 + ox), byWidth(q.sx1 + ox)};
   const float v[2] = {byHeight(q.sy0 + oy), byHeight(q.sy1 + oy)};

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "veskel/internal/graphicsdriver/vertices.h"
 
 namespace veskel::atlas {
@@ -26,6 +30,33 @@ inline float AdjustDestinationPixel(float x) {
                      6.0f / 16.0f * static_cast<float>(frac >= 8.0f / 16.0f) +
                      5.0f / 16.0f * static_cast<float>(frac >= 13.0f / 16.0f);
   return ix - (0.0f - step);
+}
+
+// AdjustDestinationPixel of each of the four floats, in place, bit for bit;
+// four at a time in SSE2 registers where there are some.
+inline void AdjustDestinationPixels4(float* v) {
+#if defined(__SSE2__)
+  // floor as truncation stepped down where it rose, for values whose
+  // fraction a float can hold; larger ones, infinities and NaN are their own
+  // floor. The sign of x is put back, so -0 floors to -0 as std::floor does
+  // (a negative x floors to a negative value anyway).
+  const __m128 x = _mm_loadu_ps(v);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 fractional = _mm_cmplt_ps(_mm_andnot_ps(sign, x), _mm_set1_ps(8388608.0f));
+  __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+  t = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
+  t = _mm_or_ps(t, _mm_and_ps(x, sign));
+  const __m128 ix = _mm_or_ps(_mm_and_ps(fractional, t), _mm_andnot_ps(fractional, x));
+  const __m128 frac = _mm_sub_ps(x, ix);
+  // The bands' steps added in AdjustDestinationPixel's order.
+  const __m128 step =
+      _mm_add_ps(_mm_add_ps(_mm_and_ps(_mm_cmpge_ps(frac, _mm_set1_ps(3.0f / 16.0f)), _mm_set1_ps(5.0f / 16.0f)),
+                            _mm_and_ps(_mm_cmpge_ps(frac, _mm_set1_ps(8.0f / 16.0f)), _mm_set1_ps(6.0f / 16.0f))),
+                 _mm_and_ps(_mm_cmpge_ps(frac, _mm_set1_ps(13.0f / 16.0f)), _mm_set1_ps(5.0f / 16.0f)));
+  _mm_storeu_ps(v, _mm_sub_ps(ix, _mm_sub_ps(_mm_setzero_ps(), step)));
+#else
+  for (int k = 0; k < 4; ++k) v[k] = AdjustDestinationPixel(v[k]);
+#endif
 }
 
 // The 32 floats of graphicsdriver::WriteQuad(q) as a draw into a texture

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 
@@ -37,6 +39,39 @@ TEST(AdjustDestinationPixelTest, SnapsToTheSixteenthGrid) {
   EXPECT_EQ(AdjustDestinationPixel(16777216.0f), 16777216.0f);
   EXPECT_EQ(AdjustDestinationPixel(-0.1875f), 0.0f);
   EXPECT_FALSE(std::signbit(AdjustDestinationPixel(-0.1f)));
+}
+
+// Four at a time snap bit for bit as one at a time: every band of the
+// fraction and its edges, both signs, the float grid's end (2^23, where
+// fractions stop, and 2^31, where truncation to 32 bits overflows), zeros,
+// infinities and NaN, in every lane.
+TEST(AdjustDestinationPixelTest, FourAtATimeSnapAsOneAtATime) {
+  std::vector<float> values = {0.0f,        -0.0f,        std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                               8388607.5f,  8388608.0f,   -8388607.5f, -8388608.0f,  2147483648.0f,
+                               -2147483648.0f, 3e9f,      -3e9f,       1e-45f,       -1e-45f,
+                               std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+  for (int whole : {0, 1, -1, 7, -8, 1023, -1024, 65535, 4194303}) {
+    for (float frac = 0; frac < 1; frac += 1.0f / 64) {
+      for (float nudge : {-1e-4f, 0.0f, 1e-4f}) {
+        values.push_back(static_cast<float>(whole) + frac + nudge);
+        values.push_back(-(static_cast<float>(whole) + frac + nudge));
+      }
+    }
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    float four[4];
+    for (int k = 0; k < 4; ++k) four[k] = values[(i + static_cast<size_t>(k) * 7) % values.size()];
+    float want[4];
+    for (int k = 0; k < 4; ++k) want[k] = AdjustDestinationPixel(four[k]);
+    AdjustDestinationPixels4(four);
+    for (int k = 0; k < 4; ++k) {
+      uint32_t wantBits = 0, gotBits = 0;
+      std::memcpy(&wantBits, &want[k], 4);
+      std::memcpy(&gotBits, &four[k], 4);
+      EXPECT_EQ(gotBits, wantBits) << "lane " << k << ": " << values[(i + static_cast<size_t>(k) * 7) % values.size()];
+    }
+  }
 }
 
 TEST(NewPageSideTest, DoublesFromTheMinimumAndKeepsToTheLimit) {

@@ -14,13 +14,25 @@ namespace {
 using graphicsdriver::DrawState;
 using graphicsdriver::VertexFloatNum;
 
-// Takes the frame lock for one operation and releases it on every way out.
+// Takes the frame lock for one operation and releases it on every way out;
+// nothing while this thread holds it (HoldFrameLock).
 class FrameLockScope {
  public:
-  FrameLockScope() { CurrentState().FrameLock.Lock(); }
-  ~FrameLockScope() { CurrentState().FrameLock.Unlock(); }
+  FrameLockScope() : gate_(&CurrentState().FrameLock) {
+    if (HeldFrameLock() == gate_) {
+      gate_ = nullptr;
+    } else {
+      gate_->Lock();
+    }
+  }
+  ~FrameLockScope() {
+    if (gate_) gate_->Unlock();
+  }
   FrameLockScope(const FrameLockScope&) = delete;
   FrameLockScope& operator=(const FrameLockScope&) = delete;
+
+ private:
+  FrameGate* gate_;
 };
 
 // The node's corner, (0, 0) without a node.

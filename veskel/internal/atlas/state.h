@@ -55,6 +55,8 @@ State* CreateState();
 void DestroyState(State* state);
 // Makes state current; null makes the process default current again.
 void SetCurrentState(State* state);
+// The frame lock the calling thread holds (HoldFrameLock), if any.
+FrameGate* HeldFrameLock();
 
 // Queues an action for the next BeginFrame.
 void Defer(std::function<void()> action);

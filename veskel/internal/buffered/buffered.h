@@ -120,6 +120,13 @@ std::shared_ptr<Image> NewImage(int width, int height);
 std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height);
 std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> program);
 
+// The atlas's frame lock held for a run of draws of the calling thread
+// (atlas::HoldFrameLock) once the first frame has run the queued
+// operations; before, operations are queued and nothing is held. True when
+// a hold was taken, to be given back by ReleaseFrameLock.
+bool HoldFrameLock();
+void ReleaseFrameLock();
+
 // The atlas's BeginFrame, then (the first time) the queued operations.
 base::Result<> BeginFrame(graphicsdriver::Graphics& graphics);
 base::Result<> EndFrame(graphicsdriver::Graphics& graphics);

@@ -230,6 +230,10 @@ base::Result<> Image::DumpScreenshot(graphicsdriver::Graphics& graphics, const s
   return img_->DumpScreenshot(graphics, path, blackbg);
 }
 
+bool HoldFrameLock() { return CurrentState().Commands.Flushed() && atlas::HoldFrameLock(); }
+
+void ReleaseFrameLock() { atlas::ReleaseFrameLock(); }
+
 base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
   if (base::Result<> r = atlas::BeginFrame(graphics); !r) return r;
   CurrentState().Commands.Flush();

@@ -188,7 +188,9 @@ bool DrawTrianglesCommand::CanMergeWithDrawTrianglesCommand(std::span<const floa
   for (size_t i = 0; i < Sources.size(); i++) {
     if (Sources[i].get() != bindings.Sources[i]) return false;
   }
-  if (State != state || !ColorM->Equals(colorM)) return false;
+  // The very matrix merges without comparing its elements (most draws
+  // share the one identity).
+  if (State != state || (ColorM.get() != &colorM && !ColorM->Equals(colorM))) return false;
   if (state.EvenOdd && MightOverlapDstRegions(vertices.subspan(FirstVertex, NumVertices), drawVertices)) return false;
   return true;
 }

@@ -151,6 +151,30 @@ TEST_F(CommandQueueTest, EqualMatricesMadeApartMerge) {
   EXPECT_EQ(driver_.Draws()[0].ColorBody[5], 0.5f);
 }
 
+// One matrix object draws the same however its draws are split, so it
+// merges with itself without a comparison of its elements, NaN included;
+// two equal-looking matrices with a NaN made apart do not compare equal.
+TEST_F(CommandQueueTest, AMatrixMergesWithItselfEvenWithANaN) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    bool shared;
+    size_t draws;
+  } cases[] = {{"one object", true, 1}, {"made apart", false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Flush();
+    Draw d = Base();
+    d.ColorM = affine::Identity()->Scale(1, nan, 1, 1);
+    d.Run();
+    if (!c.shared) d.ColorM = affine::Identity()->Scale(1, nan, 1, 1);
+    d.Vertices = Quad(30, 30, 40, 40);
+    d.Run();
+    ASSERT_TRUE(FlushCommands(driver_));
+    EXPECT_EQ(driver_.Draws().size(), c.draws);
+  }
+}
+
 TEST_F(CommandQueueTest, DifferentStateStartsANewCommand) {
   auto other = NewImage(64, 64);
   const struct {

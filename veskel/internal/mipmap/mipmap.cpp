@@ -22,8 +22,12 @@ std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> progr
   return std::make_shared<Shader>(buffered::NewShader(std::move(program)));
 }
 
-int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1,
-                      graphicsdriver::Filter filter) {
+namespace {
+
+// The level of one edge (LevelFromDistance), always inlined: a quad's five
+// edges make no calls.
+[[gnu::always_inline]] inline int EdgeLevel(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0,
+                                            float sx1, float sy1, graphicsdriver::Filter filter) {
   if (filter == graphicsdriver::FilterScreen) return 0;
   const float s = (sx1 - sx0) * (sx1 - sx0) + (sy1 - sy0) * (sy1 - sy0);
   if (s == 0) return 0;
@@ -43,6 +47,36 @@ int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, flo
     if (level < 0) return 0;
   }
   return std::min(level, MaxLevel);
+}
+
+}  // namespace
+
+int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1,
+                      graphicsdriver::Filter filter) {
+  return EdgeLevel(dx0, dy0, dx1, dy1, sx0, sy0, sx1, sy1, filter);
+}
+
+int QuadLevel(const graphicsdriver::Quad& q, graphicsdriver::Filter filter) {
+  if (filter != graphicsdriver::FilterLinear) return 0;
+  // The corners' positions as WriteQuad writes them, bit for bit.
+  const float w = q.sx1 - q.sx0;
+  const float h = q.sy1 - q.sy0;
+  const float ax = q.a * w;
+  const float by = q.b * h;
+  const float cx = q.c * w;
+  const float dy = q.d * h;
+  const float x[4] = {q.tx, ax + q.tx, by + q.tx, ax + by + q.tx};
+  const float y[4] = {q.ty, cx + q.ty, dy + q.ty, cx + dy + q.ty};
+  const float u[4] = {q.sx0, q.sx1, q.sx0, q.sx1};
+  const float v[4] = {q.sy0, q.sy0, q.sy1, q.sy1};
+  // The distinct edges of QuadIndices' two triangles (0 1 2 and 1 2 3).
+  constexpr int edges[5][2] = {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 1}};
+  int level = MaxLevel;
+  for (const auto& [a, b] : edges) {
+    level = std::min(level, EdgeLevel(x[a], y[a], x[b], y[b], u[a], v[a], u[b], v[b], filter));
+    if (level == 0) break;
+  }
+  return level;
 }
 
 int Mipmap::levelFor(const Bindings& bindings, std::span<const float> vertices, std::span<const uint16_t> indices,
@@ -81,12 +115,7 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
 void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap) {
   const Bindings bindings{.Sources = {&src}};
-  int level = 0;
-  if (!canSkipMipmap) {
-    float vertices[4 * VertexFloatNum];
-    graphicsdriver::WriteQuad(quad, vertices);
-    level = levelFor(bindings, vertices, graphicsdriver::QuadIndices, state, false);
-  }
+  const int level = canSkipMipmap || src.volatile_ ? 0 : QuadLevel(quad, state.Filter);
   if (level == 0) {
     orig_->DrawQuad(*src.orig_, quad, colorM, state);
     disposeMipmaps();

@@ -115,6 +115,14 @@ std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> progr
 int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1,
                       graphicsdriver::Filter filter);
 
+// The level for drawing the quad with QuadIndices: the least of its
+// triangles' edges' (LevelFromDistance), from the corners WriteQuad writes.
+int QuadLevel(const graphicsdriver::Quad& q, graphicsdriver::Filter filter);
+
+// The frame lock held for a run of draws (buffered::HoldFrameLock).
+inline bool HoldFrameLock() { return buffered::HoldFrameLock(); }
+inline void ReleaseFrameLock() { buffered::ReleaseFrameLock(); }
+
 // Paints the rectangle (x, y, width, height) of `dst` with the straight
 // colour (r, g, b, a), alpha included.
 void Fill(Mipmap& dst, float r, float g, float b, float a, int x, int y, int width, int height);

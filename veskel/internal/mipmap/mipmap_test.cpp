@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,50 @@ TEST_F(MipmapTest, ADrawOfManyTrianglesTakesTheLevelOfItsLargestEdge) {
                         .DstRegion = {0, 0, 512, 512}},
                        false);
     EXPECT_EQ(HighestBuiltLevel(*src), c.level);
+  }
+}
+
+// A quad drawn as one picks the level its two triangles drawn from written
+// vertices pick: rotations, shears whose diagonal edge is the longest,
+// mirrored and degenerate transforms, a cell of an image and a cell too
+// thin to halve.
+TEST_F(MipmapTest, AQuadTakesTheLevelOfItsTrianglesDrawnFromVertices) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    graphicsdriver::Quad q;
+    int level;
+    graphicsdriver::Filter filter = graphicsdriver::FilterLinear;
+  };
+  const Case cases[] = {
+      {"scaled 0.2", {0, 0, 256, 256, 0.2f, 0, 0, 0.2f, 3, 4, 1, 1, 1, 1}, 2},
+      {"rotated, 0.3", {0, 0, 256, 256, 0.212f, -0.212f, 0.212f, 0.212f, 100, 7, 1, 1, 1, 1}, 1},
+      {"sheared: long diagonal", {0, 0, 256, 256, 0.1f, 0.9f, 0.1f, -0.8f, 0, 0, 1, 1, 1, 1}, 0},
+      {"sheared: the diagonal shrinks least", {0, 0, 256, 256, 0.2f, 0.2f, 0, 0.2f, 0, 0, 1, 1, 1, 1}, 1},
+      {"one side shrunk", {0, 0, 256, 256, 0.05f, 0, 0, 1, 0, 0, 1, 1, 1, 1}, 0},
+      {"mirrored", {0, 0, 256, 256, -0.1f, 0, 0, -0.1f, 50, 50, 1, 1, 1, 1}, 3},
+      {"a cell", {32, 16, 96, 48, 0.1f, 0, 0, 0.1f, 5, 5, 1, 1, 1, 1}, 3},
+      {"a one-row cell", {0, 10, 256, 11, 0.01f, 0, 0, 0.01f, 5, 5, 1, 1, 1, 1}, 0},
+      {"collapsed", {0, 0, 256, 256, 0, 0, 0, 0, 5, 5, 1, 1, 1, 1}, 0},
+      {"NaN", {0, 0, 256, 256, nan, 0, 0, 0.1f, 5, 5, 1, 1, 1, 1}, 0},
+      {"infinite", {0, 0, 256, 256, inf, 0, 0, 0.1f, 5, 5, 1, 1, 1, 1}, 0},
+      {"nearest", {0, 0, 256, 256, 0.1f, 0, 0, 0.1f, 0, 0, 1, 1, 1, 1}, 0, graphicsdriver::FilterNearest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto asQuad = Filled(256, 256, Checker);
+    auto asVertices = Filled(256, 256, Checker);
+    auto dst = Make(512, 512);
+    const graphicsdriver::DrawState state{.Mode = graphicsdriver::CompositeModeCopy,
+                                          .Filter = c.filter,
+                                          .DstRegion = {0, 0, 512, 512}};
+    dst->DrawQuad(*asQuad, c.q, affine::Identity(), state, false);
+    dst->DrawTriangles({.Sources = {asVertices.get()}}, graphicsdriver::QuadVertices(c.q), graphicsdriver::QuadIndices,
+                       affine::Identity(), state, false);
+    EXPECT_EQ(HighestBuiltLevel(*asQuad), HighestBuiltLevel(*asVertices));
+    EXPECT_EQ(QuadLevel(c.q, c.filter), HighestBuiltLevel(*asVertices));
+    EXPECT_EQ(HighestBuiltLevel(*asVertices), c.level);
   }
 }
 
