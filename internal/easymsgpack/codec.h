@@ -30,8 +30,10 @@
 //     negative one; a narrower type fails on a value it cannot hold, and
 //     every integer type fails on a float.
 //   float, double as float 32, float 64; reading takes any number.
-//   std::string as a string; Bytes (value.h) as binary. Reading takes either
-//     and nil (as empty); texts are bytes, never checked as UTF-8.
+//   std::string and Text (text.h) as a string; Bytes (value.h) as binary.
+//     Reading takes either and nil (as empty); texts are bytes, never
+//     checked as UTF-8. A long Text is made in the Reader's arena when it
+//     has one.
 //   Enums with names (MsgpackEnumNames, below) as their names.
 //   Types with their own codec, `base::Result<> EncodeMsgpack(Writer&) const`
 //     and `base::Result<> DecodeMsgpack(Reader&)`: by those; nil reads as T{},
@@ -151,6 +153,7 @@
 #include "internal/easymsgpack/arena.h"
 #include "internal/easymsgpack/field_coverage.h"
 #include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/text.h"
 #include "internal/easymsgpack/value.h"
 #include "internal/easymsgpack/writer.h"
 
@@ -806,6 +809,11 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     base::Result<std::string_view> text = reader.ReadString();
     if (!text) return base::Fail(text.error());
     out.assign(text->data(), text->size());
+    return {};
+  } else if constexpr (std::is_same_v<T, Text>) {
+    base::Result<std::string_view> text = reader.ReadString();
+    if (!text) return base::Fail(text.error());
+    out = Text::InArena(*text, reader.arena());
     return {};
   } else if constexpr (std::is_same_v<T, Bytes>) {
     base::Result<std::string_view> bytes = reader.ReadString();
