@@ -93,8 +93,8 @@ constexpr auto MsgpackEnumNames(ConditionValueType) {
 // The identifier of a key_state condition: a virtual key (KeyType) and the
 // state it must be in (KeyState).
 struct ConditionKeyStateValue {
-  std::string Type;
-  std::string State;
+  easymsgpack::Text Type;
+  easymsgpack::Text State;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
