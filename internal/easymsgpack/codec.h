@@ -50,7 +50,8 @@
 //     that their later decoding can make its records there.
 //   Records with MsgpackFields; Value (value.h) for any value, its maps and
 //     arrays in the Reader's arena when it has one.
-//   std::vector<T> as an array (nil reads as empty).
+//   std::vector<T> as an array (nil reads as empty); one with a
+//     ValueAllocator (value.h) is made in the Reader's arena when it has one.
 //   std::map, std::unordered_map as a map (writing order is the container's).
 //   std::optional, std::unique_ptr, std::shared_ptr: nil for null. A
 //     shared record is made in the Reader's arena when it has one (arena.h).
@@ -830,6 +831,10 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), sizeof(typename T::value_type));
         !charged) {
       return charged;
+    }
+    if constexpr (std::is_same_v<typename T::allocator_type, ValueAllocator<typename T::value_type>>) {
+      // A list that can live in an arena is made in the read's.
+      out = T(typename T::allocator_type(reader.arena()));
     }
     out.reserve(static_cast<size_t>(*length));
     if constexpr (std::is_same_v<T, std::vector<int64_t>>) {
