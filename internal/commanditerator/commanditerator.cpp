@@ -68,7 +68,7 @@ bool CommandIterator::RecordLabels(const data::CommandList& list, Position& at) 
     if (command->Name == data::CommandNameLabel) {
       const auto* label = command->Args ? command->Args->As<data::CommandArgsLabel>() : nullptr;
       at.size = size;
-      labels_.try_emplace(label != nullptr ? label->Name : std::string(), at);
+      labels_.try_emplace(label != nullptr ? std::string(label->Name) : std::string(), at);
     }
     for (size_t b = 0; b < command->Branches.size(); ++b) {
       if (size + 2 > kMaxIndicesSize) {

@@ -20,7 +20,7 @@ struct CallEventArg {
   // "localized_string".
   std::variant<int64_t, std::string, UUID> Value;
   // ArgVariableType: "number", "string" or "localized_string".
-  std::string ArgType;
+  easymsgpack::Text ArgType;
   // The callee's argument slot of that kind that receives the value.
   int64_t ArgID = 0;
 

@@ -28,7 +28,7 @@ struct CommandArgsTransfer {
   data::Dir Dir = DirUp;  // the player's new direction; DirNone keeps it
   // TransferTransitionType: "none" (no fade), "white" (through white); any
   // other text fades through black.
-  std::string Transition;
+  easymsgpack::Text Transition;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -71,7 +71,7 @@ struct CommandArgsSetRoute {
 struct CommandArgsMoveCharacter {
   // MoveCharacterType: "teleport", "direction", "forward", "backward",
   // "random", "toward", "against" or "target".
-  std::string Type;
+  easymsgpack::Text Type;
   data::Dir Dir = DirUp;  // the direction of "direction"
   int64_t Distance = 0;  // tiles
   int64_t X = 0;         // the destination of "target" and "teleport"
@@ -97,7 +97,7 @@ struct CommandArgsTurnCharacter {
   // TurnCharacterType: "direction" (to the direction Value), "toward" (face the
   // character of event Value), "against" (turn away from it); any other text
   // is taken as "direction".
-  std::string Type;
+  easymsgpack::Text Type;
   data::ValueType ValueType = ValueTypeConstant;  // source of Value
   int64_t Value = 0;  // a Dir or an event id, by Type
 
@@ -142,7 +142,7 @@ struct CommandArgsSetCharacterTint {
   int64_t Gray = 0;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -156,10 +156,10 @@ struct CommandArgsSetCharacterTint {
 };
 
 struct CommandArgsMoveCamera {
-  std::string TargetType;  // CameraTargetType: "map" (a point), "character" or "animation_node"
+  easymsgpack::Text TargetType;  // CameraTargetType: "map" (a point), "character" or "animation_node"
   data::ValueType TargetIDValueType = ValueTypeConstant;
   int64_t TargetID = 0;        // the character's event (0: the running event) or the animation
-  std::string TargetName;  // the animation node
+  easymsgpack::Text TargetName;  // the animation node
   data::ValueType PosValueType = ValueTypeConstant;
   int64_t X = 0;  // the point of "map"
   int64_t Y = 0;
@@ -169,9 +169,9 @@ struct CommandArgsMoveCamera {
   double CenterY = 0;
   bool Follow = false;  // keep following the character or node
   // MoveCameraValueType: "time" (MoveValue is frames) or "speed".
-  std::string MoveValueType;
+  easymsgpack::Text MoveValueType;
   int64_t MoveValue = 0;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
   bool Wait = false;
 
   static constexpr auto MsgpackFields() {
@@ -198,7 +198,7 @@ struct CommandArgsFadeScreen {
   int64_t Opacity = 0;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -219,7 +219,7 @@ struct CommandArgsTintScreen {
   int64_t Gray = 0;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -237,7 +237,7 @@ struct CommandArgsShake {
   int64_t Speed = 0;
   int64_t Time = 0;
   bool Wait = false;
-  std::string Direction;  // ShakeDirection: "vertical", or horizontal for any other text
+  easymsgpack::Text Direction;  // ShakeDirection: "vertical", or horizontal for any other text
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -250,7 +250,7 @@ struct CommandArgsShake {
 };
 
 struct CommandArgsWeather {
-  std::string Type;  // WeatherType: "rain", "snow"; any other text shows no weather
+  easymsgpack::Text Type;  // WeatherType: "rain", "snow"; any other text shows no weather
 
   static constexpr auto MsgpackFields() {
     return easymsgpack::Record<CommandArgsWeather>("CommandArgsWeather",

@@ -66,7 +66,7 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, CommandBranches& out,
   if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*n), sizeof(CommandList)); !charged) return charged;
   branches.reserve(static_cast<size_t>(*n));
   for (int64_t i = 0; i < *n; ++i) {
-    CommandList& branch = branches.emplace_back();
+    CommandList& branch = branches.emplace_back(CommandList::allocator_type(reader.arena()));
     easymsgpack::NestingLevel inner(reader);
     if (!inner.ok()) return base::Fail(inner.error());
     base::Result<int64_t> m = reader.ReadArrayLen();

@@ -18,12 +18,15 @@
 
 #include "internal/data/command_args.h"
 #include "internal/data/command_name.h"
+#include "internal/easymsgpack/value.h"
 
 namespace data {
 
 struct Command;
-// A command list; an element may be a null command (Command::IsNull).
-using CommandList = std::vector<Command>;
+// A command list; an element may be a null command (Command::IsNull). A
+// list read in an arena lies in it (a project holds a few hundred thousand
+// lists, each a heap block otherwise); copies go to the heap.
+using CommandList = std::vector<Command, easymsgpack::ValueAllocator<Command>>;
 
 // The nested command lists of a command, used as a vector of them. Most
 // commands have none, so a command holds them behind one pointer (null

@@ -188,7 +188,7 @@ CommandList ExpectedCommands() {
 }
 
 TEST(CommandCrosscheckTest, PythonPackedCommandsReadAsExpected) {
-  std::vector<Command> read;
+  CommandList read;
   base::Result<> result = easymsgpack::Unmarshal(base::ReadTestFile("testdata/commands.msgpack"), read);
   ASSERT_TRUE(result) << result.error().Message();
   const CommandList expected = ExpectedCommands();

@@ -328,6 +328,36 @@ TEST(CommandBranchesTest, CopiesAreDeepAndGrowingKeepsTheLists) {
   EXPECT_EQ(moved[0].size(), 2u);
 }
 
+// A list read in an arena, its branches' lists and their long texts lie in
+// the read's arena; a copy lies on the heap and keeps everything after the
+// read's records, and with them the arena, are gone.
+TEST(CommandListTest, ReadListsLieInTheArenaAndCopiesOutliveIt) {
+  const std::string note(40, 'n');
+  const Value memo = Map({{"name", Str("memo")}, {"args", Map({{"content", Str(note)}, {"log", true}})}});
+  const Value tree = Array({Map({{"name", Str("loop")}, {"branches", Array({Array({memo, Nil()})})}}), memo});
+  base::Result<CommandList> read = Read<CommandList>(tree);
+  ASSERT_TRUE(read) << read.error().Message();
+  ASSERT_EQ(read->size(), 2u);
+  EXPECT_NE(read->get_allocator().arena(), nullptr);
+  ASSERT_EQ((*read)[0].Branches.size(), 1u);
+  EXPECT_EQ((*read)[0].Branches[0].get_allocator().arena(), read->get_allocator().arena());
+
+  CommandList copy = *read;
+  read = CommandList();
+  EXPECT_EQ(copy.get_allocator().arena(), nullptr);
+  ASSERT_EQ(copy[0].Branches.size(), 1u);
+  EXPECT_EQ(copy[0].Branches[0].get_allocator().arena(), nullptr);
+  const auto* args = copy[1].Args->As<CommandArgsMemo>();
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(args->Content, note);
+  const Value written_memo = Map({{"name", Str("memo")},
+                                  {"args", Map({{"content", Str(note)}, {"log", true}})},
+                                  {"branches", Value::Array{}},
+                                  {"isFolded", false}});
+  EXPECT_EQ(Written(copy[0].Branches[0][0]), written_memo);
+  EXPECT_TRUE(copy[0].Branches[0][1].IsNull);
+}
+
 TEST(CommandWriteTest, IsFoldedIsWrittenButNeverRead) {
   Command command = MakeCommand(CommandNameSave);
   command.IsFolded = true;

@@ -93,8 +93,8 @@ constexpr auto MsgpackEnumNames(ConditionValueType) {
 // The identifier of a key_state condition: a virtual key (KeyType) and the
 // state it must be in (KeyState).
 struct ConditionKeyStateValue {
-  std::string Type;
-  std::string State;
+  easymsgpack::Text Type;
+  easymsgpack::Text State;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -107,8 +107,8 @@ struct ConditionKeyStateValue {
 
 // std::string is a TouchState; easymsgpack::Value the untyped id of special.
 using ConditionID = std::variant<int64_t, SystemVariableType, std::string, ConditionKeyStateValue, easymsgpack::Value>;
-// std::string is a ConditionItemValue (item) or the special condition's text.
-using ConditionValue = std::variant<bool, int64_t, std::string>;
+// The text is a ConditionItemValue (item) or the special condition's text.
+using ConditionValue = std::variant<bool, int64_t, easymsgpack::Text>;
 
 struct Condition {
   ConditionType Type = ConditionTypeSwitch;

@@ -32,7 +32,7 @@ std::string CheckStable(std::string_view input, std::string_view what) {
 }
 
 inline std::string CheckDecoding(std::string_view input) {
-  for (std::string failure : {CheckStable<std::vector<Command>>(input, "a command list"),
+  for (std::string failure : {CheckStable<CommandList>(input, "a command list"),
                               CheckStable<Command>(input, "a command"), CheckStable<Condition>(input, "a condition")}) {
     if (!failure.empty()) return failure;
   }

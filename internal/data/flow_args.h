@@ -14,7 +14,7 @@
 namespace data {
 
 struct CommandArgsMemo {
-  std::string Content;  // the note; written to the log (escapes expanded) when Log is set
+  easymsgpack::Text Content;  // the note; written to the log (escapes expanded) when Log is set
   bool Log = false;
 
   static constexpr auto MsgpackFields() {
@@ -27,7 +27,7 @@ struct CommandArgsMemo {
 
 struct CommandArgsIf {
   std::vector<Condition> Conditions;
-  std::string MatchType;  // CompMatchType: "and" (all hold) or "or" (one holds)
+  easymsgpack::Text MatchType;  // CompMatchType: "and" (all hold) or "or" (one holds)
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -40,7 +40,7 @@ struct CommandArgsIf {
 // Waits until the conditions hold.
 struct CommandArgsWaitIf {
   std::vector<Condition> Conditions;
-  std::string MatchType;  // "and" or "or"
+  easymsgpack::Text MatchType;  // "and" or "or"
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -52,8 +52,8 @@ struct CommandArgsWaitIf {
 };
 
 struct CommandArgsLoop {
-  std::string Type;  // LoopType: "range", "table", "infinite", "condition" or "list"
-  std::string Name;  // the data table walked by a "table" loop
+  easymsgpack::Text Type;  // LoopType: "range", "table", "infinite", "condition" or "list"
+  easymsgpack::Text Name;  // the data table walked by a "table" loop
   data::ValueType StartValueType = ValueTypeConstant;
   int64_t Start = 0;  // first value of a "range" loop
   data::ValueType EndValueType = ValueTypeConstant;
@@ -62,8 +62,8 @@ struct CommandArgsLoop {
   data::ValueType ListIDValueType = ValueTypeConstant;
   int64_t ListID = 0;                     // the list of a "list" loop
   std::vector<Condition> Conditions;  // the test of a "condition" loop
-  std::string MatchType;
-  std::string CurrentValueType;  // ReturnVariableType: where each round's value goes
+  easymsgpack::Text MatchType;
+  easymsgpack::Text CurrentValueType;  // ReturnVariableType: where each round's value goes
   int64_t Current = 0;
   int64_t Delta = 0;  // step of a "range" loop
 
@@ -83,7 +83,7 @@ struct CommandArgsLoop {
 };
 
 struct CommandArgsGroup {
-  std::string Name;  // the group's label in the editor
+  easymsgpack::Text Name;  // the group's label in the editor
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -93,7 +93,7 @@ struct CommandArgsGroup {
 };
 
 struct CommandArgsLabel {
-  std::string Name;  // the jump target
+  easymsgpack::Text Name;  // the jump target
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -103,7 +103,7 @@ struct CommandArgsLabel {
 };
 
 struct CommandArgsGoto {
-  std::string Label;
+  easymsgpack::Text Label;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -119,7 +119,7 @@ struct CommandArgsCallEvent {
   data::ValueType PageIndexValueType = ValueTypeConstant;
   std::vector<CallEventArg> Args;
   std::vector<ReturnVariable> Returns;  // where the returned values go, in order
-  std::string CallType;                 // CallType: "blocking_main" (the caller waits) or "nonblocking_new"
+  easymsgpack::Text CallType;                 // CallType: "blocking_main" (the caller waits) or "nonblocking_new"
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -138,7 +138,7 @@ struct CommandArgsCallCommonEvent {
   int64_t EventID = 0;
   std::vector<CallEventArg> Args;
   std::vector<ReturnVariable> Returns;
-  std::string CallType;
+  easymsgpack::Text CallType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;

@@ -79,7 +79,7 @@ struct CommandArgsPlayerSpeed {
 
 struct CommandArgsControlHint {
   int64_t ID = 0;
-  std::string Type;  // ControlHintType: "start", "pause" or "complete"
+  easymsgpack::Text Type;  // ControlHintType: "start", "pause" or "complete"
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -91,7 +91,7 @@ struct CommandArgsControlHint {
 };
 
 struct CommandArgsUnlockAchievement {
-  std::string Key;
+  easymsgpack::Text Key;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -102,7 +102,7 @@ struct CommandArgsUnlockAchievement {
 };
 
 struct CommandArgsShowAds {
-  std::string Type;  // ShowAdsType: "rewarded" or "interstitial"
+  easymsgpack::Text Type;  // ShowAdsType: "rewarded" or "interstitial"
   bool ForceAds = false;
 
   static constexpr auto MsgpackFields() {
@@ -114,8 +114,8 @@ struct CommandArgsShowAds {
 };
 
 struct CommandArgsOpenLink {
-  std::string Type;  // OpenLinkType: "fb", "qq", "app", "url", "more", "weibo", "review", ...
-  std::string Data;  // the address, account, game key, or "true" (show_credit: closable)
+  easymsgpack::Text Type;  // OpenLinkType: "fb", "qq", "app", "url", "more", "weibo", "review", ...
+  easymsgpack::Text Data;  // the address, account, game key, or "true" (show_credit: closable)
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -126,7 +126,7 @@ struct CommandArgsOpenLink {
 };
 
 struct CommandArgsSendAnalytics {
-  std::string EventName;
+  easymsgpack::Text EventName;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -150,7 +150,7 @@ struct CommandArgsShowMinigame {
 };
 
 struct CommandArgsVibrate {
-  std::string Type;  // "weak" or "strong"
+  easymsgpack::Text Type;  // "weak" or "strong"
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -160,7 +160,7 @@ struct CommandArgsVibrate {
 };
 
 struct CommandArgsSpecial {
-  std::string Content;  // a JSON object as text, parsed when the command runs
+  easymsgpack::Text Content;  // a JSON object as text, parsed when the command runs
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;

@@ -13,7 +13,7 @@ namespace data {
 
 // A key of a list record and the value to store.
 struct ListArgs {
-  std::string Key;
+  easymsgpack::Text Key;
   data::ValueType ValueType = ValueTypeConstant;
   int64_t Value = 0;
 
@@ -27,8 +27,8 @@ struct ListArgs {
 
 // A key of a list record and where its value is stored.
 struct ListReturn {
-  std::string Key;
-  std::string ValueType;  // ReturnVariableType
+  easymsgpack::Text Key;
+  easymsgpack::Text ValueType;  // ReturnVariableType
   int64_t Value = 0;          // the variable
 
   static constexpr auto MsgpackFields() {
@@ -41,8 +41,8 @@ struct ListReturn {
 };
 
 struct ListSortCondition {
-  std::string Key;
-  std::string Order;  // ListOrderType: "asc" or "desc"
+  easymsgpack::Text Key;
+  easymsgpack::Text Order;  // ListOrderType: "asc" or "desc"
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -53,7 +53,7 @@ struct ListSortCondition {
 };
 
 struct ListMatchCondition {
-  std::string Key;
+  easymsgpack::Text Key;
   data::ValueType ValueType = ValueTypeConstant;
   int64_t Value = 0;  // the value the key must equal
 
@@ -97,7 +97,7 @@ struct CommandArgsListPopBack {
 struct CommandArgsListSize {
   data::ValueType ListIDValueType = ValueTypeConstant;
   int64_t ListID = 0;
-  std::string ReturnValueType;  // ReturnVariableType
+  easymsgpack::Text ReturnValueType;  // ReturnVariableType
   int64_t Return = 0;               // the variable that receives the result
 
   static constexpr auto MsgpackFields() {
@@ -196,7 +196,7 @@ struct CommandArgsListFindIndex {
   data::ValueType ListIDValueType = ValueTypeConstant;
   int64_t ListID = 0;
   std::vector<ListMatchCondition> MatchConditions;
-  std::string ReturnValueType;  // ReturnVariableType
+  easymsgpack::Text ReturnValueType;  // ReturnVariableType
   int64_t Return = 0;               // the variable that receives the result
 
   static constexpr auto MsgpackFields() {

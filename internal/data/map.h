@@ -53,18 +53,18 @@ struct BGM {
 // "scroll_x", "scroll_y", "scroll_xy", "fix_bottom" or "fix_center".
 using RoomLayoutMode = std::string;
 // "bottom", "middle" or "top": the drawing pass of a page's character.
-using Priority = std::string;
+using Priority = easymsgpack::Text;
 // "auto", "parallel", "direct", "player", "action"; other texts run only
 // when called.
-using Trigger = std::string;
+using Trigger = easymsgpack::Text;
 // The kind of a character image, passed on as text.
-using ImageType = std::string;
+using ImageType = easymsgpack::Text;
 
 // One page of an event: when it is active, how its character looks and
 // moves, and its script.
 struct Page {
   std::vector<std::shared_ptr<Condition>> Conditions;  // all must hold
-  std::string Image;
+  easymsgpack::Text Image;
   data::ImageType ImageType;
   int64_t Frame = 0;
   data::Dir Dir = DirUp;

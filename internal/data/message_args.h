@@ -19,10 +19,10 @@ struct CommandArgsShowBalloon {
   int64_t PictureID = 0;  // the speaking picture
   data::ValueType PictureIDValueType = ValueTypeConstant;
   UUID ContentID;
-  std::string BalloonType;  // "normal", "think" or "shout"
+  easymsgpack::Text BalloonType;  // "normal", "think" or "shout"
   data::ValueType MessageStyleIDValueType = ValueTypeConstant;
   int64_t MessageStyleID = 0;
-  std::string CoordinateType;  // BalloonCoordinateType: "character", "map" or "screen"
+  easymsgpack::Text CoordinateType;  // BalloonCoordinateType: "character", "map" or "screen"
   data::ValueType PosValueType = ValueTypeConstant;
   int64_t X = 0;
   int64_t Y = 0;
@@ -54,9 +54,9 @@ struct CommandArgsShowMessage {
   int64_t PictureID = 0;  // the speaking picture
   data::ValueType PictureIDValueType = ValueTypeConstant;
   UUID ContentID;
-  std::string Background;    // MessageBackground: "dim", "banner" or "transparent"
-  std::string PositionType;  // MessagePositionType: "auto", "top", "middle" or "bottom"
-  std::string TextAlign;     // "start", "center" or "end" once read (see Normalize)
+  easymsgpack::Text Background;    // MessageBackground: "dim", "banner" or "transparent"
+  easymsgpack::Text PositionType;  // MessagePositionType: "auto", "top", "middle" or "bottom"
+  easymsgpack::Text TextAlign;     // "start", "center" or "end" once read (see Normalize)
   data::ValueType MessageStyleIDValueType = ValueTypeConstant;
   int64_t MessageStyleID = 0;
 

@@ -42,12 +42,12 @@ struct ShowPictureCommonArgs {
   int64_t ScaleY = 0;
   int64_t Angle = 0;    // degrees
   int64_t Opacity = 0;  // 0 to 255
-  std::string CoordinateType;  // "screen"; any other text places the picture on the map
+  easymsgpack::Text CoordinateType;  // "screen"; any other text places the picture on the map
   // The point of the screen the position is measured from, as fractions of
   // its width and height.
   double AnchorX = 0;
   double AnchorY = 0;
-  std::string BlendType;  // ShowPictureBlendType: "add" draws additively; else normally
+  easymsgpack::Text BlendType;  // ShowPictureBlendType: "add" draws additively; else normally
   bool Touchable = false;
 
   // The shared keys, inside the map that the caller has begun.
@@ -65,8 +65,8 @@ struct CommandArgsShowPicture : ShowPictureCommonArgs {
   Speed AnimationSpeed = Speed0;  // frame speed of an image with several frames
   // PicturePriorityType: "bottom", "top", "overlay" or "text"; empty turns
   // into "overlay" once read (Normalize).
-  std::string Priority;
-  std::string RenderMode;  // PictureRenderMode: "regular" (when absent) or "nine_patch_scale"
+  easymsgpack::Text Priority;
+  easymsgpack::Text RenderMode;  // PictureRenderMode: "regular" (when absent) or "nine_patch_scale"
   data::ValueType WidthValueType = ValueTypeConstant;
   int64_t Width = 0;  // the drawn size for "nine_patch_scale"
   data::ValueType HeightValueType = ValueTypeConstant;
@@ -150,13 +150,13 @@ struct CommandArgsChangeForeground {
 struct AnimationPosition {
   // AnimationPositionType: "map", "screen", "picture", "character",
   // "animation_node" or "none".
-  std::string Type;
+  easymsgpack::Text Type;
   data::ValueType PosValueType = ValueTypeConstant;
   int64_t X = 0;
   int64_t Y = 0;
   data::ValueType IDValueType = ValueTypeConstant;
   int64_t ID = 0;        // the picture, the character's event or the animation
-  std::string Name;  // the node of "animation_node"
+  easymsgpack::Text Name;  // the node of "animation_node"
   bool Attach = false;  // the animation follows the entity
   double AnchorX = 0;
   double AnchorY = 0;
@@ -185,8 +185,8 @@ struct CommandArgsPlayAnimation {
   AnimationPosition Target;
   // PicturePriorityType: "bottom", "top", "overlay" or "origin" (drawn with
   // the origin's character or picture).
-  std::string Priority;
-  std::string PlayType;  // AnimationPlayType: "loop", "oneshot" or "freeze"
+  easymsgpack::Text Priority;
+  easymsgpack::Text PlayType;  // AnimationPlayType: "loop", "oneshot" or "freeze"
   bool Wait = false;     // wait until the animation ends
   int64_t Speed = 0;         // percent
   data::ValueType SpeedValueType = ValueTypeConstant;

@@ -102,7 +102,7 @@ struct SetVariableValueVariableRandom {
 
 // animation: a state of a playing animation.
 struct SetVariableAnimationArgs {
-  std::string Type;  // SetVariableAnimationType: "play_state"
+  easymsgpack::Text Type;  // SetVariableAnimationType: "play_state"
   data::ValueType IDValueType = ValueTypeConstant;
   int64_t ID = 0;  // the animation
 
@@ -117,7 +117,7 @@ struct SetVariableAnimationArgs {
 
 // picture: an attribute of a picture.
 struct SetVariablePictureArgs {
-  std::string Attr;  // "x", "y", "orig_width" or "orig_height"
+  easymsgpack::Text Attr;  // "x", "y", "orig_width" or "orig_height"
   data::ValueType IDValueType = ValueTypeConstant;
   int64_t ID = 0;  // the picture
 
@@ -132,7 +132,7 @@ struct SetVariablePictureArgs {
 
 // character: an attribute of a character.
 struct SetVariableCharacterArgs {
-  std::string Type;  // "width", "height", "room_x", "room_y", "screen_x", "screen_y", "event_id", ...
+  easymsgpack::Text Type;  // "width", "height", "room_x", "room_y", "screen_x", "screen_y", "event_id", ...
   int64_t EventID = 0;   // a constant 0 is the running event
   data::ValueType EventIDValueType = ValueTypeConstant;
 
@@ -148,7 +148,7 @@ struct SetVariableCharacterArgs {
 
 // item_group: a count of the items of a group.
 struct SetVariableItemGroupArgs {
-  std::string Type;  // "owned" or "total"
+  easymsgpack::Text Type;  // "owned" or "total"
   int64_t Group = 0;
 
   static constexpr auto MsgpackFields() {
@@ -177,8 +177,8 @@ struct SetVariableTileTag {
 
 // key_state: 1 when a virtual key is in the state, else 0.
 struct SetVariableKeyStateArgs {
-  std::string State;  // KeyState: "triggered", "pressed", "released" or "none"
-  std::string Type;   // KeyType: a virtual key's name
+  easymsgpack::Text State;  // KeyState: "triggered", "pressed", "released" or "none"
+  easymsgpack::Text Type;   // KeyType: a virtual key's name
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -191,7 +191,7 @@ struct SetVariableKeyStateArgs {
 
 // touch_state: 1 when the pointer is in the state, else 0.
 struct SetVariableTouchStateArgs {
-  std::string State;  // TouchState: "triggered", "pressed", "released" or "none"
+  easymsgpack::Text State;  // TouchState: "triggered", "pressed", "released" or "none"
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -205,7 +205,7 @@ struct SetVariableTouchStateArgs {
 // under the key.
 struct SetVariableAnimationEvent {
   int64_t ID = 0;  // the animation
-  std::string Key;
+  easymsgpack::Text Key;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -229,9 +229,9 @@ struct CommandArgsSetVariable {
   int64_t ID = 0;
   // SetVariableIDType: "ref", "local_val", "local_ref", "group"; any other
   // text sets global variable ID.
-  std::string IDType;
+  easymsgpack::Text IDType;
   // SetVariableOp: "=", "+", "-", "*", "/", "%" or "sqrt".
-  std::string Op;
+  easymsgpack::Text Op;
   SetVariableValueType ValueType = SetVariableValueTypeConstant;
   SetVariableValue Value;
   // Allows variable ids of 4096 and above (the interpreter checks).

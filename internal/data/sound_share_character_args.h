@@ -42,7 +42,7 @@ struct CommandArgsPlayBGM {
   FileValueType NameValueType = FileValueTypeConstant;
   // BGMPlayType: "start" (from the beginning; when the key is absent) or
   // "resume" (where the piece was paused).
-  std::string PlayType;
+  easymsgpack::Text PlayType;
   int64_t Volume = 0;    // percent, times the project's volume for the name
   int64_t FadeTime = 0;  // frames of the fade to the new volume
 
@@ -85,7 +85,7 @@ struct CommandArgsShare {
 struct CommandArgsSetCharacterProperty {
   // SetCharacterPropertyType: "speed", "dir_fix", "through", "walking",
   // "stepping" or "visibility".
-  std::string Type;
+  easymsgpack::Text Type;
   // The speed for "speed" (1 to 7 move, 0 never moves), a bool for the five
   // others.
   std::variant<std::monostate, Speed, bool> Value;
@@ -101,7 +101,7 @@ struct CommandArgsSetCharacterProperty {
 
 struct CommandArgsSetCharacterImage {
   FileValue Image;        // a name (absent: no value) or a TableValueArgs
-  std::string ImageType;  // ImageType: "character" (a sheet) or "icon" (a 16-pixel icon)
+  easymsgpack::Text ImageType;  // ImageType: "character" (a sheet) or "icon" (a 16-pixel icon)
   FileValueType ImageValueType = FileValueTypeConstant;
   int64_t Frame = 0;  // Frame and Dir are set only with UseFrameAndDir
   data::Dir Dir = DirUp;

@@ -13,7 +13,7 @@ namespace data {
 
 struct CommandArgsSetSwitch {
   int64_t ID = 0;          // the switch, or the variable holding its id, by IDType
-  std::string IDType;  // SetSwitchIDType: "ref", "local_ref", "group"; else switch ID itself
+  easymsgpack::Text IDType;  // SetSwitchIDType: "ref", "local_ref", "group"; else switch ID itself
   bool Value = false;
   bool Internal = false;  // allows ids of 4096 and above (the interpreter checks)
 
@@ -41,7 +41,7 @@ struct CommandArgsSetSelfSwitch {
 
 // clear_variables and clear_switches: only the command's name tells them apart.
 struct CommandArgsClearVariables {
-  std::string Mode;         // ClearVariableMode: "all", "include" or "exclude"
+  easymsgpack::Text Mode;         // ClearVariableMode: "all", "include" or "exclude"
   std::vector<int64_t> Groups;  // switch groups (clear_switches) or variable groups (clear_variables)
 
   static constexpr auto MsgpackFields() {

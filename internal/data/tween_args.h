@@ -35,7 +35,7 @@ template <class Self>
 struct ErasingArgs {
   easymsgpack::Value ID;
   data::ValueType IDValueType = ValueTypeConstant;
-  std::string SelectType;
+  easymsgpack::Text SelectType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -55,7 +55,7 @@ struct ScalingArgs {
   data::ValueType ScaleValueType = ValueTypeConstant;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -76,7 +76,7 @@ struct RotatingArgs {
   data::ValueType AngleValueType = ValueTypeConstant;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -97,7 +97,7 @@ struct FadingArgs {
   data::ValueType OpacityValueType = ValueTypeConstant;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -120,7 +120,7 @@ struct TintingArgs {
   int64_t Gray = 0;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -147,11 +147,11 @@ struct CommandArgsMovePicture {
   data::ValueType IDValueType = ValueTypeConstant;
   int64_t X = 0;
   int64_t Y = 0;
-  std::string MovePosType;  // MovePosType: "relative" moves by X and Y; any other text moves to them
+  easymsgpack::Text MovePosType;  // MovePosType: "relative" moves by X and Y; any other text moves to them
   data::ValueType PosValueType = ValueTypeConstant;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -173,7 +173,7 @@ struct CommandArgsMoveAnimation {
   data::ValueType PosValueType = ValueTypeConstant;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
@@ -230,7 +230,7 @@ struct CommandArgsChangeAnimationSpeed {
   data::ValueType SpeedValueType = ValueTypeConstant;
   int64_t Time = 0;
   bool Wait = false;
-  std::string TweenType;
+  easymsgpack::Text TweenType;
 
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;

@@ -6,8 +6,8 @@
 // together once the last record made in them is gone. Each record still
 // counts its own references and is destroyed when its last one goes; only
 // its memory waits for the rest of the arena. The maps and arrays of the
-// dynamic values a read makes (value.h) are blocks in its arena the same
-// way.
+// dynamic values a read makes (value.h), the lists with a ValueAllocator
+// and the long texts (text.h) are blocks in its arena the same way.
 //
 // A read makes records in its arena under the arena's mutex (ArenaLock) (several
 // reads may share one: the events of a map are decoded into the map's

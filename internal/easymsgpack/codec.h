@@ -30,8 +30,10 @@
 //     negative one; a narrower type fails on a value it cannot hold, and
 //     every integer type fails on a float.
 //   float, double as float 32, float 64; reading takes any number.
-//   std::string as a string; Bytes (value.h) as binary. Reading takes either
-//     and nil (as empty); texts are bytes, never checked as UTF-8.
+//   std::string and Text (text.h) as a string; Bytes (value.h) as binary.
+//     Reading takes either and nil (as empty); texts are bytes, never
+//     checked as UTF-8. A long Text is made in the Reader's arena when it
+//     has one.
 //   Enums with names (MsgpackEnumNames, below) as their names.
 //   Types with their own codec, `base::Result<> EncodeMsgpack(Writer&) const`
 //     and `base::Result<> DecodeMsgpack(Reader&)`: by those; nil reads as T{},
@@ -48,7 +50,8 @@
 //     that their later decoding can make its records there.
 //   Records with MsgpackFields; Value (value.h) for any value, its maps and
 //     arrays in the Reader's arena when it has one.
-//   std::vector<T> as an array (nil reads as empty).
+//   std::vector<T> as an array (nil reads as empty); one with a
+//     ValueAllocator (value.h) is made in the Reader's arena when it has one.
 //   std::map, std::unordered_map as a map (writing order is the container's).
 //   std::optional, std::unique_ptr, std::shared_ptr: nil for null. A
 //     shared record is made in the Reader's arena when it has one (arena.h).
@@ -151,6 +154,7 @@
 #include "internal/easymsgpack/arena.h"
 #include "internal/easymsgpack/field_coverage.h"
 #include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/text.h"
 #include "internal/easymsgpack/value.h"
 #include "internal/easymsgpack/writer.h"
 
@@ -807,6 +811,11 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     if (!text) return base::Fail(text.error());
     out.assign(text->data(), text->size());
     return {};
+  } else if constexpr (std::is_same_v<T, Text>) {
+    base::Result<std::string_view> text = reader.ReadString();
+    if (!text) return base::Fail(text.error());
+    out = Text::InArena(*text, reader.arena());
+    return {};
   } else if constexpr (std::is_same_v<T, Bytes>) {
     base::Result<std::string_view> bytes = reader.ReadString();
     if (!bytes) return base::Fail(bytes.error());
@@ -822,6 +831,10 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), sizeof(typename T::value_type));
         !charged) {
       return charged;
+    }
+    if constexpr (std::is_same_v<typename T::allocator_type, ValueAllocator<typename T::value_type>>) {
+      // A list that can live in an arena is made in the read's.
+      out = T(typename T::allocator_type(reader.arena()));
     }
     out.reserve(static_cast<size_t>(*length));
     if constexpr (std::is_same_v<T, std::vector<int64_t>>) {

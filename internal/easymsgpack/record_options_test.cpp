@@ -22,7 +22,7 @@ std::string Int(int64_t value) {
   return writer.Take();
 }
 
-std::string Text(std::string_view text) {
+std::string TextOf(std::string_view text) {
   Writer writer;
   writer.WriteString(text);
   return writer.Take();
@@ -118,7 +118,7 @@ TEST(RecordOptionsTest, StrictKeysRefuseWhatOtherRecordsSkip) {
       {"an unknown key's value cut short", FromHex("81 a1 7a dc 00 05"), 0,
        "Sum.z: msgpack: unexpected end of input at offset 6", "StrictSum: unknown key: \"z\"",
        "test: OwnTexts.Read: invalid argument: \"z\""},
-      {"a value of the wrong form", MapOf({{"a", Text("x")}}), 0,
+      {"a value of the wrong form", MapOf({{"a", TextOf("x")}}), 0,
        "Sum.a: msgpack: expected an integer, found fixstr (0xa1) at offset 3",
        "StrictSum.a: msgpack: expected an integer, found fixstr (0xa1) at offset 3",
        "test: OwnTexts.Read failed: msgpack: expected an integer, found fixstr (0xa1) at offset 3"},
@@ -192,14 +192,14 @@ TEST(RecordOptionsTest, FieldHooksAliasesAndIgnoredKeys) {
   };
   const Case cases[] = {
       {"the alias is read into the member, the last key wins",
-       MapOf({{"code", Text("ab")}, {"count", Int(3)}, {"c", Text("cd")}}), "", "cd", 3, 2},
+       MapOf({{"code", TextOf("ab")}, {"count", Int(3)}, {"c", TextOf("cd")}}), "", "cd", 3, 2},
       {"an ignored key is passed over whatever it holds",
        MapOf({{"old", MapOf({{"deep", FromHex("93 01 02 03")}})}, {"count", Int(1)}}), "", "", 1, 0},
       // The hook's failure comes as it is and stops the read at its key:
       // the bad count after it is never reached.
-      {"the field hook refuses at its key", MapOf({{"c", Text("abc")}, {"count", Text("x")}}),
+      {"the field hook refuses at its key", MapOf({{"c", TextOf("abc")}, {"count", TextOf("x")}}),
        "test: bad code \"abc\"", "", 0, 0},
-      {"a good code does not mend a bad one before it", MapOf({{"code", Text("x")}, {"code", Text("ok")}}),
+      {"a good code does not mend a bad one before it", MapOf({{"code", TextOf("x")}, {"code", TextOf("ok")}}),
        "test: bad code \"x\"", "", 0, 0},
       {"the reader's failure inside an ignored key", FromHex("81 a3 6f 6c 64 92 01"),
        "test: Checked failed: msgpack: unexpected end of input at offset 6", "", 0, 0},
@@ -236,7 +236,7 @@ struct Modes {
 
 TEST(RecordOptionsTest, TheOwnCodecFormHandsNilToTheCodec) {
   Modes modes;
-  ASSERT_TRUE(Unmarshal(MapOf({{"generic", FromHex("c0")}, {"own", Text("off")}}), modes));
+  ASSERT_TRUE(Unmarshal(MapOf({{"generic", FromHex("c0")}, {"own", TextOf("off")}}), modes));
   EXPECT_EQ(modes.generic, Mode::kOff);  // nil is the zero value
   EXPECT_EQ(modes.own, Mode::kOff);
 
@@ -247,7 +247,7 @@ TEST(RecordOptionsTest, TheOwnCodecFormHandsNilToTheCodec) {
   // Written by the same names either way.
   base::Result<std::string> bytes = Marshal(Modes{});
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(*bytes, MapOf({{"generic", Text("on")}, {"own", Text("on")}}));
+  EXPECT_EQ(*bytes, MapOf({{"generic", TextOf("on")}, {"own", TextOf("on")}}));
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const 
       return now == *flag;
     }
     case data::ConditionTypeSpecial: {
-      const std::string* name = Held<std::string>(c.Value);
+      const easymsgpack::Text* name = Held<easymsgpack::Text>(c.Value);
       if (name != nullptr && *name == "event_exists_at_player") return world_.EventExistsAtPlayer();
       return base::Fail("gamestate: ConditionTypeSpecial: invalid value: %s eventID %d", ValueText(c.Value),
                         caller.event_id);
@@ -143,7 +143,7 @@ base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const 
 }
 
 base::Result<bool> Evaluator::ItemCondition(const data::Condition& c, int64_t id, const Caller& caller) {
-  const std::string* value = Held<std::string>(c.Value);
+  const easymsgpack::Text* value = Held<easymsgpack::Text>(c.Value);
   if (value == nullptr) return InvalidCondition(c, caller);
   if (*value == "own") return id != 0 ? items_.Includes(id) : items_.ItemNum() > 0;
   if (*value == "active") return id != 0 ? items_.ActiveItem() == id : items_.ActiveItem() > 0;

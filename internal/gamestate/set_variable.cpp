@@ -188,7 +188,7 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
     case data::SetVariableValueTypeKeyState: {
       base::Result<const data::SetVariableKeyStateArgs*> args = Source<data::SetVariableKeyStateArgs>(command);
       if (!args) return base::Fail(args.error());
-      const std::string& key = (*args)->Type;
+      const std::string_view key = (*args)->Type;
       std::string_view now = "none";
       if (world_.KeyTriggered(key)) {
         now = "triggered";
