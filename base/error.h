@@ -13,11 +13,11 @@
 #pragma once
 
 #include <expected>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/format.h"
 
@@ -30,22 +30,29 @@ class Error {
   // An error whose text is `message` and whose cause is `cause`.
   static Error Wrap(std::string message, Error cause);
 
-  const std::string& Message() const { return node_->message; }
+  // Copies share the message and the cause (and so the identity).
+  Error(const Error& other);
+  Error(Error&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  Error& operator=(const Error& other);
+  Error& operator=(Error&& other) noexcept;
+  ~Error();
+
+  const std::string& Message() const;
   // The wrapped cause, if any.
   std::optional<Error> Unwrap() const;
   // True when this error or any error it wraps is `target` itself
   // (identity, not text: two errors made apart with one text differ).
   bool Is(const Error& target) const;
 
-  std::string String() const { return node_->message; }
+  std::string String() const { return Message(); }
 
  private:
-  struct Node {
-    std::string message;
-    std::shared_ptr<const Node> cause;
-  };
-  explicit Error(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
-  std::shared_ptr<const Node> node_;
+  // The message, the cause and the count of the errors that share it
+  // (error.cpp): this header stays free of <memory>, which every file
+  // that can fail would parse.
+  struct Node;
+  explicit Error(const Node* node) : node_(node) {}
+  const Node* node_;
 };
 
 template <class T = void>

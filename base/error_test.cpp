@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace base {
 namespace {
@@ -56,6 +60,71 @@ TEST(ErrorTest, ErrorfWithoutPercentWWrapsNothing) {
   const Error not_an_error = Errorf("data: %w", 3);
   EXPECT_EQ(not_an_error.Message(), "data: %!w(int=3)");
   EXPECT_FALSE(not_an_error.Unwrap().has_value());
+}
+
+// Errors share their node: a copy, an assignment or a wrap keeps it alive
+// after the error it came from is gone, and an overwritten error lets its
+// old node go (the sanitizer run's leak check sees a node that stays).
+TEST(ErrorTest, CopiesAndWrapsKeepTheNodeAlive) {
+  std::optional<Error> wrapped;
+  std::optional<Error> copy;
+  {
+    Error cause = Error::New("io: closed");
+    copy = cause;
+    wrapped = Error::Wrap("data: read failed", cause);
+  }
+  EXPECT_EQ(copy->Message(), "io: closed");
+  ASSERT_TRUE(wrapped->Unwrap().has_value());
+  EXPECT_EQ(wrapped->Unwrap()->Message(), "io: closed");
+  EXPECT_TRUE(wrapped->Is(*copy));
+
+  Error assigned = Error::New("other");
+  const Error other = assigned;
+  assigned = *copy;
+  EXPECT_TRUE(assigned.Is(*copy));
+  EXPECT_FALSE(assigned.Is(other));
+  const Error& self = assigned;
+  assigned = self;
+  EXPECT_EQ(assigned.Message(), "io: closed");
+
+  Error moved = std::move(assigned);
+  EXPECT_TRUE(moved.Is(*copy));
+  assigned = std::move(moved);  // a moved-from error takes a new value
+  EXPECT_EQ(assigned.Message(), "io: closed");
+  copy.reset();
+  wrapped.reset();
+  EXPECT_EQ(assigned.Message(), "io: closed");
+}
+
+// The last error of a long chain frees it without one stack frame a link.
+TEST(ErrorTest, ALongChainIsFreedWithoutDeepRecursion) {
+  const Error root = Error::New("root");
+  std::optional<Error> chain = root;
+  for (int i = 0; i < 300000; ++i) chain = Error::Wrap("link", std::move(*chain));
+  EXPECT_TRUE(chain->Is(root));
+  chain.reset();
+  EXPECT_EQ(root.Message(), "root");
+}
+
+// Copies made and dropped on several threads at once count right: the
+// node outlives them all (the ThreadSanitizer run checks the counting).
+TEST(ErrorTest, CopiesOnSeveralThreadsShareOneNode) {
+  const Error shared = Errorf("game: %w", Error::New("io: closed"));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&shared] {
+      for (int i = 0; i < 20000; ++i) {
+        Error copy = shared;
+        std::optional<Error> cause = copy.Unwrap();
+        Error again = *cause;
+        again = copy;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(shared.Message(), "game: io: closed");
+  ASSERT_TRUE(shared.Unwrap().has_value());
+  EXPECT_EQ(shared.Unwrap()->Message(), "io: closed");
 }
 
 Result<int> ParseDigit(char c) {

@@ -28,12 +28,13 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <ranges>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace base {
 
@@ -114,8 +115,14 @@ template <class T>
 concept HasTypeName = requires { T::kTypeName; };
 template <class T>
 concept TextLike = std::is_convertible_v<const T&, std::string_view>;
+// A range by its iterators, so that this header needs no <ranges>.
 template <class T>
-concept FormattableRange = std::ranges::input_range<const T> && !TextLike<T> && !HasString<T>;
+concept FormattableRange = requires(const T& v) {
+  { std::begin(v) } -> std::input_iterator;
+  std::end(v);
+} && !TextLike<T> && !HasString<T>;
+template <class T>
+using RangeElement = std::iter_value_t<decltype(std::begin(std::declval<const T&>()))>;
 
 // Sprintf that also reports the error of the first %w verb (for Errorf).
 std::string SprintfWrapping(std::string_view format, std::span<const FormatArg> args, const Error** wrapped);
@@ -152,7 +159,7 @@ std::string_view FormatArg::TypeNameOf() {
     return "error";
   } else if constexpr (format_detail::FormattableRange<U>) {
     static const std::string_view name =
-        InternName("[]" + std::string(TypeNameOf<std::ranges::range_value_t<const U>>()));
+        InternName("[]" + std::string(TypeNameOf<format_detail::RangeElement<U>>()));
     return name;
   } else {
     return DemangledName(typeid(U).name());

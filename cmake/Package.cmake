@@ -15,6 +15,12 @@
 #     LABELS   gl                  CTest labels ("gl": needs a display)
 #     BENCHMARKS a_bench.cpp       one Google Benchmark program each (native)
 #     FUZZ     a_fuzz.cpp          one libFuzzer target each (cmake/Fuzz.cmake)
+#     FUZZ_SOURCES a.cpp           the fuzz build's library of the package:
+#     FUZZ_DEPS base ...           these sources alone, linking these, where
+#                                  the fuzzed code (of this package's targets
+#                                  or of a package whose fuzzed code uses it)
+#                                  needs less than the whole library, such as
+#                                  no engine; default: the whole library
 #     NATIVE_ONLY                  the package is not part of the Windows build
 #     WINDOWS_ONLY                 the package is only part of the Windows build
 #   )
@@ -62,7 +68,7 @@ endfunction()
 
 function(player_package)
   cmake_parse_arguments(P "NATIVE_ONLY;WINDOWS_ONLY"
-    "" "SOURCES;LINUX;WINDOWS;DEPS;TESTS;TEST_DEPS;TEST_SUPPORT;LABELS;BENCHMARKS;FUZZ" ${ARGN})
+    "" "SOURCES;LINUX;WINDOWS;DEPS;TESTS;TEST_DEPS;TEST_SUPPORT;LABELS;BENCHMARKS;FUZZ;FUZZ_SOURCES;FUZZ_DEPS" ${ARGN})
   if(P_NATIVE_ONLY AND WIN32)
     return()
   endif()
@@ -76,6 +82,11 @@ function(player_package)
     list(APPEND sources ${P_WINDOWS})
   else()
     list(APPEND sources ${P_LINUX})
+  endif()
+  # The fuzz build compiles only what its fuzz targets reach.
+  if(PLAYER_FUZZ AND P_FUZZ_SOURCES)
+    set(sources ${P_FUZZ_SOURCES})
+    set(P_DEPS ${P_FUZZ_DEPS})
   endif()
 
   if(sources)

@@ -5,14 +5,10 @@
 #include "base/current.h"
 #include "base/fatal.h"
 #include "internal/assets/names.h"
-#include "internal/assets/png.h"
 #include "internal/lang/lang.h"
-#include "veskel/image.h"
 
 namespace assets {
 namespace {
-
-constexpr std::string_view ImagesFolder = "images";
 
 std::string WithAttribute(std::string key, std::string_view attribute) {
   if (attribute.empty()) return key;
@@ -76,17 +72,6 @@ const Bytes& Store::GetResource(std::string_view path) const {
 
 bool Store::Exists(std::string_view path) const { return assets_.contains(path); }
 
-std::shared_ptr<veskel::Image> Store::LoadImage(const std::string& path) {
-  if (auto cached = images_.find(path); cached != images_.end()) return cached->second;
-  auto it = assets_.find(path);
-  if (it == assets_.end()) return nullptr;
-  base::Result<veskel::RGBAImage> decoded = DecodePNG(it->second);
-  if (!decoded) base::Fatalf("assets: image decode error: %s, %v", path, decoded.error());
-  std::shared_ptr<veskel::Image> image = veskel::NewImageFromImage(*decoded);
-  images_[path] = image;
-  return image;
-}
-
 std::vector<std::string> Store::Folders() const {
   std::vector<std::string> folders;
   if (!altImageDir_.empty()) folders.push_back(altImageDir_);
@@ -95,20 +80,6 @@ std::vector<std::string> Store::Folders() const {
 }
 
 input::State& Store::Input() const { return input_ ? *input_ : input::TheInput(); }
-
-std::shared_ptr<veskel::Image> Store::GetImage(std::string_view path) {
-  if (!altImageDir_.empty()) {
-    if (auto image = LoadImage(JoinPath(altImageDir_, path))) return image;
-  }
-  const std::string joined = JoinPath(ImagesFolder, path);
-  auto image = LoadImage(joined);
-  if (!image) base::Fatalf("assets: image not found: %s", joined);
-  return image;
-}
-
-std::shared_ptr<veskel::Image> Store::GetIconImage(std::string_view name) {
-  return GetImage("icons/" + std::string(name));
-}
 
 std::vector<std::string> Store::VariantAttributes() const {
   std::vector<std::string> attributes;
@@ -151,12 +122,6 @@ std::optional<std::string> Store::LocalizedImagePath(std::string_view key) const
     if (std::optional<std::string> path = VariantPath(folder, key)) return path;
   }
   return std::nullopt;
-}
-
-std::shared_ptr<veskel::Image> Store::GetLocalizedImage(std::string_view key) {
-  std::optional<std::string> path = LocalizedImagePath(key);
-  if (!path) base::Fatalf("assets: GetLocalizedImage() image not found: %s", key);
-  return LoadImage(*path);
 }
 
 std::optional<SizeAndRepeatInfo> Store::SizeInfoIn(std::string_view folder, std::string_view key) const {

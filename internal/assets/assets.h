@@ -36,6 +36,9 @@ class Image;
 
 namespace assets {
 
+// The archive's image folder, which every image lookup searches (last).
+inline constexpr std::string_view ImagesFolder = "images";
+
 enum RepeatType : int {
   RepeatTypePingPong = 0,
   RepeatTypeLoop = 1,

@@ -2,6 +2,7 @@
 #include "veskel/internal/platform/printable_table.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace veskel::platform {
 namespace {

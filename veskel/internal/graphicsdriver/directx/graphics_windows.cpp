@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <tuple>
 
 #include "base/fatal.h"
 #include "veskel/internal/graphicsdriver/directx/directx_windows.h"

@@ -1,0 +1,47 @@
+// The store's images: decoded from the archive's PNG files into engine
+// images once, then kept. The rest of the store (assets.cpp) needs no
+// engine, so the archive fuzz target builds without one.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/fatal.h"
+#include "internal/assets/assets.h"
+#include "internal/assets/names.h"
+#include "internal/assets/png.h"
+#include "veskel/image.h"
+
+namespace assets {
+
+std::shared_ptr<veskel::Image> Store::LoadImage(const std::string& path) {
+  if (auto cached = images_.find(path); cached != images_.end()) return cached->second;
+  auto it = assets_.find(path);
+  if (it == assets_.end()) return nullptr;
+  base::Result<veskel::RGBAImage> decoded = DecodePNG(it->second);
+  if (!decoded) base::Fatalf("assets: image decode error: %s, %v", path, decoded.error());
+  std::shared_ptr<veskel::Image> image = veskel::NewImageFromImage(*decoded);
+  images_[path] = image;
+  return image;
+}
+
+std::shared_ptr<veskel::Image> Store::GetImage(std::string_view path) {
+  if (!altImageDir_.empty()) {
+    if (auto image = LoadImage(JoinPath(altImageDir_, path))) return image;
+  }
+  const std::string joined = JoinPath(ImagesFolder, path);
+  auto image = LoadImage(joined);
+  if (!image) base::Fatalf("assets: image not found: %s", joined);
+  return image;
+}
+
+std::shared_ptr<veskel::Image> Store::GetIconImage(std::string_view name) {
+  return GetImage("icons/" + std::string(name));
+}
+
+std::shared_ptr<veskel::Image> Store::GetLocalizedImage(std::string_view key) {
+  std::optional<std::string> path = LocalizedImagePath(key);
+  if (!path) base::Fatalf("assets: GetLocalizedImage() image not found: %s", key);
+  return LoadImage(*path);
+}
+
+}  // namespace assets
