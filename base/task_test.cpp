@@ -175,22 +175,36 @@ TEST(GateTest, UnlockingAnOpenGateIsFatal) {
 }
 
 // Many short hand-offs: a lost wake-up would leave one side waiting for ever.
+// One waiter thread serves every round (a thread per round made the test
+// take most of a minute under Wine). Each round the two sides count `ready`
+// down together and wait for it, then the waiter waits on `go` for the
+// main thread's release; what the main thread wrote before its count-down
+// is what the waiter must see after its Wait.
 TEST(LatchTest, ReleasesWaitersOnceTheCountReachesZero) {
-  for (int round = 0; round < 2000; ++round) {
-    Latch ready(2);
-    Latch go(1);
-    int seen = 0;
-    std::thread waiter([&] {
-      ready.CountDown();
-      go.Wait();
-      seen = round;
-    });
-    ready.CountDown();
-    ready.Wait();
-    go.CountDown();
-    waiter.join();
-    ASSERT_EQ(seen, round);
+  constexpr int Rounds = 2000;
+  std::vector<std::unique_ptr<Latch>> ready, go;
+  for (int round = 0; round < Rounds; ++round) {
+    ready.push_back(std::make_unique<Latch>(2));
+    go.push_back(std::make_unique<Latch>(1));
   }
+  std::vector<int> released(Rounds, -1);  // written by the main thread before `go`
+  std::vector<int> seen(Rounds, -1);      // what the waiter read after `go`
+  std::thread waiter([&] {
+    for (int round = 0; round < Rounds; ++round) {
+      ready[round]->CountDown();
+      ready[round]->Wait();
+      go[round]->Wait();
+      seen[round] = released[round];
+    }
+  });
+  for (int round = 0; round < Rounds; ++round) {
+    ready[round]->CountDown();
+    ready[round]->Wait();
+    released[round] = round;
+    go[round]->CountDown();
+  }
+  waiter.join();
+  for (int round = 0; round < Rounds; ++round) ASSERT_EQ(seen[round], round) << "round " << round;
 }
 
 TEST(LatchTest, CountingBelowZeroIsFatal) {

@@ -33,13 +33,14 @@ TEST(HResultTest, PrintsTheCodeUnsigned) {
   EXPECT_EQ(r.error().Message(), "directx: ID3D12CommandQueue::Signal failed: HRESULT(1)");
 }
 
+// The test program's shared driver is the default settings' probe: a
+// device of its own costs seconds under vkd3d.
 TEST(ProbeTest, TheDefaultSettingsFindAHardwareAdapter) {
-  auto g = Graphics::Probe({});
-  ASSERT_TRUE(g) << g.error().Message();
-  EXPECT_EQ((*g)->FramebufferYDirection(), YDirection::Downward);
-  EXPECT_FALSE((*g)->NeedsWindowContext());
-  EXPECT_TRUE((*g)->NeedsClearingScreen());
-  EXPECT_EQ((*g)->MaxImageSize(), 16384);
+  Graphics& g = TestGraphics();
+  EXPECT_EQ(g.FramebufferYDirection(), YDirection::Downward);
+  EXPECT_FALSE(g.NeedsWindowContext());
+  EXPECT_TRUE(g.NeedsClearingScreen());
+  EXPECT_EQ(g.MaxImageSize(), 16384);
 }
 
 TEST(ProbeTest, AMissingD3D12IsAnError) {
