@@ -275,8 +275,8 @@ bool Node::HoldPlainProduct(const Matrix& local, const std::array<double, 6>& p)
   // product then has that column too, and each element of the first two
   // columns is the sum of its first two terms (never -0, to which the +-0
   // term would add nothing either) plus, in row 2, the parent's entry.
-  if (!(Finite(a[0][0]) & Finite(a[0][1]) & Finite(a[1][0]) & Finite(a[1][1]) & Finite(a[2][0]) &
-        Finite(a[2][1]) & Finite(p[4]) & Finite(p[5]))) {
+  if (!(Finite(a[0][0]) && Finite(a[0][1]) && Finite(a[1][0]) && Finite(a[1][1]) && Finite(a[2][0]) &&
+        Finite(a[2][1]) && Finite(p[4]) && Finite(p[5]))) {
     return false;
   }
   auto term2 = [&](int i, int j) {
