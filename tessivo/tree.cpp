@@ -499,8 +499,11 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   double s = key.speedFraction * speedScale;
   if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s);
   bool deep_enough = ctx.nesting >= kMaxNesting;
-  std::unique_ptr<AnimationTree>* nested = key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
-  if (nested != nullptr && !*nested && key.nestable && !deep_enough) {
+  // Only a nestable key ever fills its slot: the others leave the slots
+  // (one load from another cache line each) unread.
+  std::unique_ptr<AnimationTree>* nested =
+      key.nestable && key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
+  if (nested != nullptr && !*nested && !deep_enough) {
     if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) *nested = std::make_unique<AnimationTree>(doc);
   }
   if (nested != nullptr && *nested) {
@@ -693,6 +696,9 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
       keys.indexes.back() = ti;
       TimelineRun run{document_->Layers[li].Timelines[ti], nested_, previews_, lastKeys_, cellPeriod_};
       ctx.record = &records_[layer.firstTimeline + ti];
+      // The source clock reads the timeline's record after the attribute
+      // keys: it is fetched into the cache meanwhile.
+      if (ctx.record->record != nullptr) __builtin_prefetch(ctx.record->record);
       bool active = ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale);
       ctx.record = &records_[layer.firstTimeline + ti];  // nested trees use the field too
       if (!active) {
