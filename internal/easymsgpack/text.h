@@ -68,8 +68,17 @@ class Text {
   // True when the text lies inside the Text (no block of its own).
   bool IsInline() const { return Tag() <= kMaxInline; }
 
+  // One exact overload for each kind of text a Text meets: with only the
+  // string_view one, Text == Text may take either conversion, which clang
+  // rejects as ambiguous.
+  friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
   friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const Text& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const Text& a, const char* b) { return a.view() == b; }
+  friend std::strong_ordering operator<=>(const Text& a, const Text& b) { return a.view() <=> b.view(); }
   friend std::strong_ordering operator<=>(const Text& a, std::string_view b) { return a.view() <=> b; }
+  friend std::strong_ordering operator<=>(const Text& a, const std::string& b) { return a.view() <=> b; }
+  friend std::strong_ordering operator<=>(const Text& a, const char* b) { return a.view() <=> b; }
 
  private:
   // The last byte tells the forms apart: the length of an inline text, or
