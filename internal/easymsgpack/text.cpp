@@ -25,7 +25,9 @@ void CheckTextLength(size_t size) {
 Text::Text(std::string_view text) {
   std::memset(bytes_, 0, sizeof(bytes_));
   if (text.size() <= kMaxInline) {
-    std::memcpy(bytes_, text.data(), text.size());
+    // An empty view may have no characters at all (a null data pointer),
+    // which memcpy must not be given.
+    if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
     bytes_[15] = static_cast<char>(text.size());
     return;
   }

@@ -58,6 +58,15 @@ TEST(TextTest, KeepsItsBytesThroughCopiesMovesAndAssignments) {
 }
 
 // Comparison with texts of every kind, both ways round, by their bytes.
+// A default string_view has no characters at all: the sanitizer build
+// reports a copy from its null pointer.
+TEST(TextTest, MadeFromAViewWithoutCharactersIsEmpty) {
+  const Text text{std::string_view()};
+  EXPECT_TRUE(text.empty());
+  EXPECT_TRUE(text.IsInline());
+  EXPECT_EQ(text, "");
+}
+
 TEST(TextTest, ComparesByBytes) {
   const Text dim("dim");
   const Text long_text(std::string(40, 'z'));
