@@ -1,9 +1,24 @@
 #include "internal/data/command_args.h"
 
+#include <mutex>
+
 #include "base/fatal.h"
 #include "internal/data/command_name.h"
 
 namespace data {
+
+namespace detail {
+const CommandArgsOps* commandArgsOps[256] = {};
+}  // namespace detail
+
+uint8_t RegisterCommandArgsOps(const CommandArgsOps* ops) {
+  static std::mutex mutex;
+  static int registered = 0;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (registered == 256) base::Fatal("data: more than 256 argument record types");
+  detail::commandArgsOps[registered] = ops;
+  return static_cast<uint8_t>(registered++);
+}
 
 void CommandArgsTable::Add(CommandName name, CommandArgsDecoder decoder) {
   const int index = static_cast<int>(name);

@@ -62,12 +62,40 @@ template <class T>
 inline constexpr char kCommandArgsTag = 0;
 }  // namespace detail
 
-class CommandArgsPtr;
+class CommandArgs;
+
+// What the holders of one record type do, in place of a virtual table: a
+// holder names its table by an 8-bit number, where a table pointer would
+// take a header word of its own.
+struct CommandArgsOps {
+  // detail::kCommandArgsTag of the record type.
+  const void* tag;
+  // The holder's record.
+  const void* (*record)(const CommandArgs& args);
+  // The record as a MessagePack map (its own writer or its fields).
+  base::Result<> (*encode)(const CommandArgs& args, easymsgpack::Writer& writer);
+  // Same record type with equal fields.
+  bool (*equals)(const CommandArgs& args, const CommandArgs& other);
+  // Ends the holder when its last reference goes, as it was made (a heap
+  // block, or a block whose memory waits for its arena).
+  void (*destroy)(const CommandArgs& args);
+};
+
+// The number of a record type's table, given when its first holder is
+// made; more than 256 record types is a broken invariant (fatal).
+uint8_t RegisterCommandArgsOps(const CommandArgsOps* ops);
+
+namespace detail {
+// The tables by number (command_args.cpp). A slot is written once, before
+// any holder with its number exists.
+extern const CommandArgsOps* commandArgsOps[256];
+}  // namespace detail
 
 // A holder counts its own references (CommandArgsPtr): a project holds
 // about a million of them, and a shared pointer's control block would cost
-// each a second header.
-class CommandArgs {
+// each a second header. Its header is one 8-byte word: the count, and the
+// number of its type's table beside where it lies in its arena.
+class alignas(8) CommandArgs {
  public:
   CommandArgs(const CommandArgs&) = delete;
   CommandArgs& operator=(const CommandArgs&) = delete;
@@ -75,37 +103,40 @@ class CommandArgs {
   // The record when it is a T, else null.
   template <class T>
   const T* As() const {
-    return Tag() == &detail::kCommandArgsTag<T> ? static_cast<const T*>(Record()) : nullptr;
+    const CommandArgsOps& ops = Ops();
+    return ops.tag == &detail::kCommandArgsTag<T> ? static_cast<const T*>(ops.record(*this)) : nullptr;
   }
 
   // The record as a MessagePack map (its own writer or its fields).
-  virtual base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const = 0;
+  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const { return Ops().encode(*this, writer); }
   // Same record type with equal fields.
-  virtual bool Equals(const CommandArgs& other) const = 0;
+  bool Equals(const CommandArgs& other) const { return Ops().equals(*this, other); }
+
+  // A holder made in an arena lies at most this far from the start of its
+  // chunk (easymsgpack::BlockArena::AllocateLocated's limit): the distance
+  // is kept in 8-byte steps in the header's 24 bits.
+  static constexpr uint32_t kMaxChunkOffset = (uint32_t{1} << 24) * 8 - 8;
 
  protected:
-  CommandArgs() = default;
-  virtual ~CommandArgs() = default;
-  virtual const void* Tag() const = 0;
-  virtual const void* Record() const = 0;
-  // Ends the holder when its last reference goes, as it was made (a heap
-  // block, or a block whose memory waits for its arena).
-  virtual void Destroy() const = 0;
+  // `chunk_offset`: for a holder made in an arena, its distance from the
+  // start of its chunk (easymsgpack::BlockArena::OwnerOf finds the arena
+  // by it), a multiple of 8 up to kMaxChunkOffset; 0 for a heap block of
+  // its own.
+  CommandArgs(uint8_t type, uint32_t chunk_offset) : located_(type | chunk_offset / 8 << 8) {}
+  ~CommandArgs() = default;
 
-  // For a holder made in an arena, its distance from the start of its
-  // chunk (easymsgpack::BlockArena::OwnerOf finds the arena by it); 0 for
-  // a heap block of its own. It fills the header's padding beside the
-  // count, where a pointer to the arena would make every holder 8 bytes
-  // larger.
-  uint32_t arena_chunk_offset_ = 0;
+  const CommandArgsOps& Ops() const { return *detail::commandArgsOps[static_cast<uint8_t>(located_)]; }
+  uint32_t ChunkOffset() const { return located_ >> 8 << 3; }
 
  private:
   friend class CommandArgsPtr;
   mutable std::atomic<uint32_t> refs_{0};
+  // The table's number in the low 8 bits, the chunk offset / 8 above them.
+  uint32_t located_;
 };
 
-// The header of every holder: its virtual table, chunk offset and count.
-static_assert(sizeof(CommandArgs) == sizeof(void*) + 2 * sizeof(uint32_t));
+// The header of every holder: the count and the located word.
+static_assert(sizeof(CommandArgs) == 8);
 
 // A shared reference to an argument record, used as a shared pointer:
 // copies share the record, which goes with its last reference. Null for a
@@ -126,7 +157,7 @@ class CommandArgsPtr {
     return *this;
   }
   ~CommandArgsPtr() {
-    if (args_ != nullptr && args_->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) args_->Destroy();
+    if (args_ != nullptr && args_->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) args_->Ops().destroy(*args_);
   }
 
   const CommandArgs* get() const { return args_; }

@@ -25,38 +25,44 @@ template <class T>
 class CommandArgsOf final : public CommandArgs {
  public:
   // A heap block of its own.
-  explicit CommandArgsOf(T record) : record_(std::move(record)) {}
+  explicit CommandArgsOf(T record) : CommandArgs(Type(), 0), record_(std::move(record)) {}
   // Placed in a block of `arena` at `chunk_offset` in its chunk
   // (BlockArena::AllocateLocated), holding a reference to the arena.
-  CommandArgsOf(easymsgpack::BlockArena* arena, uint32_t chunk_offset, T record) : record_(std::move(record)) {
+  CommandArgsOf(easymsgpack::BlockArena* arena, uint32_t chunk_offset, T record)
+      : CommandArgs(Type(), chunk_offset), record_(std::move(record)) {
     arena->AddRef();
-    this->arena_chunk_offset_ = chunk_offset;
   }
 
   const T& record() const { return record_; }
 
-  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const override {
-    return easymsgpack::WriteAny(writer, record_);
+ private:
+  static base::Result<> Encode(const CommandArgs& args, easymsgpack::Writer& writer) {
+    return easymsgpack::WriteAny(writer, Of(args).record_);
   }
-  bool Equals(const CommandArgs& other) const override {
+  static bool Equal(const CommandArgs& args, const CommandArgs& other) {
     const T* record = other.As<T>();
-    return record != nullptr && *record == record_;
+    return record != nullptr && *record == Of(args).record_;
   }
-
- protected:
-  const void* Tag() const override { return &detail::kCommandArgsTag<T>; }
-  const void* Record() const override { return &record_; }
-  void Destroy() const override {
-    if (this->arena_chunk_offset_ == 0) {
-      delete this;
+  static void Destroy(const CommandArgs& args) {
+    const CommandArgsOf& holder = Of(args);
+    const uint32_t chunk_offset = holder.ChunkOffset();
+    if (chunk_offset == 0) {
+      delete &holder;
       return;
     }
-    easymsgpack::BlockArena* arena = easymsgpack::BlockArena::OwnerOf(this, this->arena_chunk_offset_);
-    this->~CommandArgsOf();
+    easymsgpack::BlockArena* arena = easymsgpack::BlockArena::OwnerOf(&holder, chunk_offset);
+    holder.~CommandArgsOf();
     arena->Release();
   }
+  static const void* Record(const CommandArgs& args) { return &Of(args).record_; }
+  static const CommandArgsOf& Of(const CommandArgs& args) { return static_cast<const CommandArgsOf&>(args); }
+  static uint8_t Type() {
+    static constexpr CommandArgsOps kOps = {&detail::kCommandArgsTag<T>, &Record, &Encode, &Equal,
+                                            &Destroy};
+    static const uint8_t type = RegisterCommandArgsOps(&kOps);
+    return type;
+  }
 
- private:
   T record_;
 };
 
@@ -85,7 +91,7 @@ base::Result<CommandArgsPtr> DecodeCommandArgs(std::string_view bytes, int depth
   if (arena == nullptr) return MakeCommandArgs(std::move(record));
   // The caller holds the arena's mutex, as for every record of its read.
   const easymsgpack::BlockArena::LocatedBlock located =
-      arena->AllocateLocated(sizeof(CommandArgsOf<T>), alignof(CommandArgsOf<T>));
+      arena->AllocateLocated(sizeof(CommandArgsOf<T>), alignof(CommandArgsOf<T>), CommandArgs::kMaxChunkOffset);
   return CommandArgsPtr(new (located.block) CommandArgsOf<T>(arena, located.chunk_offset, std::move(record)));
 }
 

@@ -80,11 +80,17 @@ void* BlockArena::Allocate(size_t size, size_t align) {
   return AllocateInNewChunk(size, align);
 }
 
-BlockArena::LocatedBlock BlockArena::AllocateLocated(size_t size, size_t align) {
+BlockArena::LocatedBlock BlockArena::AllocateLocated(size_t size, size_t align, uint32_t max_offset) {
   void* block = Allocate(size, align);
   // Allocate leaves the block in the newest chunk.
-  const auto offset = static_cast<uintptr_t>(static_cast<char*>(block) - reinterpret_cast<char*>(chunks_));
-  if (offset > UINT32_MAX) throw std::bad_alloc();
+  auto offset = static_cast<uintptr_t>(static_cast<char*>(block) - reinterpret_cast<char*>(chunks_));
+  if (offset > max_offset) {
+    // Only a chunk grown for a large block reaches so far; the rest of it
+    // stays unused.
+    block = AllocateInNewChunk(size, align);
+    offset = static_cast<uintptr_t>(static_cast<char*>(block) - reinterpret_cast<char*>(chunks_));
+    if (offset > max_offset) throw std::bad_alloc();
+  }
   return {block, static_cast<uint32_t>(offset)};
 }
 

@@ -42,13 +42,15 @@ class BlockArena {
   void* Allocate(size_t size, size_t align);
   // A block of Allocate together with its distance from the start of its
   // chunk, which is all that OwnerOf needs to find the arena again: a
-  // record that keeps the distance (32 bits) instead of a pointer to its
-  // arena is 8 bytes smaller. Blocks are smaller than 4 GiB.
+  // record that keeps the distance (32 bits or fewer) instead of a pointer
+  // to its arena is 8 bytes smaller. The distance is at most `max_offset`
+  // (at least 64 KiB): a block that would lie further into the newest
+  // chunk starts a chunk of its own.
   struct LocatedBlock {
     void* block;
     uint32_t chunk_offset;
   };
-  LocatedBlock AllocateLocated(size_t size, size_t align);
+  LocatedBlock AllocateLocated(size_t size, size_t align, uint32_t max_offset = UINT32_MAX);
   // The arena of a block of AllocateLocated, by the offset it came with.
   static BlockArena* OwnerOf(const void* block, uint32_t chunk_offset);
   // Held by a read for as long as it makes records here.

@@ -101,6 +101,29 @@ TEST(ArenaTest, LocatedBlocksFindTheirArena) {
   }
 }
 
+// A block that would lie further into its chunk than its record can say
+// starts a chunk of its own: the small blocks that follow a large one in
+// the chunk it grew lie beyond 64 KiB there, unless a limit keeps them
+// near the start of a chunk.
+TEST(ArenaTest, LocatedBlocksKeepWithinTheirLimit) {
+  constexpr uint32_t kLimit = 64 * 1024;
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited);
+    const ArenaRef arena = ArenaRef::Adopt(BlockArena::New());
+    const std::lock_guard<std::mutex> lock(arena.get()->mutex());
+    arena.get()->AllocateLocated(200 * 1024, 16);
+    uint32_t furthest = 0;
+    for (int i = 0; i < 100; ++i) {
+      const BlockArena::LocatedBlock located =
+          limited ? arena.get()->AllocateLocated(1000, 8, kLimit) : arena.get()->AllocateLocated(1000, 8);
+      ASSERT_EQ(BlockArena::OwnerOf(located.block, located.chunk_offset), arena.get()) << i;
+      std::fill_n(static_cast<char*>(located.block), 1000, '\xff');
+      furthest = std::max(furthest, located.chunk_offset);
+    }
+    EXPECT_EQ(furthest <= kLimit, limited) << furthest;
+  }
+}
+
 TEST(ArenaTest, WithoutAnArenaABlockOfItsOwn) {
   int destroyed = 0;
   std::shared_ptr<Counted> alone = MakeShared<Counted>(nullptr, &destroyed, "alone");
