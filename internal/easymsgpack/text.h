@@ -1,10 +1,10 @@
-// Text: an immutable text of a record, 16 bytes where std::string takes 32.
+// Text: an immutable text of a record, 8 bytes where std::string takes 32.
 // Records hold a million texts after a large read and nearly all of them are
-// short names ("dim", "auto", "characters/npc3"): a text of up to 15 bytes
-// lies inside the Text; a longer one is a block of its own, in the arena of
-// the read that made it (arena.h) or on the heap. A Text in an arena holds a
-// reference to it, so a copy or a moved Text stays valid after the records
-// around it are gone.
+// short names ("dim", "auto", "middle", "and"): a text of up to 7 bytes lies
+// inside the Text; a longer one is a block of its own, in the arena of the
+// read that made it (arena.h) or on the heap, with an 8-byte head. A Text in
+// an arena holds a reference to it, so a copy or a moved Text stays valid
+// after the records around it are gone.
 //
 // Reading and writing are those of std::string (codec.h); code reads a Text
 // as a std::string_view, and builds one from any text:
@@ -14,6 +14,7 @@
 //   std::string copy(args.Background);
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <cstring>
@@ -26,9 +27,9 @@ class BlockArena;  // arena.h
 
 class Text {
  public:
-  static constexpr size_t kMaxInline = 15;
+  static constexpr size_t kMaxInline = 7;
 
-  Text() noexcept { std::memset(bytes_, 0, sizeof(bytes_)); }
+  Text() noexcept { SetEmpty(); }
   Text(std::string_view text);  // NOLINT: implicit, as the texts it stands for
   Text(const char* text) : Text(std::string_view(text)) {}          // NOLINT
   Text(const std::string& text) : Text(std::string_view(text)) {}   // NOLINT
@@ -39,7 +40,7 @@ class Text {
   Text(const Text& other);
   Text(Text&& other) noexcept {
     std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
-    std::memset(other.bytes_, 0, sizeof(other.bytes_));
+    other.SetEmpty();
   }
   Text& operator=(const Text& other) {
     if (this != &other) *this = Text(other);
@@ -49,16 +50,16 @@ class Text {
     if (this != &other) {
       Release();
       std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
-      std::memset(other.bytes_, 0, sizeof(other.bytes_));
+      other.SetEmpty();
     }
     return *this;
   }
   ~Text() { Release(); }
 
   std::string_view view() const {
-    const uint8_t tag = Tag();
-    if (tag <= kMaxInline) return {bytes_, tag};
-    return {LongChars(), LongSize()};
+    if (IsInline()) return {bytes_ + 1, static_cast<size_t>(static_cast<uint8_t>(bytes_[0]) >> 1)};
+    const LongHead* head = Head();
+    return {reinterpret_cast<const char*>(head + 1), head->size};
   }
   operator std::string_view() const { return view(); }  // NOLINT: implicit, read as a text
   const char* data() const { return view().data(); }
@@ -66,7 +67,7 @@ class Text {
   bool empty() const { return view().empty(); }
   std::string str() const { return std::string(view()); }
   // True when the text lies inside the Text (no block of its own).
-  bool IsInline() const { return Tag() <= kMaxInline; }
+  bool IsInline() const { return (bytes_[0] & 1) != 0; }
 
   // One exact overload for each kind of text a Text meets: with only the
   // string_view one, Text == Text may take either conversion, which clang
@@ -81,33 +82,37 @@ class Text {
   friend std::strong_ordering operator<=>(const Text& a, const char* b) { return a.view() <=> b; }
 
  private:
-  // The last byte tells the forms apart: the length of an inline text, or
-  // one of these for a long text, whose first 8 bytes point at its
-  // characters and next 4 hold its length.
-  static constexpr uint8_t kHeap = 0x80;
-  // The characters follow a pointer to their arena in the arena's block.
-  static constexpr uint8_t kArena = 0x81;
-
-  uint8_t Tag() const { return static_cast<uint8_t>(bytes_[15]); }
-  const char* LongChars() const {
-    const char* chars;
-    std::memcpy(&chars, bytes_, sizeof(chars));
-    return chars;
-  }
-  uint32_t LongSize() const {
+  // The first byte tells the forms apart. An inline text has it odd, its
+  // length times two plus one, and its characters after it. A long text's
+  // 8 bytes are a pointer to its block (8-aligned, so the byte is even on
+  // a little-endian machine): this head, then the characters.
+  struct alignas(8) LongHead {
     uint32_t size;
-    std::memcpy(&size, bytes_ + 8, sizeof(size));
-    return size;
+    // The block's distance from the start of its arena chunk
+    // (BlockArena::OwnerOf); 0 for a heap block.
+    uint32_t chunk_offset;
+  };
+
+  void SetEmpty() noexcept {
+    std::memset(bytes_, 0, sizeof(bytes_));
+    bytes_[0] = 1;
   }
-  void SetLong(const char* chars, size_t size, uint8_t tag);
+  const LongHead* Head() const {
+    const LongHead* head;
+    std::memcpy(&head, bytes_, sizeof(head));
+    return head;
+  }
+  void SetHead(const LongHead* head) { std::memcpy(bytes_, &head, sizeof(head)); }
   void Release() noexcept {
-    if (Tag() > kMaxInline) ReleaseLong();
+    if (!IsInline()) ReleaseLong();
   }
   void ReleaseLong() noexcept;
 
-  alignas(8) char bytes_[16];
+  alignas(8) char bytes_[8];
 };
 
-static_assert(sizeof(Text) == 16);
+static_assert(sizeof(Text) == 8);
+static_assert(sizeof(void*) == 8 && std::endian::native == std::endian::little,
+              "a long Text's pointer shares its first byte with the inline form's tag");
 
 }  // namespace easymsgpack

@@ -14,7 +14,7 @@ namespace {
 
 // Lengths on both sides of the inline limit, and one longer than an arena
 // chunk.
-const size_t kLengths[] = {0, 1, 14, 15, 16, 17, 255, 70000};
+const size_t kLengths[] = {0, 1, 6, 7, 8, 9, 15, 16, 255, 70000};
 
 std::string Pattern(size_t length) {
   std::string text(length, '\0');
@@ -24,7 +24,7 @@ std::string Pattern(size_t length) {
 }
 
 // Every way to make, copy, move and assign a text keeps its bytes; only
-// texts of 15 bytes or less lie inside the Text.
+// texts of 7 bytes or less lie inside the Text.
 TEST(TextTest, KeepsItsBytesThroughCopiesMovesAndAssignments) {
   for (const size_t length : kLengths) {
     SCOPED_TRACE(length);
