@@ -22,6 +22,7 @@
 #include "internal/data/character_screen_args.h"
 #include "internal/data/command.h"
 #include "internal/data/condition.h"
+#include "internal/data/int_list.h"
 #include "internal/data/motion.h"
 #include "internal/data/shader.h"
 #include "internal/easymsgpack/codec.h"
@@ -76,7 +77,7 @@ struct Page {
   data::Speed Speed = Speed0;
   data::Trigger Trigger;
   int64_t Opacity = 0;
-  std::vector<int64_t> Tint;
+  IntList Tint;  // the colour tint, as read: four small values as a rule
   std::shared_ptr<CommandArgsSetRoute> Route;  // the page's own move route
   CommandList Commands;
 
