@@ -14,10 +14,11 @@
 namespace data {
 
 struct CommandArgsShowBalloon {
+  // The two value types side by side fill one 8-byte word.
   int64_t EventID = 0;  // the speaking character's event
   data::ValueType EventIDValueType = ValueTypeConstant;
-  int64_t PictureID = 0;  // the speaking picture
   data::ValueType PictureIDValueType = ValueTypeConstant;
+  int64_t PictureID = 0;  // the speaking picture
   UUID ContentID;
   easymsgpack::Text BalloonType;  // "normal", "think" or "shout"
   data::ValueType MessageStyleIDValueType = ValueTypeConstant;
@@ -49,10 +50,11 @@ struct CommandArgsShowBalloon {
 };
 
 struct CommandArgsShowMessage {
+  // The two value types side by side fill one 8-byte word.
   int64_t EventID = 0;  // the speaking character's event
   data::ValueType EventIDValueType = ValueTypeConstant;
-  int64_t PictureID = 0;  // the speaking picture
   data::ValueType PictureIDValueType = ValueTypeConstant;
+  int64_t PictureID = 0;  // the speaking picture
   UUID ContentID;
   easymsgpack::Text Background;    // MessageBackground: "dim", "banner" or "transparent"
   easymsgpack::Text PositionType;  // MessagePositionType: "auto", "top", "middle" or "bottom"
