@@ -9,30 +9,34 @@ namespace data {
 
 IntList::IntList(std::span<const int64_t> values) {
   std::memset(bytes_, 0, sizeof(bytes_));
-  const bool fits = values.size() <= kMaxInline && std::all_of(values.begin(), values.end(), [](int64_t value) {
-                      return value >= INT32_MIN && value <= INT32_MAX;
-                    });
-  if (fits) {
-    for (size_t i = 0; i < values.size(); ++i) {
-      const auto value = static_cast<int32_t>(values[i]);
-      std::memcpy(bytes_ + i * sizeof(value), &value, sizeof(value));
-    }
-    bytes_[sizeof(bytes_) - 1] = static_cast<unsigned char>(values.size());
+  const bool narrow = std::all_of(values.begin(), values.end(),
+                                  [](int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; });
+  if (!narrow) {
+    void* held = ::operator new(values.size() * sizeof(int64_t));
+    std::copy(values.begin(), values.end(), static_cast<int64_t*>(held));
+    SetHeap(held, values.size(), kHeap64);
     return;
   }
-  auto* held = new int64_t[values.size()];
-  std::copy(values.begin(), values.end(), held);
-  const size_t size = values.size();
-  std::memcpy(bytes_, &held, sizeof(held));
-  std::memcpy(bytes_ + 8, &size, sizeof(size));
-  bytes_[sizeof(bytes_) - 1] = kHeap;
+  unsigned char* narrowed = bytes_;
+  if (values.size() > kMaxInline) {
+    narrowed = static_cast<unsigned char*>(::operator new(values.size() * sizeof(int32_t)));
+    SetHeap(narrowed, values.size(), kHeap32);
+  } else {
+    bytes_[sizeof(bytes_) - 1] = static_cast<unsigned char>(values.size());
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto value = static_cast<int32_t>(values[i]);
+    std::memcpy(narrowed + i * sizeof(value), &value, sizeof(value));
+  }
 }
 
 IntList::IntList(const IntList& other) {
   std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
   if (!other.IsInline()) {
-    std::memset(bytes_, 0, sizeof(bytes_));
-    *this = IntList(std::span<const int64_t>(other.HeapValues(), other.HeapSize()));
+    const size_t bytes = other.HeapSize() * (other.Tag() == kHeap64 ? sizeof(int64_t) : sizeof(int32_t));
+    void* held = ::operator new(bytes);
+    std::memcpy(held, other.HeapValues(), bytes);
+    SetHeap(held, other.HeapSize(), other.Tag());
   }
 }
 
@@ -46,9 +50,10 @@ IntList& IntList::operator=(IntList&& other) noexcept {
 }
 
 int64_t IntList::operator[](size_t i) const {
-  if (!IsInline()) return HeapValues()[i];
+  if (Tag() == kHeap64) return static_cast<const int64_t*>(HeapValues())[i];
+  const auto* narrowed = Tag() == kHeap32 ? static_cast<const unsigned char*>(HeapValues()) : bytes_;
   int32_t value;
-  std::memcpy(&value, bytes_ + i * sizeof(value), sizeof(value));
+  std::memcpy(&value, narrowed + i * sizeof(value), sizeof(value));
   return value;
 }
 

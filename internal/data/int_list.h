@@ -1,9 +1,10 @@
-// IntList: a list of ints (int64_t) that keeps up to five values of 32 bits
-// inside itself, in the 24 bytes of the std::vector it stands for, with no
-// block of its own: a page's tint, four small channel values, is such a
-// list, and a project holds a hundred thousand pages. A longer list, or one
-// with a value beyond 32 bits, keeps its values in a heap block, so every
-// list reads back whole.
+// IntList: a list of ints (int64_t) that keeps its values in 32 bits when
+// they all fit there, and up to five of them inside itself, in the 24 bytes
+// of the std::vector it stands for, with no block of its own. A page's tint
+// is four small channel values and a room's tile layer a few hundred tile
+// words of 32 bits, and a project holds a hundred thousand pages. A longer
+// list keeps its values in a heap block, of 32-bit values where they fit
+// and of 64-bit ones otherwise, so every list reads back whole.
 //
 // Read and written as std::vector<int64_t> is: an array of ints in the
 // shortest form, any integer width read, nil read as the empty list.
@@ -47,7 +48,7 @@ class IntList {
   bool empty() const { return size() == 0; }
   int64_t operator[](size_t i) const;
   // True when the values lie inside the list (no block of its own).
-  bool IsInline() const { return Tag() != kHeap; }
+  bool IsInline() const { return Tag() < kHeap32; }
 
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
@@ -56,15 +57,21 @@ class IntList {
 
  private:
   // The last byte tells the forms apart: the count of inline values, held
-  // as int32_t from the first byte on, or kHeap, where the first 8 bytes
-  // point at the values and the next 8 hold their count.
-  static constexpr uint8_t kHeap = 0xff;
+  // as int32_t from the first byte on, or one of these, where the first 8
+  // bytes point at the values and the next 8 hold their count.
+  static constexpr uint8_t kHeap32 = 0xfe;
+  static constexpr uint8_t kHeap64 = 0xff;
 
   uint8_t Tag() const { return bytes_[sizeof(bytes_) - 1]; }
-  const int64_t* HeapValues() const {
-    const int64_t* values;
+  const void* HeapValues() const {
+    const void* values;
     std::memcpy(&values, bytes_, sizeof(values));
     return values;
+  }
+  void SetHeap(const void* values, size_t size, uint8_t tag) {
+    std::memcpy(bytes_, &values, sizeof(values));
+    std::memcpy(bytes_ + 8, &size, sizeof(size));
+    bytes_[sizeof(bytes_) - 1] = tag;
   }
   size_t HeapSize() const {
     size_t size;
@@ -72,7 +79,7 @@ class IntList {
     return size;
   }
   void Release() noexcept {
-    if (!IsInline()) delete[] HeapValues();
+    if (!IsInline()) ::operator delete(const_cast<void*>(HeapValues()));
   }
 
   alignas(8) unsigned char bytes_[24];

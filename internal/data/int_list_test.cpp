@@ -17,8 +17,8 @@ namespace {
 constexpr int64_t kMin32 = std::numeric_limits<int32_t>::min();
 constexpr int64_t kMax32 = std::numeric_limits<int32_t>::max();
 
-// Lists on both sides of each limit of the inline form: its count and the
-// 32-bit range of its values.
+// Lists on both sides of each limit of the narrow forms: the inline count
+// and the 32-bit range of the values.
 const std::vector<std::vector<int64_t>> kLists = {
     {},
     {0},
@@ -31,6 +31,8 @@ const std::vector<std::vector<int64_t>> kLists = {
     {0, kMin32 - 1, 0},
     {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()},
     std::vector<int64_t>(300, 7),
+    {1, 2, 3, 4, 5, kMax32 + 1},
+    {kMin32, 0, 0, 0, 0, 0, kMax32},
 };
 
 bool Fits(const std::vector<int64_t>& values) {
@@ -47,8 +49,8 @@ void ExpectValues(const IntList& list, const std::vector<int64_t>& values) {
   for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(list[i], values[i]) << i;
 }
 
-// Every list keeps its values through copies, moves and assignments; only
-// short lists of 32-bit values lie inside the list.
+// Every list keeps its values through copies, moves and assignments, in
+// each form; only short lists of 32-bit values lie inside the list.
 TEST(IntListTest, KeepsEveryValueThroughCopiesMovesAndAssignments) {
   for (const std::vector<int64_t>& values : kLists) {
     SCOPED_TRACE(::testing::PrintToString(values));

@@ -165,7 +165,7 @@ struct Room {
   std::string Name;
   int64_t X = 0;  // the room's position in the map
   int64_t Y = 0;
-  std::vector<std::vector<int64_t>> Tiles;  // tile layers
+  std::vector<IntList> Tiles;  // tile layers
   std::vector<std::shared_ptr<Event>> Events;
   MapSprite Background;
   MapSprite Foreground;

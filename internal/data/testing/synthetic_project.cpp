@@ -97,8 +97,9 @@ std::string MapBytes(int id) {
     room->LayoutMode = "scroll_xy";
     room->Background.Name = "backgrounds/sky";
     for (int layer = 0; layer < 4; ++layer) {
-      auto& tiles = room->Tiles.emplace_back();
+      std::vector<int64_t> tiles;
       for (int i = 0; i < kWidth * kHeight; ++i) tiles.push_back(layer == 0 ? 1 | (i % 10) << 23 : 0);
+      room->Tiles.emplace_back(tiles);
     }
     for (int e = 0; e < kEventsPerRoom; ++e) {
       room->Events.push_back(std::make_shared<Event>(EventBytes(e + 1, id * 1000 + r * 100 + e)));
