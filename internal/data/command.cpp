@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "base/current.h"
+#include "base/fatal.h"
 #include "base/format.h"
 
 #include "internal/data/command_args_bytes.h"
+#include "internal/easymsgpack/arena.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
 
@@ -91,7 +93,7 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, CommandBranches& out,
       }
     }
   }
-  out = CommandBranches(std::move(branches));
+  out = CommandBranches(std::move(branches), reader.arena());
   return {};
 }
 
@@ -145,10 +147,21 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 
 }  // namespace
 
-CommandBranches::CommandBranches(std::vector<CommandList> branches) {
+CommandBranches::CommandBranches(std::vector<CommandList> branches) : CommandBranches(std::move(branches), nullptr) {}
+
+CommandBranches::CommandBranches(std::vector<CommandList> branches, easymsgpack::BlockArena* arena) {
   if (branches.empty()) return;
-  void* memory = ::operator new(sizeof(Block) + branches.size() * sizeof(CommandList));
-  block_ = new (memory) Block{branches.size()};
+  // The read's budget keeps a count of branches far below this.
+  if (branches.size() > UINT32_MAX) base::Fatal("data: more than 2^32 branches in one command");
+  const auto size = static_cast<uint32_t>(branches.size());
+  const size_t bytes = sizeof(Block) + branches.size() * sizeof(CommandList);
+  if (arena == nullptr) {
+    block_ = new (::operator new(bytes)) Block{size, 0};
+  } else {
+    const easymsgpack::BlockArena::LocatedBlock located = arena->AllocateLocated(bytes, alignof(CommandList));
+    block_ = new (located.block) Block{size, located.chunk_offset};
+    arena->AddRef();
+  }
   CommandList* lists = Lists();
   // Moving a list cannot fail, so the block is whole once it is made.
   for (size_t i = 0; i < branches.size(); ++i) new (lists + i) CommandList(std::move(branches[i]));
@@ -165,7 +178,12 @@ CommandBranches& CommandBranches::operator=(CommandBranches other) noexcept {
 CommandBranches::~CommandBranches() {
   if (block_ == nullptr) return;
   std::destroy_n(Lists(), block_->size);
-  ::operator delete(block_);
+  if (block_->chunk_offset == 0) {
+    ::operator delete(block_);
+  } else {
+    // The block's memory stays in the arena until the arena goes.
+    easymsgpack::BlockArena::OwnerOf(block_, block_->chunk_offset)->Release();
+  }
 }
 
 void CommandBranches::push_back(CommandList branch) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <initializer_list>
 
 #include <memory>
@@ -31,13 +32,17 @@ using CommandList = std::vector<Command, easymsgpack::ValueAllocator<Command>>;
 // The nested command lists of a command, used as a vector of them. Most
 // commands have none, so a command holds them behind one pointer (null
 // while there are none), not a vector of its own; the pointer is to one
-// heap block holding the count and then the lists, not a vector object and
-// its buffer apart (a project holds a hundred thousand commands with
-// branches). Copies are deep.
+// block holding the count and then the lists, not a vector object and its
+// buffer apart (a project holds a hundred thousand commands with
+// branches). The block of branches read in an arena lies in it, holding a
+// reference to it; others, and copies, which are deep, are heap blocks.
 class CommandBranches {
  public:
   CommandBranches() = default;
   CommandBranches(std::vector<CommandList> branches);  // NOLINT: implicit, as the vector it stands for
+  // The block in `arena` (the caller holds its mutex, as a read does), or
+  // on the heap for null.
+  CommandBranches(std::vector<CommandList> branches, easymsgpack::BlockArena* arena);
   CommandBranches(std::initializer_list<CommandList> branches);
   CommandBranches(const CommandBranches& other);
   CommandBranches(CommandBranches&& other) noexcept;
@@ -57,7 +62,10 @@ class CommandBranches {
  private:
   // The block's head; `size` lists follow it.
   struct Block {
-    size_t size;
+    uint32_t size;
+    // The block's distance from the start of its arena chunk
+    // (easymsgpack::BlockArena::OwnerOf); 0 for a heap block.
+    uint32_t chunk_offset;
   };
   static_assert(sizeof(Block) % alignof(CommandList) == 0);
   CommandList* Lists() const { return std::launder(reinterpret_cast<CommandList*>(block_ + 1)); }

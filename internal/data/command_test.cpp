@@ -358,6 +358,22 @@ TEST(CommandListTest, ReadListsLieInTheArenaAndCopiesOutliveIt) {
   EXPECT_TRUE(copy[0].Branches[0][1].IsNull);
 }
 
+// The block of branches read in an arena lies in it and keeps it: a
+// command moved out of its list keeps its branches after the list, the
+// only other holder of the arena here, is gone.
+TEST(CommandListTest, ReadBranchesKeepTheirArena) {
+  const Value tree = Array({Map({{"name", Str("save")}, {"branches", Array({Array({}), Array({})})}})});
+  base::Result<CommandList> read = Read<CommandList>(tree);
+  ASSERT_TRUE(read) << read.error().Message();
+  ASSERT_EQ(read->size(), 1u);
+  Command moved = std::move((*read)[0]);
+  read = CommandList();
+  ASSERT_EQ(moved.Branches.size(), 2u);
+  EXPECT_TRUE(moved.Branches[0].empty());
+  EXPECT_TRUE(moved.Branches[1].empty());
+  EXPECT_EQ(*Written(moved).Find("branches"), Array({Array({}), Array({})}));
+}
+
 TEST(CommandWriteTest, IsFoldedIsWrittenButNeverRead) {
   Command command = MakeCommand(CommandNameSave);
   command.IsFolded = true;
