@@ -1,6 +1,8 @@
 #include "internal/data/condition.h"
 
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "internal/data/args_reading.h"
 #include "internal/data/value_text.h"
@@ -8,6 +10,8 @@
 
 namespace data {
 
+ConditionSpecialID::ConditionSpecialID(easymsgpack::Value value)
+    : value_(std::make_shared<const easymsgpack::Value>(std::move(value))) {}
 
 namespace {
 
@@ -59,7 +63,7 @@ base::Result<ConditionID> TypedID(ConditionType type, const easymsgpack::Value& 
       if (state == nullptr) {
         return base::Fail("data: Condition.DecodeMsgpack: TouchState ID must be a string; got %v", ValueText(id));
       }
-      return ConditionID(*state);
+      return ConditionID(easymsgpack::Text(*state));
     }
     case ConditionTypeKeyState: {
       base::Result<std::string> bytes = easymsgpack::Marshal(id);
@@ -69,7 +73,7 @@ base::Result<ConditionID> TypedID(ConditionType type, const easymsgpack::Value& 
       return ConditionID(key);
     }
     case ConditionTypeSpecial:
-      return ConditionID(id);
+      return ConditionID(ConditionSpecialID(id));
   }
   return base::Fail("data: Condition.DecodeMsgpack: invalid Type: %d", static_cast<int>(type));
 }
@@ -154,8 +158,10 @@ base::Result<> Condition::EncodeMsgpack(easymsgpack::Writer& writer) const {
           enc.EncodeInt(id);
         } else if constexpr (std::is_same_v<T, SystemVariableType>) {
           enc.EncodeInterface(&id);
-        } else if constexpr (std::is_same_v<T, std::string>) {
+        } else if constexpr (std::is_same_v<T, easymsgpack::Text>) {
           enc.EncodeString(id);
+        } else if constexpr (std::is_same_v<T, ConditionSpecialID>) {
+          enc.EncodeAny(id.value());
         } else {
           enc.EncodeAny(id);
         }

@@ -6,9 +6,9 @@
 //   local_variable, common_event        ID int64_t      Value int64_t
 //   system_variable                     ID SystemVariableType  Value int64_t
 //   item                                ID int64_t      Value std::string (own/active/...)
-//   touch_state                         ID std::string  Value bool
+//   touch_state                         ID easymsgpack::Text  Value bool
 //   key_state                           ID ConditionKeyStateValue  Value bool
-//   special                             ID easymsgpack::Value (as read)  Value std::string
+//   special                             ID ConditionSpecialID (as read)  Value std::string
 //
 // The record has its own codec: the reader takes the keys in any order and
 // types "id" and "value" after the last key; the writer writes the five keys
@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -105,8 +106,21 @@ struct ConditionKeyStateValue {
   friend bool operator==(const ConditionKeyStateValue&, const ConditionKeyStateValue&) = default;
 };
 
-// std::string is a TouchState; easymsgpack::Value the untyped id of special.
-using ConditionID = std::variant<int64_t, SystemVariableType, std::string, ConditionKeyStateValue, easymsgpack::Value>;
+// The untyped id of a special condition, as read. It is rare, and a dynamic
+// value is five times the size of the other ids, so it lies behind a
+// pointer: copies share it, comparisons look into it.
+class ConditionSpecialID {
+ public:
+  ConditionSpecialID(easymsgpack::Value value);  // NOLINT: implicit, as the value it holds
+  const easymsgpack::Value& value() const { return *value_; }
+  friend bool operator==(const ConditionSpecialID& a, const ConditionSpecialID& b) { return a.value() == b.value(); }
+
+ private:
+  std::shared_ptr<const easymsgpack::Value> value_;
+};
+
+// The Text is a TouchState.
+using ConditionID = std::variant<int64_t, SystemVariableType, easymsgpack::Text, ConditionKeyStateValue, ConditionSpecialID>;
 // The text is a ConditionItemValue (item) or the special condition's text.
 using ConditionValue = std::variant<bool, int64_t, easymsgpack::Text>;
 

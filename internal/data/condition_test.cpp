@@ -50,6 +50,17 @@ TEST(ConditionTest, IdentifierAndValueAreTypedByType) {
   }
 }
 
+// A special condition's id lies behind a pointer that copies share; ids
+// compare by the values they hold.
+TEST(ConditionTest, SpecialIDsCompareByTheirValues) {
+  const ConditionSpecialID id(Value(Array({Int(1), Str("x")})));
+  const ConditionSpecialID copy = id;
+  EXPECT_EQ(&copy.value(), &id.value());
+  EXPECT_TRUE(ConditionSpecialID(Value(Array({Int(1), Str("x")}))) == id);
+  EXPECT_FALSE(ConditionSpecialID(Value(Array({Int(1), Str("y")}))) == id);
+  EXPECT_FALSE(ConditionSpecialID(Value()) == id);
+}
+
 TEST(ConditionTest, EnumerationsReadByName) {
   const char* const comps[] = {"==", "!=", ">=", ">", "<=", "<"};
   for (int i = 0; i < 6; ++i) {

@@ -26,12 +26,12 @@ std::string IDText(const data::ConditionID& id) {
           return base::Sprintf("%d", held);
         } else if constexpr (std::is_same_v<T, data::SystemVariableType>) {
           return NameOf(held);
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          return held;
+        } else if constexpr (std::is_same_v<T, easymsgpack::Text>) {
+          return held.str();
         } else if constexpr (std::is_same_v<T, data::ConditionKeyStateValue>) {
           return base::Sprintf("{Type:%s State:%s}", held.Type, held.State);
         } else {
-          return data::ValueText(held);
+          return data::ValueText(held.value());
         }
       },
       id);
@@ -102,7 +102,7 @@ base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const 
       if (id == nullptr) return InvalidCondition(c, caller);
       return ItemCondition(c, *id, caller);
     case data::ConditionTypeTouchState: {
-      const std::string* state = Held<std::string>(c.ID);
+      const easymsgpack::Text* state = Held<easymsgpack::Text>(c.ID);
       if (state == nullptr || flag == nullptr) return InvalidCondition(c, caller);
       const int64_t count = world_.PressCount();
       bool now = false;
