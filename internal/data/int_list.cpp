@@ -83,6 +83,21 @@ base::Result<> IntList::DecodeMsgpack(easymsgpack::Reader& reader) {
   if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), sizeof(int64_t)); !charged) {
     return charged;
   }
+  if (*length <= static_cast<int64_t>(kMaxInline)) {
+    // A tint: no block to gather the values in. Each is read as
+    // ReadInt64Elements reads it, and a failure named as it names one.
+    int64_t values[kMaxInline];
+    for (int64_t i = 0; i < *length; ++i) {
+      base::Result<int64_t> value = reader.ReadInt64();
+      if (!value) {
+        *this = IntList(std::span<const int64_t>(values, static_cast<size_t>(i)));
+        return base::Fail("index %d: %w", i, value.error());
+      }
+      values[i] = *value;
+    }
+    *this = IntList(std::span<const int64_t>(values, static_cast<size_t>(*length)));
+    return {};
+  }
   std::vector<int64_t> values;
   values.reserve(static_cast<size_t>(*length));
   base::Result<> read = reader.ReadInt64Elements(*length, values);

@@ -105,13 +105,19 @@ TEST(IntListTest, ReadsAndWritesAsAVectorOfInts) {
 // Input that a std::vector<int64_t> refuses fails with its text, nil and
 // an empty array read as the empty list.
 TEST(IntListTest, FailsAndReadsNilAsAVectorOfIntsDoes) {
-  easymsgpack::Writer float_element;
-  float_element.WriteArrayHeader(2);
-  float_element.WriteInt(1);
-  float_element.WriteFloat64(1.5);
+  // A float among ints, in a list short enough to lie inside and in a
+  // longer one.
+  std::string float_elements[2];
+  for (const int length : {2, 8}) {
+    easymsgpack::Writer writer;
+    writer.WriteArrayHeader(length);
+    for (int i = 0; i + 1 < length; ++i) writer.WriteInt(i * 1000);
+    writer.WriteFloat64(1.5);
+    float_elements[length == 2 ? 0 : 1] = writer.bytes();
+  }
   const std::string inputs[] = {std::string("\xc0", 1), std::string("\x90", 1), std::string("\x2a", 1),
-                                std::string("\x93\x01\x02", 3), std::string("\xdd\xff\xff\xff\xff", 5),
-                                float_element.bytes()};
+                                std::string("\x93\x01\x02", 3), std::string("\x97\x01\x02", 3),
+                                std::string("\xdd\xff\xff\xff\xff", 5), float_elements[0], float_elements[1]};
   for (const std::string& input : inputs) {
     SCOPED_TRACE(::testing::PrintToString(input));
     std::vector<int64_t> as_vector = {3};
