@@ -35,7 +35,7 @@
 # that), so the build already compiles it alone. That holds for the test
 # support libraries; the package's library compiles in unity batches
 # (PLAYER_UNITY_LIBS), where a.h follows the batch's earlier files, so its
-# headers all get a file of their own.
+# headers get a file of their own, but for those of each batch's first file.
 #
 # The target's name is the folder's path without "internal/" with "/" as "_":
 # veskel/internal/clock -> veskel_clock, internal/data -> data.
@@ -130,10 +130,13 @@ function(player_package)
 
   if(NOT PLAYER_FUZZ)
     # In a unity batch a source file's own header follows the batch's earlier
-    # files, so it no longer compiles alone: the check then takes it.
+    # files, so it no longer compiles alone: the check then takes it. The
+    # first file of each batch still includes its own header first.
     set(compiled)
     if(NOT PLAYER_UNITY_LIBS GREATER 0)
       set(compiled ${sources})
+    else()
+      player_unity_batch_heads(compiled ${sources})
     endif()
     if(test_support)
       list(APPEND compiled ${P_TEST_SUPPORT})
@@ -153,6 +156,23 @@ function(player_package)
   foreach(fuzz ${P_FUZZ})
     player_fuzz_target(${name} ${fuzz})
   endforeach()
+endfunction()
+
+# The sources that open a unity batch of PLAYER_UNITY_LIBS files: CMake
+# fills the batches in the order of the target's sources.
+function(player_unity_batch_heads out)
+  set(heads)
+  set(index 0)
+  foreach(source ${ARGN})
+    if(source MATCHES "\\.cpp$")
+      math(EXPR place "${index} % ${PLAYER_UNITY_LIBS}")
+      if(place EQUAL 0)
+        list(APPEND heads ${source})
+      endif()
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  set(${out} ${heads} PARENT_SCOPE)
 endfunction()
 
 # The headers of the package in the current folder: its own and those of
