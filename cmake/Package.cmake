@@ -42,6 +42,27 @@
 
 set(PLAYER_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 
+# The display's keyboard focus, as CTest locks. A test that types into a
+# window of its own, or reads the whole screen, holds every slot
+# (player_display_lock(test ALL)); a test that shows windows but needs
+# neither the focus nor the screen holds one slot (player_display_lock(test
+# SLOT n)), so that several of those run beside each other but none beside
+# a test of the first kind, whose focus a new window would take.
+set(PLAYER_DISPLAY_SLOTS display_keyboard_focus display_keyboard_focus_1 display_keyboard_focus_2)
+
+function(player_display_lock test how)
+  if(how STREQUAL "ALL")
+    set(locks ${PLAYER_DISPLAY_SLOTS})
+  elseif(how STREQUAL "SLOT")
+    list(LENGTH PLAYER_DISPLAY_SLOTS count)
+    math(EXPR index "${ARGV2} % ${count}")
+    list(GET PLAYER_DISPLAY_SLOTS ${index} locks)
+  else()
+    message(FATAL_ERROR "player_display_lock: ALL or SLOT n, not ${how}")
+  endif()
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
+endfunction()
+
 function(player_target_name dir out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
   string(REPLACE "internal/" "" rel "${rel}")
