@@ -80,8 +80,15 @@ endfunction()
 # shared by every test program, cut the compiler's own time by a fifth, but
 # each compile then spent as much again in the kernel loading the 90-110 MB
 # header (3 jobs at once): no gain on Linux, 8 % on the Windows build.
+#
+# The Windows build's test programs are linked without debug information:
+# GNU ld spent about half of each such link copying it. Their stacks still
+# name the module and the offset; a Debug build keeps it for addr2line.
 function(player_test_options target)
   target_compile_options(${target} PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
+  if(WIN32)
+    target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wl,--strip-debug>)
+  endif()
   if(PLAYER_UNITY_TESTS GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PLAYER_UNITY_TESTS})
   endif()
