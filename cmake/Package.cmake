@@ -35,12 +35,33 @@
 # that), so the build already compiles it alone. That holds for the test
 # support libraries; the package's library compiles in unity batches
 # (PLAYER_UNITY_LIBS), where a.h follows the batch's earlier files, so its
-# headers all get a file of their own.
+# headers get a file of their own, but for those of each batch's first file.
 #
 # The target's name is the folder's path without "internal/" with "/" as "_":
 # veskel/internal/clock -> veskel_clock, internal/data -> data.
 
 set(PLAYER_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+# The display's keyboard focus, as CTest locks. A test that types into a
+# window of its own, or reads the whole screen, holds every slot
+# (player_display_lock(test ALL)); a test that shows windows but needs
+# neither the focus nor the screen holds one slot (player_display_lock(test
+# SLOT n)), so that several of those run beside each other but none beside
+# a test of the first kind, whose focus a new window would take.
+set(PLAYER_DISPLAY_SLOTS display_keyboard_focus display_keyboard_focus_1 display_keyboard_focus_2)
+
+function(player_display_lock test how)
+  if(how STREQUAL "ALL")
+    set(locks ${PLAYER_DISPLAY_SLOTS})
+  elseif(how STREQUAL "SLOT")
+    list(LENGTH PLAYER_DISPLAY_SLOTS count)
+    math(EXPR index "${ARGV2} % ${count}")
+    list(GET PLAYER_DISPLAY_SLOTS ${index} locks)
+  else()
+    message(FATAL_ERROR "player_display_lock: ALL or SLOT n, not ${how}")
+  endif()
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
+endfunction()
 
 function(player_target_name dir out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
@@ -59,8 +80,15 @@ endfunction()
 # shared by every test program, cut the compiler's own time by a fifth, but
 # each compile then spent as much again in the kernel loading the 90-110 MB
 # header (3 jobs at once): no gain on Linux, 8 % on the Windows build.
+#
+# The Windows build's test programs are linked without debug information:
+# GNU ld spent about half of each such link copying it. Their stacks still
+# name the module and the offset; a Debug build keeps it for addr2line.
 function(player_test_options target)
   target_compile_options(${target} PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
+  if(WIN32)
+    target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wl,--strip-debug>)
+  endif()
   if(PLAYER_UNITY_TESTS GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PLAYER_UNITY_TESTS})
   endif()
@@ -130,10 +158,13 @@ function(player_package)
 
   if(NOT PLAYER_FUZZ)
     # In a unity batch a source file's own header follows the batch's earlier
-    # files, so it no longer compiles alone: the check then takes it.
+    # files, so it no longer compiles alone: the check then takes it. The
+    # first file of each batch still includes its own header first.
     set(compiled)
     if(NOT PLAYER_UNITY_LIBS GREATER 0)
       set(compiled ${sources})
+    else()
+      player_unity_batch_heads(compiled ${sources})
     endif()
     if(test_support)
       list(APPEND compiled ${P_TEST_SUPPORT})
@@ -153,6 +184,23 @@ function(player_package)
   foreach(fuzz ${P_FUZZ})
     player_fuzz_target(${name} ${fuzz})
   endforeach()
+endfunction()
+
+# The sources that open a unity batch of PLAYER_UNITY_LIBS files: CMake
+# fills the batches in the order of the target's sources.
+function(player_unity_batch_heads out)
+  set(heads)
+  set(index 0)
+  foreach(source ${ARGN})
+    if(source MATCHES "\\.cpp$")
+      math(EXPR place "${index} % ${PLAYER_UNITY_LIBS}")
+      if(place EQUAL 0)
+        list(APPEND heads ${source})
+      endif()
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  set(${out} ${heads} PARENT_SCOPE)
 endfunction()
 
 # The headers of the package in the current folder: its own and those of
