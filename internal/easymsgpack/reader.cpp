@@ -82,12 +82,8 @@ base::Error Reader::OverBudget(uint64_t count, uint64_t element_size) const {
                       count, element_size, offset(), input_.size());
 }
 
-base::Result<> Reader::Enter() {
-  if (depth_ >= kMaxDepth) {
-    return base::Fail("msgpack: data nested deeper than %d levels at offset %d", kMaxDepth, offset());
-  }
-  ++depth_;
-  return {};
+base::Error Reader::TooDeep() const {
+  return base::Errorf("msgpack: data nested deeper than %d levels at offset %d", kMaxDepth, offset());
 }
 
 base::Result<> Reader::ReadNil() {
@@ -149,40 +145,49 @@ base::Result<> Reader::ReadInt64Elements(int64_t length, std::vector<int64_t>& o
   const size_t first = out.size();
   out.resize(first + static_cast<size_t>(length));
   int64_t* elements = out.data() + first;
+  // The cursor lives in locals through the loop: a store of an element
+  // could otherwise change pos_ as far as the compiler knows (int64_t and
+  // size_t may alias), which costs a load and a store of it per element.
+  const auto* const start = reinterpret_cast<const unsigned char*>(input_.data());
+  const unsigned char* const end = start + input_.size();
+  const unsigned char* at = start + pos_;
   for (int64_t i = 0; i < length; ++i) {
     // Fixints and the unsigned forms of up to 32 bits whole in the input,
     // the forms of tile words, inline; everything else as ReadInt64 reads it.
-    const size_t left = input_.size() - pos_;
+    const size_t left = static_cast<size_t>(end - at);
     if (left > 0) {
-      const auto* at = reinterpret_cast<const unsigned char*>(input_.data() + pos_);
-      if (at[0] <= 0x7f) {
-        elements[i] = at[0];
-        ++pos_;
+      const unsigned char code = at[0];
+      if (code <= 0x7f) {
+        elements[i] = code;
+        ++at;
         continue;
       }
-      if (at[0] == 0xce && left > 4) {
-        elements[i] = static_cast<int64_t>(LoadBigEndian<uint32_t>(input_.data() + pos_ + 1));
-        pos_ += 5;
+      if (code == 0xce && left > 4) {
+        elements[i] = static_cast<int64_t>(LoadBigEndian<uint32_t>(reinterpret_cast<const char*>(at + 1)));
+        at += 5;
         continue;
       }
-      if (at[0] == 0xcd && left > 2) {
-        elements[i] = static_cast<int64_t>(LoadBigEndian<uint16_t>(input_.data() + pos_ + 1));
-        pos_ += 3;
+      if (code == 0xcd && left > 2) {
+        elements[i] = static_cast<int64_t>(LoadBigEndian<uint16_t>(reinterpret_cast<const char*>(at + 1)));
+        at += 3;
         continue;
       }
-      if (at[0] == 0xcc && left > 1) {
+      if (code == 0xcc && left > 1) {
         elements[i] = at[1];
-        pos_ += 2;
+        at += 2;
         continue;
       }
     }
+    pos_ = static_cast<size_t>(at - start);
     base::Result<int64_t> value = ReadInt64();
     if (!value) {
       out.resize(first + static_cast<size_t>(i));
       return base::Fail("index %d: %w", i, value.error());
     }
     elements[i] = *value;
+    at = start + pos_;
   }
+  pos_ = static_cast<size_t>(at - start);
   return {};
 }
 

@@ -158,7 +158,13 @@ class Reader {
 
   // One level deeper into nested data; fails beyond kMaxDepth. Every
   // successful Enter is paired with a Leave.
-  base::Result<> Enter();
+  base::Result<> Enter() {
+    if (depth_ < kMaxDepth) {
+      ++depth_;
+      return {};
+    }
+    return base::Fail(TooDeep());
+  }
   void Leave() { --depth_; }
   int depth() const { return depth_; }
 
@@ -198,6 +204,7 @@ class Reader {
 
  private:
   base::Error Truncated() const;
+  base::Error TooDeep() const;
   base::Error OverBudget(uint64_t count, uint64_t element_size) const;
   static uint64_t MemoryBudget(size_t input_size) { return kMemoryPerInputByte * input_size + kMemoryFloor; }
   base::Error OutOfRange(Integer value, std::string_view type, size_t at) const;
