@@ -267,64 +267,105 @@ base::Result<int64_t> Reader::ReadContainerLen(uint8_t fix_base, uint8_t code16,
 }
 
 base::Result<> Reader::Skip() {
+  // The forms without a length field are passed over with the cursor in
+  // locals; every other form, and every form that runs past the end, goes
+  // through SkipOne, which fails where and as the step-by-step read does.
   uint64_t pending = 1;
+  const auto* const data = reinterpret_cast<const unsigned char*>(input_.data());
+  const size_t size = input_.size();
+  size_t pos = pos_;
   while (pending > 0) {
     // Each pending value takes at least one byte.
-    if (pending > remaining()) return base::Fail(Truncated());
+    if (pending > size - pos) {
+      pos_ = pos;
+      return base::Fail(Truncated());
+    }
     --pending;
-    const uint8_t code = ByteAt(pos_);
-    const size_t at = offset();
-    ++pos_;
-    if (code <= 0x7f || code >= 0xe0) continue;
+    const uint8_t code = data[pos];
+    if (code <= 0x7f || code >= 0xe0 || code == 0xc0 || code == 0xc2 || code == 0xc3) {
+      ++pos;
+      continue;
+    }
     if (code <= 0x8f) {
       pending += 2 * static_cast<uint64_t>(code & 0x0f);
+      ++pos;
       continue;
     }
     if (code <= 0x9f) {
       pending += code & 0x0f;
+      ++pos;
       continue;
     }
-    if (code <= 0xbf) {
-      if (!Take(code & 0x1f)) return base::Fail(Truncated());
+    const size_t payload = code <= 0xbf ? code & 0x1f : FixedPayload(code);
+    if (payload != kNoFixedPayload && payload < size - pos) {
+      pos += 1 + payload;
       continue;
     }
-    size_t payload = 0;      // fixed payload bytes
-    size_t length_size = 0;  // size of a length field before a variable payload
-    size_t extra = 0;        // the type byte of an extension
-    switch (code) {
-      case 0xc0: case 0xc2: case 0xc3: break;
-      case 0xc1: return base::Fail(Mismatch("a value", code, at));
-      case 0xc4: case 0xd9: length_size = 1; break;
-      case 0xc5: case 0xda: length_size = 2; break;
-      case 0xc6: case 0xdb: length_size = 4; break;
-      case 0xc7: length_size = 1; extra = 1; break;
-      case 0xc8: length_size = 2; extra = 1; break;
-      case 0xc9: length_size = 4; extra = 1; break;
-      case 0xca: payload = 4; break;
-      case 0xcb: payload = 8; break;
-      case 0xcc: case 0xd0: payload = 1; break;
-      case 0xcd: case 0xd1: payload = 2; break;
-      case 0xce: case 0xd2: payload = 4; break;
-      case 0xcf: case 0xd3: payload = 8; break;
-      case 0xd4: payload = 2; break;
-      case 0xd5: payload = 3; break;
-      case 0xd6: payload = 5; break;
-      case 0xd7: payload = 9; break;
-      case 0xd8: payload = 17; break;
-      case 0xdc: case 0xdd: case 0xde: case 0xdf: {
-        base::Result<uint64_t> count = ReadBigEndian(code == 0xdc || code == 0xde ? 2 : 4);
-        if (!count) return base::Fail(count.error());
-        pending += code >= 0xde ? 2 * *count : *count;
-        continue;
-      }
-    }
-    if (length_size > 0) {
-      base::Result<uint64_t> length = ReadBigEndian(length_size);
-      if (!length) return base::Fail(length.error());
-      payload = static_cast<size_t>(*length) + extra;
-    }
-    if (!Take(payload)) return base::Fail(Truncated());
+    pos_ = pos;
+    if (base::Result<> skipped = SkipOne(pending); !skipped) return skipped;
+    pos = pos_;
   }
+  pos_ = pos;
+  return {};
+}
+
+size_t Reader::FixedPayload(uint8_t code) {
+  switch (code) {
+    case 0xcc: case 0xd0: return 1;
+    case 0xcd: case 0xd1: case 0xd4: return 2;
+    case 0xd5: return 3;
+    case 0xca: case 0xce: case 0xd2: return 4;
+    case 0xd6: return 5;
+    case 0xcb: case 0xcf: case 0xd3: return 8;
+    case 0xd7: return 9;
+    case 0xd8: return 17;
+    default: return kNoFixedPayload;
+  }
+}
+
+base::Result<> Reader::SkipOne(uint64_t& pending) {
+  const uint8_t code = ByteAt(pos_);
+  const size_t at = offset();
+  ++pos_;
+  if (code <= 0x7f || code >= 0xe0) return {};
+  if (code <= 0x8f) {
+    pending += 2 * static_cast<uint64_t>(code & 0x0f);
+    return {};
+  }
+  if (code <= 0x9f) {
+    pending += code & 0x0f;
+    return {};
+  }
+  if (code <= 0xbf) {
+    if (!Take(code & 0x1f)) return base::Fail(Truncated());
+    return {};
+  }
+  size_t payload = 0;      // fixed payload bytes
+  size_t length_size = 0;  // size of a length field before a variable payload
+  size_t extra = 0;        // the type byte of an extension
+  switch (code) {
+    case 0xc0: case 0xc2: case 0xc3: break;
+    case 0xc1: return base::Fail(Mismatch("a value", code, at));
+    case 0xc4: case 0xd9: length_size = 1; break;
+    case 0xc5: case 0xda: length_size = 2; break;
+    case 0xc6: case 0xdb: length_size = 4; break;
+    case 0xc7: length_size = 1; extra = 1; break;
+    case 0xc8: length_size = 2; extra = 1; break;
+    case 0xc9: length_size = 4; extra = 1; break;
+    case 0xdc: case 0xdd: case 0xde: case 0xdf: {
+      base::Result<uint64_t> count = ReadBigEndian(code == 0xdc || code == 0xde ? 2 : 4);
+      if (!count) return base::Fail(count.error());
+      pending += code >= 0xde ? 2 * *count : *count;
+      return {};
+    }
+    default: payload = FixedPayload(code); break;
+  }
+  if (length_size > 0) {
+    base::Result<uint64_t> length = ReadBigEndian(length_size);
+    if (!length) return base::Fail(length.error());
+    payload = static_cast<size_t>(*length) + extra;
+  }
+  if (!Take(payload)) return base::Fail(Truncated());
   return {};
 }
 

@@ -215,6 +215,13 @@ class Reader {
   // Consumes n (1, 2, 4 or 8) bytes as a big-endian number.
   base::Result<uint64_t> ReadBigEndian(size_t n);
   base::Result<int64_t> ReadContainerLen(uint8_t fix_base, uint8_t code16, bool map);
+  // The payload of a form of fixed size after its code byte, or
+  // kNoFixedPayload for a form with a length field.
+  static constexpr size_t kNoFixedPayload = static_cast<size_t>(-1);
+  static size_t FixedPayload(uint8_t code);
+  // Passes over the code byte at the cursor and its payload, adding the
+  // elements of a container to `pending`.
+  base::Result<> SkipOne(uint64_t& pending);
 
   std::string_view input_;
   size_t origin_ = 0;
