@@ -300,7 +300,7 @@ inline constexpr Int64Form kInt64Form{};
 namespace detail {
 // Equal texts; the lengths and then the first bytes settle nearly every
 // comparison of a key or a name with the ones it is not, without a call.
-constexpr bool SameText(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] constexpr bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
 }
 }  // namespace detail
