@@ -18,6 +18,9 @@ bool IsMapCode(uint8_t code) { return (code >= 0x80 && code <= 0x8f) || code == 
 
 bool IsArrayCode(uint8_t code) { return (code >= 0x90 && code <= 0x9f) || code == 0xdc || code == 0xdd; }
 
+// ReadMap and ReadArray stay out of line: folded into ReadValue, their
+// locals would make its frame several times larger for every number and
+// text it reads.
 [[gnu::noinline]] base::Result<> ReadMap(Reader& reader, Value& out) {
   NestingLevel level(reader);
   if (!level.ok()) return base::Fail(level.error());
