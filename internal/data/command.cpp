@@ -1,7 +1,6 @@
 #include "internal/data/command.h"
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <new>
 #include <string>
@@ -15,6 +14,7 @@
 #include "base/format.h"
 
 #include "internal/data/command_args_bytes.h"
+#include "internal/data/read_slice.h"
 #include "internal/easymsgpack/arena.h"
 #include "internal/easymsgpack/decoder.h"
 #include "internal/easymsgpack/encoder.h"
@@ -24,22 +24,16 @@ namespace data {
 
 namespace {
 
-// How long a reading thread keeps the processor before it offers it to
-// other runnable threads: about a scheduler's time slice.
-constexpr std::chrono::steady_clock::duration kReadSlice = std::chrono::milliseconds(2);
-
-// Offers the processor once the thread has read for a time slice since it
-// last did. A yield at every call (every eighth command, some 10^5 times a
-// second) costs a system call each and, on a busy machine, hands the rest of
-// the slice to another process each time: the read then takes several times
-// its processor time. Once a slice it costs nothing measurable and still
-// lets a thread waiting for this processor run.
+// Offers the processor when the thread's read slice says so (read_slice.h).
+// A yield at every call (every eighth command, some 10^5 times a second)
+// costs a system call each and, on a busy machine, hands the rest of the
+// slice to another process each time: the read then takes several times its
+// processor time.
 void YieldThread() {
-  thread_local std::chrono::steady_clock::time_point sliceStart = std::chrono::steady_clock::now();
-  const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-  if (now - sliceStart < kReadSlice) return;
+  thread_local ReadSlice slice(ReadSlice::Clock::now());
+  if (!slice.ShouldOffer(ReadSlice::Clock::now())) return;
   std::this_thread::yield();
-  sliceStart = std::chrono::steady_clock::now();
+  slice.Offered(ReadSlice::Clock::now());
 }
 
 base::Current<State> current;

@@ -123,8 +123,9 @@ bool SameCommands(const CommandList& a, const CommandList& b);
 using CommandReadYield = void (*)();
 // Replaces the current state's yield; returns the previous one. Tests count
 // yields with it. The default offers the processor (std::this_thread::yield)
-// when the thread has read for a time slice since it last did, so that a
-// busy machine does not stretch the read.
+// when the thread has read for a time slice since it last did, and not while
+// the system shares the processor by itself (read_slice.h), so that a busy
+// machine does not stretch the read.
 CommandReadYield SetCommandReadYield(CommandReadYield yield);
 
 // The package's process-wide state: the count of commands read and the

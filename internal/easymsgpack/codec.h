@@ -297,6 +297,14 @@ struct Int64Form {
 };
 inline constexpr Int64Form kInt64Form{};
 
+namespace detail {
+// Equal texts; the lengths and then the first bytes settle nearly every
+// comparison of a key or a name with the ones it is not, without a call.
+[[gnu::always_inline]] constexpr bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+}  // namespace detail
+
 // ---- enums by name ----
 
 template <class E>
@@ -351,7 +359,7 @@ base::Result<> DecodeEnum(Reader& reader, E& out) {
   base::Result<std::string_view> text = reader.ReadString();
   if (!text) return base::Fail(text.error());
   for (const EnumName<E>& entry : kNames.entries) {
-    if (entry.name == *text) {
+    if (detail::SameText(entry.name, *text)) {
       out = entry.value;
       return {};
     }
@@ -528,7 +536,7 @@ inline constexpr bool kWritable<std::tuple<F...>> = !((kComputed<F> || kIgnored<
 // and is then treated as a key that no field carries.
 template <class F>
 constexpr bool CarriesKey(const F& field, std::string_view key) {
-  return field.key == key || (!field.alias.empty() && field.alias == key);
+  return SameText(field.key, key) || (!field.alias.empty() && SameText(field.alias, key));
 }
 
 template <class R, class F>

@@ -9,6 +9,7 @@
 
 #include "internal/easymsgpack/fixture_records.h"
 #include "internal/easymsgpack/hex_test_util.h"
+#include "internal/easymsgpack/model_records.h"
 
 namespace easymsgpack {
 namespace {
@@ -103,6 +104,34 @@ TEST(CodecTest, RecordsRoundTrip) {
   ASSERT_TRUE(branch.branches[1]);
   EXPECT_TRUE(branch.branches[1]->empty());
   EXPECT_EQ(read.names, project.names);
+}
+
+// The data model's kinds of members read the same bytes: a branch's nil as
+// a null command, the lists and shared records in the read's arena, and
+// write them back unchanged.
+TEST(CodecTest, ModelRecordsReadAndWriteTheSameBytes) {
+  const std::string bytes = Encoded(SampleProject());
+  model::Project read;
+  base::Result<> result = Unmarshal(bytes, read);
+  ASSERT_TRUE(result) << result.error().Message();
+  EXPECT_EQ(Encoded(read), bytes);
+
+  EXPECT_EQ(read.game_key, "game");
+  const model::Room& room = *read.maps.at(0)->rooms.at(0);
+  const model::Page& page = *room.events.at(0)->pages.at(0);
+  EXPECT_EQ(page.image, "hero.png");
+  ASSERT_EQ(page.commands.size(), 2u);
+  EXPECT_NE(page.commands.get_allocator().arena(), nullptr);
+  const model::Command& branch = page.commands[0];
+  EXPECT_EQ(branch.name, "if");
+  ASSERT_EQ(branch.branches.size(), 2u);
+  ASSERT_EQ(branch.branches[0].size(), 2u);
+  EXPECT_EQ(branch.branches[0][0].name, "wait");
+  EXPECT_EQ(branch.branches[0][0].args.Find("time")->data(), Value::Data(int8_t{30}));
+  EXPECT_TRUE(branch.branches[0][1].is_null);
+  EXPECT_TRUE(branch.branches[1].empty());
+  EXPECT_EQ(page.commands[1].name, "save");
+  EXPECT_TRUE(page.commands[1].args.IsNil());
 }
 
 TEST(CodecTest, FieldsAreWrittenInDeclaredOrderWithTheirForms) {

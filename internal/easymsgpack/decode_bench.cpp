@@ -1,7 +1,8 @@
-// Decoding a large project-shaped document (about 20 MB: maps of rooms with
+// Decoding a large project-shaped document (about 13 MB: maps of rooms with
 // tile layers, events, pages and commands with dynamic arguments) with our
-// readers, and with msgpack-cxx unpacking the same bytes where it is
-// installed (libmsgpack-cxx-dev).
+// readers, into the fixture's records and into records of the data model's
+// kinds, and with msgpack-cxx unpacking the same bytes where it is installed
+// (libmsgpack-cxx-dev).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -12,6 +13,7 @@
 
 #include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/fixture_records.h"
+#include "internal/easymsgpack/model_records.h"
 
 #if defined(EASYMSGPACK_BENCH_MSGPACK_CXX)
 #include <msgpack.hpp>
@@ -230,6 +232,18 @@ void BM_GenericRecords(benchmark::State& state) {
   Report(state);
 }
 BENCHMARK(BM_GenericRecords)->Unit(benchmark::kMillisecond);
+
+// The same document in the data model's kinds of members (model_records.h):
+// texts as Text, command lists in the read's arena, commands by value.
+void BM_ModelRecords(benchmark::State& state) {
+  for (auto _ : state) {
+    model::Project project;
+    if (!Unmarshal(Document(), project)) state.SkipWithError("decoding failed");
+    benchmark::DoNotOptimize(project);
+  }
+  Report(state);
+}
+BENCHMARK(BM_ModelRecords)->Unit(benchmark::kMillisecond);
 
 void BM_LazyRecords(benchmark::State& state) {
   for (auto _ : state) {

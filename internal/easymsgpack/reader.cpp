@@ -82,12 +82,8 @@ base::Error Reader::OverBudget(uint64_t count, uint64_t element_size) const {
                       count, element_size, offset(), input_.size());
 }
 
-base::Result<> Reader::Enter() {
-  if (depth_ >= kMaxDepth) {
-    return base::Fail("msgpack: data nested deeper than %d levels at offset %d", kMaxDepth, offset());
-  }
-  ++depth_;
-  return {};
+base::Error Reader::TooDeep() const {
+  return base::Errorf("msgpack: data nested deeper than %d levels at offset %d", kMaxDepth, offset());
 }
 
 base::Result<> Reader::ReadNil() {
@@ -149,40 +145,49 @@ base::Result<> Reader::ReadInt64Elements(int64_t length, std::vector<int64_t>& o
   const size_t first = out.size();
   out.resize(first + static_cast<size_t>(length));
   int64_t* elements = out.data() + first;
+  // The cursor lives in locals through the loop: a store of an element
+  // could otherwise change pos_ as far as the compiler knows (int64_t and
+  // size_t may alias), which costs a load and a store of it per element.
+  const auto* const start = reinterpret_cast<const unsigned char*>(input_.data());
+  const unsigned char* const end = start + input_.size();
+  const unsigned char* at = start + pos_;
   for (int64_t i = 0; i < length; ++i) {
     // Fixints and the unsigned forms of up to 32 bits whole in the input,
     // the forms of tile words, inline; everything else as ReadInt64 reads it.
-    const size_t left = input_.size() - pos_;
+    const size_t left = static_cast<size_t>(end - at);
     if (left > 0) {
-      const auto* at = reinterpret_cast<const unsigned char*>(input_.data() + pos_);
-      if (at[0] <= 0x7f) {
-        elements[i] = at[0];
-        ++pos_;
+      const unsigned char code = at[0];
+      if (code <= 0x7f) {
+        elements[i] = code;
+        ++at;
         continue;
       }
-      if (at[0] == 0xce && left > 4) {
-        elements[i] = static_cast<int64_t>(LoadBigEndian<uint32_t>(input_.data() + pos_ + 1));
-        pos_ += 5;
+      if (code == 0xce && left > 4) {
+        elements[i] = static_cast<int64_t>(LoadBigEndian<uint32_t>(reinterpret_cast<const char*>(at + 1)));
+        at += 5;
         continue;
       }
-      if (at[0] == 0xcd && left > 2) {
-        elements[i] = static_cast<int64_t>(LoadBigEndian<uint16_t>(input_.data() + pos_ + 1));
-        pos_ += 3;
+      if (code == 0xcd && left > 2) {
+        elements[i] = static_cast<int64_t>(LoadBigEndian<uint16_t>(reinterpret_cast<const char*>(at + 1)));
+        at += 3;
         continue;
       }
-      if (at[0] == 0xcc && left > 1) {
+      if (code == 0xcc && left > 1) {
         elements[i] = at[1];
-        pos_ += 2;
+        at += 2;
         continue;
       }
     }
+    pos_ = static_cast<size_t>(at - start);
     base::Result<int64_t> value = ReadInt64();
     if (!value) {
       out.resize(first + static_cast<size_t>(i));
       return base::Fail("index %d: %w", i, value.error());
     }
     elements[i] = *value;
+    at = start + pos_;
   }
+  pos_ = static_cast<size_t>(at - start);
   return {};
 }
 
@@ -262,64 +267,105 @@ base::Result<int64_t> Reader::ReadContainerLen(uint8_t fix_base, uint8_t code16,
 }
 
 base::Result<> Reader::Skip() {
+  // The forms without a length field are passed over with the cursor in
+  // locals; every other form, and every form that runs past the end, goes
+  // through SkipOne, which fails where and as the step-by-step read does.
   uint64_t pending = 1;
+  const auto* const data = reinterpret_cast<const unsigned char*>(input_.data());
+  const size_t size = input_.size();
+  size_t pos = pos_;
   while (pending > 0) {
     // Each pending value takes at least one byte.
-    if (pending > remaining()) return base::Fail(Truncated());
+    if (pending > size - pos) {
+      pos_ = pos;
+      return base::Fail(Truncated());
+    }
     --pending;
-    const uint8_t code = ByteAt(pos_);
-    const size_t at = offset();
-    ++pos_;
-    if (code <= 0x7f || code >= 0xe0) continue;
+    const uint8_t code = data[pos];
+    if (code <= 0x7f || code >= 0xe0 || code == 0xc0 || code == 0xc2 || code == 0xc3) {
+      ++pos;
+      continue;
+    }
     if (code <= 0x8f) {
       pending += 2 * static_cast<uint64_t>(code & 0x0f);
+      ++pos;
       continue;
     }
     if (code <= 0x9f) {
       pending += code & 0x0f;
+      ++pos;
       continue;
     }
-    if (code <= 0xbf) {
-      if (!Take(code & 0x1f)) return base::Fail(Truncated());
+    const size_t payload = code <= 0xbf ? code & 0x1f : FixedPayload(code);
+    if (payload != kNoFixedPayload && payload < size - pos) {
+      pos += 1 + payload;
       continue;
     }
-    size_t payload = 0;      // fixed payload bytes
-    size_t length_size = 0;  // size of a length field before a variable payload
-    size_t extra = 0;        // the type byte of an extension
-    switch (code) {
-      case 0xc0: case 0xc2: case 0xc3: break;
-      case 0xc1: return base::Fail(Mismatch("a value", code, at));
-      case 0xc4: case 0xd9: length_size = 1; break;
-      case 0xc5: case 0xda: length_size = 2; break;
-      case 0xc6: case 0xdb: length_size = 4; break;
-      case 0xc7: length_size = 1; extra = 1; break;
-      case 0xc8: length_size = 2; extra = 1; break;
-      case 0xc9: length_size = 4; extra = 1; break;
-      case 0xca: payload = 4; break;
-      case 0xcb: payload = 8; break;
-      case 0xcc: case 0xd0: payload = 1; break;
-      case 0xcd: case 0xd1: payload = 2; break;
-      case 0xce: case 0xd2: payload = 4; break;
-      case 0xcf: case 0xd3: payload = 8; break;
-      case 0xd4: payload = 2; break;
-      case 0xd5: payload = 3; break;
-      case 0xd6: payload = 5; break;
-      case 0xd7: payload = 9; break;
-      case 0xd8: payload = 17; break;
-      case 0xdc: case 0xdd: case 0xde: case 0xdf: {
-        base::Result<uint64_t> count = ReadBigEndian(code == 0xdc || code == 0xde ? 2 : 4);
-        if (!count) return base::Fail(count.error());
-        pending += code >= 0xde ? 2 * *count : *count;
-        continue;
-      }
-    }
-    if (length_size > 0) {
-      base::Result<uint64_t> length = ReadBigEndian(length_size);
-      if (!length) return base::Fail(length.error());
-      payload = static_cast<size_t>(*length) + extra;
-    }
-    if (!Take(payload)) return base::Fail(Truncated());
+    pos_ = pos;
+    if (base::Result<> skipped = SkipOne(pending); !skipped) return skipped;
+    pos = pos_;
   }
+  pos_ = pos;
+  return {};
+}
+
+size_t Reader::FixedPayload(uint8_t code) {
+  switch (code) {
+    case 0xcc: case 0xd0: return 1;
+    case 0xcd: case 0xd1: case 0xd4: return 2;
+    case 0xd5: return 3;
+    case 0xca: case 0xce: case 0xd2: return 4;
+    case 0xd6: return 5;
+    case 0xcb: case 0xcf: case 0xd3: return 8;
+    case 0xd7: return 9;
+    case 0xd8: return 17;
+    default: return kNoFixedPayload;
+  }
+}
+
+base::Result<> Reader::SkipOne(uint64_t& pending) {
+  const uint8_t code = ByteAt(pos_);
+  const size_t at = offset();
+  ++pos_;
+  if (code <= 0x7f || code >= 0xe0) return {};
+  if (code <= 0x8f) {
+    pending += 2 * static_cast<uint64_t>(code & 0x0f);
+    return {};
+  }
+  if (code <= 0x9f) {
+    pending += code & 0x0f;
+    return {};
+  }
+  if (code <= 0xbf) {
+    if (!Take(code & 0x1f)) return base::Fail(Truncated());
+    return {};
+  }
+  size_t payload = 0;      // fixed payload bytes
+  size_t length_size = 0;  // size of a length field before a variable payload
+  size_t extra = 0;        // the type byte of an extension
+  switch (code) {
+    case 0xc0: case 0xc2: case 0xc3: break;
+    case 0xc1: return base::Fail(Mismatch("a value", code, at));
+    case 0xc4: case 0xd9: length_size = 1; break;
+    case 0xc5: case 0xda: length_size = 2; break;
+    case 0xc6: case 0xdb: length_size = 4; break;
+    case 0xc7: length_size = 1; extra = 1; break;
+    case 0xc8: length_size = 2; extra = 1; break;
+    case 0xc9: length_size = 4; extra = 1; break;
+    case 0xdc: case 0xdd: case 0xde: case 0xdf: {
+      base::Result<uint64_t> count = ReadBigEndian(code == 0xdc || code == 0xde ? 2 : 4);
+      if (!count) return base::Fail(count.error());
+      pending += code >= 0xde ? 2 * *count : *count;
+      return {};
+    }
+    default: payload = FixedPayload(code); break;
+  }
+  if (length_size > 0) {
+    base::Result<uint64_t> length = ReadBigEndian(length_size);
+    if (!length) return base::Fail(length.error());
+    payload = static_cast<size_t>(*length) + extra;
+  }
+  if (!Take(payload)) return base::Fail(Truncated());
   return {};
 }
 

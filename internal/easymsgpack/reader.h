@@ -158,7 +158,13 @@ class Reader {
 
   // One level deeper into nested data; fails beyond kMaxDepth. Every
   // successful Enter is paired with a Leave.
-  base::Result<> Enter();
+  base::Result<> Enter() {
+    if (depth_ < kMaxDepth) {
+      ++depth_;
+      return {};
+    }
+    return base::Fail(TooDeep());
+  }
   void Leave() { --depth_; }
   int depth() const { return depth_; }
 
@@ -198,6 +204,7 @@ class Reader {
 
  private:
   base::Error Truncated() const;
+  base::Error TooDeep() const;
   base::Error OverBudget(uint64_t count, uint64_t element_size) const;
   static uint64_t MemoryBudget(size_t input_size) { return kMemoryPerInputByte * input_size + kMemoryFloor; }
   base::Error OutOfRange(Integer value, std::string_view type, size_t at) const;
@@ -208,6 +215,13 @@ class Reader {
   // Consumes n (1, 2, 4 or 8) bytes as a big-endian number.
   base::Result<uint64_t> ReadBigEndian(size_t n);
   base::Result<int64_t> ReadContainerLen(uint8_t fix_base, uint8_t code16, bool map);
+  // The payload of a form of fixed size after its code byte, or
+  // kNoFixedPayload for a form with a length field.
+  static constexpr size_t kNoFixedPayload = static_cast<size_t>(-1);
+  static size_t FixedPayload(uint8_t code);
+  // Passes over the code byte at the cursor and its payload, adding the
+  // elements of a container to `pending`.
+  base::Result<> SkipOne(uint64_t& pending);
 
   std::string_view input_;
   size_t origin_ = 0;

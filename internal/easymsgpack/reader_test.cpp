@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/format.h"
 #include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/hex_test_util.h"
 #include "internal/easymsgpack/value.h"
@@ -36,6 +37,31 @@ TEST(ReaderTest, EveryTruncationFailsCleanly) {
     Reader dynamic(prefix);
     EXPECT_FALSE(ReadValue(dynamic, value)) << "value, " << n << " bytes";
   }
+}
+
+// Skip names the offset where the input ran out (counted from the origin):
+// after the code byte for a payload or a length field that is not whole,
+// after the length field for a text that is not; at the value for a count
+// of pending values that the bytes left cannot hold.
+TEST(ReaderTest, SkipFailuresNameTheOffset) {
+  struct Case {
+    const char* hex;
+    size_t offset;
+  };
+  const Case cases[] = {
+      {"", 100},          {"a3 61 62", 101},    {"ce 00 00 00", 101},       {"cb 00", 101},
+      {"d8 00 01", 101},  {"d9 05 61", 102},    {"c5 00 02 78", 103},       {"c7 02 01 00", 102},
+      {"92 c1", 101},     {"93 01 02", 101},    {"dc 00 03 01 02", 103},    {"de 00 01 a1 61", 105},
+      {"91 92 93 c0 c0", 103}, {"81 a1 6b d2 00 00", 104}, {"db ff ff ff ff 61", 105},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = FromHex(c.hex);
+    Reader skip(bytes, 0, 100);
+    EXPECT_EQ(ErrorOf(skip.Skip()), base::Sprintf("msgpack: unexpected end of input at offset %d", c.offset)) << c.hex;
+  }
+  const std::string reserved = FromHex("92 c0 c1");
+  Reader skip(reserved, 0, 100);
+  EXPECT_EQ(ErrorOf(skip.Skip()), "msgpack: expected a value, found reserved 0xc1 (0xc1) at offset 102");
 }
 
 TEST(ReaderTest, ContainerLengthsBeyondTheInputFailBeforeAllocating) {

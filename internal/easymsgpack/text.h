@@ -16,6 +16,7 @@
 
 #include <bit>
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -69,17 +70,23 @@ class Text {
   // True when the text lies inside the Text (no block of its own).
   bool IsInline() const { return (bytes_[0] & 1) != 0; }
 
-  // One exact overload for each kind of text a Text meets: with only the
-  // string_view one, Text == Text may take either conversion, which clang
+  // Comparisons as texts, with a Text on at least one side and on the other
+  // anything that reads as a std::string_view (a Text, a std::string, a
+  // literal). One template for all of them: with a plain comparison of two
+  // string_views, Text == Text could take either conversion, which clang
   // rejects as ambiguous.
-  friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
-  friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
-  friend bool operator==(const Text& a, const std::string& b) { return a.view() == b; }
-  friend bool operator==(const Text& a, const char* b) { return a.view() == b; }
-  friend std::strong_ordering operator<=>(const Text& a, const Text& b) { return a.view() <=> b.view(); }
-  friend std::strong_ordering operator<=>(const Text& a, std::string_view b) { return a.view() <=> b; }
-  friend std::strong_ordering operator<=>(const Text& a, const std::string& b) { return a.view() <=> b; }
-  friend std::strong_ordering operator<=>(const Text& a, const char* b) { return a.view() <=> b; }
+  template <class A, class B>
+    requires(std::same_as<A, Text> || std::same_as<B, Text>) && std::convertible_to<const A&, std::string_view> &&
+            std::convertible_to<const B&, std::string_view>
+  friend bool operator==(const A& a, const B& b) {
+    return std::string_view(a) == std::string_view(b);
+  }
+  template <class A, class B>
+    requires(std::same_as<A, Text> || std::same_as<B, Text>) && std::convertible_to<const A&, std::string_view> &&
+            std::convertible_to<const B&, std::string_view>
+  friend std::strong_ordering operator<=>(const A& a, const B& b) {
+    return std::string_view(a) <=> std::string_view(b);
+  }
 
  private:
   // The first byte tells the forms apart. An inline text has it odd, its

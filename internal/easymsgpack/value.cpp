@@ -18,7 +18,10 @@ bool IsMapCode(uint8_t code) { return (code >= 0x80 && code <= 0x8f) || code == 
 
 bool IsArrayCode(uint8_t code) { return (code >= 0x90 && code <= 0x9f) || code == 0xdc || code == 0xdd; }
 
-base::Result<> ReadMap(Reader& reader, Value& out) {
+// ReadMap and ReadArray stay out of line: folded into ReadValue, their
+// locals would make its frame several times larger for every number and
+// text it reads.
+[[gnu::noinline]] base::Result<> ReadMap(Reader& reader, Value& out) {
   NestingLevel level(reader);
   if (!level.ok()) return base::Fail(level.error());
   base::Result<int64_t> length = reader.ReadMapLen();
@@ -45,7 +48,7 @@ base::Result<> ReadMap(Reader& reader, Value& out) {
   return {};
 }
 
-base::Result<> ReadArray(Reader& reader, Value& out) {
+[[gnu::noinline]] base::Result<> ReadArray(Reader& reader, Value& out) {
   NestingLevel level(reader);
   if (!level.ok()) return base::Fail(level.error());
   base::Result<int64_t> length = reader.ReadArrayLen();
@@ -118,6 +121,19 @@ base::Result<> ReadValue(Reader& reader, Value& out) {
   base::Result<uint8_t> peeked = reader.PeekCode();
   if (!peeked) return base::Fail(peeked.error());
   const uint8_t code = *peeked;
+  // The commonest forms of arguments first: small numbers and short texts.
+  if (code <= 0x7f) {
+    base::Result<Reader::Integer> value = reader.ReadIntegerParts();
+    if (!value) return base::Fail(value.error());
+    out.data().emplace<int8_t>(static_cast<int8_t>(value->bits));
+    return {};
+  }
+  if (code >= 0xa0 && code <= 0xbf) {
+    base::Result<std::string_view> text = reader.ReadString();
+    if (!text) return base::Fail(text.error());
+    out.data().emplace<std::string>(*text);
+    return {};
+  }
   if (IsMapCode(code)) return ReadMap(reader, out);
   if (IsArrayCode(code)) return ReadArray(reader, out);
   if (IsTextCode(code)) {
