@@ -204,7 +204,8 @@ TEST(ReaderTest, Int64ArrayFailuresNameTheElement) {
     EXPECT_EQ(ErrorOf(Unmarshal(FromHex(c.hex), values)), c.message) << c.hex;
   }
   // The elements before the failing one are kept.
-  Reader reader(FromHex("01 02 a1 78"));
+  const std::string bytes = FromHex("01 02 a1 78");
+  Reader reader(bytes);
   std::vector<int64_t> values;
   EXPECT_FALSE(reader.ReadInt64Elements(3, values));
   EXPECT_EQ(values, (std::vector<int64_t>{1, 2}));
