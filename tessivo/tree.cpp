@@ -33,9 +33,12 @@ double FloatRemainder(double x, double m) {
 
 double FloatRemainder(double x, double m, Reciprocal& r) {
   if (x >= 0 && x < m) return x;
-  if (x > 0 && m > 0 && m == std::trunc(m)) {
-    if (r.divisor != m) r = Reciprocal{m, 1 / m};
-    const double q = std::trunc(x * r.inverse);
+  if (r.divisor != m) r = Reciprocal{m, 1 / m, m > 0 && m == std::trunc(m)};
+  // Below 2^62 the estimate cut to an integer is its std::trunc; larger
+  // quotients make a product beyond 2^53 anyway.
+  const double e = x * r.inverse;
+  if (x > 0 && r.whole && e < 0x1p62) {
+    const auto q = static_cast<double>(static_cast<int64_t>(e));
     const double p = q * m;
     if (p < 0x1p53) {
       const double d = x - p;
