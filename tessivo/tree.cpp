@@ -604,6 +604,14 @@ bool ApplySequence(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& k
   return false;
 }
 
+// Asks the processor to fetch all of a list's lines into the cache.
+template <class T>
+void PrefetchLines(const std::vector<T>& list) {
+  constexpr size_t kLine = 64;
+  const char* bytes = reinterpret_cast<const char*>(list.data());
+  for (size_t at = 0; at < list.size() * sizeof(T); at += kLine) __builtin_prefetch(bytes + at);
+}
+
 bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx,
                    double t, double speedScale) {
   if (timeline.hidden || timeline.sequences.empty()) return false;
@@ -685,6 +693,11 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
     laidOutAt_ = keys.indexes;
     std::fill(records_.begin(), records_.end(), RecordCache{});
   }
+  // The tree's own tables are read a little for each timeline, and a
+  // frame's other work has mostly pushed them out of the cache between two
+  // layouts: all their lines are asked for at once.
+  PrefetchLines(records_);
+  PrefetchLines(lastKeys_);
   RecordCache* outer = ctx.record;
   for (size_t li = 0; li < intervals_->layers.size(); ++li) {
     const LayerInterval& layer = intervals_->layers[li];
