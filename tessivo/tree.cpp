@@ -33,9 +33,12 @@ double FloatRemainder(double x, double m) {
 
 double FloatRemainder(double x, double m, Reciprocal& r) {
   if (x >= 0 && x < m) return x;
-  if (x > 0 && m > 0 && m == std::trunc(m)) {
-    if (r.divisor != m) r = Reciprocal{m, 1 / m};
-    const double q = std::trunc(x * r.inverse);
+  if (r.divisor != m) r = Reciprocal{m, 1 / m, m > 0 && m == std::trunc(m)};
+  // Below 2^62 the estimate cut to an integer is its std::trunc; larger
+  // quotients make a product beyond 2^53 anyway.
+  const double e = x * r.inverse;
+  if (x > 0 && r.whole && e < 0x1p62) {
+    const auto q = static_cast<double>(static_cast<int64_t>(e));
     const double p = q * m;
     if (p < 0x1p53) {
       const double d = x - p;
@@ -601,6 +604,14 @@ bool ApplySequence(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& k
   return false;
 }
 
+// Asks the processor to fetch all of a list's lines into the cache.
+template <class T>
+void PrefetchLines(const std::vector<T>& list) {
+  constexpr size_t kLine = 64;
+  const char* bytes = reinterpret_cast<const char*>(list.data());
+  for (size_t at = 0; at < list.size() * sizeof(T); at += kLine) __builtin_prefetch(bytes + at);
+}
+
 bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx,
                    double t, double speedScale) {
   if (timeline.hidden || timeline.sequences.empty()) return false;
@@ -682,6 +693,11 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
     laidOutAt_ = keys.indexes;
     std::fill(records_.begin(), records_.end(), RecordCache{});
   }
+  // The tree's own tables are read a little for each timeline, and a
+  // frame's other work has mostly pushed them out of the cache between two
+  // layouts: all their lines are asked for at once.
+  PrefetchLines(records_);
+  PrefetchLines(lastKeys_);
   RecordCache* outer = ctx.record;
   for (size_t li = 0; li < intervals_->layers.size(); ++li) {
     const LayerInterval& layer = intervals_->layers[li];

@@ -201,6 +201,7 @@ double FloatRemainder(double x, double m);
 // comes again and again (a loop's period, a cell strip's).
 struct Reciprocal {
   double divisor = 0, inverse = 0;
+  bool whole = false;  // the divisor is a whole number above 0
 };
 // FloatRemainder(x, m), the quotient estimated with m's reciprocal (made
 // and kept in `r` when it holds another divisor) instead of a division. An

@@ -39,6 +39,22 @@ void WriteAdjustedQuad(const graphicsdriver::Quad& q, float dx, float dy, float 
   }
   const float u[2] = {byWidth(q.sx0 + ox), byWidth(q.sx1 + ox)};
   const float v[2] = {byHeight(q.sy0 + oy), byHeight(q.sy1 + oy)};
+#if defined(__SSE2__)
+  // Eight stores of four floats: (x, y, u, v) of each corner, then the
+  // colour scale, which every corner shares.
+  const __m128 xs = _mm_loadu_ps(x), ys = _mm_loadu_ps(y);
+  const __m128 xy01 = _mm_unpacklo_ps(xs, ys), xy23 = _mm_unpackhi_ps(xs, ys);  // x0 y0 x1 y1, x2 y2 x3 y3
+  const __m128 uv0 = _mm_setr_ps(u[0], v[0], u[1], v[0]), uv1 = _mm_setr_ps(u[0], v[1], u[1], v[1]);
+  const __m128 colour = _mm_setr_ps(q.cr, q.cg, q.cb, q.ca);
+  _mm_storeu_ps(out, _mm_movelh_ps(xy01, uv0));
+  _mm_storeu_ps(out + 4, colour);
+  _mm_storeu_ps(out + 8, _mm_movehl_ps(uv0, xy01));
+  _mm_storeu_ps(out + 12, colour);
+  _mm_storeu_ps(out + 16, _mm_movelh_ps(xy23, uv1));
+  _mm_storeu_ps(out + 20, colour);
+  _mm_storeu_ps(out + 24, _mm_movehl_ps(uv1, xy23));
+  _mm_storeu_ps(out + 28, colour);
+#else
   for (int k = 0; k < 4; ++k) {
     float* p = out + 8 * k;
     p[0] = x[k];
@@ -50,6 +66,7 @@ void WriteAdjustedQuad(const graphicsdriver::Quad& q, float dx, float dy, float 
     p[6] = q.cb;
     p[7] = q.ca;
   }
+#endif
 }
 
 int NewPageSide(int borderedWidth, int borderedHeight, int minSize, int maxSize) {

@@ -119,19 +119,30 @@ struct Quad {
   float cr, cg, cb, ca;
 };
 
-// The 32 floats of QuadVertices for `q`, written to `out`.
-inline void WriteQuad(const Quad& q, float* out) {
+// Where the quad's corners land: corner k is the source rectangle's top
+// left, top right, bottom left and bottom right in this order (QuadIndices'
+// vertices). Each sum adds in one order, so every reader gets the same bits.
+struct QuadCorners {
+  std::array<float, 4> x, y;
+};
+inline QuadCorners CornersOf(const Quad& q) {
   const float w = q.sx1 - q.sx0;
   const float h = q.sy1 - q.sy0;
   const float ax = q.a * w;
   const float by = q.b * h;
   const float cx = q.c * w;
   const float dy = q.d * h;
+  return {{q.tx, ax + q.tx, by + q.tx, ax + by + q.tx}, {q.ty, cx + q.ty, dy + q.ty, cx + dy + q.ty}};
+}
+
+// The 32 floats of QuadVertices for `q`, written to `out`.
+inline void WriteQuad(const Quad& q, float* out) {
+  const QuadCorners p = CornersOf(q);
   const float quad[32] = {
-      q.tx,           q.ty,           q.sx0, q.sy0, q.cr, q.cg, q.cb, q.ca,
-      ax + q.tx,      cx + q.ty,      q.sx1, q.sy0, q.cr, q.cg, q.cb, q.ca,
-      by + q.tx,      dy + q.ty,      q.sx0, q.sy1, q.cr, q.cg, q.cb, q.ca,
-      ax + by + q.tx, cx + dy + q.ty, q.sx1, q.sy1, q.cr, q.cg, q.cb, q.ca,
+      p.x[0], p.y[0], q.sx0, q.sy0, q.cr, q.cg, q.cb, q.ca,  //
+      p.x[1], p.y[1], q.sx1, q.sy0, q.cr, q.cg, q.cb, q.ca,  //
+      p.x[2], p.y[2], q.sx0, q.sy1, q.cr, q.cg, q.cb, q.ca,  //
+      p.x[3], p.y[3], q.sx1, q.sy1, q.cr, q.cg, q.cb, q.ca,
   };
   for (int i = 0; i < 32; ++i) out[i] = quad[i];
 }

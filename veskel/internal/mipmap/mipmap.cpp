@@ -58,15 +58,8 @@ int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, flo
 
 int QuadLevel(const graphicsdriver::Quad& q, graphicsdriver::Filter filter) {
   if (filter != graphicsdriver::FilterLinear) return 0;
-  // The corners' positions as WriteQuad writes them, bit for bit.
-  const float w = q.sx1 - q.sx0;
-  const float h = q.sy1 - q.sy0;
-  const float ax = q.a * w;
-  const float by = q.b * h;
-  const float cx = q.c * w;
-  const float dy = q.d * h;
-  const float x[4] = {q.tx, ax + q.tx, by + q.tx, ax + by + q.tx};
-  const float y[4] = {q.ty, cx + q.ty, dy + q.ty, cx + dy + q.ty};
+  // The corners' positions as WriteQuad writes them.
+  const auto [x, y] = graphicsdriver::CornersOf(q);
   const float u[4] = {q.sx0, q.sx1, q.sx0, q.sx1};
   const float v[4] = {q.sy0, q.sy0, q.sy1, q.sy1};
   // The distinct edges of QuadIndices' two triangles (0 1 2 and 1 2 3).
