@@ -1,9 +1,12 @@
 #include "base/task.h"
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <thread>
+#include <memory>
 #include <utility>
 
 #include "base/current.h"
@@ -32,6 +35,16 @@ void HandleBackgroundFault(std::exception_ptr fault) {
   handler(DescribeFault(fault));
 }
 
+void* RunTask(void* raw) {
+  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(raw));
+  try {
+    (*task)();
+  } catch (...) {
+    HandleBackgroundFault(std::current_exception());
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 FaultState::FaultState() : Handler(WriteFaultAndExit) {}
@@ -41,14 +54,21 @@ FaultState* CreateFaultState() { return new FaultState; }
 void DestroyFaultState(FaultState* state) { currentFaultState.Destroy(state); }
 void SetCurrentFaultState(FaultState* state) { currentFaultState.Set(state); }
 
+// The thread is created detached instead of detached after it started
+// (std::thread::detach): in the Windows build's thread library, detaching
+// races with the start and end of threads that other threads create at the
+// same moment: a thread then sometimes never ran its task, or its start
+// routine got a null argument and faulted.
 void Go(std::function<void()> task) {
-  std::thread([task = std::move(task)] {
-    try {
-      task();
-    } catch (...) {
-      HandleBackgroundFault(std::current_exception());
-    }
-  }).detach();
+  auto owned = std::make_unique<std::function<void()>>(std::move(task));
+  pthread_attr_t attr;
+  if (int err = pthread_attr_init(&attr); err != 0) Fatalf("base: starting a task failed: %s", std::strerror(err));
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const int err = pthread_create(&thread, &attr, RunTask, owned.get());
+  pthread_attr_destroy(&attr);
+  if (err != 0) Fatalf("base: starting a task failed: %s", std::strerror(err));
+  owned.release();
 }
 
 FaultHandler SetBackgroundFaultHandler(FaultHandler handler) {

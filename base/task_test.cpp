@@ -23,6 +23,20 @@ TEST(GoTest, RunsTheTaskOnAnotherThread) {
   EXPECT_NE(*id, std::this_thread::get_id());
 }
 
+// Tasks started from several threads at once, each ending at once: the
+// pattern in which detaching a started thread lost tasks (a hang here) or
+// crashed the Windows build.
+TEST(GoTest, TasksStartedFromManyThreadsAtOnceAllRun) {
+  constexpr int kStarters = 4, kTasksEach = 250;
+  auto ran = std::make_shared<Latch>(kStarters * kTasksEach);
+  for (int s = 0; s < kStarters; ++s) {
+    Go([ran] {
+      for (int i = 0; i < kTasksEach; ++i) Go([ran] { ran->CountDown(); });
+    });
+  }
+  ran->Wait();
+}
+
 // Routes background faults into a channel for the length of a test, through
 // a fresh fault state: the process's handler stays as it is.
 class BackgroundFaultTest : public ::testing::Test {
