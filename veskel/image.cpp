@@ -221,7 +221,9 @@ void Image::DrawImageCells(const Image& src, std::span<const CellDraw> draws) {
       to->DrawQuad(*from, d.quad, *d.matrix, d.state, d.canSkipMipmap);
       continue;
     }
-    if (runLength == maxRun || (runLength > 0 && (d.matrix->get() != runMatrix.get() || d.state != runState))) {
+    // Only the mode and the filter differ between the states of one call.
+    const bool sameState = d.state.Mode == runState.Mode && d.state.Filter == runState.Filter;
+    if (runLength == maxRun || (runLength > 0 && (d.matrix->get() != runMatrix.get() || !sameState))) {
       drawRun();
     }
     if (runLength == 0) {

@@ -78,23 +78,37 @@ void CommandQueue::EnqueueQuads(Image* dst, const Bindings& bindings, std::span<
   }
   const size_t start = vertices_.size();
   vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  // The run's indices are written in place: six a quad, each rebased to its
+  // batch as appendToBatch would.
+  constexpr size_t quadIndices = graphicsdriver::QuadIndices.size();
+  const size_t quads = vertices.size() / quadFloats;
+  indices_.resize(indices_.size() + quads * quadIndices);
+  uint16_t* index = indices_.data() + indices_.size() - quads * quadIndices;
+  DrawTrianglesCommand* into = nullptr;
   for (size_t at = 0; at + quadFloats <= vertices.size(); at += quadFloats) {
-    const bool split = splitBatchFor(quadFloats, graphicsdriver::QuadIndices.size());
-    appendToBatch(graphicsdriver::QuadIndices, quadFloats);
-    if (!split && !commands_.empty()) {
-      DrawTrianglesCommand* last = commands_.back()->AsDrawTriangles();
-      // Every quad after the first finds the command the one before it
-      // went into, made or merged with this very state.
-      if (last && (at > 0 || last->CanMergeWithDrawTrianglesCommand(vertices_, dst, bindings,
-                                                                    vertices.subspan(at, quadFloats), *colorM,
-                                                                    state))) {
-        last->NumVertices += quadFloats;
-        last->NumIndices += static_cast<int>(graphicsdriver::QuadIndices.size());
+    const bool split = splitBatchFor(quadFloats, quadIndices);
+    const auto base = static_cast<uint16_t>(tmpNumVertexFloats_ / VertexFloatNum);
+    for (uint16_t i : graphicsdriver::QuadIndices) *index++ = static_cast<uint16_t>(i + base);
+    tmpNumVertexFloats_ += quadFloats;
+    tmpNumIndices_ += quadIndices;
+    if (!split) {
+      // The first quad merges as any draw would; every later one finds the
+      // command the one before it went into, made or merged with this very
+      // state.
+      if (!into && !commands_.empty()) {
+        DrawTrianglesCommand* last = commands_.back()->AsDrawTriangles();
+        if (last && last->CanMergeWithDrawTrianglesCommand(vertices_, dst, bindings, vertices.subspan(at, quadFloats),
+                                                           *colorM, state)) {
+          into = last;
+        }
+      }
+      if (into) {
+        into->NumVertices += quadFloats;
+        into->NumIndices += static_cast<int>(quadIndices);
         continue;
       }
     }
-    pushDrawTrianglesCommand(dst, bindings, colorM, state, start + at, quadFloats,
-                             graphicsdriver::QuadIndices.size());
+    into = pushDrawTrianglesCommand(dst, bindings, colorM, state, start + at, quadFloats, quadIndices);
   }
 }
 
@@ -118,9 +132,11 @@ void CommandQueue::appendToBatch(std::span<const uint16_t> indices, size_t numVe
   tmpNumIndices_ += indices.size();
 }
 
-void CommandQueue::pushDrawTrianglesCommand(Image* dst, const Bindings& bindings, const affine::ColorMPtr& colorM,
-                                            const graphicsdriver::DrawState& state, size_t firstVertex,
-                                            size_t numVertices, size_t numIndices) {
+DrawTrianglesCommand* CommandQueue::pushDrawTrianglesCommand(Image* dst, const Bindings& bindings,
+                                                             const affine::ColorMPtr& colorM,
+                                                             const graphicsdriver::DrawState& state,
+                                                             size_t firstVertex, size_t numVertices,
+                                                             size_t numIndices) {
   std::unique_ptr<DrawTrianglesCommand> c = newDrawTrianglesCommand();
   c->Dst = dst->shared_from_this();
   for (size_t i = 0; i < bindings.Sources.size(); i++) {
@@ -138,7 +154,9 @@ void CommandQueue::pushDrawTrianglesCommand(Image* dst, const Bindings& bindings
   c->FirstVertex = firstVertex;
   c->NumVertices = numVertices;
   c->NumIndices = static_cast<int>(numIndices);
+  DrawTrianglesCommand* pushed = c.get();
   commands_.push_back(std::move(c));
+  return pushed;
 }
 
 std::unique_ptr<DrawTrianglesCommand> CommandQueue::newDrawTrianglesCommand() {

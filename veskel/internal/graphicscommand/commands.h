@@ -171,10 +171,12 @@ class CommandQueue {
   bool splitBatchFor(size_t numVertexFloats, size_t numIndices);
   // Appends a draw's indices rebased to the batch and counts it in.
   void appendToBatch(std::span<const uint16_t> indices, size_t numVertexFloats);
-  // Appends a new command for the draw whose vertices start at firstVertex.
-  void pushDrawTrianglesCommand(Image* dst, const Bindings& bindings, const affine::ColorMPtr& colorM,
-                                const graphicsdriver::DrawState& state, size_t firstVertex, size_t numVertices,
-                                size_t numIndices);
+  // Appends a new command for the draw whose vertices start at firstVertex;
+  // returns it.
+  DrawTrianglesCommand* pushDrawTrianglesCommand(Image* dst, const Bindings& bindings,
+                                                 const affine::ColorMPtr& colorM,
+                                                 const graphicsdriver::DrawState& state, size_t firstVertex,
+                                                 size_t numVertices, size_t numIndices);
 
   std::vector<std::unique_ptr<Command>> commands_;
   // Vertex floats and indices of every queued draw, back to back; the
