@@ -7,9 +7,11 @@
 
 namespace tessivo {
 
-veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY) {
+namespace {
+
+// Sets `op`, in the state of new options, to the sprite's options.
+void SetSpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY, veskel::DrawImageOptions& op) {
   const Node& n = *sprite.node;
-  veskel::DrawImageOptions op;
   // The node's row-vector matrix becomes the engine's column form.
   const std::array<double, 6> m = n.WorldTransformColumns();  // m00, m01, m10, m11, m20, m21
   op.GeoM.SetElements(m[0], m[2], m[1], m[3], m[4] + offsetX, m[5] + offsetY);
@@ -48,6 +50,13 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
   } else if (blend == "add") {
     op.CompositeMode = veskel::CompositeModeLighter;
   }
+}
+
+}  // namespace
+
+veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY) {
+  veskel::DrawImageOptions op;
+  SetSpriteDrawOptions(sprite, offsetX, offsetY, op);
   return op;
 }
 
@@ -109,7 +118,10 @@ void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images
     // A disposed image draws nothing (its cells would not draw either).
     if (source == nullptr || source->IsDisposed()) continue;
     if (!batch) batch.emplace();
-    run_.push_back({CellRect(sprite.srcRect), SpriteDrawOptions(sprite, offsetX, offsetY)});
+    // Made in its place in the run: the options are large.
+    veskel::CellDraw& draw = run_.emplace_back();
+    draw.Cell = CellRect(sprite.srcRect);
+    SetSpriteDrawOptions(sprite, offsetX, offsetY, draw.Options);
     if (run_.size() == kRun) drawRun();
   }
   drawRun();
