@@ -7,9 +7,11 @@
 
 namespace tessivo {
 
-veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY) {
+namespace {
+
+// Sets `op`, in the state of new options, to the sprite's options.
+void SetSpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY, veskel::DrawImageOptions& op) {
   const Node& n = *sprite.node;
-  veskel::DrawImageOptions op;
   // The node's row-vector matrix becomes the engine's column form.
   const std::array<double, 6> m = n.WorldTransformColumns();  // m00, m01, m10, m11, m20, m21
   op.GeoM.SetElements(m[0], m[2], m[1], m[3], m[4] + offsetX, m[5] + offsetY);
@@ -48,6 +50,13 @@ veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX,
   } else if (blend == "add") {
     op.CompositeMode = veskel::CompositeModeLighter;
   }
+}
+
+}  // namespace
+
+veskel::DrawImageOptions SpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY) {
+  veskel::DrawImageOptions op;
+  SetSpriteDrawOptions(sprite, offsetX, offsetY, op);
   return op;
 }
 
@@ -55,6 +64,16 @@ namespace {
 
 bool Drawn(const Sprite& sprite) {
   return sprite.node != nullptr && sprite.node->absAlpha() != 0 && !sprite.srcPath.empty();
+}
+
+// The sprite's cell with its corners in order (wrapping sums: cells come
+// from game files); the engine cuts it at the image's bounds.
+veskel::Rectangle CellRect(const Rect& r) {
+  auto add = [](int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+  };
+  const int64_t x1 = add(r.x, r.w), y1 = add(r.y, r.h);
+  return {std::min(r.x, x1), std::min(r.y, y1), std::max(r.x, x1), std::max(r.y, y1)};
 }
 
 }  // namespace
@@ -77,6 +96,13 @@ void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images
   // The engine's frame lock is taken once for a run of draws, not once a
   // draw; the host is asked for images outside it.
   std::optional<veskel::DrawBatch> batch;
+  // The draws of one source go to the engine a few dozen at a time, which
+  // checks and looks up what they share once for them.
+  constexpr size_t kRun = 64;
+  auto drawRun = [&] {
+    if (!run_.empty()) dst.DrawImageCells(*source, run_);
+    run_.clear();
+  };
   for (size_t i = 0; i < sprites.size(); ++i) {
     if (i + kAhead < sprites.size() && sprites[i + kAhead].node != nullptr) {
       sprites[i + kAhead].node->PrefetchForDrawing();
@@ -84,29 +110,28 @@ void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images
     const Sprite& sprite = sprites[i];
     if (!Drawn(sprite)) continue;
     if (sprite.srcPath.data() != asked.data() || sprite.srcPath.size() != asked.size()) {
+      drawRun();
       batch.reset();
       asked = sprite.srcPath;
       source = images.GetImage(asked);
     }
-    if (source == nullptr) continue;
+    // A disposed image draws nothing (its cells would not draw either).
+    if (source == nullptr || source->IsDisposed()) continue;
     if (!batch) batch.emplace();
-    Draw(dst, source, sprite, offsetX, offsetY);
+    // Made in its place in the run: the options are large.
+    veskel::CellDraw& draw = run_.emplace_back();
+    draw.Cell = CellRect(sprite.srcRect);
+    SetSpriteDrawOptions(sprite, offsetX, offsetY, draw.Options);
+    if (run_.size() == kRun) drawRun();
   }
+  drawRun();
 }
 
 void Screen::Draw(veskel::Image& dst, veskel::Image* source, const Sprite& sprite, double offsetX, double offsetY) {
   if (source == nullptr) return;
-  const Rect& r = sprite.srcRect;
-  // Corners in order (wrapping sums: cells come from game files); the
-  // engine cuts the cell at the image's bounds.
-  auto add = [](int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-  };
-  const int64_t x1 = add(r.x, r.w), y1 = add(r.y, r.h);
-  veskel::Rectangle cell{std::min(r.x, x1), std::min(r.y, y1), std::max(r.x, x1), std::max(r.y, y1)};
   // A disposed image cuts no cell (and a kept one of it would not draw).
   if (source->IsDisposed()) return;
-  veskel::Image* sub = CellOf(*source, cell);
+  veskel::Image* sub = CellOf(*source, CellRect(sprite.srcRect));
   if (sub == nullptr) return;
   const veskel::DrawImageOptions op = SpriteDrawOptions(sprite, offsetX, offsetY);
   dst.DrawImage(*sub, &op);

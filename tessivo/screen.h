@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "tessivo/node.h"
 #include "veskel/image.h"
@@ -39,8 +40,9 @@ class Screen {
   void DrawTessivoSprite(veskel::Image& dst, VeskelAssetInterface& images, const Sprite& sprite, double offsetX,
                          double offsetY);
   // Draws the sprites in list order, each as DrawTessivoSprite draws it.
-  // The host is asked for an image once for a run of sprites of one id, and
-  // the nodes of the sprites a little ahead are fetched into the cache.
+  // The host is asked for an image once for a run of sprites of one id,
+  // whose cells the engine draws together, and the nodes of the sprites a
+  // little ahead are fetched into the cache.
   void DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images, std::span<const Sprite> sprites,
                           double offsetX, double offsetY);
 
@@ -65,6 +67,9 @@ class Screen {
   void Sweep();
 
   std::array<Cell, 256> cells_;
+  // The draws of DrawTessivoSprites not yet handed to the engine; kept for
+  // its capacity.
+  std::vector<veskel::CellDraw> run_;
   uint64_t draws_ = 0;
 };
 

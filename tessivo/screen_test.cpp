@@ -234,7 +234,7 @@ TEST_F(ScreenTest, KeptCellsDrawWhatNewOnesWould) {
 // each, in list order: overlapping cells of every blend, a sprite of zero
 // opacity, one without an image id, one without a node and one of an image
 // the host does not have among them, runs of one image id and of another,
-// more sprites than the drawer fetches ahead.
+// more sprites than the drawer fetches ahead or hands the engine at once.
 TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
   images_.images["img"] = Solid(4, 4, {180, 90, 40, 200});
   images_.images["other"] = Solid(4, 4, {30, 200, 90, 255});
@@ -244,17 +244,18 @@ TEST_F(ScreenTest, AListDrawsAsItsSpritesOneByOne) {
   Node root;
   std::vector<Node*> nodes;
   const char* blends[] = {"", "add", "mul", "alpha"};
-  for (int i = 0; i < 24; ++i) {
+  // More sprites of one image than the drawer hands the engine at once.
+  for (int i = 0; i < 150; ++i) {
     Node* n = root.AddChild(std::make_unique<Node>());
     n->sprite = SpriteCell{"img", {0, 0, 4, 4}};
-    n->position = {2.0 + i % 6, 2.0 + i / 4};
-    n->alpha = i == 5 ? 0 : 0.3 + 0.03 * i;
+    n->position = {2.0 + i % 6, 2.0 + i / 4 % 6};
+    n->alpha = i == 5 ? 0 : 0.3 + 0.03 * (i % 24);
     n->color = {i % 3 == 0 ? -0.4 : 0, i % 4 == 1 ? 0.3 : 0, -0.1};
     n->blendType = blends[i % 4];
     n->rotation = i % 5 == 0 ? 0.3 : 0;
     if (i == 9) n->sprite->srcPath = "";
     if (i >= 16 && i < 19) n->sprite->srcPath = other_a;
-    if (i == 19 || i == 22) n->sprite->srcPath = other_b;
+    if (i == 19 || i == 22 || i == 148 || i == 149) n->sprite->srcPath = other_b;
     if (i == 20) n->sprite->srcPath = missing;
     nodes.push_back(n);
   }

@@ -1,5 +1,6 @@
 #include "veskel/image.h"
 
+#include <array>
 #include <climits>
 
 #include "base/current.h"
@@ -40,6 +41,30 @@ ColorScale ColorMToScale(const ColorM& cm, affine::ColorMPtr& made) {
 graphicsdriver::Region RegionOf(const Rectangle& r) {
   return {static_cast<float>(r.MinX), static_cast<float>(r.MinY), static_cast<float>(r.Dx()),
           static_cast<float>(r.Dy())};
+}
+
+// A DrawImage of the source rectangle `sb` onto an image of `dstBounds`,
+// as the image layer takes it.
+struct QuadDraw {
+  graphicsdriver::Quad quad;
+  const affine::ColorMPtr* matrix;
+  graphicsdriver::DrawState state;
+  bool canSkipMipmap;
+};
+
+QuadDraw QuadDrawOf(const Rectangle& sb, const DrawImageOptions& op, const Rectangle& dstBounds,
+                    affine::ColorMPtr& made) {
+  const ColorScale cs = ColorMToScale(op.ColorM, made);
+  const std::array<float, 6> e = op.GeoM.elements32();
+  return {.quad = {static_cast<float>(sb.MinX), static_cast<float>(sb.MinY), static_cast<float>(sb.MaxX),
+                   static_cast<float>(sb.MaxY), e[0], e[1], e[2], e[3], e[4], e[5], cs.r, cs.g, cs.b, cs.a},
+          .matrix = cs.matrix,
+          .state = {.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
+                    .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
+                    .Address = graphicsdriver::AddressUnsafe,
+                    .DstRegion = RegionOf(dstBounds)},
+          // Only a linear draw that shrinks may sample a smaller level.
+          .canSkipMipmap = op.Filter != FilterLinear || op.GeoM.det2x2() >= 0.999};
 }
 
 void CheckSize(int64_t width, int64_t height, const char* widthMessage, const char* heightMessage) {
@@ -166,21 +191,48 @@ void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
   mipmap::Mipmap* to = mipmap();
   if (!to) return;
   static const DrawImageOptions defaults;
-  const DrawImageOptions& op = options ? *options : defaults;
   affine::ColorMPtr made;
-  const ColorScale cs = ColorMToScale(op.ColorM, made);
-  const std::array<float, 6> e = op.GeoM.elements32();
-  const Rectangle sb = src.bounds_;
-  const graphicsdriver::Quad quad{static_cast<float>(sb.MinX), static_cast<float>(sb.MinY),
-                                  static_cast<float>(sb.MaxX), static_cast<float>(sb.MaxY),
-                                  e[0], e[1], e[2], e[3], e[4], e[5], cs.r, cs.g, cs.b, cs.a};
-  const graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
-                                        .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
-                                        .Address = graphicsdriver::AddressUnsafe,
-                                        .DstRegion = RegionOf(bounds_)};
-  // Only a linear draw that shrinks may sample a smaller level.
-  const bool canSkipMipmap = op.Filter != FilterLinear || op.GeoM.det2x2() >= 0.999;
-  to->DrawQuad(*from, quad, *cs.matrix, state, canSkipMipmap);
+  const QuadDraw d = QuadDrawOf(src.bounds_, options ? *options : defaults, bounds_, made);
+  to->DrawQuad(*from, d.quad, *d.matrix, d.state, d.canSkipMipmap);
+}
+
+void Image::DrawImageCells(const Image& src, std::span<const CellDraw> draws) {
+  mipmap::Mipmap* from = src.mipmap();
+  if (!from) base::Fatal("veskel: the given image to DrawImage must not be disposed");
+  mipmap::Mipmap* to = mipmap();
+  if (!to) return;
+  // The run being gathered: draws at full size with one state and one
+  // colour matrix, which the layers below take at once.
+  constexpr size_t maxRun = 64;
+  std::array<graphicsdriver::Quad, maxRun> run;
+  size_t runLength = 0;
+  affine::ColorMPtr runMatrix;
+  graphicsdriver::DrawState runState;
+  auto drawRun = [&] {
+    if (runLength > 0) to->DrawQuads(*from, std::span(run.data(), runLength), runMatrix, runState);
+    runLength = 0;
+  };
+  for (const CellDraw& draw : draws) {
+    affine::ColorMPtr made;
+    const QuadDraw d = QuadDrawOf(draw.Cell.Intersect(src.bounds_), draw.Options, bounds_, made);
+    if (!mipmap::Mipmap::DrawsAtFullSize(*from, d.quad, d.state.Filter, d.canSkipMipmap)) {
+      // A draw of a level may make the level's image: it goes alone.
+      drawRun();
+      to->DrawQuad(*from, d.quad, *d.matrix, d.state, d.canSkipMipmap);
+      continue;
+    }
+    // Only the mode and the filter differ between the states of one call.
+    const bool sameState = d.state.Mode == runState.Mode && d.state.Filter == runState.Filter;
+    if (runLength == maxRun || (runLength > 0 && (d.matrix->get() != runMatrix.get() || !sameState))) {
+      drawRun();
+    }
+    if (runLength == 0) {
+      runMatrix = *d.matrix;
+      runState = d.state;
+    }
+    run[runLength++] = d.quad;
+  }
+  drawRun();
 }
 
 void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint16_t> indices, const Image& src,

@@ -81,6 +81,13 @@ struct Vertex {
   float ColorR = 1, ColorG = 1, ColorB = 1, ColorA = 1;
 };
 
+// One draw of DrawImageCells: the part `Cell` of the source, cut at the
+// source's bounds as SubImage cuts it, drawn with `Options`.
+struct CellDraw {
+  Rectangle Cell;
+  DrawImageOptions Options;
+};
+
 struct DrawTrianglesOptions {
   veskel::ColorM ColorM;
   veskel::CompositeMode CompositeMode = CompositeModeSourceOver;
@@ -113,6 +120,10 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
   // options' GeoM, at this image's root coordinates (a sub-image as the
   // destination only limits where the draw writes).
   void DrawImage(const Image& src, const DrawImageOptions* options = nullptr);
+  // Draws every entry in order as DrawImage(*src.SubImage(draw.Cell),
+  // &draw.Options) would, with the same result; what each such draw checks
+  // and looks up again is done once for a run of draws of one state.
+  void DrawImageCells(const Image& src, std::span<const CellDraw> draws);
   // Draws triangles of `src`; `indices` index `vertices` three by three.
   void DrawTriangles(std::span<const Vertex> vertices, std::span<const uint16_t> indices, const Image& src,
                      const DrawTrianglesOptions* options = nullptr);

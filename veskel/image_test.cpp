@@ -206,6 +206,82 @@ TEST_F(ImageTest, OnlyShrunkLinearDrawsUseMipmapLevels) {
     op.Filter = c.filter;
     dst->DrawImage(*src, &op);
     EXPECT_EQ(src->mipmap()->BuiltLevel(1) != nullptr, c.levels);
+    // A draw among cells drawn at once chooses as one alone.
+    src->ReplacePixels(Decoded(64, 64, Pattern).Pix);
+    const CellDraw cells[] = {{{0, 0, 64, 64}, {}}, {{0, 0, 64, 64}, op}};
+    dst->DrawImageCells(*src, cells);
+    EXPECT_EQ(src->mipmap()->BuiltLevel(1) != nullptr, c.levels) << "among cells";
+  }
+}
+
+// What reaches the driver in the flush of the draws `draw` makes: each
+// SetVertices and DrawTriangles with its arguments.
+std::vector<std::string> FlushTrace(const std::function<void()>& draw) {
+  Driver().SetTracing(true);
+  draw();
+  End();
+  Driver().SetTracing(false);
+  Begin();
+  return Driver().TakeTrace();
+}
+
+// Draws of a run of cells at once against a DrawImage of each cell's
+// sub-image: the same vertices, indices and draw calls, bit for bit. The
+// cells mix cuts at the image's edge, cells beside it, vertex colours and
+// matrices, composite modes, filters and shrinking draws that sample a
+// level; the longest run goes past what one driver draw can index.
+TEST_F(ImageTest, CellsDrawnAtOnceReachTheDriverAsCellsDrawnOneByOne) {
+  struct Case {
+    std::string name;
+    size_t count;
+    std::function<CellDraw(size_t)> make;
+  };
+  const std::vector<Case> cases = {
+      {"mixed cells and states", 300,
+       [](size_t i) {
+         CellDraw d;
+         const auto x = static_cast<int64_t>(i % 4 * 4), y = static_cast<int64_t>(i % 2 * 4);
+         d.Cell = {x, y, x + 4, y + 4};
+         if (i % 5 == 0) d.Cell = {12, 2, 20, 6};  // cut at the right edge
+         if (i % 7 == 0) d.Cell = {20, 20, 24, 24};  // beside the image
+         if (i % 6 == 1) d.Options.GeoM.Rotate(0.4);
+         if (i % 9 == 4) d.Options.GeoM.Scale(0.2, 0.2);  // shrunk: a level when linear
+         d.Options.GeoM.Translate(static_cast<double>(i % 13) * 3, static_cast<double>(i % 11) * 2);
+         if (i % 3 == 0) d.Options.ColorM.Scale(0.5, 0.8, 1, 0.7);  // vertex colours
+         if (i % 10 == 2) d.Options.ColorM.Translate(0.2, 0, 0, 0);  // a matrix of its own
+         if (i % 17 == 3) d.Options.ColorM.Scale(1.5, 1, 1, 1);
+         const CompositeMode modes[] = {CompositeModeSourceOver, CompositeModeLighter, CompositeModeMultiply};
+         d.Options.CompositeMode = modes[i / 20 % 3];
+         d.Options.Filter = i % 8 < 5 ? FilterLinear : FilterNearest;
+         return d;
+       }},
+      {"one state past a draw's indices", 11000,
+       [](size_t i) {
+         CellDraw d;
+         d.Cell = {0, 0, 4, 4};
+         d.Options.GeoM.Translate(static_cast<double>(i % 50), static_cast<double>(i % 40));
+         d.Options.ColorM.Scale(1, 1, 1, 0.5);
+         return d;
+       }},
+  };
+  auto src = NewImageFromImage(Decoded(16, 8, Pattern));
+  auto dstRoot = NewImage(64, 48);
+  auto dst = dstRoot->SubImage({4, 2, 60, 40});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CellDraw> draws;
+    for (size_t i = 0; i < c.count; ++i) draws.push_back(c.make(i));
+    auto oneByOne = [&] {
+      for (const CellDraw& d : draws) dst->DrawImage(*src->SubImage(d.Cell), &d.Options);
+    };
+    // A first frame leaves nothing to the others to make: the destination's
+    // own texture, the source's levels.
+    FlushTrace(oneByOne);
+    const std::vector<std::string> want = FlushTrace(oneByOne);
+    const std::vector<std::string> got = FlushTrace([&] { dst->DrawImageCells(*src, draws); });
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(got[k], want[k]) << "driver call " << k;
   }
 }
 

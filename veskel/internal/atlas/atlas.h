@@ -81,6 +81,10 @@ class Image : public std::enable_shared_from_this<Image> {
   // written once, already in texture coordinates.
   void DrawQuad(Image& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                 const graphicsdriver::DrawState& state);
+  // DrawQuad of each quad in order, the checks and offsets made once: the
+  // same draws as one DrawQuad per quad.
+  void DrawQuads(Image& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+                 const graphicsdriver::DrawState& state);
   // Replaces every pixel: `pix` (4 x width x height bytes, premultiplied)
   // where `mask` (1 bit a pixel, empty for all) is set; empty `pix` clears
   // the image. The border stays transparent.

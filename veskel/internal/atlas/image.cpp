@@ -107,6 +107,12 @@ void Image::DrawQuad(Image& src, const graphicsdriver::Quad& quad, const affine:
   ImageOps::DrawQuad(*this, src, quad, colorM, state);
 }
 
+void Image::DrawQuads(Image& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+                      const DrawState& state) {
+  FrameLockScope lock;
+  ImageOps::DrawQuads(*this, src, quads, colorM, state);
+}
+
 void Image::ReplacePixels(std::span<const uint8_t> pix, std::span<const uint8_t> mask) {
   FrameLockScope lock;
   ImageOps::ReplacePixels(*this, pix, mask);
@@ -304,15 +310,53 @@ void ImageOps::DrawQuad(Image& dst, Image& src, const graphicsdriver::Quad& quad
   SubmitDraw(dst, bindings, vertices, graphicsdriver::QuadIndices, colorM, state, o);
 }
 
+void ImageOps::DrawQuads(Image& dst, Image& src, std::span<const graphicsdriver::Quad> quads,
+                         const affine::ColorMPtr& colorM, const DrawState& state) {
+  if (quads.empty()) return;
+  // The checks and allocations of the first draw leave nothing to do for
+  // the others, and nothing between them moves an image.
+  const DrawOffsets o = PrepareDraw(dst, {.Sources = {&src}}, false);
+  const auto [w, h] = src.backend_->restorable->InternalSize();
+  const graphicsdriver::SideDivider byWidth(w), byHeight(h);
+  constexpr size_t chunk = 64;
+  constexpr size_t quadFloats = 4 * VertexFloatNum;
+  float vertices[chunk * quadFloats];
+  for (size_t first = 0; first < quads.size(); first += chunk) {
+    const size_t n = std::min(chunk, quads.size() - first);
+    for (size_t k = 0; k < n; ++k) {
+      WriteAdjustedQuad(quads[first + k], o.dx, o.dy, o.ox, o.oy, byWidth, byHeight, vertices + k * quadFloats);
+    }
+    SubmitQuads(dst, src, std::span<const float>(vertices, n * quadFloats), colorM, state, o);
+  }
+}
+
+DrawState ImageOps::MovedState(const DrawState& state, const Image* first, const DrawOffsets& o) {
+  DrawState moved = state;
+  if (first && moved.SrcRegion.Width != 0 && moved.SrcRegion.Height != 0) {
+    moved.SrcRegion.X += o.ox;
+    moved.SrcRegion.Y += o.oy;
+  }
+  moved.DstRegion.X += o.dx;
+  moved.DstRegion.Y += o.dy;
+  return moved;
+}
+
+void ImageOps::NoteSources(const Bindings& bindings) {
+  for (Image* src : bindings.Sources) {
+    if (src && !src->node_ && CanBePutOnAtlas(*src)) AddToPutOnAtlas(*src);
+  }
+}
+
+void ImageOps::SubmitQuads(Image& dst, Image& src, std::span<const float> vertices, const affine::ColorMPtr& colorM,
+                           const DrawState& state, const DrawOffsets& o) {
+  dst.backend_->restorable->DrawQuads(*src.backend_->restorable, vertices, colorM, MovedState(state, &src, o));
+  NoteSources({.Sources = {&src}});
+}
+
 void ImageOps::SubmitDraw(Image& dst, const Bindings& bindings, std::span<const float> vertices,
                           std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
                           const DrawState& state, const DrawOffsets& o) {
-  graphicsdriver::Region srcRegion = state.SrcRegion;
   const Image* first = bindings.Sources[0];
-  if (first && srcRegion.Width != 0 && srcRegion.Height != 0) {
-    srcRegion.X += o.ox;
-    srcRegion.Y += o.oy;
-  }
 
   restorable::Bindings down;
   if (bindings.Shader) {
@@ -333,15 +377,8 @@ void ImageOps::SubmitDraw(Image& dst, const Bindings& bindings, std::span<const 
     down.Sources[0] = first->backend_->restorable.get();
   }
 
-  DrawState moved = state;
-  moved.DstRegion.X += o.dx;
-  moved.DstRegion.Y += o.dy;
-  moved.SrcRegion = srcRegion;
-  dst.backend_->restorable->DrawTriangles(down, vertices, indices, colorM, moved);
-
-  for (Image* src : bindings.Sources) {
-    if (src && !src->node_ && CanBePutOnAtlas(*src)) AddToPutOnAtlas(*src);
-  }
+  dst.backend_->restorable->DrawTriangles(down, vertices, indices, colorM, MovedState(state, first, o));
+  NoteSources(bindings);
 }
 
 void ImageOps::ReplacePixels(Image& image, std::span<const uint8_t> pix, std::span<const uint8_t> mask) {

@@ -81,6 +81,8 @@ class ImageOps {
                             const graphicsdriver::DrawState& state, bool keepOnAtlas);
   static void DrawQuad(Image& dst, Image& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                        const graphicsdriver::DrawState& state);
+  static void DrawQuads(Image& dst, Image& src, std::span<const graphicsdriver::Quad> quads,
+                        const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state);
   static void ReplacePixels(Image& image, std::span<const uint8_t> pix, std::span<const uint8_t> mask);
   static base::Result<restorable::RGBA> At(Image& image, graphicsdriver::Graphics& graphics, int x, int y);
   static void Dispose(Image& image, bool markDisposed);
@@ -91,6 +93,14 @@ class ImageOps {
   static void SubmitDraw(Image& dst, const Bindings& bindings, std::span<const float> vertices,
                          std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
                          const graphicsdriver::DrawState& state, const DrawOffsets& offsets);
+  // SubmitDraw of a run of quads of one source (32 floats each).
+  static void SubmitQuads(Image& dst, Image& src, std::span<const float> vertices, const affine::ColorMPtr& colorM,
+                          const graphicsdriver::DrawState& state, const DrawOffsets& offsets);
+  // The state a draw goes down with: its regions moved by the offsets.
+  static graphicsdriver::DrawState MovedState(const graphicsdriver::DrawState& state, const Image* first,
+                                              const DrawOffsets& offsets);
+  // Counts a draw's sources to be put (back) on a page.
+  static void NoteSources(const Bindings& bindings);
   // Releases a placement that outlived its image.
   static void DisposePlacement(const std::shared_ptr<Backend>& backend, packing::Node* node);
   static void DisposeShader(Shader& shader);

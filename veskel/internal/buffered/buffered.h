@@ -72,6 +72,10 @@ class Image : public std::enable_shared_from_this<Image> {
   // DrawQuad); before the first frame it is queued as DrawTriangles.
   void DrawQuad(Image& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                 const graphicsdriver::DrawState& state);
+  // DrawQuad of each quad in order: the same draws, the pending pixels
+  // resolved once.
+  void DrawQuads(Image& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+                 const graphicsdriver::DrawState& state);
   // Drops the CPU copy and releases the image at the next BeginFrame.
   void MarkDisposed();
   base::Result<> DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg);

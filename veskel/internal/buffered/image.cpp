@@ -214,6 +214,19 @@ void Image::DrawQuad(Image& src, const graphicsdriver::Quad& quad, const affine:
   dropCopy();
 }
 
+void Image::DrawQuads(Image& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+                      const graphicsdriver::DrawState& state) {
+  if (&src == this) base::Fatal("buffered: Image.DrawTriangles: source images must be different from the receiver");
+  if (!CurrentState().Commands.Flushed()) {
+    for (const graphicsdriver::Quad& quad : quads) DrawQuad(src, quad, colorM, state);
+    return;
+  }
+  src.resolvePendingPixels(true);
+  resolvePendingPixels(false);
+  img_->DrawQuads(*src.img_, quads, colorM, state);
+  dropCopy();
+}
+
 void Image::MarkDisposed() {
   auto self = shared_from_this();
   if (CurrentState().Commands.TryAdd([self] { self->markDisposedNow(); })) return;

@@ -24,23 +24,10 @@ void CommandQueue::EnqueueDrawTrianglesCommand(Image* dst, Bindings bindings, st
   }
 
   // A draw that does not fit the batch starts a new one and never merges.
-  bool split = false;
-  if (tmpNumVertexFloats_ + vertices.size() > static_cast<size_t>(MaxVertexFloatsPerBatch) ||
-      tmpNumIndices_ + indices.size() > static_cast<size_t>(IndicesNum)) {
-    tmpNumVertexFloats_ = 0;
-    tmpNumIndices_ = 0;
-    split = true;
-  }
-
+  const bool split = splitBatchFor(vertices.size(), indices.size());
   const size_t firstVertex = vertices_.size();
   vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
-  // Rebased to the vertices already in the batch, in 16-bit arithmetic.
-  const auto base = static_cast<uint16_t>(tmpNumVertexFloats_ / VertexFloatNum);
-  // Appended one by one: growing the list first would fill it with zeros
-  // only to overwrite them.
-  for (uint16_t index : indices) indices_.push_back(static_cast<uint16_t>(index + base));
-  tmpNumVertexFloats_ += vertices.size();
-  tmpNumIndices_ += indices.size();
+  appendToBatch(indices, vertices.size());
 
   // The offsets and the source region in texture coordinates of source 0;
   // the vertices are already converted by the atlas. Zeros stay as they
@@ -71,6 +58,85 @@ void CommandQueue::EnqueueDrawTrianglesCommand(Image* dst, Bindings bindings, st
     }
   }
 
+  pushDrawTrianglesCommand(dst, bindings, colorM, state, firstVertex, vertices.size(), indices.size());
+}
+
+void CommandQueue::EnqueueQuads(Image* dst, const Bindings& bindings, std::span<const float> vertices,
+                                const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state) {
+  constexpr size_t quadFloats = 4 * VertexFloatNum;
+  const graphicsdriver::Region& region = state.SrcRegion;
+  bool anyToConvert = region.X != 0 || region.Y != 0 || region.Width != 0 || region.Height != 0;
+  for (const auto& offset : bindings.Offsets) anyToConvert = anyToConvert || offset[0] != 0 || offset[1] != 0;
+  // Offsets and regions are converted draw by draw; an even-odd draw's
+  // merge depends on its own vertices.
+  if (anyToConvert || state.EvenOdd) {
+    for (size_t at = 0; at + quadFloats <= vertices.size(); at += quadFloats) {
+      EnqueueDrawTrianglesCommand(dst, bindings, vertices.subspan(at, quadFloats), graphicsdriver::QuadIndices,
+                                  colorM, state);
+    }
+    return;
+  }
+  const size_t start = vertices_.size();
+  vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  // The run's indices are written in place: six a quad, each rebased to its
+  // batch as appendToBatch would.
+  constexpr size_t quadIndices = graphicsdriver::QuadIndices.size();
+  const size_t quads = vertices.size() / quadFloats;
+  indices_.resize(indices_.size() + quads * quadIndices);
+  uint16_t* index = indices_.data() + indices_.size() - quads * quadIndices;
+  DrawTrianglesCommand* into = nullptr;
+  for (size_t at = 0; at + quadFloats <= vertices.size(); at += quadFloats) {
+    const bool split = splitBatchFor(quadFloats, quadIndices);
+    const auto base = static_cast<uint16_t>(tmpNumVertexFloats_ / VertexFloatNum);
+    for (uint16_t i : graphicsdriver::QuadIndices) *index++ = static_cast<uint16_t>(i + base);
+    tmpNumVertexFloats_ += quadFloats;
+    tmpNumIndices_ += quadIndices;
+    if (!split) {
+      // The first quad merges as any draw would; every later one finds the
+      // command the one before it went into, made or merged with this very
+      // state.
+      if (!into && !commands_.empty()) {
+        DrawTrianglesCommand* last = commands_.back()->AsDrawTriangles();
+        if (last && last->CanMergeWithDrawTrianglesCommand(vertices_, dst, bindings, vertices.subspan(at, quadFloats),
+                                                           *colorM, state)) {
+          into = last;
+        }
+      }
+      if (into) {
+        into->NumVertices += quadFloats;
+        into->NumIndices += static_cast<int>(quadIndices);
+        continue;
+      }
+    }
+    into = pushDrawTrianglesCommand(dst, bindings, colorM, state, start + at, quadFloats, quadIndices);
+  }
+}
+
+bool CommandQueue::splitBatchFor(size_t numVertexFloats, size_t numIndices) {
+  if (tmpNumVertexFloats_ + numVertexFloats <= static_cast<size_t>(MaxVertexFloatsPerBatch) &&
+      tmpNumIndices_ + numIndices <= static_cast<size_t>(IndicesNum)) {
+    return false;
+  }
+  tmpNumVertexFloats_ = 0;
+  tmpNumIndices_ = 0;
+  return true;
+}
+
+void CommandQueue::appendToBatch(std::span<const uint16_t> indices, size_t numVertexFloats) {
+  // Rebased to the vertices already in the batch, in 16-bit arithmetic.
+  const auto base = static_cast<uint16_t>(tmpNumVertexFloats_ / VertexFloatNum);
+  // Appended one by one: growing the list first would fill it with zeros
+  // only to overwrite them.
+  for (uint16_t index : indices) indices_.push_back(static_cast<uint16_t>(index + base));
+  tmpNumVertexFloats_ += numVertexFloats;
+  tmpNumIndices_ += indices.size();
+}
+
+DrawTrianglesCommand* CommandQueue::pushDrawTrianglesCommand(Image* dst, const Bindings& bindings,
+                                                             const affine::ColorMPtr& colorM,
+                                                             const graphicsdriver::DrawState& state,
+                                                             size_t firstVertex, size_t numVertices,
+                                                             size_t numIndices) {
   std::unique_ptr<DrawTrianglesCommand> c = newDrawTrianglesCommand();
   c->Dst = dst->shared_from_this();
   for (size_t i = 0; i < bindings.Sources.size(); i++) {
@@ -86,9 +152,11 @@ void CommandQueue::EnqueueDrawTrianglesCommand(Image* dst, Bindings bindings, st
   c->ColorM = colorM;
   c->State = state;
   c->FirstVertex = firstVertex;
-  c->NumVertices = vertices.size();
-  c->NumIndices = static_cast<int>(indices.size());
+  c->NumVertices = numVertices;
+  c->NumIndices = static_cast<int>(numIndices);
+  DrawTrianglesCommand* pushed = c.get();
   commands_.push_back(std::move(c));
+  return pushed;
 }
 
 std::unique_ptr<DrawTrianglesCommand> CommandQueue::newDrawTrianglesCommand() {

@@ -149,6 +149,12 @@ class CommandQueue {
   void EnqueueDrawTrianglesCommand(Image* dst, Bindings bindings, std::span<const float> vertices,
                                    std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
                                    graphicsdriver::DrawState state);
+  // Adds one draw of QuadIndices per quad of `vertices` (32 floats each),
+  // in order, exactly as that many EnqueueDrawTrianglesCommand calls would:
+  // the vertices are copied at once, and a quad after the first merges
+  // without the state test its predecessor already passed.
+  void EnqueueQuads(Image* dst, const Bindings& bindings, std::span<const float> vertices,
+                    const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state);
 
   // Runs the queue on the rendering thread and returns its error.
   base::Result<> Flush(graphicsdriver::Graphics& graphics);
@@ -160,6 +166,17 @@ class CommandQueue {
   // Runs the queue on this thread.
   base::Result<> FlushHere(graphicsdriver::Graphics& graphics);
   std::unique_ptr<DrawTrianglesCommand> newDrawTrianglesCommand();
+  // Starts a batch when a draw of this many vertex floats and indices does
+  // not fit the one being filled; true when it did.
+  bool splitBatchFor(size_t numVertexFloats, size_t numIndices);
+  // Appends a draw's indices rebased to the batch and counts it in.
+  void appendToBatch(std::span<const uint16_t> indices, size_t numVertexFloats);
+  // Appends a new command for the draw whose vertices start at firstVertex;
+  // returns it.
+  DrawTrianglesCommand* pushDrawTrianglesCommand(Image* dst, const Bindings& bindings,
+                                                 const affine::ColorMPtr& colorM,
+                                                 const graphicsdriver::DrawState& state, size_t firstVertex,
+                                                 size_t numVertices, size_t numIndices);
 
   std::vector<std::unique_ptr<Command>> commands_;
   // Vertex floats and indices of every queued draw, back to back; the

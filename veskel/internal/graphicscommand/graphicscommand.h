@@ -76,6 +76,10 @@ class Image : public std::enable_shared_from_this<Image> {
   // IndicesNum indices is fatal, as is the screen image as a source.
   void DrawTriangles(const Bindings& bindings, std::span<const float> vertices, std::span<const uint16_t> indices,
                      const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state);
+  // DrawTriangles of `src` with QuadIndices once per quad of `vertices` (32
+  // floats each), in order: the same commands as one call per quad.
+  void DrawQuads(Image& src, std::span<const float> vertices, const affine::ColorMPtr& colorM,
+                 const graphicsdriver::DrawState& state);
 
   // Buffers one rectangle upload (mask: see ReplacePixelsArgs). The bytes
   // are referenced: they stay unchanged until the upload has run.

@@ -50,6 +50,16 @@ void Image::DrawTriangles(const Bindings& bindings, std::span<const float> verti
   CurrentState().Queue.EnqueueDrawTrianglesCommand(this, bindings, vertices, indices, colorM, state);
 }
 
+void Image::DrawQuads(Image& src, std::span<const float> vertices, const affine::ColorMPtr& colorM,
+                      const graphicsdriver::DrawState& state) {
+  // What DrawTriangles does before each draw, done once: the uploads it
+  // resolves are then resolved for the draws after the first.
+  CheckSource(src);
+  src.resolveBufferedReplacePixels();
+  resolveBufferedReplacePixels();
+  CurrentState().Queue.EnqueueQuads(this, {.Sources = {&src}}, vertices, colorM, state);
+}
+
 void Image::ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8_t> mask, int x, int y, int width,
                           int height) {
   bufferedRP_.push_back({.Pixels = pixels, .Mask = mask, .X = x, .Y = y, .Width = width, .Height = height});

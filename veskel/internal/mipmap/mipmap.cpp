@@ -118,6 +118,20 @@ void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affin
   drawAtLevel(bindings, v, graphicsdriver::QuadIndices, colorM, state, level);
 }
 
+void Mipmap::DrawQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+                       const graphicsdriver::DrawState& state) {
+  if (quads.empty()) return;
+  // Levels of this image are let go after the first draw, before the
+  // others, as draw by draw.
+  if (!imgs_.empty()) {
+    DrawQuad(src, quads.front(), colorM, state, true);
+    quads = quads.subspan(1);
+    if (quads.empty()) return;
+  }
+  orig_->DrawQuads(*src.orig_, quads, colorM, state);
+  disposeMipmaps();
+}
+
 void Mipmap::drawAtLevel(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
                          const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state, int level) {
   // The sources' images stay alive in their mipmaps for the draw.

@@ -44,6 +44,10 @@ using RGBA = buffered::RGBA;
 inline constexpr int MaxLevel = 6;
 inline constexpr int MaxLevelImageSize = 4096;
 
+// The level for drawing the quad with QuadIndices: the least of its
+// triangles' edges' (LevelFromDistance), from the corners WriteQuad writes.
+int QuadLevel(const graphicsdriver::Quad& q, graphicsdriver::Filter filter);
+
 class Mipmap {
  public:
   Mipmap(const Mipmap&) = delete;
@@ -63,6 +67,15 @@ class Mipmap {
   // QuadIndices. A draw at full size goes down as the quad itself.
   void DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                 const graphicsdriver::DrawState& state, bool canSkipMipmap);
+  // Whether DrawQuad of `quad` from `src` draws at full size.
+  static bool DrawsAtFullSize(const Mipmap& src, const graphicsdriver::Quad& quad, graphicsdriver::Filter filter,
+                              bool canSkipMipmap) {
+    return canSkipMipmap || src.volatile_ || QuadLevel(quad, filter) == 0;
+  }
+  // DrawQuad of each quad in order, every one of which draws at full size:
+  // the same draws, passed down together.
+  void DrawQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+                 const graphicsdriver::DrawState& state);
   void ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width, int height);
   base::Result<RGBA> At(graphicsdriver::Graphics& graphics, int x, int y);
   void SetVolatile(bool v);
@@ -115,9 +128,6 @@ std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> progr
 int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1,
                       graphicsdriver::Filter filter);
 
-// The level for drawing the quad with QuadIndices: the least of its
-// triangles' edges' (LevelFromDistance), from the corners WriteQuad writes.
-int QuadLevel(const graphicsdriver::Quad& q, graphicsdriver::Filter filter);
 
 // The frame lock held for a run of draws (buffered::HoldFrameLock).
 inline bool HoldFrameLock() { return buffered::HoldFrameLock(); }

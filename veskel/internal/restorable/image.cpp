@@ -196,6 +196,26 @@ void Image::DrawTriangles(const Bindings& bindings, std::span<const float> verti
   image_->DrawTriangles(gpu, vertices, indices, colorM, state);
 }
 
+void Image::DrawQuads(Image& src, std::span<const float> vertices, const affine::ColorMPtr& colorM,
+                      const DrawState& state) {
+  if (priority_) base::Fatal("restorable: DrawTriangles cannot be called on a priority image");
+  if (vertices.empty()) return;
+  // The first draw makes stale what depends on this image; the others find
+  // nothing more to do.
+  State& s = CurrentState();
+  s.registry.MakeStaleIfDependingOn(this);
+  if (!s.needsRestoring || screen_ || volatile_ || src.stale_ || src.volatile_) {
+    makeStale();
+  } else {
+    constexpr size_t quadFloats = 4 * graphicsdriver::VertexFloatNum;
+    for (size_t at = 0; at + quadFloats <= vertices.size(); at += quadFloats) {
+      appendDrawRecord({.Sources = {&src}}, vertices.subspan(at, quadFloats), graphicsdriver::QuadIndices, colorM,
+                       state);
+    }
+  }
+  image_->DrawQuads(*src.image_, vertices, colorM, state);
+}
+
 void Image::appendDrawRecord(const Bindings& bindings, std::span<const float> vertices,
                              std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
                              const DrawState& state) {

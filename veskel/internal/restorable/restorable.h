@@ -71,6 +71,10 @@ class Image {
   // Draws into this image; without a shader only source 0 is passed on.
   void DrawTriangles(const Bindings& bindings, std::span<const float> vertices, std::span<const uint16_t> indices,
                      const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state);
+  // DrawTriangles of `src` with QuadIndices once per quad of `vertices` (32
+  // floats each), in order, as one call per quad would record and draw.
+  void DrawQuads(Image& src, std::span<const float> vertices, const affine::ColorMPtr& colorM,
+                 const graphicsdriver::DrawState& state);
   // The pixel at (x, y), transparent outside the image. The first read
   // after a write flushes the queue and reads the whole image back.
   base::Result<RGBA> At(graphicsdriver::Graphics& graphics, int x, int y);

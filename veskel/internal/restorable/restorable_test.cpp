@@ -290,6 +290,54 @@ TEST_F(RestoringTest, WritingASourceMakesItsDependantsStale) {
   EXPECT_TRUE(d->IsStale()) << "disposing a source";
 }
 
+// Quads drawn at once are recorded as draws of one quad each: a lost
+// device rebuilds every one of them, and more quads than the record holds
+// make the image stale as that many single draws do.
+TEST_F(RestoringTest, QuadsDrawnAtOnceAreRecordedOneByOne) {
+  auto a = New(3, 2);
+  Fill(*a, 0, 0, 3, 2, Pattern);
+  const auto [sw, sh] = a->InternalSize();
+  // Quad k copies a's pixel (k % 3, 0) to (k % 8, 0).
+  auto quads = [&](size_t n) {
+    std::vector<float> v;
+    const float v1 = 1.0f / static_cast<float>(sh);
+    for (size_t k = 0; k < n; ++k) {
+      const auto dx = static_cast<float>(k % 8);
+      const float u0 = static_cast<float>(k % 3) / static_cast<float>(sw);
+      const float u1 = static_cast<float>(k % 3 + 1) / static_cast<float>(sw);
+      const float q[] = {dx, 0, u0, 0, 1, 1, 1, 1, dx + 1, 0, u1, 0,  1, 1, 1, 1,
+                         dx, 1, u0, v1, 1, 1, 1, 1, dx + 1, 1, u1, v1, 1, 1, 1, 1};
+      v.insert(v.end(), std::begin(q), std::end(q));
+    }
+    return v;
+  };
+  struct Case {
+    size_t quads;
+    bool stale;
+  };
+  std::vector<std::shared_ptr<Image>> drawn;
+  for (const Case& c : {Case{5, false}, Case{MaxDrawTrianglesHistoryCount + 1, true}}) {
+    auto b = New(8, 8);
+    const auto [dw, dh] = b->InternalSize();
+    b->DrawQuads(*a, quads(c.quads), affine::Identity(),
+                 {.Mode = graphicsdriver::CompositeModeCopy,
+                  .DstRegion = {0, 0, static_cast<float>(dw), static_cast<float>(dh)}});
+    EXPECT_EQ(b->IsStale(), c.stale) << c.quads << " quads";
+    drawn.push_back(b);
+  }
+  EndFrame();
+
+  driver().LoseDevice();
+  base::Result<> r = RestoreIfNeeded(driver());
+  ASSERT_TRUE(r) << r.error().Message();
+  // Read through a draw, so the pixels come from the rebuilt texture.
+  auto view = New(8, 8);
+  Copy(*view, *drawn[0], 0, 0, 8, 8);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(At(*view, x, 0), x < 5 ? Pattern(x % 3, 0) : kClearPixel) << x;
+  }
+}
+
 TEST_F(RestoringTest, APartWrittenAfterARecordedDrawStopsTheProgram) {
   auto a = New(3, 2);
   Fill(*a, 0, 0, 3, 2, Pattern);

@@ -1,5 +1,7 @@
 #include "veskel/internal/restorable/testing/gltesting.h"
 
+#include <cstdio>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -56,11 +58,62 @@ base::Result<> CountingGraphics::Begin() {
   return inner_.Begin();
 }
 
+namespace {
+
+void AppendFloats(std::string& line, std::span<const float> values) {
+  char text[32];
+  for (float v : values) {
+    std::snprintf(text, sizeof text, " %a", static_cast<double>(v));
+    line += text;
+  }
+}
+
+void AppendRegion(std::string& line, const graphicsdriver::Region& r) {
+  const float values[] = {r.X, r.Y, r.Width, r.Height};
+  AppendFloats(line, values);
+}
+
+}  // namespace
+
+base::Result<> CountingGraphics::SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) {
+  if (tracing_) {
+    std::string line = "SetVertices";
+    AppendFloats(line, vertices);
+    line += " indices";
+    for (uint16_t i : indices) line += " " + std::to_string(i);
+    trace_.push_back(std::move(line));
+  }
+  return inner_.SetVertices(vertices, indices);
+}
+
 base::Result<> CountingGraphics::DrawTriangles(graphicsdriver::ImageID dstID,
                                                const graphicsdriver::Bindings& bindings,
                                                const graphicsdriver::DrawState& state,
                                                const graphicsdriver::ColorM& colorM, int indexLen, int indexOffset) {
   ++counts_.draws;
+  if (tracing_) {
+    std::string line = "DrawTriangles dst " + std::to_string(dstID) + " sources";
+    for (graphicsdriver::ImageID id : bindings.Sources) line += " " + std::to_string(id);
+    line += " shader " + std::to_string(bindings.Shader) + " offsets";
+    for (const auto& offset : bindings.Offsets) AppendFloats(line, offset);
+    line += " mode " + std::to_string(state.Mode) + " filter " +
+            std::to_string(state.Filter) + " address " + std::to_string(state.Address) + " even-odd " +
+            std::to_string(state.EvenOdd) + " regions";
+    AppendRegion(line, state.DstRegion);
+    AppendRegion(line, state.SrcRegion);
+    line += " colour";
+    if (colorM.IsIdentity()) {
+      line += " identity";
+    } else {
+      std::array<float, 16> body;
+      std::array<float, 4> translate;
+      colorM.Elements(body, translate);
+      AppendFloats(line, body);
+      AppendFloats(line, translate);
+    }
+    line += " indices " + std::to_string(indexLen) + " from " + std::to_string(indexOffset);
+    trace_.push_back(std::move(line));
+  }
   return inner_.DrawTriangles(dstID, bindings, state, colorM, indexLen, indexOffset);
 }
 

@@ -16,6 +16,9 @@
 
 #include <memory>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 
@@ -54,6 +57,11 @@ class CountingGraphics final : public graphicsdriver::Graphics, public graphicsd
   // Every texture reports lost until the next Reset.
   void LoseDevice() { lost_ = true; }
   bool lost() const { return lost_; }
+  // While tracing, each SetVertices and DrawTriangles is kept as a line of
+  // its arguments (floats in hexadecimal, so equal lines mean equal bits).
+  void SetTracing(bool on) { tracing_ = on; }
+  // The lines kept since the last call.
+  std::vector<std::string> TakeTrace() { return std::exchange(trace_, {}); }
 
   base::Result<> Begin() override;
   base::Result<> DrawTriangles(graphicsdriver::ImageID dstID, const graphicsdriver::Bindings& bindings,
@@ -74,9 +82,7 @@ class CountingGraphics final : public graphicsdriver::Graphics, public graphicsd
   }
   void SetFullscreen(bool fullscreen) override { inner_.SetFullscreen(fullscreen); }
   void SetTransparent(bool transparent) override { inner_.SetTransparent(transparent); }
-  base::Result<> SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) override {
-    return inner_.SetVertices(vertices, indices);
-  }
+  base::Result<> SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) override;
   void SetVsyncEnabled(bool enabled) override { inner_.SetVsyncEnabled(enabled); }
   base::Result<> Reset() override;
 
@@ -88,6 +94,8 @@ class CountingGraphics final : public graphicsdriver::Graphics, public graphicsd
   Counts counts_;
   bool needsRestoring_ = false;
   bool lost_ = false;
+  bool tracing_ = false;
+  std::vector<std::string> trace_;
 };
 
 }  // namespace veskel::restorable
