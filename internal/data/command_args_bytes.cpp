@@ -115,8 +115,8 @@ uint64_t BigEndian(const unsigned char* bytes, size_t n) {
 
 // Passes `at` over the next value of [at, end) when Walk would read it
 // without a failure and leave `same` true: every form the shortest for its
-// value, map keys strings, no binary, extension or reserved code, and no
-// container deeper than `levels` (the levels left to the reader, at most
+// value, map keys strings (not binary), no extension or reserved code, and
+// no container deeper than `levels` (the levels left to the reader, at most
 // kShortestDepth). False leaves the value, whatever it holds, to Walk, which
 // then gives the failure or the written-back bytes; `at` is then of no use.
 // One tight pass with no results to build: the arguments of every command
@@ -151,12 +151,20 @@ bool Shortest(const unsigned char*& at, const unsigned char* end, int levels, bo
     switch (code) {
       case 0xd9:
       case 0xda:
-      case 0xdb: {
-        const size_t size = size_t{1} << (code - 0xd9);
+      case 0xdb:
+      case 0xc4:
+      case 0xc5:
+      case 0xc6: {
+        const bool binary = code <= 0xc6;
+        const int form = code - (binary ? 0xc4 : 0xd9);
+        const size_t size = size_t{1} << form;
         if (size > left) return false;
         payload = BigEndian(at, size);
         at += size;
-        if (payload <= (code == 0xd9 ? 31 : code == 0xda ? 0xff : 0xffff)) return false;
+        // Up to the bound of its form a length fits a shorter header; bin 8
+        // is the shortest binary form.
+        static constexpr uint64_t kShorterBounds[] = {31, 0xff, 0xffff};
+        if ((form > 0 || !binary) && payload <= kShorterBounds[form]) return false;
         break;
       }
       case 0xca:
