@@ -94,6 +94,100 @@ TEST(ProjectTest, ErrorsOfMapsAndEventsNameOffsetsInTheFile) {
   }
 }
 
+// The project's read notes where a map's events lie, and the map's decoding
+// takes their bytes from the notes: every shape of map must give the events
+// that the map's bytes read alone, without notes, give.
+TEST(ProjectTest, MapsDecodeTheSameEventsAsTheirBytesAlone) {
+  auto event = [](int id, Value commands) {
+    return Map({{"id", Int(id)}, {"x", Int(id)}, {"pages", Array({Map({{"commands", std::move(commands)}})})}});
+  };
+  const Value wait = Map({{"name", Str("wait")}, {"args", Map({{"time", Int(9)}})}});
+  const Value damaged = Map({{"name", Str("wait")}, {"args", Map({{"time", Str("soon")}})}});
+  const Value events = Array({event(1, Array({wait})), Map({{"id", Int(2)}}), Nil(), event(3, Array({damaged})),
+                              event(4, Array({wait, wait}))});
+  struct Case {
+    const char* name;
+    std::string mapBytes;
+  } cases[] = {
+      {"rooms last", Bytes(Map({{"id", Int(1)}, {"rooms", Array({Map({{"id", Int(1)}, {"events", events}})})}}))},
+      {"rooms first, events before other keys",
+       Bytes(Map({{"rooms", Array({Map({{"events", events}, {"tiles", Array({Array({Int(1), Int(2)})})}})})},
+                  {"id", Int(1)}}))},
+      {"several rooms, one nil, one without events",
+       Bytes(Map(
+           {{"rooms", Array({Map({{"events", events}}), Nil(), Map({{"id", Int(2)}}), Map({{"events", events}})})}}))},
+      {"rooms twice",
+       Bytes(Map({{"rooms", Array({Map({{"events", events}})})}, {"rooms", Array({Map({{"events", events}})})}}))},
+      {"events twice in a room",
+       Bytes(Map({{"rooms", Array({Map({{"events", events}, {"events", Array({event(5, Array({wait}))})}})})}}))},
+      {"events nil", Bytes(Map({{"rooms", Array({Map({{"events", Nil()}})})}}))},
+      {"an integer room", Bytes(Map({{"rooms", Array({Map({{"events", events}}), Int(3)})}}))},
+      {"integer events", Bytes(Map({{"rooms", Array({Map({{"events", Int(3)}})})}}))},
+      {"an integer key", "\x82\x01\x02\xa5" "rooms\x91\x81\xa6" "events" + Bytes(events)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project read;
+    ASSERT_TRUE(ReadProject("\x81\xa4" "data\x81\xa4" "maps\x91" + c.mapBytes, read));
+    const data::Map& noted = *read.Game->Maps[0];
+    const data::Map alone(c.mapBytes);
+    base::Result<> notedDecoded = noted.EnsureDecoded();
+    base::Result<> aloneDecoded = alone.EnsureDecoded();
+    ASSERT_EQ(notedDecoded.has_value(), aloneDecoded.has_value());
+    EXPECT_EQ(*easymsgpack::Marshal(noted), c.mapBytes);
+    if (!aloneDecoded) continue;
+    ASSERT_EQ(noted.Rooms().size(), alone.Rooms().size());
+    for (size_t r = 0; r < alone.Rooms().size(); ++r) {
+      if (alone.Rooms()[r] == nullptr) {
+        EXPECT_EQ(noted.Rooms()[r], nullptr);
+        continue;
+      }
+      const auto& want = alone.Rooms()[r]->Events;
+      const auto& got = noted.Rooms()[r]->Events;
+      ASSERT_EQ(got.size(), want.size()) << "room " << r;
+      for (size_t e = 0; e < want.size(); ++e) {
+        ASSERT_EQ(got[e] == nullptr, want[e] == nullptr) << "room " << r << " event " << e;
+        if (want[e] == nullptr) continue;
+        EXPECT_EQ(*easymsgpack::Marshal(*got[e]), *easymsgpack::Marshal(*want[e])) << "room " << r << " event " << e;
+        EXPECT_EQ(got[e]->EnsureDecoded().has_value(), want[e]->EnsureDecoded().has_value());
+        if (want[e]->IsDecoded()) {
+          EXPECT_EQ(got[e]->Position(), want[e]->Position());
+        }
+      }
+    }
+  }
+}
+
+// A map that its project's read cannot pass over fails the read as passing
+// over its bytes fails, where the map is made as a map is and where not.
+TEST(ProjectTest, MapsThatDoNotPassOverFailTheReadWhereSkipFails) {
+  const std::string event = Bytes(Map({{"id", Int(1)}, {"x", Int(2)}, {"y", Int(3)}, {"pages", Array({})}}));
+  const std::string room = "\x81\xa6" "events" "\x92" + event + event;
+  const std::string map = "\x82\xa2" "id\x01\xa5" "rooms\x91" + room;
+  const std::string head = "\x81\xa4" "data\x81\xa4" "maps\x91";
+  struct Case {
+    const char* name;
+    std::string mapBytes;
+  } cases[] = {
+      {"reserved code in an event", map.substr(0, map.size() - 1) + "\xc1"},
+      {"truncated event", map.substr(0, map.size() - 3)},
+      {"reserved code where a room is", "\x81\xa5" "rooms\x92\xc1\xc0"},
+      {"reserved code as a key", "\x81\xc1\xc0"},
+      {"array longer than its bytes", "\x81\xa5" "rooms\xdc\x00\x09\xc0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = head + c.mapBytes;
+    easymsgpack::Reader skip(bytes);
+    base::Result<> skipped = skip.Skip();
+    ASSERT_FALSE(skipped);
+    Project read;
+    base::Result<> project = ReadProject(bytes, read);
+    ASSERT_FALSE(project);
+    EXPECT_THAT(project.error().Message(), HasSubstr(skipped.error().Message()));
+  }
+}
+
 TEST(ProjectTest, ErrorsOutsideMapsFailTheRead) {
   base::Result<Project> badTexts =
       ReadTree(Map({{"data", Map({{"texts", Map({{"short", Map({{"data", Map({})}})}})}})}}));
