@@ -133,17 +133,26 @@ bool Shortest(const unsigned char*& at, const unsigned char* const end, const in
   int top = 0;
   open[0] = {1, false};
   while (true) {
-    while (open[top].left == 0) {
+    Level& level = open[top];
+    if (level.left == 0) {
       if (top == 0) return true;
       --top;
+      continue;
     }
-    Level& level = open[top];
-    // A map's elements alternate key, value.
-    const bool key = level.map && level.left % 2 == 0;
     --level.left;
     if (at == end) return false;
     const uint8_t code = *at++;
-    if (key && !IsStringCode(code)) return false;
+    // A map's elements alternate key, value: a key leaves an odd count.
+    if (level.map && (level.left & 1) != 0) {
+      // A fixstr, as nearly every key is, at once.
+      if ((code & 0xe0) == 0xa0) {
+        const size_t length = code & 0x1f;
+        if (length > static_cast<size_t>(end - at)) return false;
+        at += length;
+        continue;
+      }
+      if (!IsStringCode(code)) return false;
+    }
     if (code <= 0x7f || code >= 0xe0 || code == 0xc0 || code == 0xc2 || code == 0xc3) continue;
     const auto left = static_cast<size_t>(end - at);
     size_t payload = 0;

@@ -613,16 +613,25 @@ KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& res
     result = reader.Skip();
     return result ? KeyRead::kRead : KeyRead::kReadFailed;
   } else {
+    // `result` (a success as it comes) takes only a failure: a read of every
+    // key of every record, and an assignment of the result is a call.
     auto& member = record.*(field.member);
-    if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
-      result = ReadAny(reader, member);
-    } else {
-      result = F::CodecType::Read(reader, member);
+    base::Result<> read = [&] {
+      if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
+        return ReadAny(reader, member);
+      } else {
+        return F::CodecType::Read(reader, member);
+      }
+    }();
+    if (!read) {
+      result = std::move(read);
+      return KeyRead::kReadFailed;
     }
-    if (!result) return KeyRead::kReadFailed;
     if (field.after_read != nullptr) {
-      result = field.after_read(record);
-      if (!result) return KeyRead::kHookFailed;
+      if (base::Result<> hooked = field.after_read(record); !hooked) {
+        result = std::move(hooked);
+        return KeyRead::kHookFailed;
+      }
     }
     return KeyRead::kRead;
   }
