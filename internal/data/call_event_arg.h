@@ -10,6 +10,7 @@
 
 #include "internal/data/uuid.h"
 #include "internal/data/value_types.h"
+#include "internal/easymsgpack/text.h"
 
 namespace data {
 

@@ -16,7 +16,8 @@
 #include "internal/data/command.h"
 #include "internal/data/motion.h"
 #include "internal/data/value_types.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
 
 namespace data {
 
@@ -30,14 +31,6 @@ struct CommandArgsTransfer {
   // other text fades through black.
   easymsgpack::Text Transition;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsTransfer>(
-        "CommandArgsTransfer", Field("valueType", &CommandArgsTransfer::ValueType),
-        Field("roomId", &CommandArgsTransfer::RoomID), Field("x", &CommandArgsTransfer::X),
-        Field("y", &CommandArgsTransfer::Y), Field("dir", &CommandArgsTransfer::Dir),
-        Field("transition", &CommandArgsTransfer::Transition));
-  }
   friend bool operator==(const CommandArgsTransfer&, const CommandArgsTransfer&) = default;
 };
 
@@ -52,15 +45,6 @@ struct CommandArgsSetRoute {
   bool Internal = false;
   CommandList Commands;  // the steps, run as a command list of their own
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsSetRoute>(
-        "CommandArgsSetRoute", Field("eventId", &CommandArgsSetRoute::EventID),
-        Field("eventIdValueType", &CommandArgsSetRoute::EventIDValueType),
-        Field("repeat", &CommandArgsSetRoute::Repeat), Field("skip", &CommandArgsSetRoute::Skip),
-        Field("wait", &CommandArgsSetRoute::Wait), Field("internal", &CommandArgsSetRoute::Internal),
-        Field("commands", &CommandArgsSetRoute::Commands));
-  }
   // The steps by content.
   friend bool operator==(const CommandArgsSetRoute& a, const CommandArgsSetRoute& b) {
     return a.EventID == b.EventID && a.EventIDValueType == b.EventIDValueType && a.Repeat == b.Repeat &&
@@ -80,16 +64,6 @@ struct CommandArgsMoveCharacter {
   bool IgnoreCharacters = false;   // the path search ignores other characters
   bool AllowDiagonalMove = false;  // the path search may step diagonally
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsMoveCharacter>(
-        "CommandArgsMoveCharacter", Field("type", &CommandArgsMoveCharacter::Type),
-        Field("dir", &CommandArgsMoveCharacter::Dir), Field("distance", &CommandArgsMoveCharacter::Distance),
-        Field("x", &CommandArgsMoveCharacter::X), Field("y", &CommandArgsMoveCharacter::Y),
-        Field("valueType", &CommandArgsMoveCharacter::ValueType),
-        Field("ignoreCharacters", &CommandArgsMoveCharacter::IgnoreCharacters),
-        Field("allowDiagonalMove", &CommandArgsMoveCharacter::AllowDiagonalMove));
-  }
   friend bool operator==(const CommandArgsMoveCharacter&, const CommandArgsMoveCharacter&) = default;
 };
 
@@ -101,22 +75,12 @@ struct CommandArgsTurnCharacter {
   data::ValueType ValueType = ValueTypeConstant;  // source of Value
   int64_t Value = 0;  // a Dir or an event id, by Type
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsTurnCharacter>(
-        "CommandArgsTurnCharacter", Field("type", &CommandArgsTurnCharacter::Type),
-        Field("valueType", &CommandArgsTurnCharacter::ValueType), Field("value", &CommandArgsTurnCharacter::Value));
-  }
   friend bool operator==(const CommandArgsTurnCharacter&, const CommandArgsTurnCharacter&) = default;
 };
 
 struct CommandArgsRotateCharacter {
   int64_t Angle = 0;  // 0, 90, 180 or 270: quarter turns clockwise from the current direction
 
-  static constexpr auto MsgpackFields() {
-    return easymsgpack::Record<CommandArgsRotateCharacter>(
-        "CommandArgsRotateCharacter", easymsgpack::Field("angle", &CommandArgsRotateCharacter::Angle));
-  }
   friend bool operator==(const CommandArgsRotateCharacter&, const CommandArgsRotateCharacter&) = default;
 };
 
@@ -125,12 +89,6 @@ struct CommandArgsSetCharacterOpacity {
   int64_t Time = 0;
   bool Wait = false;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsSetCharacterOpacity>(
-        "CommandArgsSetCharacterOpacity", Field("opacity", &CommandArgsSetCharacterOpacity::Opacity),
-        Field("time", &CommandArgsSetCharacterOpacity::Time), Field("wait", &CommandArgsSetCharacterOpacity::Wait));
-  }
   friend bool operator==(const CommandArgsSetCharacterOpacity&, const CommandArgsSetCharacterOpacity&) = default;
 };
 
@@ -144,14 +102,6 @@ struct CommandArgsSetCharacterTint {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsSetCharacterTint>(
-        "CommandArgsSetCharacterTint", Field("red", &CommandArgsSetCharacterTint::Red),
-        Field("green", &CommandArgsSetCharacterTint::Green), Field("blue", &CommandArgsSetCharacterTint::Blue),
-        Field("gray", &CommandArgsSetCharacterTint::Gray), Field("time", &CommandArgsSetCharacterTint::Time),
-        Field("wait", &CommandArgsSetCharacterTint::Wait), Field("tweenType", &CommandArgsSetCharacterTint::TweenType));
-  }
   friend bool operator==(const CommandArgsSetCharacterTint&, const CommandArgsSetCharacterTint&) = default;
 };
 
@@ -174,19 +124,6 @@ struct CommandArgsMoveCamera {
   easymsgpack::Text TweenType;
   bool Wait = false;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsMoveCamera>(
-        "CommandArgsMoveCamera", Field("targetType", &CommandArgsMoveCamera::TargetType),
-        Field("targetIdValueType", &CommandArgsMoveCamera::TargetIDValueType),
-        Field("targetId", &CommandArgsMoveCamera::TargetID), Field("targetName", &CommandArgsMoveCamera::TargetName),
-        Field("posValueType", &CommandArgsMoveCamera::PosValueType), Field("x", &CommandArgsMoveCamera::X),
-        Field("y", &CommandArgsMoveCamera::Y), Field("centerX", &CommandArgsMoveCamera::CenterX),
-        Field("centerY", &CommandArgsMoveCamera::CenterY), Field("follow", &CommandArgsMoveCamera::Follow),
-        Field("moveValueType", &CommandArgsMoveCamera::MoveValueType),
-        Field("moveValue", &CommandArgsMoveCamera::MoveValue), Field("tweenType", &CommandArgsMoveCamera::TweenType),
-        Field("wait", &CommandArgsMoveCamera::Wait));
-  }
   friend bool operator==(const CommandArgsMoveCamera&, const CommandArgsMoveCamera&) = default;
 };
 
@@ -200,14 +137,6 @@ struct CommandArgsFadeScreen {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsFadeScreen>(
-        "CommandArgsFadeScreen", Field("red", &CommandArgsFadeScreen::Red),
-        Field("green", &CommandArgsFadeScreen::Green), Field("blue", &CommandArgsFadeScreen::Blue),
-        Field("opacity", &CommandArgsFadeScreen::Opacity), Field("time", &CommandArgsFadeScreen::Time),
-        Field("wait", &CommandArgsFadeScreen::Wait), Field("tweenType", &CommandArgsFadeScreen::TweenType));
-  }
   friend bool operator==(const CommandArgsFadeScreen&, const CommandArgsFadeScreen&) = default;
 };
 
@@ -221,14 +150,6 @@ struct CommandArgsTintScreen {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsTintScreen>(
-        "CommandArgsTintScreen", Field("red", &CommandArgsTintScreen::Red),
-        Field("green", &CommandArgsTintScreen::Green), Field("blue", &CommandArgsTintScreen::Blue),
-        Field("gray", &CommandArgsTintScreen::Gray), Field("time", &CommandArgsTintScreen::Time),
-        Field("wait", &CommandArgsTintScreen::Wait), Field("tweenType", &CommandArgsTintScreen::TweenType));
-  }
   friend bool operator==(const CommandArgsTintScreen&, const CommandArgsTintScreen&) = default;
 };
 
@@ -239,23 +160,12 @@ struct CommandArgsShake {
   bool Wait = false;
   easymsgpack::Text Direction;  // ShakeDirection: "vertical", or horizontal for any other text
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsShake>(
-        "CommandArgsShake", Field("power", &CommandArgsShake::Power), Field("speed", &CommandArgsShake::Speed),
-        Field("time", &CommandArgsShake::Time), Field("wait", &CommandArgsShake::Wait),
-        Field("direction", &CommandArgsShake::Direction));
-  }
   friend bool operator==(const CommandArgsShake&, const CommandArgsShake&) = default;
 };
 
 struct CommandArgsWeather {
   easymsgpack::Text Type;  // WeatherType: "rain", "snow"; any other text shows no weather
 
-  static constexpr auto MsgpackFields() {
-    return easymsgpack::Record<CommandArgsWeather>("CommandArgsWeather",
-                                                   easymsgpack::Field("type", &CommandArgsWeather::Type));
-  }
   friend bool operator==(const CommandArgsWeather&, const CommandArgsWeather&) = default;
 };
 

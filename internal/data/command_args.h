@@ -4,10 +4,10 @@
 //
 // Argument records are plain structs (CommandArgs + the record's name in
 // command_list.h) declared in the family headers that the table names. A
-// record is read and written either generically by its MsgpackFields table
-// (codec.h) or, where its value forms depend on other keys, by its own
-// `EncodeMsgpack(easymsgpack::Writer&) const` / `DecodeMsgpack(easymsgpack::
-// Reader&)`. Every record has an `operator==` (deep: nested commands are
+// record is read and written either generically by its field table, which
+// its family's .cpp holds (record_codec.h), or, where its value forms depend
+// on other keys, by its own `EncodeMsgpack(easymsgpack::Writer&) const` /
+// `DecodeMsgpack(easymsgpack::Reader&)`. Every record has an `operator==` (deep: nested commands are
 // compared by content). A record may also have `base::Result<> Normalize()`,
 // run right after it was read (show_message's text alignment, show_picture's
 // default priority).

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "internal/data/command_args.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/enum_names.h"
 
 namespace data {
 

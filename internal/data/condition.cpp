@@ -6,6 +6,7 @@
 
 #include "internal/data/args_reading.h"
 #include "internal/data/value_text.h"
+#include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
@@ -190,6 +191,17 @@ base::Result<> Condition::EncodeMsgpack(easymsgpack::Writer& writer) const {
 
 base::Result<> Condition::DecodeMsgpack(easymsgpack::Reader& reader) {
   return easymsgpack::ReadStaged<ConditionReading>(reader, *this);
+}
+
+}  // namespace data
+
+namespace data {
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<ConditionKeyStateValue>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<ConditionKeyStateValue>("ConditionKeyStateValue",
+                                                     Field("type", &ConditionKeyStateValue::Type),
+                                                     Field("state", &ConditionKeyStateValue::State));
 }
 
 }  // namespace data

@@ -23,7 +23,10 @@
 
 #include "internal/data/call_event_arg.h"
 #include "internal/data/system_variable.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/enum_names.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
+#include "internal/easymsgpack/value.h"
 
 namespace data {
 
@@ -97,12 +100,6 @@ struct ConditionKeyStateValue {
   easymsgpack::Text Type;
   easymsgpack::Text State;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<ConditionKeyStateValue>("ConditionKeyStateValue",
-                                                       Field("type", &ConditionKeyStateValue::Type),
-                                                       Field("state", &ConditionKeyStateValue::State));
-  }
   friend bool operator==(const ConditionKeyStateValue&, const ConditionKeyStateValue&) = default;
 };
 

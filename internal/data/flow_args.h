@@ -9,7 +9,8 @@
 #include "internal/data/call_event_arg.h"
 #include "internal/data/condition.h"
 #include "internal/data/value_types.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
 
 namespace data {
 
@@ -17,11 +18,6 @@ struct CommandArgsMemo {
   easymsgpack::Text Content;  // the note; written to the log (escapes expanded) when Log is set
   bool Log = false;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsMemo>("CommandArgsMemo", Field("content", &CommandArgsMemo::Content),
-                                                Field("log", &CommandArgsMemo::Log));
-  }
   friend bool operator==(const CommandArgsMemo&, const CommandArgsMemo&) = default;
 };
 
@@ -29,11 +25,6 @@ struct CommandArgsIf {
   std::vector<Condition> Conditions;
   easymsgpack::Text MatchType;  // CompMatchType: "and" (all hold) or "or" (one holds)
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsIf>("CommandArgsIf", Field("conditions", &CommandArgsIf::Conditions),
-                                              Field("matchType", &CommandArgsIf::MatchType));
-  }
   friend bool operator==(const CommandArgsIf&, const CommandArgsIf&) = default;
 };
 
@@ -42,12 +33,6 @@ struct CommandArgsWaitIf {
   std::vector<Condition> Conditions;
   easymsgpack::Text MatchType;  // "and" or "or"
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsWaitIf>("CommandArgsWaitIf",
-                                                  Field("conditions", &CommandArgsWaitIf::Conditions),
-                                                  Field("matchType", &CommandArgsWaitIf::MatchType));
-  }
   friend bool operator==(const CommandArgsWaitIf&, const CommandArgsWaitIf&) = default;
 };
 
@@ -67,48 +52,24 @@ struct CommandArgsLoop {
   int64_t Current = 0;
   int64_t Delta = 0;  // step of a "range" loop
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsLoop>(
-        "CommandArgsLoop", Field("type", &CommandArgsLoop::Type), Field("name", &CommandArgsLoop::Name),
-        Field("startValueType", &CommandArgsLoop::StartValueType), Field("start", &CommandArgsLoop::Start),
-        Field("endValueType", &CommandArgsLoop::EndValueType), Field("end", &CommandArgsLoop::End),
-        Field("endIncluded", &CommandArgsLoop::EndIncluded),
-        Field("listIdValueType", &CommandArgsLoop::ListIDValueType), Field("listId", &CommandArgsLoop::ListID),
-        Field("conditions", &CommandArgsLoop::Conditions), Field("matchType", &CommandArgsLoop::MatchType),
-        Field("currentValueType", &CommandArgsLoop::CurrentValueType), Field("current", &CommandArgsLoop::Current),
-        Field("delta", &CommandArgsLoop::Delta));
-  }
   friend bool operator==(const CommandArgsLoop&, const CommandArgsLoop&) = default;
 };
 
 struct CommandArgsGroup {
   easymsgpack::Text Name;  // the group's label in the editor
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsGroup>("CommandArgsGroup", Field("name", &CommandArgsGroup::Name));
-  }
   friend bool operator==(const CommandArgsGroup&, const CommandArgsGroup&) = default;
 };
 
 struct CommandArgsLabel {
   easymsgpack::Text Name;  // the jump target
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsLabel>("CommandArgsLabel", Field("name", &CommandArgsLabel::Name));
-  }
   friend bool operator==(const CommandArgsLabel&, const CommandArgsLabel&) = default;
 };
 
 struct CommandArgsGoto {
   easymsgpack::Text Label;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsGoto>("CommandArgsGoto", Field("label", &CommandArgsGoto::Label));
-  }
   friend bool operator==(const CommandArgsGoto&, const CommandArgsGoto&) = default;
 };
 
@@ -121,16 +82,6 @@ struct CommandArgsCallEvent {
   std::vector<ReturnVariable> Returns;  // where the returned values go, in order
   easymsgpack::Text CallType;                 // CallType: "blocking_main" (the caller waits) or "nonblocking_new"
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsCallEvent>(
-        "CommandArgsCallEvent", Field("eventId", &CommandArgsCallEvent::EventID),
-        Field("pageIndex", &CommandArgsCallEvent::PageIndex),
-        Field("eventIdValueType", &CommandArgsCallEvent::EventIDValueType),
-        Field("pageIndexValueType", &CommandArgsCallEvent::PageIndexValueType),
-        Field("args", &CommandArgsCallEvent::Args), Field("returns", &CommandArgsCallEvent::Returns),
-        Field("callType", &CommandArgsCallEvent::CallType));
-  }
   friend bool operator==(const CommandArgsCallEvent&, const CommandArgsCallEvent&) = default;
 };
 
@@ -140,23 +91,12 @@ struct CommandArgsCallCommonEvent {
   std::vector<ReturnVariable> Returns;
   easymsgpack::Text CallType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsCallCommonEvent>(
-        "CommandArgsCallCommonEvent", Field("eventId", &CommandArgsCallCommonEvent::EventID),
-        Field("args", &CommandArgsCallCommonEvent::Args), Field("returns", &CommandArgsCallCommonEvent::Returns),
-        Field("callType", &CommandArgsCallCommonEvent::CallType));
-  }
   friend bool operator==(const CommandArgsCallCommonEvent&, const CommandArgsCallCommonEvent&) = default;
 };
 
 struct CommandArgsReturn {
   std::vector<ReturnValue> Values;  // handed back to the caller's Returns, in order
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsReturn>("CommandArgsReturn", Field("values", &CommandArgsReturn::Values));
-  }
   friend bool operator==(const CommandArgsReturn&, const CommandArgsReturn&) = default;
 };
 
@@ -164,11 +104,6 @@ struct CommandArgsWait {
   int64_t Time = 0;  // frames
   data::ValueType TimeValueType = ValueTypeConstant;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsWait>("CommandArgsWait", Field("time", &CommandArgsWait::Time),
-                                                Field("timeValueType", &CommandArgsWait::TimeValueType));
-  }
   friend bool operator==(const CommandArgsWait&, const CommandArgsWait&) = default;
 };
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "internal/data/value_types.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
 
 namespace data {
 
@@ -13,11 +13,6 @@ struct CommandArgsAddItem {
   int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsAddItem>("CommandArgsAddItem", Field("id", &CommandArgsAddItem::ID),
-                                                   Field("idValueType", &CommandArgsAddItem::IDValueType));
-  }
   friend bool operator==(const CommandArgsAddItem&, const CommandArgsAddItem&) = default;
 };
 
@@ -25,11 +20,6 @@ struct CommandArgsRemoveItem {
   int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsRemoveItem>("CommandArgsRemoveItem", Field("id", &CommandArgsRemoveItem::ID),
-                                                      Field("idValueType", &CommandArgsRemoveItem::IDValueType));
-  }
   friend bool operator==(const CommandArgsRemoveItem&, const CommandArgsRemoveItem&) = default;
 };
 
@@ -38,11 +28,6 @@ struct CommandArgsShowItem {
   int64_t ID = 0;
   data::ValueType IDValueType = ValueTypeConstant;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsShowItem>("CommandArgsShowItem", Field("id", &CommandArgsShowItem::ID),
-                                                    Field("idValueType", &CommandArgsShowItem::IDValueType));
-  }
   friend bool operator==(const CommandArgsShowItem&, const CommandArgsShowItem&) = default;
 };
 
@@ -50,12 +35,6 @@ struct CommandArgsReplaceItem {
   int64_t ID = 0;                   // a constant item id
   std::vector<int64_t> ReplaceIDs;  // inserted in its place, in order
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsReplaceItem>("CommandArgsReplaceItem",
-                                                       Field("id", &CommandArgsReplaceItem::ID),
-                                                       Field("replaceIds", &CommandArgsReplaceItem::ReplaceIDs));
-  }
   friend bool operator==(const CommandArgsReplaceItem&, const CommandArgsReplaceItem&) = default;
 };
 
@@ -65,13 +44,6 @@ struct CommandArgsShowInventory {
   bool Cancelable = false;
   bool SkipCommands = false;  // picking an item does not start its commands
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsShowInventory>(
-        "CommandArgsShowInventory", Field("group", &CommandArgsShowInventory::Group),
-        Field("wait", &CommandArgsShowInventory::Wait), Field("cancelable", &CommandArgsShowInventory::Cancelable),
-        Field("skipCommands", &CommandArgsShowInventory::SkipCommands));
-  }
   friend bool operator==(const CommandArgsShowInventory&, const CommandArgsShowInventory&) = default;
 };
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "internal/data/value_types.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
 
 namespace data {
 
@@ -17,11 +18,6 @@ struct ListArgs {
   data::ValueType ValueType = ValueTypeConstant;
   int64_t Value = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<ListArgs>("ListArgs", Field("key", &ListArgs::Key),
-                                         Field("valueType", &ListArgs::ValueType), Field("value", &ListArgs::Value));
-  }
   friend bool operator==(const ListArgs&, const ListArgs&) = default;
 };
 
@@ -31,12 +27,6 @@ struct ListReturn {
   easymsgpack::Text ValueType;  // ReturnVariableType
   int64_t Value = 0;          // the variable
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<ListReturn>("ListReturn", Field("key", &ListReturn::Key),
-                                           Field("valueType", &ListReturn::ValueType),
-                                           Field("value", &ListReturn::Value));
-  }
   friend bool operator==(const ListReturn&, const ListReturn&) = default;
 };
 
@@ -44,11 +34,6 @@ struct ListSortCondition {
   easymsgpack::Text Key;
   easymsgpack::Text Order;  // ListOrderType: "asc" or "desc"
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<ListSortCondition>("ListSortCondition", Field("key", &ListSortCondition::Key),
-                                                  Field("order", &ListSortCondition::Order));
-  }
   friend bool operator==(const ListSortCondition&, const ListSortCondition&) = default;
 };
 
@@ -57,12 +42,6 @@ struct ListMatchCondition {
   data::ValueType ValueType = ValueTypeConstant;
   int64_t Value = 0;  // the value the key must equal
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<ListMatchCondition>("ListMatchCondition", Field("key", &ListMatchCondition::Key),
-                                                   Field("valueType", &ListMatchCondition::ValueType),
-                                                   Field("value", &ListMatchCondition::Value));
-  }
   friend bool operator==(const ListMatchCondition&, const ListMatchCondition&) = default;
 };
 
@@ -71,12 +50,6 @@ struct CommandArgsListPushBack {
   int64_t ListID = 0;
   std::vector<ListArgs> Args;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListPushBack>(
-        "CommandArgsListPushBack", Field("listIdValueType", &CommandArgsListPushBack::ListIDValueType),
-        Field("listId", &CommandArgsListPushBack::ListID), Field("args", &CommandArgsListPushBack::Args));
-  }
   friend bool operator==(const CommandArgsListPushBack&, const CommandArgsListPushBack&) = default;
 };
 
@@ -85,12 +58,6 @@ struct CommandArgsListPopBack {
   int64_t ListID = 0;
   std::vector<ListReturn> Returns;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListPopBack>(
-        "CommandArgsListPopBack", Field("listIdValueType", &CommandArgsListPopBack::ListIDValueType),
-        Field("listId", &CommandArgsListPopBack::ListID), Field("returns", &CommandArgsListPopBack::Returns));
-  }
   friend bool operator==(const CommandArgsListPopBack&, const CommandArgsListPopBack&) = default;
 };
 
@@ -100,13 +67,6 @@ struct CommandArgsListSize {
   easymsgpack::Text ReturnValueType;  // ReturnVariableType
   int64_t Return = 0;               // the variable that receives the result
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListSize>(
-        "CommandArgsListSize", Field("listIdValueType", &CommandArgsListSize::ListIDValueType),
-        Field("listId", &CommandArgsListSize::ListID), Field("returnValueType", &CommandArgsListSize::ReturnValueType),
-        Field("return", &CommandArgsListSize::Return));
-  }
   friend bool operator==(const CommandArgsListSize&, const CommandArgsListSize&) = default;
 };
 
@@ -117,13 +77,6 @@ struct CommandArgsListGet {
   int64_t Index = 0;
   std::vector<ListReturn> Returns;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListGet>(
-        "CommandArgsListGet", Field("listIdValueType", &CommandArgsListGet::ListIDValueType),
-        Field("listId", &CommandArgsListGet::ListID), Field("indexValueType", &CommandArgsListGet::IndexValueType),
-        Field("index", &CommandArgsListGet::Index), Field("returns", &CommandArgsListGet::Returns));
-  }
   friend bool operator==(const CommandArgsListGet&, const CommandArgsListGet&) = default;
 };
 
@@ -134,14 +87,6 @@ struct CommandArgsListInsert {
   int64_t Index = 0;
   std::vector<ListArgs> Args;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListInsert>(
-        "CommandArgsListInsert", Field("listIdValueType", &CommandArgsListInsert::ListIDValueType),
-        Field("listId", &CommandArgsListInsert::ListID),
-        Field("indexValueType", &CommandArgsListInsert::IndexValueType), Field("index", &CommandArgsListInsert::Index),
-        Field("args", &CommandArgsListInsert::Args));
-  }
   friend bool operator==(const CommandArgsListInsert&, const CommandArgsListInsert&) = default;
 };
 
@@ -152,13 +97,6 @@ struct CommandArgsListSet {
   int64_t Index = 0;
   std::vector<ListArgs> Args;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListSet>(
-        "CommandArgsListSet", Field("listIdValueType", &CommandArgsListSet::ListIDValueType),
-        Field("listId", &CommandArgsListSet::ListID), Field("indexValueType", &CommandArgsListSet::IndexValueType),
-        Field("index", &CommandArgsListSet::Index), Field("args", &CommandArgsListSet::Args));
-  }
   friend bool operator==(const CommandArgsListSet&, const CommandArgsListSet&) = default;
 };
 
@@ -168,13 +106,6 @@ struct CommandArgsListDelete {
   data::ValueType IndexValueType = ValueTypeConstant;
   int64_t Index = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListDelete>(
-        "CommandArgsListDelete", Field("listIdValueType", &CommandArgsListDelete::ListIDValueType),
-        Field("listId", &CommandArgsListDelete::ListID),
-        Field("indexValueType", &CommandArgsListDelete::IndexValueType), Field("index", &CommandArgsListDelete::Index));
-  }
   friend bool operator==(const CommandArgsListDelete&, const CommandArgsListDelete&) = default;
 };
 
@@ -183,12 +114,6 @@ struct CommandArgsListSort {
   int64_t ListID = 0;
   std::vector<ListSortCondition> SortConditions;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListSort>(
-        "CommandArgsListSort", Field("listIdValueType", &CommandArgsListSort::ListIDValueType),
-        Field("listId", &CommandArgsListSort::ListID), Field("sortConditions", &CommandArgsListSort::SortConditions));
-  }
   friend bool operator==(const CommandArgsListSort&, const CommandArgsListSort&) = default;
 };
 
@@ -199,15 +124,6 @@ struct CommandArgsListFindIndex {
   easymsgpack::Text ReturnValueType;  // ReturnVariableType
   int64_t Return = 0;               // the variable that receives the result
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListFindIndex>(
-        "CommandArgsListFindIndex", Field("listIdValueType", &CommandArgsListFindIndex::ListIDValueType),
-        Field("listId", &CommandArgsListFindIndex::ListID),
-        Field("matchConditions", &CommandArgsListFindIndex::MatchConditions),
-        Field("returnValueType", &CommandArgsListFindIndex::ReturnValueType),
-        Field("return", &CommandArgsListFindIndex::Return));
-  }
   friend bool operator==(const CommandArgsListFindIndex&, const CommandArgsListFindIndex&) = default;
 };
 
@@ -215,12 +131,6 @@ struct CommandArgsListShuffle {
   data::ValueType ListIDValueType = ValueTypeConstant;
   int64_t ListID = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListShuffle>(
-        "CommandArgsListShuffle", Field("listIdValueType", &CommandArgsListShuffle::ListIDValueType),
-        Field("listId", &CommandArgsListShuffle::ListID));
-  }
   friend bool operator==(const CommandArgsListShuffle&, const CommandArgsListShuffle&) = default;
 };
 
@@ -228,12 +138,6 @@ struct CommandArgsListClear {
   data::ValueType ListIDValueType = ValueTypeConstant;
   int64_t ListID = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsListClear>("CommandArgsListClear",
-                                                     Field("listIdValueType", &CommandArgsListClear::ListIDValueType),
-                                                     Field("listId", &CommandArgsListClear::ListID));
-  }
   friend bool operator==(const CommandArgsListClear&, const CommandArgsListClear&) = default;
 };
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/encoder.h"
 #include "base/fatal.h"
 
@@ -287,6 +288,48 @@ int64_t SteppingIncrementFrames(Speed speed) {
     case Speed7: return 24;
     default: return 0;
   }
+}
+
+}  // namespace data
+
+namespace data {
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<BGM>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<BGM>("BGM", Field("name", &BGM::Name), Field("volume", &BGM::Volume));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<Page>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<Page>(
+      "Page", Field("conditions", &Page::Conditions), Field("image", &Page::Image),
+      Field("imageType", &Page::ImageType), Field("frame", &Page::Frame), Field("dir", &Page::Dir),
+      Field("dirFix", &Page::DirFix), Field("walking", &Page::Walking), Field("stepping", &Page::Stepping),
+      Field("through", &Page::Through), Field("priority", &Page::Priority), Field("speed", &Page::Speed),
+      Field("trigger", &Page::Trigger), Field("opacity", &Page::Opacity), Field("tint", &Page::Tint),
+      Field("route", &Page::Route), Field("commands", &Page::Commands));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<EventImpl>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<EventImpl>("EventImpl", Field("id", &EventImpl::ID), Field("x", &EventImpl::X),
+                                        Field("y", &EventImpl::Y), Field("pages", &EventImpl::Pages));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<Room>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<Room>(
+      "Room", Field("id", &Room::ID), Field("name", &Room::Name), Field("x", &Room::X), Field("y", &Room::Y),
+      Field("tiles", &Room::Tiles), Field("events", &Room::Events), Field("background", &Room::Background),
+      Field("foreground", &Room::Foreground), Field("passageTypeOverrides", &Room::PassageTypeOverrides),
+      Field("tileTags", &Room::TileTags), Field("autoBGM", &Room::AutoBGM), Field("bgm", &Room::BGM),
+      Field("layoutMode", &Room::LayoutMode), Field("width", &Room::Width), Field("height", &Room::Height));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<MapImpl>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<MapImpl>("MapImpl", Field("id", &MapImpl::ID), Field("name", &MapImpl::Name),
+                                      Field("rooms", &MapImpl::Rooms));
 }
 
 }  // namespace data

@@ -26,7 +26,14 @@
 #include "internal/data/int_list.h"
 #include "internal/data/motion.h"
 #include "internal/data/shader.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/arena.h"
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
+
+namespace easymsgpack {
+struct RawValue;  // codec.h
+}  // namespace easymsgpack
 
 namespace data {
 
@@ -45,11 +52,6 @@ struct MapSprite {
 struct BGM {
   std::string Name;
   int64_t Volume = 0;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<BGM>("BGM", Field("name", &BGM::Name), Field("volume", &BGM::Volume));
-  }
 };
 
 // "scroll_x", "scroll_y", "scroll_xy", "fix_bottom" or "fix_center".
@@ -81,17 +83,6 @@ struct Page {
   IntList Tint;  // the colour tint, as read: four small values as a rule
   std::shared_ptr<CommandArgsSetRoute> Route;  // the page's own move route
   CommandList Commands;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Page>(
-        "Page", Field("conditions", &Page::Conditions), Field("image", &Page::Image),
-        Field("imageType", &Page::ImageType), Field("frame", &Page::Frame), Field("dir", &Page::Dir),
-        Field("dirFix", &Page::DirFix), Field("walking", &Page::Walking), Field("stepping", &Page::Stepping),
-        Field("through", &Page::Through), Field("priority", &Page::Priority), Field("speed", &Page::Speed),
-        Field("trigger", &Page::Trigger), Field("opacity", &Page::Opacity), Field("tint", &Page::Tint),
-        Field("route", &Page::Route), Field("commands", &Page::Commands));
-  }
 };
 
 struct EventImpl {
@@ -99,12 +90,6 @@ struct EventImpl {
   int64_t X = 0;  // tile position
   int64_t Y = 0;
   std::vector<std::shared_ptr<Page>> Pages;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<EventImpl>("EventImpl", Field("id", &EventImpl::ID), Field("x", &EventImpl::X),
-                                          Field("y", &EventImpl::Y), Field("pages", &EventImpl::Pages));
-  }
 };
 
 // A value of a project kept as the raw bytes it was read from and decoded
@@ -194,28 +179,12 @@ struct Room {
   // Width and height in tiles: 10 and 22 where the stored value is 0 or
   // less. Every consumer of a room's size uses this.
   std::pair<int64_t, int64_t> Size() const { return {Width > 0 ? Width : 10, Height > 0 ? Height : 22}; }
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Room>(
-        "Room", Field("id", &Room::ID), Field("name", &Room::Name), Field("x", &Room::X), Field("y", &Room::Y),
-        Field("tiles", &Room::Tiles), Field("events", &Room::Events), Field("background", &Room::Background),
-        Field("foreground", &Room::Foreground), Field("passageTypeOverrides", &Room::PassageTypeOverrides),
-        Field("tileTags", &Room::TileTags), Field("autoBGM", &Room::AutoBGM), Field("bgm", &Room::BGM),
-        Field("layoutMode", &Room::LayoutMode), Field("width", &Room::Width), Field("height", &Room::Height));
-  }
 };
 
 struct MapImpl {
   int64_t ID = 0;
   std::string Name;
   std::vector<std::shared_ptr<Room>> Rooms;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<MapImpl>("MapImpl", Field("id", &MapImpl::ID), Field("name", &MapImpl::Name),
-                                        Field("rooms", &MapImpl::Rooms));
-  }
 };
 
 // A map of the game, decoded on first use.

@@ -9,7 +9,8 @@
 #include "internal/data/condition.h"
 #include "internal/data/uuid.h"
 #include "internal/data/value_types.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
 
 namespace data {
 
@@ -30,22 +31,6 @@ struct CommandArgsShowBalloon {
   double AnchorX = 0;
   double AnchorY = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsShowBalloon>(
-        "CommandArgsShowBalloon", Field("eventId", &CommandArgsShowBalloon::EventID),
-        Field("eventIdValueType", &CommandArgsShowBalloon::EventIDValueType),
-        Field("pictureId", &CommandArgsShowBalloon::PictureID),
-        Field("pictureIdValueType", &CommandArgsShowBalloon::PictureIDValueType),
-        Field("content", &CommandArgsShowBalloon::ContentID),
-        Field("balloonType", &CommandArgsShowBalloon::BalloonType),
-        Field("messageStyleIdValueType", &CommandArgsShowBalloon::MessageStyleIDValueType),
-        Field("messageStyleId", &CommandArgsShowBalloon::MessageStyleID),
-        Field("coordinateType", &CommandArgsShowBalloon::CoordinateType),
-        Field("posValueType", &CommandArgsShowBalloon::PosValueType), Field("x", &CommandArgsShowBalloon::X),
-        Field("y", &CommandArgsShowBalloon::Y), Field("anchorX", &CommandArgsShowBalloon::AnchorX),
-        Field("anchorY", &CommandArgsShowBalloon::AnchorY));
-  }
   friend bool operator==(const CommandArgsShowBalloon&, const CommandArgsShowBalloon&) = default;
 };
 
@@ -67,19 +52,6 @@ struct CommandArgsShowMessage {
   // "data: invalid text align: %s".
   base::Result<> Normalize();
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsShowMessage>(
-        "CommandArgsShowMessage", Field("eventId", &CommandArgsShowMessage::EventID),
-        Field("eventIdValueType", &CommandArgsShowMessage::EventIDValueType),
-        Field("pictureId", &CommandArgsShowMessage::PictureID),
-        Field("pictureIdValueType", &CommandArgsShowMessage::PictureIDValueType),
-        Field("content", &CommandArgsShowMessage::ContentID), Field("background", &CommandArgsShowMessage::Background),
-        Field("positionType", &CommandArgsShowMessage::PositionType),
-        Field("textAlign", &CommandArgsShowMessage::TextAlign),
-        Field("messageStyleIdValueType", &CommandArgsShowMessage::MessageStyleIDValueType),
-        Field("messageStyleId", &CommandArgsShowMessage::MessageStyleID));
-  }
   friend bool operator==(const CommandArgsShowMessage&, const CommandArgsShowMessage&) = default;
 };
 
@@ -88,11 +60,6 @@ struct ChoiceCondition {
   std::optional<Condition> Visible;  // the answer is offered only while it holds; null: always
   std::optional<Condition> Checked;  // the answer is marked while it holds; null: never
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<ChoiceCondition>("ChoiceCondition", Field("visible", &ChoiceCondition::Visible),
-                                                Field("checked", &ChoiceCondition::Checked));
-  }
   friend bool operator==(const ChoiceCondition&, const ChoiceCondition&) = default;
 };
 
@@ -101,13 +68,6 @@ struct CommandArgsShowChoices {
   std::vector<ChoiceCondition> Conditions;  // per answer; may be shorter (answers beyond: offered, unmarked)
   bool Cancelable = false;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsShowChoices>("CommandArgsShowChoices",
-                                                       Field("choices", &CommandArgsShowChoices::ChoiceIDs),
-                                                       Field("conditions", &CommandArgsShowChoices::Conditions),
-                                                       Field("cancelable", &CommandArgsShowChoices::Cancelable));
-  }
   friend bool operator==(const CommandArgsShowChoices&, const CommandArgsShowChoices&) = default;
 };
 

@@ -6,6 +6,7 @@
 
 #include "internal/data/args_reading.h"
 #include "internal/data/command_family.h"
+#include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
@@ -330,5 +331,20 @@ base::Result<> CommandArgsPlayAnimation::DecodeMsgpack(easymsgpack::Reader& read
 }  // namespace data
 
 DATA_DEFINE_COMMAND_FAMILY(PictureAnimation);
+
+namespace data {
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<AnimationPosition>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<AnimationPosition>(
+      "AnimationPosition", Field("type", &AnimationPosition::Type),
+      Field("posValueType", &AnimationPosition::PosValueType), Field("x", &AnimationPosition::X),
+      Field("y", &AnimationPosition::Y), Field("idValueType", &AnimationPosition::IDValueType),
+      Field("id", &AnimationPosition::ID), Field("name", &AnimationPosition::Name),
+      Field("attach", &AnimationPosition::Attach), Field("anchorX", &AnimationPosition::AnchorX),
+      Field("anchorY", &AnimationPosition::AnchorY));
+}
+
+}  // namespace data
 
 EASYMSGPACK_DEFINE_RECORD(data::AnimationPosition);

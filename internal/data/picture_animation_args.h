@@ -20,7 +20,8 @@
 #include "internal/data/shader.h"
 #include "internal/data/uuid.h"
 #include "internal/data/value_types.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
 
 namespace data {
 
@@ -161,16 +162,6 @@ struct AnimationPosition {
   double AnchorX = 0;
   double AnchorY = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<AnimationPosition>(
-        "AnimationPosition", Field("type", &AnimationPosition::Type),
-        Field("posValueType", &AnimationPosition::PosValueType), Field("x", &AnimationPosition::X),
-        Field("y", &AnimationPosition::Y), Field("idValueType", &AnimationPosition::IDValueType),
-        Field("id", &AnimationPosition::ID), Field("name", &AnimationPosition::Name),
-        Field("attach", &AnimationPosition::Attach), Field("anchorX", &AnimationPosition::AnchorX),
-        Field("anchorY", &AnimationPosition::AnchorY));
-  }
   friend bool operator==(const AnimationPosition&, const AnimationPosition&) = default;
 };
 

@@ -22,7 +22,8 @@
 #include "internal/data/table.h"
 #include "internal/data/texts.h"
 #include "internal/data/uuid.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/value.h"
 #include "internal/languagetag/languagetag.h"
 
 namespace data {
@@ -41,64 +42,33 @@ using FinishTriggerType = std::string;
 struct TileSet {
   int64_t ID = 0;
   std::string Name;  // the image is this name with ".png"
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<TileSet>("TileSet", Field("id", &TileSet::ID), Field("name", &TileSet::Name));
-  }
 };
 
 struct Audio {
   int64_t Volume = 0;  // 0 to 100
-
-  static constexpr auto MsgpackFields() {
-    return easymsgpack::Record<Audio>("Audio", easymsgpack::Field("volume", &Audio::Volume));
-  }
 };
 
 // Master volumes by sound name.
 struct Audios {
   std::map<std::string, Audio, std::less<>> SEs;
   std::map<std::string, Audio, std::less<>> BGMs;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Audios>("Audios", Field("ses", &Audios::SEs), Field("bgms", &Audios::BGMs));
-  }
 };
 
 struct Hint {
   int64_t ID = 0;
   CommandList Commands;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Hint>("Hint", Field("id", &Hint::ID), Field("commands", &Hint::Commands));
-  }
 };
 
 struct CommonEvent {
   int64_t ID = 0;
   std::string Name;
   CommandList Commands;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommonEvent>("CommonEvent", Field("id", &CommonEvent::ID),
-                                            Field("name", &CommonEvent::Name),
-                                            Field("commands", &CommonEvent::Commands));
-  }
 };
 
 // The map and room behind the title screen.
 struct Title {
   int64_t MapID = 0;
   int64_t RoomID = 0;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Title>("Title", Field("mapId", &Title::MapID), Field("roomId", &Title::RoomID));
-  }
 };
 
 // Where and as whom a new game starts.
@@ -109,25 +79,11 @@ struct InitialPlayerState {
   int64_t RoomID = 0;
   int64_t X = 0;
   int64_t Y = 0;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    using S = InitialPlayerState;
-    return easymsgpack::Record<S>("InitialPlayerState", Field("image", &S::Image), Field("imageType", &S::ImageType),
-                                  Field("mapId", &S::MapID), Field("roomId", &S::RoomID), Field("x", &S::X),
-                                  Field("y", &S::Y));
-  }
 };
 
 struct VariableItem {
   int64_t ID = 0;
   std::string Name;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<VariableItem>("VariableItem", Field("id", &VariableItem::ID),
-                                             Field("name", &VariableItem::Name));
-  }
 };
 
 // One switch or variable group as the editor lists it.
@@ -136,13 +92,6 @@ struct VariableData {
   std::string Name;
   std::vector<std::shared_ptr<VariableItem>> Items;
   bool IsFolded = false;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<VariableData>("VariableData", Field("id", &VariableData::ID),
-                                             Field("name", &VariableData::Name), Field("items", &VariableData::Items),
-                                             Field("isFolded", &VariableData::IsFolded));
-  }
 };
 
 struct System {
@@ -158,17 +107,6 @@ struct System {
   bool AllowPlayerDiagonalMove = false;
   InputMode DefaultInputMode;
   bool SupportWideMap = false;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<System>(
-        "System", Field("title", &System::Title), Field("player", &System::InitialPlayerState),
-        Field("defaultLanguage", &System::DefaultLanguage), Field("gameName", &System::GameName),
-        Field("screenshotMessage", &System::ScreenshotMessage), Field("titleTextColor", &System::TitleTextColor),
-        Field("switches", &System::Switches), Field("variables", &System::Variables),
-        Field("vibration", &System::Vibration), Field("allowPlayerDiagonalMove", &System::AllowPlayerDiagonalMove),
-        Field("defaultInputMode", &System::DefaultInputMode), Field("supportWideMap", &System::SupportWideMap));
-  }
 };
 
 // The animation started on a speaking character.
@@ -177,13 +115,6 @@ struct CharacterAnim {
   data::ImageType ImageType;
   data::Speed Speed = Speed0;
   FinishTriggerType FinishTrigger;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CharacterAnim>(
-        "CharacterAnim", Field("image", &CharacterAnim::Image), Field("imageType", &CharacterAnim::ImageType),
-        Field("speed", &CharacterAnim::Speed), Field("finishTrigger", &CharacterAnim::FinishTrigger));
-  }
 };
 
 // The animation started on a speaking picture.
@@ -191,13 +122,6 @@ struct PictureAnim {
   std::string Image;
   data::Speed Speed = Speed0;
   FinishTriggerType FinishTrigger;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<PictureAnim>("PictureAnim", Field("image", &PictureAnim::Image),
-                                            Field("speed", &PictureAnim::Speed),
-                                            Field("finishTrigger", &PictureAnim::FinishTrigger));
-  }
 };
 
 // The style of messages, balloons and text pictures.
@@ -208,48 +132,22 @@ struct MessageStyle {
   std::string SoundEffect;
   std::shared_ptr<data::CharacterAnim> CharacterAnim;
   std::shared_ptr<data::PictureAnim> PictureAnim;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<MessageStyle>(
-        "MessageStyle", Field("id", &MessageStyle::ID), Field("name", &MessageStyle::Name),
-        Field("typingEffectDelay", &MessageStyle::TypingEffectDelay),
-        Field("soundEffect", &MessageStyle::SoundEffect), Field("characterAnim", &MessageStyle::CharacterAnim),
-        Field("pictureAnim", &MessageStyle::PictureAnim));
-  }
 };
 
 struct CreditsSection {
   std::string Header;
   std::string HeaderColor;
   std::vector<std::string> Body;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CreditsSection>("CreditsSection", Field("header", &CreditsSection::Header),
-                                               Field("headerColor", &CreditsSection::HeaderColor),
-                                               Field("body", &CreditsSection::Body));
-  }
 };
 
 struct Credits {
   std::vector<CreditsSection> Sections;
-
-  static constexpr auto MsgpackFields() {
-    return easymsgpack::Record<Credits>("Credits", easymsgpack::Field("sections", &Credits::Sections));
-  }
 };
 
 // Metadata of one tile set image, from the asset archive.
 struct AssetMetadata {
   std::vector<PassageType> PassageTypes;
   bool IsAutoTile = false;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<AssetMetadata>("AssetMetadata", Field("passageTypes", &AssetMetadata::PassageTypes),
-                                              Field("isAutoTile", &AssetMetadata::IsAutoTile));
-  }
 };
 
 struct Game {
@@ -268,16 +166,6 @@ struct Game {
   int64_t Version = 0;  // the game's own version
   std::shared_ptr<data::Credits> Credits;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Game>(
-        "Game", Field("gameKey", &Game::GameKey), Field("maps", &Game::Maps), Field("texts", &Game::Texts),
-        Field("tables", &Game::Tables), Field("tileSets", &Game::TileSets), Field("audios", &Game::Audios),
-        Field("hints", &Game::Hints), Field("items", &Game::Items), Field("combines", &Game::Combines),
-        Field("commonEvents", &Game::CommonEvents), Field("system", &Game::System),
-        Field("messageStyles", &Game::MessageStyles), Field("version", &Game::Version),
-        Field("credits", &Game::Credits));
-  }
 
   // The master volume listed for the music (under "bgms") or sound effect
   // (under "ses"); MaxVolume for a name that is not listed.
@@ -309,12 +197,6 @@ struct Game {
 struct Project {
   int64_t Version = 0;  // the project format version
   std::shared_ptr<data::Game> Game;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Project>("Project", Field("version", &Project::Version),
-                                        Field("data", &Project::Game));
-  }
 };
 
 // Reads the whole project file into `out`; maps and events are kept as

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "internal/data/project.h"
+#include "internal/easymsgpack/codec.h"
 
 namespace data::fuzzing {
 

@@ -5,6 +5,7 @@
 #include "internal/data/args_reading.h"
 #include "internal/data/command_family.h"
 #include "internal/data/value_text.h"
+#include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
@@ -169,6 +170,81 @@ base::Result<> CommandArgsSetVariable::DecodeMsgpack(easymsgpack::Reader& reader
 }  // namespace data
 
 DATA_DEFINE_COMMAND_FAMILY(SetVariable);
+
+namespace data {
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariableValueRandom>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariableValueRandom>(
+      "SetVariableValueRandom", Field("beginValueType", &SetVariableValueRandom::BeginValueType),
+      Field("begin", &SetVariableValueRandom::Begin), Field("endValueType", &SetVariableValueRandom::EndValueType),
+      Field("end", &SetVariableValueRandom::End));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariableValueVariableRandom>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariableValueVariableRandom>("SetVariableValueVariableRandom",
+                                                             Field("begin", &SetVariableValueVariableRandom::Begin),
+                                                             Field("end", &SetVariableValueVariableRandom::End));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariableAnimationArgs>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariableAnimationArgs>(
+      "SetVariableAnimationArgs", Field("type", &SetVariableAnimationArgs::Type),
+      Field("idValueType", &SetVariableAnimationArgs::IDValueType), Field("id", &SetVariableAnimationArgs::ID));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariablePictureArgs>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariablePictureArgs>(
+      "SetVariablePictureArgs", Field("attr", &SetVariablePictureArgs::Attr),
+      Field("idValueType", &SetVariablePictureArgs::IDValueType), Field("id", &SetVariablePictureArgs::ID));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariableCharacterArgs>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariableCharacterArgs>(
+      "SetVariableCharacterArgs", Field("type", &SetVariableCharacterArgs::Type),
+      Field("eventId", &SetVariableCharacterArgs::EventID),
+      Field("eventIdValueType", &SetVariableCharacterArgs::EventIDValueType));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariableItemGroupArgs>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariableItemGroupArgs>("SetVariableItemGroupArgs",
+                                                       Field("type", &SetVariableItemGroupArgs::Type),
+                                                       Field("group", &SetVariableItemGroupArgs::Group));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariableTileTag>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariableTileTag>(
+      "SetVariableTileTag", Field("valueType", &SetVariableTileTag::ValueType), Field("x", &SetVariableTileTag::X),
+      Field("y", &SetVariableTileTag::Y));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariableKeyStateArgs>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariableKeyStateArgs>("SetVariableKeyStateArgs",
+                                                      Field("state", &SetVariableKeyStateArgs::State),
+                                                      Field("type", &SetVariableKeyStateArgs::Type));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariableTouchStateArgs>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariableTouchStateArgs>("SetVariableTouchStateArgs",
+                                                        Field("state", &SetVariableTouchStateArgs::State));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SetVariableAnimationEvent>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<SetVariableAnimationEvent>("SetVariableAnimationEvent",
+                                                        Field("id", &SetVariableAnimationEvent::ID),
+                                                        Field("key", &SetVariableAnimationEvent::Key));
+}
+
+}  // namespace data
 
 EASYMSGPACK_DEFINE_RECORD(data::SetVariableValueRandom);
 EASYMSGPACK_DEFINE_RECORD(data::SetVariableValueVariableRandom);

@@ -11,7 +11,9 @@
 
 #include "internal/data/system_variable.h"
 #include "internal/data/value_types.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/enum_names.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
 
 namespace data {
 
@@ -75,13 +77,6 @@ struct SetVariableValueRandom {
   data::ValueType EndValueType = ValueTypeConstant;
   int64_t End = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariableValueRandom>(
-        "SetVariableValueRandom", Field("beginValueType", &SetVariableValueRandom::BeginValueType),
-        Field("begin", &SetVariableValueRandom::Begin), Field("endValueType", &SetVariableValueRandom::EndValueType),
-        Field("end", &SetVariableValueRandom::End));
-  }
   friend bool operator==(const SetVariableValueRandom&, const SetVariableValueRandom&) = default;
 };
 
@@ -91,12 +86,6 @@ struct SetVariableValueVariableRandom {
   int64_t Begin = 0;  // id of the global variable holding the lower bound
   int64_t End = 0;    // id of the one holding the upper bound
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariableValueVariableRandom>("SetVariableValueVariableRandom",
-                                                               Field("begin", &SetVariableValueVariableRandom::Begin),
-                                                               Field("end", &SetVariableValueVariableRandom::End));
-  }
   friend bool operator==(const SetVariableValueVariableRandom&, const SetVariableValueVariableRandom&) = default;
 };
 
@@ -106,12 +95,6 @@ struct SetVariableAnimationArgs {
   data::ValueType IDValueType = ValueTypeConstant;
   int64_t ID = 0;  // the animation
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariableAnimationArgs>(
-        "SetVariableAnimationArgs", Field("type", &SetVariableAnimationArgs::Type),
-        Field("idValueType", &SetVariableAnimationArgs::IDValueType), Field("id", &SetVariableAnimationArgs::ID));
-  }
   friend bool operator==(const SetVariableAnimationArgs&, const SetVariableAnimationArgs&) = default;
 };
 
@@ -121,12 +104,6 @@ struct SetVariablePictureArgs {
   data::ValueType IDValueType = ValueTypeConstant;
   int64_t ID = 0;  // the picture
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariablePictureArgs>(
-        "SetVariablePictureArgs", Field("attr", &SetVariablePictureArgs::Attr),
-        Field("idValueType", &SetVariablePictureArgs::IDValueType), Field("id", &SetVariablePictureArgs::ID));
-  }
   friend bool operator==(const SetVariablePictureArgs&, const SetVariablePictureArgs&) = default;
 };
 
@@ -136,13 +113,6 @@ struct SetVariableCharacterArgs {
   int64_t EventID = 0;   // a constant 0 is the running event
   data::ValueType EventIDValueType = ValueTypeConstant;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariableCharacterArgs>(
-        "SetVariableCharacterArgs", Field("type", &SetVariableCharacterArgs::Type),
-        Field("eventId", &SetVariableCharacterArgs::EventID),
-        Field("eventIdValueType", &SetVariableCharacterArgs::EventIDValueType));
-  }
   friend bool operator==(const SetVariableCharacterArgs&, const SetVariableCharacterArgs&) = default;
 };
 
@@ -151,12 +121,6 @@ struct SetVariableItemGroupArgs {
   easymsgpack::Text Type;  // "owned" or "total"
   int64_t Group = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariableItemGroupArgs>("SetVariableItemGroupArgs",
-                                                         Field("type", &SetVariableItemGroupArgs::Type),
-                                                         Field("group", &SetVariableItemGroupArgs::Group));
-  }
   friend bool operator==(const SetVariableItemGroupArgs&, const SetVariableItemGroupArgs&) = default;
 };
 
@@ -166,12 +130,6 @@ struct SetVariableTileTag {
   int64_t X = 0;
   int64_t Y = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariableTileTag>(
-        "SetVariableTileTag", Field("valueType", &SetVariableTileTag::ValueType), Field("x", &SetVariableTileTag::X),
-        Field("y", &SetVariableTileTag::Y));
-  }
   friend bool operator==(const SetVariableTileTag&, const SetVariableTileTag&) = default;
 };
 
@@ -180,12 +138,6 @@ struct SetVariableKeyStateArgs {
   easymsgpack::Text State;  // KeyState: "triggered", "pressed", "released" or "none"
   easymsgpack::Text Type;   // KeyType: a virtual key's name
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariableKeyStateArgs>("SetVariableKeyStateArgs",
-                                                        Field("state", &SetVariableKeyStateArgs::State),
-                                                        Field("type", &SetVariableKeyStateArgs::Type));
-  }
   friend bool operator==(const SetVariableKeyStateArgs&, const SetVariableKeyStateArgs&) = default;
 };
 
@@ -193,11 +145,6 @@ struct SetVariableKeyStateArgs {
 struct SetVariableTouchStateArgs {
   easymsgpack::Text State;  // TouchState: "triggered", "pressed", "released" or "none"
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariableTouchStateArgs>("SetVariableTouchStateArgs",
-                                                          Field("state", &SetVariableTouchStateArgs::State));
-  }
   friend bool operator==(const SetVariableTouchStateArgs&, const SetVariableTouchStateArgs&) = default;
 };
 
@@ -207,12 +154,6 @@ struct SetVariableAnimationEvent {
   int64_t ID = 0;  // the animation
   easymsgpack::Text Key;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<SetVariableAnimationEvent>("SetVariableAnimationEvent",
-                                                          Field("id", &SetVariableAnimationEvent::ID),
-                                                          Field("key", &SetVariableAnimationEvent::Key));
-  }
   friend bool operator==(const SetVariableAnimationEvent&, const SetVariableAnimationEvent&) = default;
 };
 

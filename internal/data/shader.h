@@ -3,16 +3,13 @@
 
 #include <string>
 
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
 
 namespace data {
 
 struct Shader {
   std::string Name;  // a custom shader; empty for none
 
-  static constexpr auto MsgpackFields() {
-    return easymsgpack::Record<Shader>("Shader", easymsgpack::Field("name", &Shader::Name));
-  }
   friend bool operator==(const Shader&, const Shader&) = default;
 };
 

@@ -7,6 +7,7 @@
 #include "internal/data/args_reading.h"
 #include "internal/data/command_family.h"
 #include "internal/data/value_text.h"
+#include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/encoder.h"
 
 namespace data {
@@ -246,5 +247,14 @@ base::Result<> CommandArgsSetCharacterImage::DecodeMsgpack(easymsgpack::Reader& 
 }  // namespace data
 
 DATA_DEFINE_COMMAND_FAMILY(SoundShareCharacter);
+
+namespace data {
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<CommandArgsStopBGM>) {
+  return easymsgpack::Record<CommandArgsStopBGM>("CommandArgsStopBGM",
+                                                 easymsgpack::Field("fadeTime", &CommandArgsStopBGM::FadeTime));
+}
+
+}  // namespace data
 
 EASYMSGPACK_DEFINE_RECORD(data::CommandArgsStopBGM);

@@ -19,7 +19,8 @@
 #include "internal/data/motion.h"
 #include "internal/data/uuid.h"
 #include "internal/data/value_types.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
 
 namespace data {
 
@@ -56,10 +57,6 @@ struct CommandArgsPlayBGM {
 struct CommandArgsStopBGM {
   int64_t FadeTime = 0;  // frames of the fade-out before the music pauses
 
-  static constexpr auto MsgpackFields() {
-    return easymsgpack::Record<CommandArgsStopBGM>("CommandArgsStopBGM",
-                                                   easymsgpack::Field("fadeTime", &CommandArgsStopBGM::FadeTime));
-  }
   friend bool operator==(const CommandArgsStopBGM&, const CommandArgsStopBGM&) = default;
 };
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
 
 namespace data {
 
@@ -17,12 +18,6 @@ struct CommandArgsSetSwitch {
   bool Value = false;
   bool Internal = false;  // allows ids of 4096 and above (the interpreter checks)
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsSetSwitch>(
-        "CommandArgsSetSwitch", Field("id", &CommandArgsSetSwitch::ID), Field("idType", &CommandArgsSetSwitch::IDType),
-        Field("value", &CommandArgsSetSwitch::Value), Field("internal", &CommandArgsSetSwitch::Internal));
-  }
   friend bool operator==(const CommandArgsSetSwitch&, const CommandArgsSetSwitch&) = default;
 };
 
@@ -30,12 +25,6 @@ struct CommandArgsSetSelfSwitch {
   int64_t ID = 0;  // the running event's self switch, 0 to 9
   bool Value = false;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsSetSelfSwitch>("CommandArgsSetSelfSwitch",
-                                                         Field("id", &CommandArgsSetSelfSwitch::ID),
-                                                         Field("value", &CommandArgsSetSelfSwitch::Value));
-  }
   friend bool operator==(const CommandArgsSetSelfSwitch&, const CommandArgsSetSelfSwitch&) = default;
 };
 
@@ -44,12 +33,6 @@ struct CommandArgsClearVariables {
   easymsgpack::Text Mode;         // ClearVariableMode: "all", "include" or "exclude"
   std::vector<int64_t> Groups;  // switch groups (clear_switches) or variable groups (clear_variables)
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsClearVariables>("CommandArgsClearVariables",
-                                                          Field("mode", &CommandArgsClearVariables::Mode),
-                                                          Field("groups", &CommandArgsClearVariables::Groups));
-  }
   friend bool operator==(const CommandArgsClearVariables&, const CommandArgsClearVariables&) = default;
 };
 
@@ -57,12 +40,6 @@ struct CommandArgsSavePermanent {
   int64_t VariableID = 0;
   int64_t PermanentVariableID = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsSavePermanent>(
-        "CommandArgsSavePermanent", Field("variableId", &CommandArgsSavePermanent::VariableID),
-        Field("permanentVariableId", &CommandArgsSavePermanent::PermanentVariableID));
-  }
   friend bool operator==(const CommandArgsSavePermanent&, const CommandArgsSavePermanent&) = default;
 };
 
@@ -70,12 +47,6 @@ struct CommandArgsLoadPermanent {
   int64_t VariableID = 0;
   int64_t PermanentVariableID = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsLoadPermanent>(
-        "CommandArgsLoadPermanent", Field("variableId", &CommandArgsLoadPermanent::VariableID),
-        Field("permanentVariableId", &CommandArgsLoadPermanent::PermanentVariableID));
-  }
   friend bool operator==(const CommandArgsLoadPermanent&, const CommandArgsLoadPermanent&) = default;
 };
 

@@ -3,7 +3,7 @@
 // Written by name; the numbers have gaps (1, 12, 15 and 17 are unused).
 #pragma once
 
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/enum_names.h"
 
 namespace data {
 

@@ -4,6 +4,7 @@
 #include "internal/data/project.h"
 #include "internal/data/value_text.h"
 #include "base/fatal.h"
+#include "internal/easymsgpack/codec.h"
 
 namespace data {
 
@@ -75,6 +76,30 @@ bool Game::IsCombineAvailable() const {
     if (combine) return true;
   }
   return false;
+}
+
+}  // namespace data
+
+namespace data {
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<Table>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<Table>("Table", Field("name", &Table::Name), Field("schema", &Table::Schema),
+                                    Field("records", &Table::Records));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<Item>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<Item>("Item", Field("id", &Item::ID), Field("group", &Item::Group),
+                                   Field("name", &Item::Name), Field("icon", &Item::Icon),
+                                   Field("commands", &Item::Commands));
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<Combine>) {
+  using easymsgpack::Field;
+  return easymsgpack::Record<Combine>("Combine", Field("id", &Combine::ID), Field("item1", &Combine::Item1),
+                                      Field("item2", &Combine::Item2), Field("type", &Combine::Type),
+                                      Field("commands", &Combine::Commands));
 }
 
 }  // namespace data

@@ -10,7 +10,7 @@
 
 #include "internal/data/command.h"
 #include "internal/data/uuid.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
 #include "internal/easymsgpack/value.h"
 
 namespace data {
@@ -25,12 +25,6 @@ struct Table {
   std::string Name;
   std::map<std::string, TableValueType, std::less<>> Schema;
   std::vector<std::map<std::string, easymsgpack::Value, std::less<>>> Records;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Table>("Table", Field("name", &Table::Name), Field("schema", &Table::Schema),
-                                      Field("records", &Table::Records));
-  }
 };
 
 struct Item {
@@ -39,13 +33,6 @@ struct Item {
   UUID Name;      // text id of the name
   std::string Icon;
   CommandList Commands;  // run when the item is used
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Item>("Item", Field("id", &Item::ID), Field("group", &Item::Group),
-                                     Field("name", &Item::Name), Field("icon", &Item::Icon),
-                                     Field("commands", &Item::Commands));
-  }
 };
 
 // "combine" works in both orders; any other text only as listed.
@@ -58,13 +45,6 @@ struct Combine {
   int64_t Item2 = 0;
   CombineType Type;
   CommandList Commands;
-
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Combine>("Combine", Field("id", &Combine::ID), Field("item1", &Combine::Item1),
-                                        Field("item2", &Combine::Item2), Field("type", &Combine::Type),
-                                        Field("commands", &Combine::Commands));
-  }
 };
 
 }  // namespace data

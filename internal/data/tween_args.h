@@ -20,7 +20,8 @@
 
 #include "internal/data/uuid.h"
 #include "internal/data/value_types.h"
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/record_codec.h"
+#include "internal/easymsgpack/text.h"
 #include "internal/easymsgpack/value.h"
 
 namespace data {
@@ -37,12 +38,6 @@ struct ErasingArgs {
   data::ValueType IDValueType = ValueTypeConstant;
   easymsgpack::Text SelectType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Self>(Self::kRecordName, Field("id", &ErasingArgs::ID),
-                                     Field("idValueType", &ErasingArgs::IDValueType),
-                                     Field("selectType", &ErasingArgs::SelectType));
-  }
   friend bool operator==(const ErasingArgs&, const ErasingArgs&) = default;
 };
 
@@ -57,14 +52,6 @@ struct ScalingArgs {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Self>(
-        Self::kRecordName, Field("id", &ScalingArgs::ID), Field("idValueType", &ScalingArgs::IDValueType),
-        Field("scaleX", &ScalingArgs::ScaleX), Field("scaleY", &ScalingArgs::ScaleY),
-        Field("scaleValueType", &ScalingArgs::ScaleValueType), Field("time", &ScalingArgs::Time),
-        Field("wait", &ScalingArgs::Wait), Field("tweenType", &ScalingArgs::TweenType));
-  }
   friend bool operator==(const ScalingArgs&, const ScalingArgs&) = default;
 };
 
@@ -78,14 +65,6 @@ struct RotatingArgs {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Self>(
-        Self::kRecordName, Field("id", &RotatingArgs::ID), Field("idValueType", &RotatingArgs::IDValueType),
-        Field("angle", &RotatingArgs::Angle), Field("angleValueType", &RotatingArgs::AngleValueType),
-        Field("time", &RotatingArgs::Time), Field("wait", &RotatingArgs::Wait),
-        Field("tweenType", &RotatingArgs::TweenType));
-  }
   friend bool operator==(const RotatingArgs&, const RotatingArgs&) = default;
 };
 
@@ -99,14 +78,6 @@ struct FadingArgs {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Self>(
-        Self::kRecordName, Field("id", &FadingArgs::ID), Field("idValueType", &FadingArgs::IDValueType),
-        Field("opacity", &FadingArgs::Opacity), Field("opacityValueType", &FadingArgs::OpacityValueType),
-        Field("time", &FadingArgs::Time), Field("wait", &FadingArgs::Wait),
-        Field("tweenType", &FadingArgs::TweenType));
-  }
   friend bool operator==(const FadingArgs&, const FadingArgs&) = default;
 };
 
@@ -122,14 +93,6 @@ struct TintingArgs {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<Self>(
-        Self::kRecordName, Field("id", &TintingArgs::ID), Field("idValueType", &TintingArgs::IDValueType),
-        Field("red", &TintingArgs::Red), Field("green", &TintingArgs::Green), Field("blue", &TintingArgs::Blue),
-        Field("gray", &TintingArgs::Gray), Field("time", &TintingArgs::Time), Field("wait", &TintingArgs::Wait),
-        Field("tweenType", &TintingArgs::TweenType));
-  }
   friend bool operator==(const TintingArgs&, const TintingArgs&) = default;
 };
 
@@ -153,15 +116,6 @@ struct CommandArgsMovePicture {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsMovePicture>(
-        "CommandArgsMovePicture", Field("id", &CommandArgsMovePicture::ID),
-        Field("idValueType", &CommandArgsMovePicture::IDValueType), Field("x", &CommandArgsMovePicture::X),
-        Field("y", &CommandArgsMovePicture::Y), Field("movePosType", &CommandArgsMovePicture::MovePosType),
-        Field("posValueType", &CommandArgsMovePicture::PosValueType), Field("time", &CommandArgsMovePicture::Time),
-        Field("wait", &CommandArgsMovePicture::Wait), Field("tweenType", &CommandArgsMovePicture::TweenType));
-  }
   friend bool operator==(const CommandArgsMovePicture&, const CommandArgsMovePicture&) = default;
 };
 
@@ -175,15 +129,6 @@ struct CommandArgsMoveAnimation {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsMoveAnimation>(
-        "CommandArgsMoveAnimation", Field("id", &CommandArgsMoveAnimation::ID),
-        Field("idValueType", &CommandArgsMoveAnimation::IDValueType), Field("x", &CommandArgsMoveAnimation::X),
-        Field("y", &CommandArgsMoveAnimation::Y), Field("posValueType", &CommandArgsMoveAnimation::PosValueType),
-        Field("time", &CommandArgsMoveAnimation::Time), Field("wait", &CommandArgsMoveAnimation::Wait),
-        Field("tweenType", &CommandArgsMoveAnimation::TweenType));
-  }
   friend bool operator==(const CommandArgsMoveAnimation&, const CommandArgsMoveAnimation&) = default;
 };
 
@@ -232,16 +177,6 @@ struct CommandArgsChangeAnimationSpeed {
   bool Wait = false;
   easymsgpack::Text TweenType;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsChangeAnimationSpeed>(
-        "CommandArgsChangeAnimationSpeed", Field("id", &CommandArgsChangeAnimationSpeed::ID),
-        Field("idValueType", &CommandArgsChangeAnimationSpeed::IDValueType),
-        Field("speed", &CommandArgsChangeAnimationSpeed::Speed),
-        Field("speedValueType", &CommandArgsChangeAnimationSpeed::SpeedValueType),
-        Field("time", &CommandArgsChangeAnimationSpeed::Time), Field("wait", &CommandArgsChangeAnimationSpeed::Wait),
-        Field("tweenType", &CommandArgsChangeAnimationSpeed::TweenType));
-  }
   friend bool operator==(const CommandArgsChangeAnimationSpeed&, const CommandArgsChangeAnimationSpeed&) = default;
 };
 
@@ -251,13 +186,6 @@ struct CommandArgsChangePictureText {
   data::ValueType IDValueType = ValueTypeConstant;
   UUID TextID;  // "text"
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<CommandArgsChangePictureText>(
-        "CommandArgsChangePictureText", Field("id", &CommandArgsChangePictureText::ID),
-        Field("idValueType", &CommandArgsChangePictureText::IDValueType),
-        Field("text", &CommandArgsChangePictureText::TextID));
-  }
   friend bool operator==(const CommandArgsChangePictureText&, const CommandArgsChangePictureText&) = default;
 };
 

@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/enum_names.h"
+#include "internal/easymsgpack/record_codec.h"
 
 namespace data {
 
@@ -49,12 +50,6 @@ struct TableValueArgs {
   int64_t ID = 0;
   std::string Attr;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<TableValueArgs>("TableValueArgs", Field("type", &TableValueArgs::Type),
-                                               Field("name", &TableValueArgs::Name), Field("id", &TableValueArgs::ID),
-                                               Field("attr", &TableValueArgs::Attr));
-  }
   friend bool operator==(const TableValueArgs&, const TableValueArgs&) = default;
 };
 
@@ -64,11 +59,6 @@ struct ReturnVariable {
   std::string IDType;
   int64_t ID = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<ReturnVariable>("ReturnVariable", Field("idType", &ReturnVariable::IDType),
-                                               Field("id", &ReturnVariable::ID));
-  }
   friend bool operator==(const ReturnVariable&, const ReturnVariable&) = default;
 };
 
@@ -77,11 +67,6 @@ struct ReturnValue {
   data::ValueType ValueType = ValueTypeConstant;
   int64_t Value = 0;
 
-  static constexpr auto MsgpackFields() {
-    using easymsgpack::Field;
-    return easymsgpack::Record<ReturnValue>("ReturnValue", Field("valueType", &ReturnValue::ValueType),
-                                            Field("value", &ReturnValue::Value));
-  }
   friend bool operator==(const ReturnValue&, const ReturnValue&) = default;
 };
 

@@ -113,18 +113,10 @@
 // nil as the empty text, which fails unless "" is one of the names, while
 // the generic reader gives nil the zero value, as for every own codec.
 //
-// A record's reader and writer are compiled once, in one .cpp, when its
-// header declares them after the record's namespace and that .cpp (which has
-// what the fields need) defines them:
-//
-//   EASYMSGPACK_EXTERN_RECORD(game::Room);   // room.h
-//   EASYMSGPACK_DEFINE_RECORD(game::Room);   // room.cpp
-//
-// Code that reads or writes a Room, or a record that holds one, then calls
-// that copy instead of compiling the tree of its fields again; the compile-
-// time checks of the table run where it is defined. A record that is only
-// read (a field of it has no writer) uses EASYMSGPACK_EXTERN_RECORD_READER
-// and EASYMSGPACK_DEFINE_RECORD_READER.
+// A record's table can live in one .cpp instead, as a function
+// `MsgpackFields(RecordTag<R>)` beside the record, with its reader and
+// writer compiled there once (record_codec.h): its header then needs none
+// of these templates.
 //
 // Nesting is limited (Reader::kMaxDepth) for records, lists, dictionaries,
 // own codecs and dynamic values, and the elements of lists and dictionaries
@@ -153,8 +145,10 @@
 #include <vector>
 
 #include "internal/easymsgpack/arena.h"
+#include "internal/easymsgpack/enum_names.h"
 #include "internal/easymsgpack/field_coverage.h"
 #include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/record_codec.h"
 #include "internal/easymsgpack/text.h"
 #include "internal/easymsgpack/value.h"
 #include "internal/easymsgpack/writer.h"
@@ -313,29 +307,7 @@ namespace detail {
 }
 }  // namespace detail
 
-// ---- enums by name ----
-
-template <class E>
-struct EnumName {
-  E value{};
-  std::string_view name;
-};
-
-template <class E, size_t N>
-struct EnumNames {
-  std::array<EnumName<E>, N> entries;
-  std::string_view unknown_name;   // error format with one %q: a text from the file that names no value
-  std::string_view unknown_value;  // error format with one %d: a value without a name
-};
-
-template <class E, size_t N>
-constexpr EnumNames<E, N> Names(const EnumName<E> (&entries)[N], std::string_view unknown_name,
-                                std::string_view unknown_value) {
-  return {std::to_array(entries), unknown_name, unknown_value};
-}
-
-template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { MsgpackEnumNames(e); };
+// ---- enums by name (enum_names.h) ----
 
 // The value's own codec even for nil, where the generic reader gives nil
 // the zero value: a named enum reads nil as the empty text, a record's
@@ -501,8 +473,14 @@ template <class T>
 concept HasRawDecoder = HasSharedRawDecoder<T> || HasPlacedRawDecoder<T> || requires(T& t, std::string bytes) {
   { t.UnmarshalMsgpack(std::move(bytes)) } -> std::same_as<base::Result<>>;
 };
+// A field table in the record, or beside it (record_codec.h).
 template <class T>
-concept HasFields = requires { T::MsgpackFields(); };
+concept HasFields = requires { T::MsgpackFields(); } || requires { MsgpackFields(RecordTag<T>{}); };
+// A reader and writer compiled elsewhere (record_codec.h).
+template <class T>
+concept HasRecordReader = requires(Reader& reader, T& out) { RecordCodec<T>::Read(reader, out); };
+template <class T>
+concept HasRecordWriter = requires(Writer& writer, const T& value) { RecordCodec<T>::Write(writer, value); };
 template <class T>
 concept HasNullValue = requires {
   { T::Null() } -> std::same_as<T>;
@@ -681,9 +659,17 @@ base::Error ReadFailure(std::string_view name, std::string_view read_failure, Re
 // A key that no field carries, refused by the record's text.
 base::Error UnknownKey(std::string_view name, std::string_view unknown_key, std::string_view key);
 
+template <class R>
+constexpr auto FieldsOf() {
+  if constexpr (requires { R::MsgpackFields(); }) {
+    return R::MsgpackFields();
+  } else {
+    return MsgpackFields(RecordTag<R>{});
+  }
+}
 // A record's table, evaluated once per record.
 template <class R>
-inline constexpr auto kFieldsOf = R::MsgpackFields();
+inline constexpr auto kFieldsOf = FieldsOf<R>();
 
 // The record's map, without a nesting level of its own: for a record's own
 // DecodeMsgpack, whose caller holds one already.
@@ -849,6 +835,8 @@ base::Result<> ReadAny(Reader& reader, T& out) {
         return out.UnmarshalMsgpack(std::string(*raw));
       }
     }
+  } else if constexpr (detail::HasRecordReader<T>) {
+    return RecordCodec<T>::Read(reader, out);
   } else if constexpr (detail::HasFields<T>) {
     return detail::ReadRecord(reader, out);
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -965,6 +953,8 @@ base::Result<> WriteAny(Writer& writer, const T& value) {
     WriteValue(writer, value);
   } else if constexpr (detail::HasOwnEncoder<T> || NamedEnum<T>) {
     return detail::EncodeSelf(writer, value);
+  } else if constexpr (detail::HasRecordWriter<T>) {
+    return RecordCodec<T>::Write(writer, value);
   } else if constexpr (detail::HasFields<T>) {
     return detail::WriteRecord(writer, value);
   } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
@@ -1024,13 +1014,15 @@ base::Result<> ReadStaged(Reader& reader, T& out, Staging staging = Staging{}) {
 
 }  // namespace easymsgpack
 
-#define EASYMSGPACK_EXTERN_RECORD_READER(R) \
-  extern template base::Result<> easymsgpack::detail::ReadRecord<R>(easymsgpack::Reader&, R&)
-#define EASYMSGPACK_EXTERN_RECORD(R)   \
-  EASYMSGPACK_EXTERN_RECORD_READER(R); \
-  extern template base::Result<> easymsgpack::detail::WriteRecord<R>(easymsgpack::Writer&, const R&)
-#define EASYMSGPACK_DEFINE_RECORD_READER(R) \
-  template base::Result<> easymsgpack::detail::ReadRecord<R>(easymsgpack::Reader&, R&)
-#define EASYMSGPACK_DEFINE_RECORD(R)   \
-  EASYMSGPACK_DEFINE_RECORD_READER(R); \
-  template base::Result<> easymsgpack::detail::WriteRecord<R>(easymsgpack::Writer&, const R&)
+// The definitions of a record's reader and writer declared by
+// EASYMSGPACK_EXTERN_RECORD_READER and EASYMSGPACK_EXTERN_RECORD
+// (record_codec.h), in the .cpp that holds the record's table.
+#define EASYMSGPACK_DEFINE_RECORD_READER(R)                                          \
+  base::Result<> easymsgpack::RecordCodec<R>::Read(easymsgpack::Reader& reader, R& out) { \
+    return easymsgpack::detail::ReadRecord(reader, out);                             \
+  }
+#define EASYMSGPACK_DEFINE_RECORD(R)                                                            \
+  EASYMSGPACK_DEFINE_RECORD_READER(R)                                                           \
+  base::Result<> easymsgpack::RecordCodec<R>::Write(easymsgpack::Writer& writer, const R& value) { \
+    return easymsgpack::detail::WriteRecord(writer, value);                                     \
+  }
