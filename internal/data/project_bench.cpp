@@ -88,6 +88,19 @@ void BM_LoadCutMaps(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCutMaps)->Unit(benchmark::kMillisecond);
 
+// The load as the loader reads: the file's bytes handed over to the
+// project, whose maps view them instead of copying each.
+void BM_LoadCutMapsHandedOver(benchmark::State& state) {
+  const std::string& file = SyntheticProjectBytes();
+  const easymsgpack::SharedBytes bytes(std::shared_ptr<const void>(&file, [](const void*) {}), file);
+  Measure(state, [&] {
+    auto project = std::make_shared<Project>();
+    if (!ReadProject(bytes, *project)) state.SkipWithError("the project does not read");
+    return project;
+  });
+}
+BENCHMARK(BM_LoadCutMapsHandedOver)->Unit(benchmark::kMillisecond);
+
 // The bare pass over the same bytes that the load's cutting of maps stands
 // against: one skip of the whole file.
 void BM_SkipFile(benchmark::State& state) {

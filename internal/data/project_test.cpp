@@ -82,16 +82,51 @@ TEST(ProjectTest, ErrorsOfMapsAndEventsNameOffsetsInTheFile) {
     const std::string bytes = *easymsgpack::Marshal(c.tree);
     const size_t at = bytes.find("\xa8" "DAMAGED!");
     ASSERT_NE(at, std::string::npos);
-    Project read;
-    ASSERT_TRUE(ReadProject(bytes, read));
-    const data::Map& map = *read.Game->Maps[1];
-    base::Result<> decoded = map.EnsureDecoded();
-    if (decoded) decoded = map.Rooms()[0]->Events[1]->EnsureDecoded();
-    ASSERT_FALSE(decoded);
-    const std::string message = decoded.error().Message();
-    EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << message;
-    EXPECT_THAT(message, HasSubstr(base::Sprintf("expected an integer, found fixstr (0xa8) at offset %d", at)));
+    for (const bool handedOver : {false, true}) {
+      SCOPED_TRACE(handedOver ? "bytes handed over" : "bytes copied");
+      Project read;
+      ASSERT_TRUE(handedOver ? ReadProject(easymsgpack::SharedBytes::Own(bytes), read) : ReadProject(bytes, read));
+      const data::Map& map = *read.Game->Maps[1];
+      base::Result<> decoded = map.EnsureDecoded();
+      if (decoded) decoded = map.Rooms()[0]->Events[1]->EnsureDecoded();
+      ASSERT_FALSE(decoded);
+      const std::string message = decoded.error().Message();
+      EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << message;
+      EXPECT_THAT(message, HasSubstr(base::Sprintf("expected an integer, found fixstr (0xa8) at offset %d", at)));
+    }
   }
+}
+
+// Bytes handed over to the read are viewed by the maps, which keep them
+// alive after the caller lets go of them, and decode as copied maps do.
+TEST(ProjectTest, MapsViewBytesHandedOverAndKeepThemAlive) {
+  const Value wait = Map({{"name", Str("wait")}, {"args", Map({{"time", Int(9)}})}});
+  const Value event = Map({{"id", Int(7)}, {"x", Int(2)}, {"pages", Array({Map({{"commands", Array({wait})}})})}});
+  const Value map = Map({{"id", Int(3)}, {"rooms", Array({Map({{"id", Int(1)}, {"events", Array({event})}})})}});
+  const std::string bytes = Bytes(Map({{"data", Map({{"maps", Array({map, map})}})}}));
+  Project copied;
+  ASSERT_TRUE(ReadProject(bytes, copied));
+  Project viewing;
+  std::weak_ptr<const void> file;
+  {
+    const easymsgpack::SharedBytes handed = easymsgpack::SharedBytes::Own(bytes);
+    file = handed.owner();
+    ASSERT_TRUE(ReadProject(handed, viewing));
+  }
+  EXPECT_FALSE(file.expired());
+  ASSERT_EQ(viewing.Game->Maps.size(), 2u);
+  for (size_t m = 0; m < 2; ++m) {
+    const data::Map& got = *viewing.Game->Maps[m];
+    const data::Map& want = *copied.Game->Maps[m];
+    EXPECT_EQ(*easymsgpack::Marshal(got), *easymsgpack::Marshal(want));
+    ASSERT_TRUE(got.EnsureDecoded());
+    EXPECT_EQ(got.ID(), want.ID());
+    const Event& gotEvent = *got.Rooms()[0]->Events[0];
+    EXPECT_EQ(gotEvent.Position(), want.Rooms()[0]->Events[0]->Position());
+    EXPECT_EQ(*easymsgpack::Marshal(gotEvent.Pages()), *easymsgpack::Marshal(want.Rooms()[0]->Events[0]->Pages()));
+  }
+  viewing = Project{};
+  EXPECT_TRUE(file.expired());
 }
 
 // The project's read notes where a map's events lie, and the map's decoding
