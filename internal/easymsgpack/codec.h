@@ -659,6 +659,7 @@ base::Error ReadFailure(std::string_view name, std::string_view read_failure, Re
 // A key that no field carries, refused by the record's text.
 base::Error UnknownKey(std::string_view name, std::string_view unknown_key, std::string_view key);
 
+// The record's table: its own MsgpackFields, or the one beside it.
 template <class R>
 constexpr auto FieldsOf() {
   if constexpr (requires { R::MsgpackFields(); }) {
@@ -667,7 +668,7 @@ constexpr auto FieldsOf() {
     return MsgpackFields(RecordTag<R>{});
   }
 }
-// A record's table, evaluated once per record.
+// Evaluated once per record.
 template <class R>
 inline constexpr auto kFieldsOf = FieldsOf<R>();
 
@@ -1017,12 +1018,12 @@ base::Result<> ReadStaged(Reader& reader, T& out, Staging staging = Staging{}) {
 // The definitions of a record's reader and writer declared by
 // EASYMSGPACK_EXTERN_RECORD_READER and EASYMSGPACK_EXTERN_RECORD
 // (record_codec.h), in the .cpp that holds the record's table.
-#define EASYMSGPACK_DEFINE_RECORD_READER(R)                                          \
-  base::Result<> easymsgpack::RecordCodec<R>::Read(easymsgpack::Reader& reader, R& out) { \
-    return easymsgpack::detail::ReadRecord(reader, out);                             \
+#define EASYMSGPACK_DEFINE_RECORD_READER(R)                                                \
+  base::Result<> easymsgpack::RecordCodec<R>::Read(easymsgpack::Reader& reader, R& out) {  \
+    return easymsgpack::detail::ReadRecord(reader, out);                                   \
   }
-#define EASYMSGPACK_DEFINE_RECORD(R)                                                            \
-  EASYMSGPACK_DEFINE_RECORD_READER(R)                                                           \
-  base::Result<> easymsgpack::RecordCodec<R>::Write(easymsgpack::Writer& writer, const R& value) { \
-    return easymsgpack::detail::WriteRecord(writer, value);                                     \
+#define EASYMSGPACK_DEFINE_RECORD(R)                                                                \
+  EASYMSGPACK_DEFINE_RECORD_READER(R)                                                               \
+  base::Result<> easymsgpack::RecordCodec<R>::Write(easymsgpack::Writer& writer, const R& value) {  \
+    return easymsgpack::detail::WriteRecord(writer, value);                                         \
   }

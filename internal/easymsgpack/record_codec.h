@@ -47,14 +47,14 @@ struct RecordCodec {};
 
 }  // namespace easymsgpack
 
-#define EASYMSGPACK_EXTERN_RECORD_READER(R)                            \
-  template <>                                                          \
-  struct easymsgpack::RecordCodec<R> {                                 \
-    static base::Result<> Read(easymsgpack::Reader& reader, R& out);   \
+#define EASYMSGPACK_EXTERN_RECORD_READER(R)                          \
+  template <>                                                        \
+  struct easymsgpack::RecordCodec<R> {                               \
+    static base::Result<> Read(easymsgpack::Reader& reader, R& out); \
   }
-#define EASYMSGPACK_EXTERN_RECORD(R)                                        \
-  template <>                                                               \
-  struct easymsgpack::RecordCodec<R> {                                      \
-    static base::Result<> Read(easymsgpack::Reader& reader, R& out);        \
+#define EASYMSGPACK_EXTERN_RECORD(R)                                          \
+  template <>                                                                 \
+  struct easymsgpack::RecordCodec<R> {                                        \
+    static base::Result<> Read(easymsgpack::Reader& reader, R& out);          \
     static base::Result<> Write(easymsgpack::Writer& writer, const R& value); \
   }
