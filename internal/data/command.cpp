@@ -52,17 +52,16 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 // the depth limit also bounds the stack that nested commands take. A failure
 // of a nested command adds its place to `path` and comes back as it is.
 base::Result<> DecodeBranches(easymsgpack::Reader& reader, CommandBranches& out, std::string& path) {
-  out = CommandBranches();
-  std::vector<CommandList> branches;
+  if (!out.empty()) out = CommandBranches();
   easymsgpack::NestingLevel outer(reader);
   if (!outer.ok()) return base::Fail(outer.error());
   base::Result<int64_t> n = reader.ReadArrayLen();
   if (!n) return base::Fail(n.error());
   if (*n <= 0) return {};
   if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*n), sizeof(CommandList)); !charged) return charged;
-  branches.reserve(static_cast<size_t>(*n));
+  CommandBranches branches(static_cast<size_t>(*n), reader.arena());
   for (int64_t i = 0; i < *n; ++i) {
-    CommandList& branch = branches.emplace_back(CommandList::allocator_type(reader.arena()));
+    CommandList& branch = branches[static_cast<size_t>(i)];
     easymsgpack::NestingLevel inner(reader);
     if (!inner.ok()) return base::Fail(inner.error());
     base::Result<int64_t> m = reader.ReadArrayLen();
@@ -87,7 +86,7 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, CommandBranches& out,
       }
     }
   }
-  out = CommandBranches(std::move(branches), reader.arena());
+  out = std::move(branches);
   return {};
 }
 
@@ -104,8 +103,18 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, CommandBranches& out,
   return decoder(args.bytes(), reader.depth(), args.origin(), reader.arena());
 }
 
+// Makes `command` as a default one is; the commands that a read fills are
+// nearly all fresh, and skip the assignment's moves.
+void Reset(Command& command) {
+  command.Name = CommandNameNop;
+  command.IsFolded = false;
+  command.IsNull = false;
+  if (command.Args) command.Args = nullptr;
+  if (!command.Branches.empty()) command.Branches = CommandBranches();
+}
+
 base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std::string& path) {
-  command = Command{};
+  Reset(command);
   easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
   CommandArgsBytes args;
   const int n = dec.DecodeMapLen();
@@ -143,22 +152,31 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
 
 CommandBranches::CommandBranches(std::vector<CommandList> branches) : CommandBranches(std::move(branches), nullptr) {}
 
+CommandBranches::Block* CommandBranches::NewBlock(size_t size, easymsgpack::BlockArena* arena) {
+  // The read's budget keeps a count of branches far below this.
+  if (size > UINT32_MAX) base::Fatal("data: more than 2^32 branches in one command");
+  const size_t bytes = sizeof(Block) + size * sizeof(CommandList);
+  if (arena == nullptr) return new (::operator new(bytes)) Block{static_cast<uint32_t>(size), 0};
+  const easymsgpack::BlockArena::LocatedBlock located = arena->AllocateLocated(bytes, alignof(CommandList));
+  Block* block = new (located.block) Block{static_cast<uint32_t>(size), located.chunk_offset};
+  arena->AddRef();
+  return block;
+}
+
 CommandBranches::CommandBranches(std::vector<CommandList> branches, easymsgpack::BlockArena* arena) {
   if (branches.empty()) return;
-  // The read's budget keeps a count of branches far below this.
-  if (branches.size() > UINT32_MAX) base::Fatal("data: more than 2^32 branches in one command");
-  const auto size = static_cast<uint32_t>(branches.size());
-  const size_t bytes = sizeof(Block) + branches.size() * sizeof(CommandList);
-  if (arena == nullptr) {
-    block_ = new (::operator new(bytes)) Block{size, 0};
-  } else {
-    const easymsgpack::BlockArena::LocatedBlock located = arena->AllocateLocated(bytes, alignof(CommandList));
-    block_ = new (located.block) Block{size, located.chunk_offset};
-    arena->AddRef();
-  }
+  block_ = NewBlock(branches.size(), arena);
   CommandList* lists = Lists();
   // Moving a list cannot fail, so the block is whole once it is made.
   for (size_t i = 0; i < branches.size(); ++i) new (lists + i) CommandList(std::move(branches[i]));
+}
+
+CommandBranches::CommandBranches(size_t size, easymsgpack::BlockArena* arena) {
+  if (size == 0) return;
+  block_ = NewBlock(size, arena);
+  CommandList* lists = Lists();
+  // Making an empty list cannot fail either.
+  for (size_t i = 0; i < size; ++i) new (lists + i) CommandList(CommandList::allocator_type(arena));
 }
 CommandBranches::CommandBranches(std::initializer_list<CommandList> branches)
     : CommandBranches(std::vector<CommandList>(branches)) {}
@@ -169,8 +187,7 @@ CommandBranches& CommandBranches::operator=(CommandBranches other) noexcept {
   std::swap(block_, other.block_);
   return *this;
 }
-CommandBranches::~CommandBranches() {
-  if (block_ == nullptr) return;
+void CommandBranches::Release() {
   std::destroy_n(Lists(), block_->size);
   if (block_->chunk_offset == 0) {
     ::operator delete(block_);

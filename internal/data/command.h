@@ -44,10 +44,16 @@ class CommandBranches {
   // on the heap for null.
   CommandBranches(std::vector<CommandList> branches, easymsgpack::BlockArena* arena);
   CommandBranches(std::initializer_list<CommandList> branches);
+  // `size` empty lists, whose elements go to `arena` (the caller holds its
+  // mutex), in a block in it, or on the heap for null: a read fills them in
+  // place.
+  CommandBranches(size_t size, easymsgpack::BlockArena* arena);
   CommandBranches(const CommandBranches& other);
   CommandBranches(CommandBranches&& other) noexcept;
   CommandBranches& operator=(CommandBranches other) noexcept;
-  ~CommandBranches();
+  ~CommandBranches() {
+    if (block_ != nullptr) Release();
+  }
 
   size_t size() const { return block_ != nullptr ? block_->size : 0; }
   bool empty() const { return size() == 0; }
@@ -69,6 +75,10 @@ class CommandBranches {
   };
   static_assert(sizeof(Block) % alignof(CommandList) == 0);
   CommandList* Lists() const { return std::launder(reinterpret_cast<CommandList*>(block_ + 1)); }
+  // The block of `size` lists, not yet made, in `arena` or on the heap.
+  static Block* NewBlock(size_t size, easymsgpack::BlockArena* arena);
+  // Ends the lists and the block.
+  void Release();
 
   Block* block_ = nullptr;
 };

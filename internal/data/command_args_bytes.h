@@ -5,7 +5,10 @@
 // parse would. Where writing the value back would give other bytes (a
 // longer header or integer form than needed, a binary map key, a float 32
 // NaN), the written-back bytes are still made, so that every record and
-// every failure text, offsets included, stays the same.
+// every failure text, offsets included, stays the same. A value whose forms
+// are all the shortest (what our writer gives, so nearly every command's) is
+// recognised by one tight pass that builds nothing; only other values take
+// the walk.
 #pragma once
 
 #include <string>

@@ -4,6 +4,9 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/encoder.h"
@@ -49,9 +52,11 @@ base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, std::string_view bytes
 
 // Reads `bytes` into a new T, made in `arena` as its records are (a new
 // arena when null), and keeps it in `impl` on success.
+// The values of `known` are taken without passing over them
+// (easymsgpack::Reader::set_known_values).
 template <class T>
 base::Result<> DecodeInto(const easymsgpack::SharedBytes& bytes, size_t origin, easymsgpack::BlockArena* arena,
-                          std::shared_ptr<const T>& impl) {
+                          std::span<const easymsgpack::Reader::KnownValue> known, std::shared_ptr<const T>& impl) {
   std::shared_ptr<T> decoded;
   try {
     if (arena != nullptr) {
@@ -63,9 +68,66 @@ base::Result<> DecodeInto(const easymsgpack::SharedBytes& bytes, size_t origin, 
   } catch (const std::bad_alloc&) {
     return base::Fail("data: out of memory");
   }
-  if (base::Result<> read = easymsgpack::UnmarshalInArena(bytes, *decoded, origin, arena); !read) return read;
+  easymsgpack::Reader reader(bytes, 0, origin);
+  reader.set_known_values(known);
+  if (base::Result<> read = easymsgpack::detail::ReadInArena(reader, *decoded, arena); !read) return read;
   impl = std::move(decoded);
   return {};
+}
+
+using KnownValues = std::vector<easymsgpack::Reader::KnownValue>;
+
+// Only events of at least this many bytes are noted, so that the notes
+// never take more memory than the bytes they describe; shorter ones cost
+// little to pass over again.
+constexpr size_t kNotedEventBytes = sizeof(easymsgpack::Reader::KnownValue);
+
+// Passes over the keys of a map value, each key's value by `value` (given
+// the key), false where a read fails.
+template <class ReadValue>
+bool PassOverMap(easymsgpack::Reader& reader, ReadValue value) {
+  base::Result<int64_t> length = reader.ReadMapLen();
+  if (!length) return false;
+  for (int64_t i = 0; i < *length; ++i) {
+    base::Result<std::string_view> key = reader.ReadString();
+    if (!key || !value(*key)) return false;
+  }
+  return true;
+}
+
+// Passes over the elements of an array value, each by `element`.
+template <class ReadElement>
+bool PassOverArray(easymsgpack::Reader& reader, ReadElement element) {
+  base::Result<int64_t> length = reader.ReadArrayLen();
+  if (!length) return false;
+  for (int64_t i = 0; i < *length; ++i) {
+    if (!element()) return false;
+  }
+  return true;
+}
+
+// Passes over a map's value, as Skip would, adding where each event of its
+// rooms lies (from `start`, where the map's bytes start) to `events`. False
+// where a read fails, or where the value is not made as a map is (then the
+// caller passes over it with Skip, which gives the failure where there is
+// one): every part read here is a whole value, so where all of them read,
+// the map's value ends where Skip would end it.
+bool PassOverMapNotingEvents(easymsgpack::Reader& reader, size_t start, KnownValues& events) {
+  auto skip = [&] { return reader.Skip().has_value(); };
+  auto event = [&] {
+    const size_t at = reader.offset();
+    if (!reader.Skip()) return false;
+    if (reader.offset() - at >= kNotedEventBytes) events.push_back({at - start, reader.offset() - at});
+    return true;
+  };
+  auto room = [&] {
+    return PassOverMap(reader, [&](std::string_view key) {
+      return key == "events" ? PassOverArray(reader, event) : skip();
+    });
+  };
+  return PassOverMap(reader, [&](std::string_view key) {
+    return key == "rooms" ? PassOverArray(reader, room) : skip();
+  });
 }
 
 }  // namespace
@@ -135,6 +197,29 @@ base::Result<> LazyRecord<Impl>::UnmarshalMsgpack(easymsgpack::RawValue raw) {
 }
 
 template <class Impl>
+base::Result<> LazyRecord<Impl>::DecodeMsgpack(easymsgpack::Reader& reader)
+  requires std::is_same_v<Impl, MapImpl>
+{
+  const size_t origin = reader.offset();
+  KnownValues events;
+  easymsgpack::Reader probe = reader;
+  base::Result<easymsgpack::SharedBytes> bytes;
+  if (PassOverMapNotingEvents(probe, origin, events)) {
+    bytes = reader.TakeShared(probe.offset() - origin);
+  } else {
+    events.clear();
+    bytes = reader.ReadShared();
+  }
+  if (!bytes) return base::Fail(bytes.error());
+  if (base::Result<> kept = UnmarshalMsgpack({*std::move(bytes), origin, easymsgpack::ArenaRef(reader.arena())});
+      !kept) {
+    return kept;
+  }
+  events_ = std::move(events);
+  return {};
+}
+
+template <class Impl>
 base::Result<> LazyRecord<Impl>::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return WriteRawOrNil(writer, msgpack_.view());
 }
@@ -143,10 +228,13 @@ template <class Impl>
 base::Result<> LazyRecord<Impl>::EnsureDecoded() const {
   if (impl_) return {};
   if (msgpack_.empty()) base::Fatal(LazyRecordTraits<Impl>::NoBytes);
-  if (base::Result<> decoded = DecodeInto(msgpack_, origin_, arena_.get(), impl_); !decoded) {
+  std::span<const easymsgpack::Reader::KnownValue> known;
+  if constexpr (std::is_same_v<Impl, MapImpl>) known = events_;
+  if (base::Result<> decoded = DecodeInto(msgpack_, origin_, arena_.get(), known, impl_); !decoded) {
     arena_ = easymsgpack::ArenaRef();
     return base::Fail("data: %s %s: %w", LazyRecordTraits<Impl>::Name, IDText(msgpack_.view()), decoded.error());
   }
+  if constexpr (std::is_same_v<Impl, MapImpl>) events_ = KnownValues();
   return {};
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,8 @@ struct EventImpl {
 // keep them alive. A map's records are made in an arena of its own
 // (easymsgpack/arena.h), and its events' records in the same arena when
 // they are decoded.
+struct MapImpl;
+
 template <class Impl>
 class LazyRecord {
  public:
@@ -110,6 +113,12 @@ class LazyRecord {
   // does), where they start in the file, which the failures of decoding
   // name offsets from, and the arena of the read; never fails.
   base::Result<> UnmarshalMsgpack(easymsgpack::RawValue raw);
+  // A map's reader in the project: keeps the bytes as the hook above does,
+  // and notes where the events of its rooms lie in them while it passes over
+  // them, so that decoding the map takes each event's bytes without passing
+  // over them again. Fails where and as passing over the value fails.
+  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader)
+    requires std::is_same_v<Impl, MapImpl>;
   // The raw bytes back as they were read (nil when there are none).
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
 
@@ -130,6 +139,11 @@ class LazyRecord {
   // decoding fails, so that what a failed try left in it is not added to
   // again by each later try: those get an arena of their own.
   mutable easymsgpack::ArenaRef arena_;
+  // A map's events in its bytes (DecodeMsgpack), until it is decoded.
+  struct NoEvents {};
+  using KnownEvents = std::conditional_t<std::is_same_v<Impl, MapImpl>,
+                                         std::vector<easymsgpack::Reader::KnownValue>, NoEvents>;
+  [[no_unique_address]] mutable KnownEvents events_;
 };
 
 // An event of a room, decoded on first use.

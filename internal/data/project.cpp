@@ -14,6 +14,9 @@ int64_t MasterVolume(const std::map<std::string, Audio, std::less<>>& volumes, s
 }  // namespace
 
 base::Result<> ReadProject(std::string_view bytes, Project& out) { return easymsgpack::Unmarshal(bytes, out); }
+base::Result<> ReadProject(const easymsgpack::SharedBytes& bytes, Project& out) {
+  return easymsgpack::Unmarshal(bytes, out);
+}
 
 int64_t Game::BGMMasterVolume(std::string_view name) const { return MasterVolume(Audios.BGMs, name); }
 

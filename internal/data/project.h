@@ -22,6 +22,7 @@
 #include "internal/data/table.h"
 #include "internal/data/texts.h"
 #include "internal/data/uuid.h"
+#include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/record_codec.h"
 #include "internal/easymsgpack/value.h"
 #include "internal/languagetag/languagetag.h"
@@ -200,8 +201,11 @@ struct Project {
 };
 
 // Reads the whole project file into `out`; maps and events are kept as
-// their raw bytes.
+// their raw bytes, each map a copy of its own.
 base::Result<> ReadProject(std::string_view bytes, Project& out);
+// The same read of bytes that the caller hands over: the maps view them
+// instead of copying, and keep them alive as long as a map is held.
+base::Result<> ReadProject(const easymsgpack::SharedBytes& bytes, Project& out);
 
 }  // namespace data
 

@@ -16,6 +16,7 @@
 
 #include "internal/data/project.h"
 #include "internal/data/testing/synthetic_project.h"
+#include "internal/easymsgpack/reader.h"
 
 #if defined(DATA_BENCH_MSGPACK_CXX)
 #include <msgpack.hpp>
@@ -86,6 +87,30 @@ void BM_LoadCutMaps(benchmark::State& state) {
   Measure(state, [&] { return Load(state); });
 }
 BENCHMARK(BM_LoadCutMaps)->Unit(benchmark::kMillisecond);
+
+// The load as the loader reads: the file's bytes handed over to the
+// project, whose maps view them instead of copying each.
+void BM_LoadCutMapsHandedOver(benchmark::State& state) {
+  const std::string& file = SyntheticProjectBytes();
+  const easymsgpack::SharedBytes bytes(std::shared_ptr<const void>(&file, [](const void*) {}), file);
+  Measure(state, [&] {
+    auto project = std::make_shared<Project>();
+    if (!ReadProject(bytes, *project)) state.SkipWithError("the project does not read");
+    return project;
+  });
+}
+BENCHMARK(BM_LoadCutMapsHandedOver)->Unit(benchmark::kMillisecond);
+
+// The bare pass over the same bytes that the load's cutting of maps stands
+// against: one skip of the whole file.
+void BM_SkipFile(benchmark::State& state) {
+  Measure(state, [&] {
+    easymsgpack::Reader reader(SyntheticProjectBytes());
+    if (!reader.Skip()) state.SkipWithError("the project does not skip");
+    return reader.remaining();
+  });
+}
+BENCHMARK(BM_SkipFile)->Unit(benchmark::kMillisecond);
 
 // Every map and event decoded; with the yield of the command reader (after
 // every eighth command) or, for range(0) == 0, without it.

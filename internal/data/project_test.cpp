@@ -82,15 +82,144 @@ TEST(ProjectTest, ErrorsOfMapsAndEventsNameOffsetsInTheFile) {
     const std::string bytes = *easymsgpack::Marshal(c.tree);
     const size_t at = bytes.find("\xa8" "DAMAGED!");
     ASSERT_NE(at, std::string::npos);
+    for (const bool handedOver : {false, true}) {
+      SCOPED_TRACE(handedOver ? "bytes handed over" : "bytes copied");
+      Project read;
+      ASSERT_TRUE(handedOver ? ReadProject(easymsgpack::SharedBytes::Own(bytes), read) : ReadProject(bytes, read));
+      const data::Map& map = *read.Game->Maps[1];
+      base::Result<> decoded = map.EnsureDecoded();
+      if (decoded) decoded = map.Rooms()[0]->Events[1]->EnsureDecoded();
+      ASSERT_FALSE(decoded);
+      const std::string message = decoded.error().Message();
+      EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << message;
+      EXPECT_THAT(message, HasSubstr(base::Sprintf("expected an integer, found fixstr (0xa8) at offset %d", at)));
+    }
+  }
+}
+
+// Bytes handed over to the read are viewed by the maps, which keep them
+// alive after the caller lets go of them, and decode as copied maps do.
+TEST(ProjectTest, MapsViewBytesHandedOverAndKeepThemAlive) {
+  const Value wait = Map({{"name", Str("wait")}, {"args", Map({{"time", Int(9)}})}});
+  const Value event = Map({{"id", Int(7)}, {"x", Int(2)}, {"pages", Array({Map({{"commands", Array({wait})}})})}});
+  const Value map = Map({{"id", Int(3)}, {"rooms", Array({Map({{"id", Int(1)}, {"events", Array({event})}})})}});
+  const std::string bytes = Bytes(Map({{"data", Map({{"maps", Array({map, map})}})}}));
+  Project copied;
+  ASSERT_TRUE(ReadProject(bytes, copied));
+  Project viewing;
+  std::weak_ptr<const void> file;
+  {
+    const easymsgpack::SharedBytes handed = easymsgpack::SharedBytes::Own(bytes);
+    file = handed.owner();
+    ASSERT_TRUE(ReadProject(handed, viewing));
+  }
+  EXPECT_FALSE(file.expired());
+  ASSERT_EQ(viewing.Game->Maps.size(), 2u);
+  for (size_t m = 0; m < 2; ++m) {
+    const data::Map& got = *viewing.Game->Maps[m];
+    const data::Map& want = *copied.Game->Maps[m];
+    EXPECT_EQ(*easymsgpack::Marshal(got), *easymsgpack::Marshal(want));
+    ASSERT_TRUE(got.EnsureDecoded());
+    EXPECT_EQ(got.ID(), want.ID());
+    const Event& gotEvent = *got.Rooms()[0]->Events[0];
+    EXPECT_EQ(gotEvent.Position(), want.Rooms()[0]->Events[0]->Position());
+    EXPECT_EQ(*easymsgpack::Marshal(gotEvent.Pages()), *easymsgpack::Marshal(want.Rooms()[0]->Events[0]->Pages()));
+  }
+  viewing = Project{};
+  EXPECT_TRUE(file.expired());
+}
+
+// The project's read notes where a map's events lie, and the map's decoding
+// takes their bytes from the notes: every shape of map must give the events
+// that the map's bytes read alone, without notes, give.
+TEST(ProjectTest, MapsDecodeTheSameEventsAsTheirBytesAlone) {
+  auto event = [](int id, Value commands) {
+    return Map({{"id", Int(id)}, {"x", Int(id)}, {"pages", Array({Map({{"commands", std::move(commands)}})})}});
+  };
+  const Value wait = Map({{"name", Str("wait")}, {"args", Map({{"time", Int(9)}})}});
+  const Value damaged = Map({{"name", Str("wait")}, {"args", Map({{"time", Str("soon")}})}});
+  const Value events = Array({event(1, Array({wait})), Map({{"id", Int(2)}}), Nil(), event(3, Array({damaged})),
+                              event(4, Array({wait, wait}))});
+  struct Case {
+    const char* name;
+    std::string mapBytes;
+  } cases[] = {
+      {"rooms last", Bytes(Map({{"id", Int(1)}, {"rooms", Array({Map({{"id", Int(1)}, {"events", events}})})}}))},
+      {"rooms first, events before other keys",
+       Bytes(Map({{"rooms", Array({Map({{"events", events}, {"tiles", Array({Array({Int(1), Int(2)})})}})})},
+                  {"id", Int(1)}}))},
+      {"several rooms, one nil, one without events",
+       Bytes(Map(
+           {{"rooms", Array({Map({{"events", events}}), Nil(), Map({{"id", Int(2)}}), Map({{"events", events}})})}}))},
+      {"rooms twice",
+       Bytes(Map({{"rooms", Array({Map({{"events", events}})})}, {"rooms", Array({Map({{"events", events}})})}}))},
+      {"events twice in a room",
+       Bytes(Map({{"rooms", Array({Map({{"events", events}, {"events", Array({event(5, Array({wait}))})}})})}}))},
+      {"events nil", Bytes(Map({{"rooms", Array({Map({{"events", Nil()}})})}}))},
+      {"an integer room", Bytes(Map({{"rooms", Array({Map({{"events", events}}), Int(3)})}}))},
+      {"integer events", Bytes(Map({{"rooms", Array({Map({{"events", Int(3)}})})}}))},
+      {"an integer key", "\x82\x01\x02\xa5" "rooms\x91\x81\xa6" "events" + Bytes(events)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Project read;
-    ASSERT_TRUE(ReadProject(bytes, read));
-    const data::Map& map = *read.Game->Maps[1];
-    base::Result<> decoded = map.EnsureDecoded();
-    if (decoded) decoded = map.Rooms()[0]->Events[1]->EnsureDecoded();
-    ASSERT_FALSE(decoded);
-    const std::string message = decoded.error().Message();
-    EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << message;
-    EXPECT_THAT(message, HasSubstr(base::Sprintf("expected an integer, found fixstr (0xa8) at offset %d", at)));
+    ASSERT_TRUE(ReadProject("\x81\xa4" "data\x81\xa4" "maps\x91" + c.mapBytes, read));
+    const data::Map& noted = *read.Game->Maps[0];
+    const data::Map alone(c.mapBytes);
+    base::Result<> notedDecoded = noted.EnsureDecoded();
+    base::Result<> aloneDecoded = alone.EnsureDecoded();
+    ASSERT_EQ(notedDecoded.has_value(), aloneDecoded.has_value());
+    EXPECT_EQ(*easymsgpack::Marshal(noted), c.mapBytes);
+    if (!aloneDecoded) continue;
+    ASSERT_EQ(noted.Rooms().size(), alone.Rooms().size());
+    for (size_t r = 0; r < alone.Rooms().size(); ++r) {
+      if (alone.Rooms()[r] == nullptr) {
+        EXPECT_EQ(noted.Rooms()[r], nullptr);
+        continue;
+      }
+      const auto& want = alone.Rooms()[r]->Events;
+      const auto& got = noted.Rooms()[r]->Events;
+      ASSERT_EQ(got.size(), want.size()) << "room " << r;
+      for (size_t e = 0; e < want.size(); ++e) {
+        ASSERT_EQ(got[e] == nullptr, want[e] == nullptr) << "room " << r << " event " << e;
+        if (want[e] == nullptr) continue;
+        EXPECT_EQ(*easymsgpack::Marshal(*got[e]), *easymsgpack::Marshal(*want[e])) << "room " << r << " event " << e;
+        EXPECT_EQ(got[e]->EnsureDecoded().has_value(), want[e]->EnsureDecoded().has_value());
+        if (want[e]->IsDecoded()) {
+          EXPECT_EQ(got[e]->Position(), want[e]->Position());
+        }
+      }
+    }
+  }
+}
+
+// A map that its project's read cannot pass over fails the read as passing
+// over its bytes fails, where the map is made as a map is and where not.
+TEST(ProjectTest, MapsThatDoNotPassOverFailTheReadWhereSkipFails) {
+  const std::string event = Bytes(Map({{"id", Int(1)}, {"x", Int(2)}, {"y", Int(3)}, {"pages", Array({})}}));
+  const std::string room = "\x81\xa6" "events" "\x92" + event + event;
+  const std::string map = "\x82\xa2" "id\x01\xa5" "rooms\x91" + room;
+  const std::string head = "\x81\xa4" "data\x81\xa4" "maps\x91";
+  struct Case {
+    const char* name;
+    std::string mapBytes;
+  } cases[] = {
+      {"reserved code in an event", map.substr(0, map.size() - 1) + "\xc1"},
+      {"truncated event", map.substr(0, map.size() - 3)},
+      {"reserved code where a room is", "\x81\xa5" "rooms\x92\xc1\xc0"},
+      {"reserved code as a key", "\x81\xc1\xc0"},
+      {"array longer than its bytes", "\x81\xa5" "rooms\xdc\x00\x09\xc0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = head + c.mapBytes;
+    easymsgpack::Reader skip(bytes);
+    base::Result<> skipped = skip.Skip();
+    ASSERT_FALSE(skipped);
+    Project read;
+    base::Result<> project = ReadProject(bytes, read);
+    ASSERT_FALSE(project);
+    EXPECT_THAT(project.error().Message(), HasSubstr(skipped.error().Message()));
   }
 }
 

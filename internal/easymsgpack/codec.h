@@ -129,6 +129,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -294,8 +295,15 @@ inline constexpr Int64Form kInt64Form{};
 namespace detail {
 // Equal texts; the lengths and then the first bytes settle nearly every
 // comparison of a key or a name with the ones it is not, without a call.
+// The rest is compared over the length of `a`, which for a field's key is
+// known where the comparison is compiled, so that it compiles to a few
+// loads, not a call.
 [[gnu::always_inline]] constexpr bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+  if consteval {
+    return a == b;
+  } else {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+  }
 }
 }  // namespace detail
 
@@ -325,18 +333,58 @@ base::Result<> EncodeEnum(Writer& writer, E value) {
   }
   return base::Fail(base::Errorf(kNames.unknown_value, static_cast<int64_t>(value)));
 }
+namespace detail {
+// A named enum's entries grouped by the length of their names, each group
+// in the table's order: a read compares a text with the names of its length
+// only (a command's name is one of about a hundred), and the first entry
+// that carries it still wins.
+template <NamedEnum E>
+struct EnumNamesByLength {
+  static constexpr auto kNames = MsgpackEnumNames(E{});
+  static constexpr size_t kCount = kNames.entries.size();
+  static_assert(kCount <= UINT16_MAX);
+  static constexpr size_t kLongest = [] {
+    size_t longest = 0;
+    for (const EnumName<E>& entry : kNames.entries) longest = entry.name.size() > longest ? entry.name.size() : longest;
+    return longest;
+  }();
+  struct Groups {
+    // Indices of the entries, by the length of their names.
+    std::array<uint16_t, kCount> order{};
+    // The names of length L are order[first[L]] up to order[first[L + 1]].
+    std::array<uint16_t, kLongest + 2> first{};
+  };
+  static constexpr Groups kGroups = [] {
+    Groups groups;
+    uint16_t at = 0;
+    for (size_t length = 0; length <= kLongest; ++length) {
+      groups.first[length] = at;
+      for (size_t i = 0; i < kCount; ++i) {
+        if (kNames.entries[i].name.size() == length) groups.order[at++] = static_cast<uint16_t>(i);
+      }
+    }
+    groups.first[kLongest + 1] = at;
+    return groups;
+  }();
+};
+}  // namespace detail
+
 template <NamedEnum E>
 base::Result<> DecodeEnum(Reader& reader, E& out) {
-  static constexpr auto kNames = MsgpackEnumNames(E{});
+  using Lookup = detail::EnumNamesByLength<E>;
   base::Result<std::string_view> text = reader.ReadString();
   if (!text) return base::Fail(text.error());
-  for (const EnumName<E>& entry : kNames.entries) {
-    if (detail::SameText(entry.name, *text)) {
-      out = entry.value;
-      return {};
+  const size_t length = text->size();
+  if (length <= Lookup::kLongest) {
+    for (size_t i = Lookup::kGroups.first[length]; i < Lookup::kGroups.first[length + 1]; ++i) {
+      const EnumName<E>& entry = Lookup::kNames.entries[Lookup::kGroups.order[i]];
+      if (detail::SameText(entry.name, *text)) {
+        out = entry.value;
+        return {};
+      }
     }
   }
-  return base::Fail(base::Errorf(kNames.unknown_name, *text));
+  return base::Fail(base::Errorf(Lookup::kNames.unknown_name, *text));
 }
 
 // ---- raw bytes ----
@@ -513,7 +561,7 @@ inline constexpr bool kWritable<std::tuple<F...>> = !((kComputed<F> || kIgnored<
 // A computed member's key is empty: an empty key from the input lands on it
 // and is then treated as a key that no field carries.
 template <class F>
-constexpr bool CarriesKey(const F& field, std::string_view key) {
+[[gnu::always_inline]] constexpr bool CarriesKey(const F& field, std::string_view key) {
   return SameText(field.key, key) || (!field.alias.empty() && SameText(field.alias, key));
 }
 
@@ -543,16 +591,25 @@ KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& res
     result = reader.Skip();
     return result ? KeyRead::kRead : KeyRead::kReadFailed;
   } else {
+    // `result` (a success as it comes) takes only a failure: a read of every
+    // key of every record, and an assignment of the result is a call.
     auto& member = record.*(field.member);
-    if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
-      result = ReadAny(reader, member);
-    } else {
-      result = F::CodecType::Read(reader, member);
+    base::Result<> read = [&] {
+      if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
+        return ReadAny(reader, member);
+      } else {
+        return F::CodecType::Read(reader, member);
+      }
+    }();
+    if (!read) {
+      result = std::move(read);
+      return KeyRead::kReadFailed;
     }
-    if (!result) return KeyRead::kReadFailed;
     if (field.after_read != nullptr) {
-      result = field.after_read(record);
-      if (!result) return KeyRead::kHookFailed;
+      if (base::Result<> hooked = field.after_read(record); !hooked) {
+        result = std::move(hooked);
+        return KeyRead::kHookFailed;
+      }
     }
     return KeyRead::kRead;
   }

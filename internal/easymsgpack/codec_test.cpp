@@ -244,6 +244,46 @@ TEST(CodecTest, NamedEnumsUseTheirFirstNameAndReadAliases) {
   EXPECT_EQ(trigger, Trigger::kAuto);
 }
 
+enum class Shade { kNone, kRed, kTan, kRose, kCrimson, kScarlet, kRedAgain, kUnnamed };
+constexpr auto MsgpackEnumNames(Shade) {
+  return Names<Shade>({{Shade::kNone, ""},
+                       {Shade::kRed, "red"},
+                       {Shade::kTan, "tan"},
+                       {Shade::kRose, "rose"},
+                       {Shade::kCrimson, "crimson"},
+                       {Shade::kScarlet, "scarlet"},
+                       {Shade::kRedAgain, "red"}},
+                      "test: unknown shade: %q", "test: shade %d");
+}
+
+// Every name reads as the first entry that carries it, names of one length
+// apart by their bytes; texts of no name's length, longer than every name
+// included, fail with the enum's text.
+TEST(CodecTest, NamedEnumsReadTheFirstEntryOfTheirName) {
+  struct Case {
+    std::string text;
+    Shade want;  // kUnnamed: no entry carries the text
+  } cases[] = {
+      {"", Shade::kNone},          {"red", Shade::kRed},     {"tan", Shade::kTan},
+      {"rose", Shade::kRose},      {"crimson", Shade::kCrimson}, {"scarlet", Shade::kScarlet},
+      {"rex", Shade::kUnnamed},    {"ro", Shade::kUnnamed},  {"roses", Shade::kUnnamed},
+      {"scarlets", Shade::kUnnamed}, {"crimsonscarlet", Shade::kUnnamed},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = Encoded(c.text);
+    Reader reader(bytes);
+    Shade shade = Shade::kUnnamed;
+    base::Result<> read = DecodeEnum(reader, shade);
+    if (c.want == Shade::kUnnamed) {
+      ASSERT_FALSE(read) << c.text;
+      EXPECT_EQ(read.error().Message(), "test: unknown shade: \"" + c.text + "\"");
+    } else {
+      ASSERT_TRUE(read) << c.text;
+      EXPECT_EQ(shade, c.want) << c.text;
+    }
+  }
+}
+
 TEST(CodecTest, RawBytesAreKeptForLater) {
   const Project project = SampleProject();
   const std::string bytes = Encoded(project);

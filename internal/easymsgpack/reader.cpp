@@ -371,6 +371,12 @@ base::Result<> Reader::SkipOne(uint64_t& pending) {
 
 base::Result<std::string_view> Reader::ReadRaw() {
   const size_t start = pos_;
+  while (!known_.empty() && known_.front().start < start) known_ = known_.subspan(1);
+  if (!known_.empty() && known_.front().start == start && known_.front().length <= remaining()) {
+    pos_ += known_.front().length;
+    known_ = known_.subspan(1);
+    return input_.substr(start, pos_ - start);
+  }
   if (base::Result<> skipped = Skip(); !skipped) return base::Fail(skipped.error());
   return input_.substr(start, pos_ - start);
 }
@@ -380,6 +386,13 @@ base::Result<SharedBytes> Reader::ReadShared() {
   if (!raw) return base::Fail(raw.error());
   if (shared_ != nullptr) return shared_->Slice(*raw);
   return SharedBytes::Own(std::string(*raw));
+}
+
+base::Result<SharedBytes> Reader::TakeShared(size_t n) {
+  base::Result<std::string_view> bytes = Take(n);
+  if (!bytes) return base::Fail(bytes.error());
+  if (shared_ != nullptr) return shared_->Slice(*bytes);
+  return SharedBytes::Own(std::string(*bytes));
 }
 
 }  // namespace easymsgpack

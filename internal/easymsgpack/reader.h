@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -155,6 +156,20 @@ class Reader {
   // The same bytes held past the input: sharing the input when the Reader
   // reads shared bytes, else a copy of their own.
   base::Result<SharedBytes> ReadShared();
+  // The next n bytes held as ReadShared holds a value's.
+  base::Result<SharedBytes> TakeShared(size_t n);
+
+  // A value of the input whose length an earlier pass over the same bytes
+  // found: where it starts, counted from the start of the input, and its
+  // length.
+  struct KnownValue {
+    size_t start = 0;
+    size_t length = 0;
+  };
+  // Values, in the order of their starts, that ReadRaw and ReadShared take
+  // without passing over them again when one starts at the cursor (a map's
+  // events, found while the project was read). They must outlive the reads.
+  void set_known_values(std::span<const KnownValue> values) { known_ = values; }
 
   // One level deeper into nested data; fails beyond kMaxDepth. Every
   // successful Enter is paired with a Leave.
@@ -230,6 +245,8 @@ class Reader {
   uint64_t budget_;
   const SharedBytes* shared_ = nullptr;
   BlockArena* arena_ = nullptr;
+  // The known values that start at the cursor or after it.
+  std::span<const KnownValue> known_;
 };
 
 // One level of nesting held for as long as it lives: Enter when made,

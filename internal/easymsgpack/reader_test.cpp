@@ -64,6 +64,30 @@ TEST(ReaderTest, SkipFailuresNameTheOffset) {
   EXPECT_EQ(ErrorOf(skip.Skip()), "msgpack: expected a value, found reserved 0xc1 (0xc1) at offset 102");
 }
 
+// Known values are taken as they are noted, without passing over their
+// bytes, only where one starts at the cursor; others are passed by.
+TEST(ReaderTest, RawReadsTakeKnownValuesThatStartAtTheCursor) {
+  // [1, "ab", [2, 3], c1 (reserved, noted as one byte), {"k": nil}]
+  const std::string bytes = FromHex("95 01 a2 61 62 92 02 03 c1 81 a1 6b c0");
+  const Reader::KnownValue known[] = {{2, 3}, {4, 1}, {5, 3}, {8, 1}};
+  Reader reader(bytes);
+  reader.set_known_values(known);
+  ASSERT_EQ(*reader.ReadArrayLen(), 5);
+  ASSERT_TRUE(reader.ReadInt64());
+  EXPECT_EQ(*reader.ReadRaw(), FromHex("a2 61 62"));
+  // {4, 1} starts inside the text: passed by.
+  EXPECT_EQ(*reader.ReadRaw(), FromHex("92 02 03"));
+  EXPECT_EQ(*reader.ReadShared()->view().data(), '\xc1');
+  EXPECT_EQ(reader.offset(), 9u);
+  EXPECT_EQ(*reader.ReadRaw(), FromHex("81 a1 6b c0"));
+  EXPECT_EQ(reader.remaining(), 0u);
+  // Without the notes the reserved code fails, as Skip fails on it.
+  Reader plain(bytes);
+  ASSERT_EQ(*plain.ReadArrayLen(), 5);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(plain.ReadRaw());
+  EXPECT_FALSE(plain.ReadRaw());
+}
+
 TEST(ReaderTest, ContainerLengthsBeyondTheInputFailBeforeAllocating) {
   struct Case {
     const char* hex;

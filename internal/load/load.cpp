@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/task.h"
+#include "internal/easymsgpack/reader.h"
 #include "internal/load/json.h"
 #include "internal/osfile/osfile.h"
 #include "internal/steamworks/steamworks.h"
@@ -14,7 +15,9 @@ namespace load {
 namespace {
 
 struct RawData {
-  std::string Project, Assets;
+  // Handed over to the project's read, whose maps view it.
+  easymsgpack::SharedBytes Project;
+  std::string Assets;
   std::optional<Bytes> Progress, Settings, Permanent;
   std::string Tags, Params;
 };
@@ -31,7 +34,7 @@ base::Result<RawData> LoadRawData(const Sources& sources) {
   RawData raw;
   auto project = ReadWhole(sources.data_folder, "project.msgpack");
   if (!project) return std::unexpected(project.error());
-  raw.Project = std::move(*project);
+  raw.Project = easymsgpack::SharedBytes::Own(std::move(*project));
   auto progress = storage::LoadProgress();
   if (!progress) return std::unexpected(progress.error());
   raw.Progress = std::move(*progress);
