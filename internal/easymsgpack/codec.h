@@ -224,6 +224,10 @@ struct RecordSpec {
   std::string_view read_failure;
   // Run on the record after its last key (also after nil, which has none).
   base::Result<> (*after_read)(R&) = nullptr;
+  // Whether after_read is set, for the reader's compile-time test: with
+  // UndefinedBehaviorSanitizer, GCC does not take the comparison of a
+  // converted lambda with null as a constant.
+  bool has_after_read = false;
 
   constexpr RecordSpec StrictKeys(std::string_view unknown_key_text = "%s: unknown key: %q") const {
     RecordSpec spec = *this;
@@ -241,6 +245,7 @@ struct RecordSpec {
   constexpr RecordSpec AfterRead() const {
     RecordSpec spec = *this;
     spec.after_read = [](R& record) { return (record.*Hook)(); };
+    spec.has_after_read = true;
     return spec;
   }
 };
@@ -702,7 +707,7 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
         return result;
     }
   }
-  if constexpr (kSpec.after_read != nullptr) return kSpec.after_read(record);
+  if constexpr (kSpec.has_after_read) return kSpec.after_read(record);
   return {};
 }
 
