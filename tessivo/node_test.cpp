@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -441,6 +442,20 @@ TEST(Node, VelocityMovesOnlyABaseTransformAlongItsOwnAxes) {
   EXPECT_EQ(plain.TransformMatrix().m[2][0], 0);
 }
 
+// The sprites in the order a stable sort by `less` gives. The order is
+// found on their places: the standard library's stable sort takes its
+// buffer without the sprites' cache-line alignment.
+template <class Less>
+std::vector<Sprite> StablySorted(const std::vector<Sprite>& sprites, Less less) {
+  std::vector<size_t> order(sprites.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(sprites[a], sprites[b]); });
+  std::vector<Sprite> sorted;
+  sorted.reserve(sprites.size());
+  for (size_t i : order) sorted.push_back(sprites[i]);
+  return sorted;
+}
+
 TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const std::vector<double> cases[] = {
@@ -468,9 +483,8 @@ TEST(Sprites, SortByPriorityOrdersAsAStableSortDoes) {
       s.srcRect.x = i;  // tells equal-priority sprites apart
       sprites.push_back(s);
     }
-    std::vector<Sprite> expected = sprites;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
+    const std::vector<Sprite> expected = StablySorted(
+        sprites, [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
     SortSpritesByPriority(&sprites);
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
@@ -507,9 +521,8 @@ TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
     }
     root.UpdateAttributes(true);
     for (Sprite& s : sprites) s.absPriority = s.node->absPriority();
-    std::vector<Sprite> expected = sprites;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
+    const std::vector<Sprite> expected = StablySorted(
+        sprites, [](const Sprite& x, const Sprite& y) { return x.node->absPriority() < y.node->absPriority(); });
     SortSpritesByPriority(&sprites);
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
@@ -543,9 +556,8 @@ TEST(Sprites, SortByPriorityOfListsInTurnOrdersEachAsAStableSortDoes) {
   for (size_t l = 0; l < lists.size(); ++l) {
     std::vector<Sprite> sprites;
     for (double p : lists[l]) sprites.push_back(Sprite{nullptr, "img", {place++, 0, 1, 1}, p});
-    std::vector<Sprite> expected = sprites;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const Sprite& x, const Sprite& y) { return x.absPriority < y.absPriority; });
+    const std::vector<Sprite> expected =
+        StablySorted(sprites, [](const Sprite& x, const Sprite& y) { return x.absPriority < y.absPriority; });
     SortSpritesByPriority(&sprites);
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
