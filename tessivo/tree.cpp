@@ -242,6 +242,9 @@ void Measure(Sequence* seq) {
     if (i > 0 && seq->endTimes[i] < seq->endTimes[i - 1]) seq->ordered = false;
     keys[i].start = i > 0 ? seq->endTimes[i - 1] : 0;
     keys[i].end = seq->endTimes[i];
+    keys[i].length = static_cast<double>(keys[i].duration);
+    keys[i].first = i == 0;
+    keys[i].last = i + 1 == n;
   }
 }
 
@@ -401,7 +404,7 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
     start += key.placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, key.placement));
     end += end_key->placement == Placement::kAbsolute ? 0.0 : pick(RelativePosition(node, *target, end_key->placement));
   }
-  node.SetAttribute(a, TweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
+  node.SetAttribute(a, TweenValue(start, end, t, key.length, key.tween, key.tweenText));
   if (a == Attribute::kRotation && key.facing == Facing::kFaceToMov) {
     // The first layout of a facing timeline hides the node: its direction
     // is then measured from the origin. The next gives the opacity back.
@@ -417,22 +420,23 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   }
 }
 
-void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node, KeyPath& keys, ApplyContext& ctx,
-                    double t) {
-  if (key.aimed) {
+// `placed`: the layout has a target and the node a parent, so that a
+// position is placed relative to the target (by a zero for absolute keys).
+[[gnu::always_inline]] inline void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node,
+                                                  KeyPath& keys, ApplyContext& ctx, double t, bool placed) {
+  if (key.aimed) [[unlikely]] {
     const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
     ApplyAimedAttribute(seq, key, &end_key, node, keys, ctx, t);
     return;
   }
   double start = key.value, end = key.endValue;
   const Attribute a = seq.attribute;
-  if ((a == Attribute::kPositionX || a == Attribute::kPositionY) && ctx.target != nullptr &&
-      node.parent() != nullptr) {
+  if (placed && (a == Attribute::kPositionX || a == Attribute::kPositionY)) {
     // The zero an absolute position is placed by (it makes -0 +0).
     start += 0.0;
     end += 0.0;
   }
-  node.SetAttribute(a, TweenValue(start, end, t, static_cast<double>(key.duration), key.tween, key.tweenText));
+  node.SetAttribute(a, TweenValue(start, end, t, key.length, key.tween, key.tweenText));
 }
 
 // The source clock: it runs with the animation's own time; t only fixes
@@ -442,7 +446,7 @@ double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPa
   TimelineRecord& record = RecordOf(ctx, keys);
   double c = ctx.store->currentTime;
   if (record.lastID != src.Id) {
-    record.startTime = s > 0 ? c - t : static_cast<double>(key.duration) - t + c;
+    record.startTime = s > 0 ? c - t : key.length - t + c;
     record.lastID = src.Id;
     record.prevSpeedScale = s;
   }
@@ -546,22 +550,16 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   return true;
 }
 
-bool ApplyKey(const Sequence& seq, const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& keys,
-              ApplyContext& ctx, double t, double speedScale) {
-  switch (key.kind) {
-    case KeyInterval::Kind::kWait: return false;
-    case KeyInterval::Kind::kAttribute: ApplyAttribute(seq, key, node, keys, ctx, t); return true;
-    case KeyInterval::Kind::kSource: return ApplySource(key, run, node, keys, ctx, t, speedScale);
-  }
-  return false;
-}
+// Whether the key of an ordered sequence plays at t: its span [start, end)
+// holds t, the first key's without a lower bound and the last's without an
+// upper one.
+bool Holds(const KeyInterval& key, double t) { return (key.first || !(t < key.start)) && (key.last || t < key.end); }
 
-// The key of time t: the first whose running end lies past t, else the
-// last. With ends that never fall, that is the key whose span [end before,
-// own end) holds t, which is mostly the key of the last layout or the one
-// after it.
-// (A sequence's keys, 192 bytes each, number far fewer than 2^32.)
-size_t KeyAt(const Sequence& seq, double t, uint32_t* last) {
+// The key of time t when it is not the key of the last layout: the first
+// whose running end lies past t, else the last. With ends that never fall,
+// that is the key whose span holds t, which is mostly the one after the
+// last layout's.
+[[gnu::noinline]] size_t FindKey(const Sequence& seq, double t, uint32_t* last) {
   const size_t n = seq.keys.size();
   const std::vector<double>& ends = seq.endTimes;
   size_t i = 0;
@@ -569,13 +567,7 @@ size_t KeyAt(const Sequence& seq, double t, uint32_t* last) {
     while (i + 1 < n && !(t < ends[i])) ++i;
     return i;
   }
-  auto holds = [&](size_t k) {
-    if (k >= n) return false;
-    const KeyInterval& key = seq.keys[k];
-    return (k == 0 || !(t < key.start)) && (k + 1 == n || t < key.end);
-  };
-  if (holds(*last)) return *last;
-  if (holds(*last + 1)) {
+  if (*last + 1 < n && Holds(seq.keys[*last + 1], t)) {
     i = *last + 1;
   } else {
     i = static_cast<size_t>(std::upper_bound(ends.begin(), ends.begin() + static_cast<ptrdiff_t>(n - 1), t) -
@@ -585,23 +577,40 @@ size_t KeyAt(const Sequence& seq, double t, uint32_t* last) {
   return i;
 }
 
+// The key of time t, starting from the key of the last layout (always one
+// of the sequence's, which has keys).
+// (A sequence's keys, 192 bytes each, number far fewer than 2^32.)
+[[gnu::always_inline]] inline const KeyInterval& KeyAt(const Sequence& seq, double t, uint32_t* last) {
+  const KeyInterval& key = seq.keys[*last];
+  if (seq.ordered && Holds(key, t)) [[likely]] return key;
+  return seq.keys[FindKey(seq, t, last)];
+}
+
 // The key playing at t is found by KeyAt; t is then made relative to the
-// key's start. Both steps are exact for the times an animation reaches
-// (below 2^52 frames), so this equals subtracting each key's duration in
-// turn.
-bool ApplySequence(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
-                   double speedScale) {
-  const size_t n = seq.keys.size();
-  if (n == 0) return false;
-  const size_t i = KeyAt(seq, t, &run.lastKeys[seq.slot]);
-  const KeyInterval& key = seq.keys[i];
-  if (i > 0) t -= key.start;
-  if (t < static_cast<double>(key.duration)) {
-    if (key.kind == KeyInterval::Kind::kWait && seq.isSource) RecordOf(ctx, keys).lastID.clear();
-    return ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
+// key's start (0 for the first key, which leaves t as it is). Both steps are
+// exact for the times an animation reaches (below 2^52 frames), so this
+// equals subtracting each key's duration in turn.
+//
+// A value sequence: true when a value key plays within its span.
+[[gnu::always_inline]] inline bool ApplyValues(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys,
+                                               ApplyContext& ctx, double t, bool placed) {
+  const KeyInterval& key = KeyAt(seq, t, &run.lastKeys[seq.slot]);
+  t -= key.start;
+  if (key.kind != KeyInterval::Kind::kAttribute) return false;  // a wait
+  ApplyAttribute(seq, key, node, keys, ctx, t, placed);
+  return t < key.length;
+}
+
+// The source sequence: true when a source key plays within its span.
+bool ApplySources(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
+                  double speedScale) {
+  const KeyInterval& key = KeyAt(seq, t, &run.lastKeys[seq.slot]);
+  t -= key.start;
+  if (key.kind != KeyInterval::Kind::kSource) {
+    if (t < key.length) RecordOf(ctx, keys).lastID.clear();  // a wait
+    return false;
   }
-  ApplyKey(seq, key, run, node, keys, ctx, t, speedScale);
-  return false;
+  return ApplySource(key, run, node, keys, ctx, t, speedScale) && t < key.length;
 }
 
 // Asks the processor to fetch all of a list's lines into the cache.
@@ -616,17 +625,20 @@ bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& nod
                    double t, double speedScale) {
   if (timeline.hidden || timeline.sequences.empty()) return false;
   node.name = timeline.name;
+  const bool placed = ctx.target != nullptr && node.parent() != nullptr;
   bool active = false;
-  for (const Sequence& seq : timeline.sequences) {
+  // The value sequences, then the source sequence if there is one (it is
+  // the last).
+  const Sequence* seq = timeline.sequences.data();
+  const Sequence* const end = seq + timeline.sequences.size();
+  const Sequence* const values_end = end[-1].isSource ? end - 1 : end;
+  for (; seq != values_end; ++seq) active = ApplyValues(*seq, run, node, keys, ctx, t, placed) || active;
+  if (seq != end) {
     // A source emits only on a timeline some attribute key keeps active.
-    const bool source = seq.isSource;
-    bool emittable = false;
-    if (source) {
-      emittable = ctx.store->emittable;
-      if (!active) ctx.store->emittable = false;
-    }
-    active = ApplySequence(seq, run, node, keys, ctx, t, speedScale) || active;
-    if (source) ctx.store->emittable = emittable;
+    const bool emittable = ctx.store->emittable;
+    if (!active) ctx.store->emittable = false;
+    active = ApplySources(*seq, run, node, keys, ctx, t, speedScale) || active;
+    ctx.store->emittable = emittable;
   }
   return active;
 }

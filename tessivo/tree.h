@@ -231,7 +231,10 @@ struct alignas(64) KeyInterval {
   bool aimed = false;
   bool image = false;     // source keys: type "Image"
   bool nestable = false;  // source keys: type "Animation", no emitter, an id
-  int64_t duration = 0;
+  // The first and the last key of the sequence: the first holds every time
+  // before its end, the last every time from its start.
+  bool first = false, last = false;
+  double length = 0;  // the duration as the times it is compared with
   // The sequence's end times before and after this key (start 0 for the
   // first key), so that finding whether the key of the last layout still
   // plays reads only this key.
@@ -246,6 +249,7 @@ struct alignas(64) KeyInterval {
   double speedFraction = 0;  // "speed" / 100, the source clock's rate
 
   // Read when a tree is built, and by keys that aim.
+  int64_t duration = 0;
   int endKey = -1;  // value keys: the key whose value it tweens towards; -1: its own
   int next = -1;  // index of the next key in the sequence, -1 when none
   int64_t fno = 0;
