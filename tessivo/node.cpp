@@ -79,7 +79,7 @@ struct AngleCache {
 };
 
 template <double (*Round)(double)>
-void CosSin(double angle, AngleCache& cache, double* c, double* s) {
+[[gnu::always_inline]] inline void CosSin(double angle, AngleCache& cache, double* c, double* s) {
   const uint64_t bits = std::bit_cast<uint64_t>(angle);
   if (!cache.held || cache.bits != bits) {
     cache = AngleCache{bits, true, Round(std::cos(angle)), Round(std::sin(angle))};
@@ -90,6 +90,22 @@ void CosSin(double angle, AngleCache& cache, double* c, double* s) {
 
 double Unrounded(double v) { return v; }
 double RoundTo5(double v) { return std::round(v * 100000) / 100000; }  // halves away from zero
+
+// The image cell's transform, written once and inlined where a layout
+// makes each node's.
+thread_local AngleCache imageAngle;
+
+[[gnu::always_inline]] inline Matrix ImageTransform(int64_t cx, int64_t cy, double x, double y, double rotation,
+                                                    double scale_x, double scale_y) {
+  double c, s;
+  CosSin<RoundTo5>(rotation, imageAngle, &c, &s);
+  double px = static_cast<double>(cx), py = static_cast<double>(cy);
+  Matrix r;
+  r.m = {{{c * scale_x, s * scale_x, 0},
+          {-s * scale_y, c * scale_y, 0},
+          {x - px * scale_x * c + py * scale_y * s, y - px * scale_x * s - py * scale_y * c, 1}}};
+  return r;
+}
 
 }  // namespace
 
@@ -104,15 +120,7 @@ Matrix NodeTransformMatrix(double x, double y, double rotation, double scale_x, 
 
 Matrix ImageTransformMatrix(int64_t cx, int64_t cy, double x, double y, double rotation, double scale_x,
                             double scale_y) {
-  static thread_local AngleCache cache;
-  double c, s;
-  CosSin<RoundTo5>(rotation, cache, &c, &s);
-  double px = static_cast<double>(cx), py = static_cast<double>(cy);
-  Matrix r;
-  r.m = {{{c * scale_x, s * scale_x, 0},
-          {-s * scale_y, c * scale_y, 0},
-          {x - px * scale_x * c + py * scale_y * s, y - px * scale_x * s - py * scale_y * c, 1}}};
-  return r;
+  return ImageTransform(cx, cy, x, y, rotation, scale_x, scale_y);
 }
 
 std::optional<Attribute> AttributeNamed(std::string_view name) {
@@ -219,12 +227,22 @@ Matrix Node::LocalNodeTransformMatrix() const {
   return NodeTransformMatrix(position.x, position.y, rotation, scale.x, scale.y);
 }
 
-Matrix Node::LocalImageTransformMatrix() const {
-  int64_t w = sprite ? sprite->srcRect.w : 0, h = sprite ? sprite->srcRect.h : 0;
+namespace {
+
+[[gnu::always_inline]] inline Matrix CellTransform(const Node& n) {
+  int64_t w = n.sprite ? n.sprite->srcRect.w : 0, h = n.sprite ? n.sprite->srcRect.h : 0;
   // Wrapping sums: a hostile centre must not overflow.
-  int64_t cx = static_cast<int64_t>(static_cast<uint64_t>(w / 2) + static_cast<uint64_t>(center[0]));
-  int64_t cy = static_cast<int64_t>(static_cast<uint64_t>(h / 2) + static_cast<uint64_t>(center[1]));
-  return ImageTransformMatrix(cx, cy, position.x, position.y, rotation, scale.x, scale.y);
+  int64_t cx = static_cast<int64_t>(static_cast<uint64_t>(w / 2) + static_cast<uint64_t>(n.center[0]));
+  int64_t cy = static_cast<int64_t>(static_cast<uint64_t>(h / 2) + static_cast<uint64_t>(n.center[1]));
+  return ImageTransform(cx, cy, n.position.x, n.position.y, n.rotation, n.scale.x, n.scale.y);
+}
+
+}  // namespace
+
+Matrix Node::LocalImageTransformMatrix() const { return CellTransform(*this); }
+
+[[gnu::always_inline]] inline Matrix Node::LocalTransform() const {
+  return sprite && !sprite->srcPath.empty() ? CellTransform(*this) : LocalNodeTransformMatrix();
 }
 
 void Node::Hold(const Matrix& m) {
@@ -252,7 +270,7 @@ Matrix Node::TransformMatrix() {
 
 Matrix Node::WorldTransform() const {
   if (has_transform_) return Held();
-  Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
+  Matrix local = LocalTransform();
   return parent_ != nullptr ? MultiplyMatrix(local, parent_->WorldTransform()) : local;
 }
 
@@ -268,7 +286,7 @@ bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(
 
 }  // namespace
 
-bool Node::HoldPlainProduct(const Matrix& local, const std::array<double, 6>& p) {
+[[gnu::always_inline]] inline bool Node::HoldPlainProduct(const Matrix& local, const std::array<double, 6>& p) {
   const auto& a = local.m;
   // With both third columns (+0, +0, 1), Multiply's terms of that column
   // are exact zeros and ones as long as what they multiply is finite: the
@@ -290,17 +308,19 @@ bool Node::HoldPlainProduct(const Matrix& local, const std::array<double, 6>& p)
   return true;
 }
 
+[[gnu::always_inline]] inline void Node::HoldUnderParent(const Matrix& local) {
+  if (parent_->has_odd_column_ || !HoldPlainProduct(local, parent_->held_)) Hold(Multiply(local, parent_->Held()));
+}
+
 void Node::UpdateTransformMatrix(bool recursive) {
   if (!has_base_transform_) {
     // Local transforms have the third column (+0, +0, 1).
-    Matrix local = sprite && !sprite->srcPath.empty() ? LocalImageTransformMatrix() : LocalNodeTransformMatrix();
+    Matrix local = LocalTransform();
     if (parent_ == nullptr) {
       Hold(local);
     } else {
       if (!parent_->has_transform_) parent_->UpdateTransformMatrix(false);
-      if (parent_->has_odd_column_ || !HoldPlainProduct(local, parent_->held_)) {
-        Hold(Multiply(local, parent_->Held()));
-      }
+      HoldUnderParent(local);
     }
     has_transform_ = true;
   }
@@ -317,14 +337,18 @@ double PriorityScale(int64_t levels) {
   return std::pow(100.0, static_cast<double>(levels));
 }
 
+[[gnu::always_inline]] inline void Node::TakeParentAttributes() {
+  depth_ = parent_->depth_ + 1;
+  // The whole emitted tree refines its priority below the emitter's level.
+  rootDepth = parent_->rootDepth;
+  for (int i = 0; i < 3; ++i) abs_color_[i] = color[i] + parent_->abs_color_[i];
+  abs_alpha_ = parent_->abs_alpha_ * alpha;
+  abs_priority_ = priority / PriorityScale(rootDepth + depth_) + parent_->abs_priority_;
+}
+
 void Node::UpdateAttributes(bool recursive) {
   if (parent_ != nullptr) {
-    depth_ = parent_->depth_ + 1;
-    // The whole emitted tree refines its priority below the emitter's level.
-    rootDepth = parent_->rootDepth;
-    for (int i = 0; i < 3; ++i) abs_color_[i] = color[i] + parent_->abs_color_[i];
-    abs_alpha_ = parent_->abs_alpha_ * alpha;
-    abs_priority_ = priority / PriorityScale(rootDepth + depth_) + parent_->abs_priority_;
+    TakeParentAttributes();
   } else {
     depth_ = 0;
     abs_color_ = color;
@@ -336,17 +360,34 @@ void Node::UpdateAttributes(bool recursive) {
   }
 }
 
+// Lists the node's sprite after its transform and attributes; null when
+// the subtree lists none.
+[[gnu::always_inline]] inline std::vector<Sprite>* Node::ListSprite(std::vector<Sprite>* sprites) const {
+  if (sprites == nullptr) return nullptr;
+  if (abs_alpha_ <= 0) return nullptr;  // no sprites of this subtree
+  if (sprite) sprites->push_back(ListedSprite());
+  return sprites;
+}
+
 void Node::FinishLayout(std::vector<Sprite>* sprites) {
   UpdateTransformMatrix(false);
   UpdateAttributes(false);
-  if (sprites != nullptr) {
-    if (abs_alpha_ <= 0) {
-      sprites = nullptr;  // no sprites of this subtree
-    } else if (sprite) {
-      sprites->push_back(ListedSprite());
+  FinishChildren(ListSprite(sprites));
+}
+
+void Node::FinishChildren(std::vector<Sprite>* sprites) {
+  // FinishLayout of each child, which has this node as its parent, done
+  // and up to date.
+  for (auto& item : children()) {
+    Node& c = *item;
+    if (!c.has_base_transform_) {
+      c.HoldUnderParent(c.LocalTransform());
+      c.has_transform_ = true;
     }
+    c.TakeParentAttributes();
+    std::vector<Sprite>* below = c.ListSprite(sprites);
+    if (c.kids_) c.FinishChildren(below);
   }
-  for (auto& c : children()) c->FinishLayout(sprites);
 }
 
 void Node::ApplyVelocity(double dt) {

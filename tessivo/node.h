@@ -236,6 +236,16 @@ class alignas(64) Node {
  private:
   // Puts the node back to the state of a new Node, keeping its spares.
   void Renew();
+  // The local transform the world transform is made from: the image
+  // cell's when the node shows one with an image id, else the node's.
+  Matrix LocalTransform() const;
+  // Holds local x the parent's held transform; the parent holds one.
+  void HoldUnderParent(const Matrix& local);
+  // What UpdateAttributes sets under a parent.
+  void TakeParentAttributes();
+  std::vector<Sprite>* ListSprite(std::vector<Sprite>* sprites) const;
+  // FinishLayout of the children, for a node finished itself.
+  void FinishChildren(std::vector<Sprite>* sprites);
   // Asks the processor to fetch the node's memory into the cache for writing.
   static void Prefetch(const Node& node);
   // Holds m as the world transform.

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <numbers>
 #include <unordered_map>
 #include <utility>
@@ -31,7 +33,11 @@ double FloatRemainder(double x, double m) {
   return std::fmod(x, m);
 }
 
-double FloatRemainder(double x, double m, Reciprocal& r) {
+namespace {
+
+// FloatRemainder with a kept reciprocal, written once and inlined where a
+// layout takes the remainder of a cell strip's period.
+[[gnu::always_inline]] inline double KeptRemainder(double x, double m, Reciprocal& r) {
   if (x >= 0 && x < m) return x;
   if (r.divisor != m) r = Reciprocal{m, 1 / m, m > 0 && m == std::trunc(m)};
   // Below 2^62 the estimate cut to an integer is its std::trunc; larger
@@ -47,6 +53,10 @@ double FloatRemainder(double x, double m, Reciprocal& r) {
   }
   return FloatRemainder(x, m);
 }
+
+}  // namespace
+
+double FloatRemainder(double x, double m, Reciprocal& r) { return KeptRemainder(x, m, r); }
 
 std::string KeyPath::Text() const {
   std::string text;
@@ -241,10 +251,12 @@ void Measure(Sequence* seq) {
     seq->endTimes.push_back(static_cast<double>(seq->duration));
     if (i > 0 && seq->endTimes[i] < seq->endTimes[i - 1]) seq->ordered = false;
     keys[i].start = i > 0 ? seq->endTimes[i - 1] : 0;
-    keys[i].end = seq->endTimes[i];
     keys[i].length = static_cast<double>(keys[i].duration);
     keys[i].first = i == 0;
     keys[i].last = i + 1 == n;
+    constexpr double kForever = std::numeric_limits<double>::infinity();
+    keys[i].from = keys[i].first ? -kForever : keys[i].start;
+    keys[i].to = keys[i].last ? kForever : seq->endTimes[i];
   }
 }
 
@@ -326,13 +338,45 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
 // The store's record of the timeline at `keys`. A tree's timeline keeps
 // where its record is: the tree forgets them all when it is laid out at
 // another path, and a store of another generation has its own records.
-TimelineRecord& RecordOf(ApplyContext& ctx, const KeyPath& keys) {
+[[gnu::noinline]] TimelineRecord& FindRecord(ApplyContext& ctx, const KeyPath& keys) {
   RecordCache* c = ctx.record;
   if (c == nullptr) return ctx.store->Opt(keys.Text());
-  if (c->store != ctx.store || c->generation != ctx.store->generation()) {
-    *c = RecordCache{ctx.store, ctx.store->generation(), &ctx.store->Opt(keys.Text())};
-  }
+  *c = RecordCache{ctx.store, ctx.store->generation(), &ctx.store->Opt(keys.Text())};
   return *c->record;
+}
+
+[[gnu::always_inline]] inline TimelineRecord& RecordOf(ApplyContext& ctx, const KeyPath& keys) {
+  const RecordCache* c = ctx.record;
+  if (c != nullptr && c->store == ctx.store && c->generation == ctx.store->generation()) [[likely]] {
+    return *c->record;
+  }
+  return FindRecord(ctx, keys);
+}
+
+// a == b, compared in place eight or four bytes at a time (the last group
+// overlapping the one before): the ids of images and animations are short.
+bool SameText(const std::string& a, const std::string& b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  auto same = [&]<class Word>(Word, size_t at) {
+    Word u, v;
+    std::memcpy(&u, x + at, sizeof u);
+    std::memcpy(&v, y + at, sizeof v);
+    return u == v;
+  };
+  if (n >= 8) {
+    for (size_t at = 0; at + 8 < n; at += 8) {
+      if (!same(uint64_t{}, at)) return false;
+    }
+    return same(uint64_t{}, n - 8);
+  }
+  if (n >= 4) return same(uint32_t{}, 0) && same(uint32_t{}, n - 4);
+  for (size_t i = 0; i < n; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
 }
 
 // The node's position in its parent's space passed through the parent's
@@ -445,7 +489,7 @@ double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPa
                   double s) {
   TimelineRecord& record = RecordOf(ctx, keys);
   double c = ctx.store->currentTime;
-  if (record.lastID != src.Id) {
+  if (!SameText(record.lastID, src.Id)) {
     record.startTime = s > 0 ? c - t : key.length - t + c;
     record.lastID = src.Id;
     record.prevSpeedScale = s;
@@ -477,13 +521,13 @@ int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t, Re
   if (speed == 0 || w <= 1) return x;
   if (info.RepeatType == kRepeatTypePingPong) {
     double m = 20.0 * static_cast<double>(w) - 20;
-    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m, period) / 10);
+    int64_t step = CutToInt(KeptRemainder(t + 100000 * m, m, period) / 10);
     auto [q, r] = DivideCut(Add(x, step), w - 1);
     return q % 2 == 0 ? r : Sub(Sub(w, r), 1);
   }
   if (info.RepeatType == kRepeatTypeLoop) {
     double m = 10.0 * static_cast<double>(w);
-    int64_t step = CutToInt(FloatRemainder(t + 100000 * m, m, period) / 10);
+    int64_t step = CutToInt(KeptRemainder(t + 100000 * m, m, period) / 10);
     return DivideCut(Add(x, step), w).r;
   }
   return x;
@@ -553,7 +597,14 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
 // Whether the key of an ordered sequence plays at t: its span [start, end)
 // holds t, the first key's without a lower bound and the last's without an
 // upper one.
-bool Holds(const KeyInterval& key, double t) { return (key.first || !(t < key.start)) && (key.last || t < key.end); }
+bool Holds(const KeyInterval& key, double t) { return (key.first || !(t < key.from)) && (key.last || t < key.to); }
+
+// Holds for a time that is a number below +infinity, compared with the
+// key's span alone; for the other times false, which sends them to
+// FindKey.
+[[gnu::always_inline]] inline bool SpanHolds(const KeyInterval& key, double t) {
+  return !(t < key.from) && t < key.to;
+}
 
 // The key of time t when it is not the key of the last layout: the first
 // whose running end lies past t, else the last. With ends that never fall,
@@ -582,7 +633,7 @@ bool Holds(const KeyInterval& key, double t) { return (key.first || !(t < key.st
 // (A sequence's keys, 192 bytes each, number far fewer than 2^32.)
 [[gnu::always_inline]] inline const KeyInterval& KeyAt(const Sequence& seq, double t, uint32_t* last) {
   const KeyInterval& key = seq.keys[*last];
-  if (seq.ordered && Holds(key, t)) [[likely]] return key;
+  if (seq.ordered && SpanHolds(key, t)) [[likely]] return key;
   return seq.keys[FindKey(seq, t, last)];
 }
 

@@ -231,14 +231,18 @@ struct alignas(64) KeyInterval {
   bool aimed = false;
   bool image = false;     // source keys: type "Image"
   bool nestable = false;  // source keys: type "Animation", no emitter, an id
-  // The first and the last key of the sequence: the first holds every time
-  // before its end, the last every time from its start.
+  // The first and the last key of the sequence: the first plays at every
+  // time before its end, the last at every time from its start.
   bool first = false, last = false;
   double length = 0;  // the duration as the times it is compared with
-  // The sequence's end times before and after this key (start 0 for the
-  // first key), so that finding whether the key of the last layout still
-  // plays reads only this key.
-  double start = 0, end = 0;
+  // The sequence's end time before this key (0 for the first key), which a
+  // layout's time is made relative to.
+  double start = 0;
+  // The span [from, to) of the times the key plays at: the end times
+  // before and after it, from -infinity for the first key and to
+  // +infinity for the last, so that finding whether the key of the last
+  // layout still plays reads only this key.
+  double from = 0, to = 0;
   double value = 0;  // value keys
   // Value keys: the value of the end key, read without going to that key.
   double endValue = 0;
