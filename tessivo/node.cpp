@@ -274,8 +274,7 @@ Matrix Node::WorldTransform() const {
   return parent_ != nullptr ? MultiplyMatrix(local, parent_->WorldTransform()) : local;
 }
 
-std::array<double, 6> Node::WorldTransformColumns() const {
-  if (has_transform_) return held_;
+std::array<double, 6> Node::WorkedOutColumns() const {
   const Matrix m = WorldTransform();
   return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
 }

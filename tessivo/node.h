@@ -167,7 +167,7 @@ class alignas(64) Node {
   // one computed (with the parents') and not kept.
   Matrix WorldTransform() const;
   // Its first two columns: m00, m01, m10, m11, m20, m21.
-  std::array<double, 6> WorldTransformColumns() const;
+  std::array<double, 6> WorldTransformColumns() const { return has_transform_ ? held_ : WorkedOutColumns(); }
   void UpdateTransformMatrix(bool recursive);
   void UpdateAttributes(bool recursive);
   // UpdateTransformMatrix(true) and UpdateAttributes(true) in one walk
@@ -236,6 +236,8 @@ class alignas(64) Node {
  private:
   // Puts the node back to the state of a new Node, keeping its spares.
   void Renew();
+  // WorldTransformColumns of a node that holds no transform.
+  std::array<double, 6> WorkedOutColumns() const;
   // The local transform the world transform is made from: the image
   // cell's when the node shows one with an image id, else the node's.
   Matrix LocalTransform() const;

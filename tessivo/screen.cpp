@@ -10,7 +10,8 @@ namespace tessivo {
 namespace {
 
 // Sets `op`, in the state of new options, to the sprite's options.
-void SetSpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY, veskel::DrawImageOptions& op) {
+[[gnu::always_inline]] inline void SetSpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY,
+                                                        veskel::DrawImageOptions& op) {
   const Node& n = *sprite.node;
   // The node's row-vector matrix becomes the engine's column form.
   const std::array<double, 6> m = n.WorldTransformColumns();  // m00, m01, m10, m11, m20, m21
@@ -29,19 +30,24 @@ void SetSpriteDrawOptions(const Sprite& sprite, double offsetX, double offsetY, 
   const double a = n.absAlpha();
   const std::string_view blend = n.blendType;
   const bool mul = blend == "mul";
-  const double s0 = c[0] < 0 ? 1 + c[0] : 1, s1 = c[1] < 0 ? 1 + c[1] : 1, s2 = c[2] < 0 ? 1 + c[2] : 1;
-  const double t0 = c[0] > 0 ? c[0] : 0, t1 = c[1] > 0 ? c[1] : 0, t2 = c[2] > 0 ? c[2] : 0;
-  const bool shift = t0 != 0 || t1 != 0 || t2 != 0;
-  if (!shift && !mul) {
-    op.ColorM.Scale(s0, s1, s2, a);
+  if (c[0] == 0 && c[1] == 0 && c[2] == 0 && !mul) {
+    // No shift at all, as most nodes have: the scale is (1, 1, 1, a).
+    op.ColorM.Scale(1, 1, 1, a);
   } else {
-    op.ColorM.Scale(s0, s1, s2, 1);
-    // A translation by zero leaves the engine's matrix as it is.
-    if (shift) op.ColorM.Translate(t0, t1, t2, 0);
-    if (mul) {
-      op.ColorM.Translate(1 - a, 1 - a, 1 - a, 0);
+    const double s0 = c[0] < 0 ? 1 + c[0] : 1, s1 = c[1] < 0 ? 1 + c[1] : 1, s2 = c[2] < 0 ? 1 + c[2] : 1;
+    const double t0 = c[0] > 0 ? c[0] : 0, t1 = c[1] > 0 ? c[1] : 0, t2 = c[2] > 0 ? c[2] : 0;
+    const bool shift = t0 != 0 || t1 != 0 || t2 != 0;
+    if (!shift && !mul) {
+      op.ColorM.Scale(s0, s1, s2, a);
     } else {
-      op.ColorM.Scale(1, 1, 1, a);
+      op.ColorM.Scale(s0, s1, s2, 1);
+      // A translation by zero leaves the engine's matrix as it is.
+      if (shift) op.ColorM.Translate(t0, t1, t2, 0);
+      if (mul) {
+        op.ColorM.Translate(1 - a, 1 - a, 1 - a, 0);
+      } else {
+        op.ColorM.Scale(1, 1, 1, a);
+      }
     }
   }
 
@@ -68,7 +74,7 @@ bool Drawn(const Sprite& sprite) {
 
 // The sprite's cell with its corners in order (wrapping sums: cells come
 // from game files); the engine cuts it at the image's bounds.
-veskel::Rectangle CellRect(const Rect& r) {
+[[gnu::always_inline]] inline veskel::Rectangle CellRect(const Rect& r) {
   auto add = [](int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
   };
