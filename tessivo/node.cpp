@@ -153,8 +153,33 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
   return k.nodes[k.live++].get();
 }
 
+[[gnu::always_inline]] inline void Node::Renew() {
+  RemoveAllChildren();
+  position = {};
+  velocity = {};
+  scale = {1, 1};
+  color = {0, 0, 0};
+  alpha = 1;
+  rotation = 0;
+  priority = 0;
+  rootDepth = 0;
+  blendType = {};
+  center = {0, 0};
+  name = {};
+  sprite.reset();
+  parent_ = nullptr;
+  has_transform_ = false;
+  has_base_transform_ = false;
+  has_odd_column_ = false;
+  depth_ = 0;
+  abs_color_ = {0, 0, 0};
+  abs_alpha_ = 1;
+  abs_priority_ = 0;
+}
+
 Node* Node::AddNewChild() {
-  Kids& k = kids();
+  if (!kids_) [[unlikely]] kids_ = std::make_unique<Kids>();
+  Kids& k = *kids_;
   if (k.live == k.nodes.size()) return AddChild(std::make_unique<Node>());
   Node* child = k.nodes[k.live++].get();
   // A spare taken a few children later is brought into the cache meanwhile:
@@ -191,29 +216,6 @@ void Node::RemoveAllChildren() {
   if (kids_) kids_->live = 0;
 }
 
-void Node::Renew() {
-  RemoveAllChildren();
-  position = {};
-  velocity = {};
-  scale = {1, 1};
-  color = {0, 0, 0};
-  alpha = 1;
-  rotation = 0;
-  priority = 0;
-  rootDepth = 0;
-  blendType = {};
-  center = {0, 0};
-  name = {};
-  sprite.reset();
-  parent_ = nullptr;
-  has_transform_ = false;
-  has_base_transform_ = false;
-  has_odd_column_ = false;
-  depth_ = 0;
-  abs_color_ = {0, 0, 0};
-  abs_alpha_ = 1;
-  abs_priority_ = 0;
-}
 
 const Node* Node::Find(std::string_view wanted) const {
   if (name == wanted) return this;
@@ -279,12 +281,6 @@ std::array<double, 6> Node::WorkedOutColumns() const {
   return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[2][0], m.m[2][1]};
 }
 
-namespace {
-
-bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
-
-}  // namespace
-
 [[gnu::always_inline]] inline bool Node::HoldPlainProduct(const Matrix& local, const std::array<double, 6>& p) {
   const auto& a = local.m;
   // With both third columns (+0, +0, 1), Multiply's terms of that column
@@ -292,10 +288,12 @@ bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(
   // product then has that column too, and each element of the first two
   // columns is the sum of its first two terms (never -0, to which the +-0
   // term would add nothing either) plus, in row 2, the parent's entry.
-  if (!(Finite(a[0][0]) && Finite(a[0][1]) && Finite(a[1][0]) && Finite(a[1][1]) && Finite(a[2][0]) &&
-        Finite(a[2][1]) && Finite(p[4]) && Finite(p[5]))) {
-    return false;
-  }
+  //
+  // A finite value times zero is a zero and any other value gives a NaN,
+  // so a sum of such products is zero exactly when all are finite.
+  const double zeros = a[0][0] * 0.0 + a[0][1] * 0.0 + a[1][0] * 0.0 + a[1][1] * 0.0 + a[2][0] * 0.0 +
+                       a[2][1] * 0.0 + p[4] * 0.0 + p[5] * 0.0;
+  if (!(zeros == 0)) return false;
   auto term2 = [&](int i, int j) {
     double sum = 0;
     sum += a[i][0] * p[j];      // b[0][j]
@@ -375,15 +373,29 @@ void Node::FinishLayout(std::vector<Sprite>* sprites) {
 }
 
 void Node::FinishChildren(std::vector<Sprite>* sprites) {
-  // FinishLayout of each child, which has this node as its parent, done
-  // and up to date.
+  // FinishLayout of each child, whose parent is this node, done and up to
+  // date: what the children take of it is read once, and the level's
+  // priority scale made once.
+  const bool plain = !has_odd_column_;
+  const std::array<double, 6> held = held_;
+  const std::array<double, 3> color = abs_color_;
+  const double alpha = abs_alpha_, priority = abs_priority_;
+  const int32_t depth = depth_ + 1;
+  const int64_t root = rootDepth;
+  const double scale = PriorityScale(root + depth);
   for (auto& item : children()) {
     Node& c = *item;
     if (!c.has_base_transform_) {
-      c.HoldUnderParent(c.LocalTransform());
+      const Matrix local = c.LocalTransform();
+      if (!plain || !c.HoldPlainProduct(local, held)) c.Hold(Multiply(local, Held()));
       c.has_transform_ = true;
     }
-    c.TakeParentAttributes();
+    // As TakeParentAttributes.
+    c.depth_ = depth;
+    c.rootDepth = root;
+    for (int i = 0; i < 3; ++i) c.abs_color_[i] = c.color[i] + color[i];
+    c.abs_alpha_ = alpha * c.alpha;
+    c.abs_priority_ = c.priority / scale + priority;
     std::vector<Sprite>* below = c.ListSprite(sprites);
     if (c.kids_) c.FinishChildren(below);
   }
