@@ -301,11 +301,13 @@ Sequence AttributeSequence(Attribute attribute, const std::vector<Keyframe>& lis
     }
     const KeyInterval& end = key.endKey >= 0 ? seq.keys[key.endKey] : key;
     key.endValue = end.value;
+    key.position = attribute == Attribute::kPositionX || attribute == Attribute::kPositionY;
     if (attribute == Attribute::kRotation) {
       key.aimed = key.facing != Facing::kNone || end.facing != Facing::kNone;
-    } else if (attribute == Attribute::kPositionX || attribute == Attribute::kPositionY) {
+    } else if (key.position) {
       key.aimed = key.placement != Placement::kAbsolute || end.placement != Placement::kAbsolute;
     }
+    key.plain = !key.aimed;
   }
   return seq;
 }
@@ -464,24 +466,6 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   }
 }
 
-// `placed`: the layout has a target and the node a parent, so that a
-// position is placed relative to the target (by a zero for absolute keys).
-[[gnu::always_inline]] inline void ApplyAttribute(const Sequence& seq, const KeyInterval& key, Node& node,
-                                                  KeyPath& keys, ApplyContext& ctx, double t, bool placed) {
-  if (key.aimed) [[unlikely]] {
-    const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
-    ApplyAimedAttribute(seq, key, &end_key, node, keys, ctx, t);
-    return;
-  }
-  double start = key.value, end = key.endValue;
-  const Attribute a = seq.attribute;
-  if (placed && (a == Attribute::kPositionX || a == Attribute::kPositionY)) {
-    // The zero an absolute position is placed by (it makes -0 +0).
-    start += 0.0;
-    end += 0.0;
-  }
-  node.SetAttribute(a, TweenValue(start, end, t, key.length, key.tween, key.tweenText));
-}
 
 // The source clock: it runs with the animation's own time; t only fixes
 // where a new clock starts.
@@ -643,12 +627,26 @@ bool Holds(const KeyInterval& key, double t) { return (key.first || !(t < key.fr
 // equals subtracting each key's duration in turn.
 //
 // A value sequence: true when a value key plays within its span.
+//
+// `placed`: the layout has a target and the node a parent, so that a
+// position is placed relative to the target (by a zero for absolute keys).
 [[gnu::always_inline]] inline bool ApplyValues(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys,
                                                ApplyContext& ctx, double t, bool placed) {
   const KeyInterval& key = KeyAt(seq, t, &run.lastKeys[seq.slot]);
   t -= key.start;
-  if (key.kind != KeyInterval::Kind::kAttribute) return false;  // a wait
-  ApplyAttribute(seq, key, node, keys, ctx, t, placed);
+  if (!key.plain) [[unlikely]] {
+    if (key.kind != KeyInterval::Kind::kAttribute) return false;  // a wait
+    const KeyInterval& end_key = key.endKey >= 0 ? seq.keys[static_cast<size_t>(key.endKey)] : key;
+    ApplyAimedAttribute(seq, key, &end_key, node, keys, ctx, t);
+    return t < key.length;
+  }
+  double start = key.value, end = key.endValue;
+  if (placed && key.position) {
+    // The zero an absolute position is placed by (it makes -0 +0).
+    start += 0.0;
+    end += 0.0;
+  }
+  node.SetAttribute(seq.attribute, TweenValue(start, end, t, key.length, key.tween, key.tweenText));
   return t < key.length;
 }
 

@@ -234,6 +234,9 @@ struct alignas(64) KeyInterval {
   // The first and the last key of the sequence: the first plays at every
   // time before its end, the last at every time from its start.
   bool first = false, last = false;
+  // A value key that does not aim, whose value a layout tweens alone.
+  bool plain = false;
+  bool position = false;  // value keys of positionX and positionY
   double length = 0;  // the duration as the times it is compared with
   // The sequence's end time before this key (0 for the first key), which a
   // layout's time is made relative to.
