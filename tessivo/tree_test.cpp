@@ -366,6 +366,45 @@ TEST(Tree, SpeedFiftyShowsEachCellForTwentyFrames) {
   EXPECT_LT(changes[2].first, 40.49);
 }
 
+// The source clock goes on across image keys of one id and starts again at
+// a key of another: ids are compared whole, whatever their length and
+// wherever they differ.
+TEST(Tree, ImageClockStartsAgainOnlyForAnotherId) {
+  struct Case {
+    std::string first, second;
+  };
+  std::vector<Case> cases;
+  for (size_t n : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24}) {
+    std::string id(n, 'a');
+    for (size_t i = 0; i < n; ++i) id[i] = static_cast<char>('a' + i % 26);
+    cases.push_back({id, id});
+    for (size_t at : {size_t{0}, n / 2, n - 1}) {
+      std::string other = id;
+      other[at] = 'Z';
+      cases.push_back({id, other});
+    }
+    cases.push_back({id, id + "a"});
+    cases.push_back({id + "a", id});
+  }
+  for (const Case& c : cases) {
+    ScriptedHost host;
+    host.images[c.first] = host.images[c.second] = ImageInfo{16, 8, 4, 1, kRepeatTypeLoop};
+    host.documents["a"] = OneTimeline(R"("source": [{"frameNo": 0, "type": "Image", "id": ")" + c.first +
+                                      R"(", "speed": 100}, {"frameNo": 10, "type": "Image", "id": ")" + c.second +
+                                      R"(", "speed": 100}, {"frameNo": 30, "wait": true}])");
+    auto a = host.Play("a", "oneshot");
+    while (a->Time() < 12) {
+      a->Update();
+      a->CreateSprites(true, 0, 0);
+    }
+    const Node* n = Timeline0(*a);
+    ASSERT_TRUE(n != nullptr && n->sprite);
+    // At time 12.25 the clock has run from 0 (the first layout's 0.49 less
+    // its time in the key), or from the second key's start for a new id.
+    EXPECT_EQ(n->sprite->srcRect.x / 16, c.first == c.second ? 1 : 0) << c.first << " then " << c.second;
+  }
+}
+
 TEST(Tree, NestedAnimationsPlayUnderTheNodeAndRefuseToContainThemselves) {
   ScriptedHost host;
   host.documents["inner"] = OneTimeline("\"positionX\": [" + Key(0, 0) + ", " + Key(10, 100) + "]", "leaf");
