@@ -216,7 +216,6 @@ void Node::RemoveAllChildren() {
   if (kids_) kids_->live = 0;
 }
 
-
 const Node* Node::Find(std::string_view wanted) const {
   if (name == wanted) return this;
   for (const auto& c : children()) {
@@ -334,18 +333,33 @@ double PriorityScale(int64_t levels) {
   return std::pow(100.0, static_cast<double>(levels));
 }
 
-[[gnu::always_inline]] inline void Node::TakeParentAttributes() {
-  depth_ = parent_->depth_ + 1;
+// What the children of a node take of it for their absolute attributes,
+// with the priority scale of their level, the same for all of them.
+struct Node::Inherited {
+  int32_t depth;
+  int64_t rootDepth;
+  std::array<double, 3> color;
+  double alpha, priority, scale;
+
+  static Inherited Of(const Node& parent) {
+    const int32_t depth = parent.depth_ + 1;
+    return {depth,           parent.rootDepth,      parent.abs_color_,
+            parent.abs_alpha_, parent.abs_priority_, PriorityScale(parent.rootDepth + depth)};
+  }
+};
+
+[[gnu::always_inline]] inline void Node::Inherit(const Inherited& from) {
+  depth_ = from.depth;
   // The whole emitted tree refines its priority below the emitter's level.
-  rootDepth = parent_->rootDepth;
-  for (int i = 0; i < 3; ++i) abs_color_[i] = color[i] + parent_->abs_color_[i];
-  abs_alpha_ = parent_->abs_alpha_ * alpha;
-  abs_priority_ = priority / PriorityScale(rootDepth + depth_) + parent_->abs_priority_;
+  rootDepth = from.rootDepth;
+  for (int i = 0; i < 3; ++i) abs_color_[i] = color[i] + from.color[i];
+  abs_alpha_ = from.alpha * alpha;
+  abs_priority_ = priority / from.scale + from.priority;
 }
 
 void Node::UpdateAttributes(bool recursive) {
   if (parent_ != nullptr) {
-    TakeParentAttributes();
+    Inherit(Inherited::Of(*parent_));
   } else {
     depth_ = 0;
     abs_color_ = color;
@@ -374,28 +388,15 @@ void Node::FinishLayout(std::vector<Sprite>* sprites) {
 
 void Node::FinishChildren(std::vector<Sprite>* sprites) {
   // FinishLayout of each child, whose parent is this node, done and up to
-  // date: what the children take of it is read once, and the level's
-  // priority scale made once.
-  const bool plain = !has_odd_column_;
-  const std::array<double, 6> held = held_;
-  const std::array<double, 3> color = abs_color_;
-  const double alpha = abs_alpha_, priority = abs_priority_;
-  const int32_t depth = depth_ + 1;
-  const int64_t root = rootDepth;
-  const double scale = PriorityScale(root + depth);
+  // date: what the children take of it is read once.
+  const Inherited from = Inherited::Of(*this);
   for (auto& item : children()) {
     Node& c = *item;
     if (!c.has_base_transform_) {
-      const Matrix local = c.LocalTransform();
-      if (!plain || !c.HoldPlainProduct(local, held)) c.Hold(Multiply(local, Held()));
+      c.HoldUnderParent(c.LocalTransform());
       c.has_transform_ = true;
     }
-    // As TakeParentAttributes.
-    c.depth_ = depth;
-    c.rootDepth = root;
-    for (int i = 0; i < 3; ++i) c.abs_color_[i] = c.color[i] + color[i];
-    c.abs_alpha_ = alpha * c.alpha;
-    c.abs_priority_ = c.priority / scale + priority;
+    c.Inherit(from);
     std::vector<Sprite>* below = c.ListSprite(sprites);
     if (c.kids_) c.FinishChildren(below);
   }

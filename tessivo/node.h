@@ -244,7 +244,8 @@ class alignas(64) Node {
   // Holds local x the parent's held transform; the parent holds one.
   void HoldUnderParent(const Matrix& local);
   // What UpdateAttributes sets under a parent.
-  void TakeParentAttributes();
+  struct Inherited;
+  void Inherit(const Inherited& from);
   std::vector<Sprite>* ListSprite(std::vector<Sprite>* sprites) const;
   // FinishLayout of the children, for a node finished itself.
   void FinishChildren(std::vector<Sprite>* sprites);
