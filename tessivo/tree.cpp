@@ -252,10 +252,9 @@ void Measure(Sequence* seq) {
     if (i > 0 && seq->endTimes[i] < seq->endTimes[i - 1]) seq->ordered = false;
     keys[i].start = i > 0 ? seq->endTimes[i - 1] : 0;
     keys[i].length = static_cast<double>(keys[i].duration);
-    keys[i].first = i == 0;
     keys[i].last = i + 1 == n;
     constexpr double kForever = std::numeric_limits<double>::infinity();
-    keys[i].from = keys[i].first ? -kForever : keys[i].start;
+    keys[i].from = i == 0 ? -kForever : keys[i].start;
     keys[i].to = keys[i].last ? kForever : seq->endTimes[i];
   }
 }
@@ -466,7 +465,6 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   }
 }
 
-
 // The source clock: it runs with the animation's own time; t only fixes
 // where a new clock starts.
 double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPath& keys, ApplyContext& ctx, double t,
@@ -578,10 +576,10 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   return true;
 }
 
-// Whether the key of an ordered sequence plays at t: its span [start, end)
-// holds t, the first key's without a lower bound and the last's without an
-// upper one.
-bool Holds(const KeyInterval& key, double t) { return (key.first || !(t < key.from)) && (key.last || t < key.to); }
+// Whether the key of an ordered sequence plays at t: its span [from, to)
+// holds t, the first key's from -infinity and the last's at every time from
+// its start.
+bool Holds(const KeyInterval& key, double t) { return !(t < key.from) && (key.last || t < key.to); }
 
 // Holds for a time that is a number below +infinity, compared with the
 // key's span alone; for the other times false, which sends them to
@@ -590,10 +588,10 @@ bool Holds(const KeyInterval& key, double t) { return (key.first || !(t < key.fr
   return !(t < key.from) && t < key.to;
 }
 
-// The key of time t when it is not the key of the last layout: the first
-// whose running end lies past t, else the last. With ends that never fall,
-// that is the key whose span holds t, which is mostly the one after the
-// last layout's.
+// The key of time t when the span of the last layout's key does not hold
+// it: the first whose running end lies past t, else the last. With ends
+// that never fall, that is the key whose span holds t, which is mostly the
+// one after the last layout's.
 [[gnu::noinline]] size_t FindKey(const Sequence& seq, double t, uint32_t* last) {
   const size_t n = seq.keys.size();
   const std::vector<double>& ends = seq.endTimes;

@@ -231,9 +231,8 @@ struct alignas(64) KeyInterval {
   bool aimed = false;
   bool image = false;     // source keys: type "Image"
   bool nestable = false;  // source keys: type "Animation", no emitter, an id
-  // The first and the last key of the sequence: the first plays at every
-  // time before its end, the last at every time from its start.
-  bool first = false, last = false;
+  // The last key of the sequence, which plays at every time from its start.
+  bool last = false;
   // A value key that does not aim, whose value a layout tweens alone.
   bool plain = false;
   bool position = false;  // value keys of positionX and positionY
