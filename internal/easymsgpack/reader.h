@@ -13,6 +13,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -142,6 +143,50 @@ class Reader {
     }
     return ReadContainerLen(0x90, 0xdc, false);
   }
+  // The forms that nearly every value of our writer takes, read without a
+  // Result for the readers' fast paths: each consumes the next value and
+  // returns true when it is of that form and whole in the input, else
+  // consumes nothing and returns false (the reads above then take it, with
+  // their failures).
+  // A positive fixint.
+  bool TakeFixint(uint8_t& value) {
+    if (!NextIsFixint()) return false;
+    value = ByteAt(pos_++);
+    return true;
+  }
+  // A boolean (not nil).
+  bool TakeBool(bool& value) {
+    if (pos_ >= input_.size() || (ByteAt(pos_) & 0xfe) != 0xc2) return false;
+    value = ByteAt(pos_++) == 0xc3;
+    return true;
+  }
+  // A fixstr, as a view into the input; PeekFixstr only looks at it.
+  bool PeekFixstr(std::string_view& text) const {
+    if (pos_ >= input_.size() || (ByteAt(pos_) & 0xe0) != 0xa0) return false;
+    const size_t length = ByteAt(pos_) & 0x1f;
+    if (length >= remaining()) return false;
+    text = input_.substr(pos_ + 1, length);
+    return true;
+  }
+  bool TakeFixstr(std::string_view& text) {
+    if (!PeekFixstr(text)) return false;
+    pos_ += 1 + text.size();
+    return true;
+  }
+  // A fixstr of at most 7 bytes, when 8 bytes follow its code byte's
+  // place: its length and its bytes in the low bytes of `chars` (the bytes
+  // above the text zero), from one 8-byte load.
+  bool TakeShortFixstr(size_t& size, uint64_t& chars) {
+    if (remaining() < 8 || (ByteAt(pos_) & 0xe0) != 0xa0 || (ByteAt(pos_) & 0x1f) > 7) return false;
+    size = ByteAt(pos_) & 0x1f;
+    uint64_t word;
+    std::memcpy(&word, input_.data() + pos_, sizeof(word));
+    // Little-endian (text.h): the code byte is the low byte.
+    chars = word >> 8 & ((uint64_t{1} << (8 * size)) - 1);
+    pos_ += 1 + size;
+    return true;
+  }
+
   // The `length` elements of an array whose header was read, each as
   // ReadInt64 reads it, appended to `out`; a failure names the element's
   // index ("index 3: ...") and keeps the elements before it. Tile layers
