@@ -35,6 +35,7 @@
 
 namespace easymsgpack {
 class BlockArena;
+class Reader;
 class Writer;
 }  // namespace easymsgpack
 
@@ -171,14 +172,13 @@ class CommandArgsPtr {
   const CommandArgs* args_ = nullptr;
 };
 
-// Builds a command's record from the MessagePack bytes of its "args" value
-// (nil gives an all-zero record), read as nested `depth` levels deep (the
-// depth of the command's reader: commands nest through the records of
-// set_route too) and starting at `origin` of their file (failures name
-// offsets in the file). The record is made in `arena`, the arena of the
-// command's read, when there is one. Failures come back unchanged.
-using CommandArgsDecoder = base::Result<CommandArgsPtr> (*)(std::string_view bytes, int depth, size_t origin,
-                                                             easymsgpack::BlockArena* arena);
+// Builds a command's record from the next value of `reader`, its "args"
+// value (nil gives an all-zero record). The reader is nested as deep as the
+// command's reader (commands nest through the records of set_route too),
+// counts offsets from the start of the file (failures name them) and has
+// the arena of the command's read, in which the record is made, when there
+// is one. Failures come back unchanged.
+using CommandArgsDecoder = base::Result<CommandArgsPtr> (*)(easymsgpack::Reader& reader);
 
 class CommandArgsTable {
  public:

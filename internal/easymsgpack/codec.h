@@ -439,6 +439,21 @@ base::Result<> DecodeEnum(Reader& reader, E& out) {
   return base::Fail(base::Errorf(Lookup::kNames.unknown_name, *text));
 }
 
+// DecodeEnum's fast path, for a fixstr that names a value: reads it inline
+// and without a Result; false consumes nothing and leaves the value (and a
+// failure) to the enum's readers. As those, it needs a level of nesting
+// left for the value.
+template <NamedEnum E>
+[[gnu::always_inline]] inline bool ReadShortEnum(Reader& reader, E& out) {
+  std::string_view text;
+  if (reader.depth() >= Reader::kMaxDepth || !reader.PeekFixstr(text)) return false;
+  const EnumName<E>* entry = detail::EnumNamesByLength<E>::Find(text);
+  if (entry == nullptr) return false;
+  reader.TakeFixstr(text);
+  out = entry->value;
+  return true;
+}
+
 // ---- raw bytes ----
 
 // The undecoded bytes of one value, kept for later (empty for nil). Written
@@ -468,6 +483,9 @@ struct RawValue {
   SharedBytes bytes;
   size_t origin = 0;
   ArenaRef arena;
+  // The bytes passed Reader::SkipIfShortest(kMaxShortestLevels) as they
+  // were first read (Reader::KnownValue).
+  bool shortest = false;
 };
 
 // ---- the generic reader and writer ----
@@ -627,20 +645,6 @@ base::Result<> WriteField(Writer& writer, const R& record, const F& field) {
   }
 }
 
-// A named enum's value from a fixstr that names one, without a Result;
-// false leaves the value (and a failure) to the enum's reader. As that
-// reader, it takes one level of nesting for the value.
-template <NamedEnum E>
-[[gnu::always_inline]] inline bool ReadShortEnum(Reader& reader, E& out) {
-  std::string_view text;
-  if (reader.depth() >= Reader::kMaxDepth || !reader.PeekFixstr(text)) return false;
-  const EnumName<E>* entry = EnumNamesByLength<E>::Find(text);
-  if (entry == nullptr) return false;
-  reader.TakeFixstr(text);
-  out = entry->value;
-  return true;
-}
-
 // A member read by its codec when the value takes one of the shortest
 // forms that nearly every value of our writer takes (Reader::Take*), inline
 // and without a Result: true when it was read so, as the codec reads it;
@@ -661,7 +665,7 @@ template <class Codec, class T>
       return true;
     }
   } else if constexpr (NamedEnum<T>) {
-    if constexpr (kTypeForm || std::is_same_v<Codec, OwnCodecForm>) return ReadShortEnum(reader, out);
+    if constexpr (kTypeForm || std::is_same_v<Codec, OwnCodecForm>) return easymsgpack::ReadShortEnum(reader, out);
   } else if constexpr (std::is_same_v<T, Text>) {
     if constexpr (kTypeForm) {
       size_t size = 0;
@@ -936,9 +940,10 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     }
     const size_t origin = reader.offset();
     if constexpr (detail::HasSharedRawDecoder<T>) {
-      base::Result<SharedBytes> shared = reader.ReadShared();
+      bool shortest = false;
+      base::Result<SharedBytes> shared = reader.ReadShared(&shortest);
       if (!shared) return base::Fail(shared.error());
-      return out.UnmarshalMsgpack(RawValue{*std::move(shared), origin, ArenaRef(reader.arena())});
+      return out.UnmarshalMsgpack(RawValue{*std::move(shared), origin, ArenaRef(reader.arena()), shortest});
     } else {
       base::Result<std::string_view> raw = reader.ReadRaw();
       if (!raw) return base::Fail(raw.error());

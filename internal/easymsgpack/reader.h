@@ -196,11 +196,32 @@ class Reader {
   // Passes over the next value whole, however deeply nested (iteratively,
   // so depth costs no stack).
   base::Result<> Skip();
-  // The complete bytes of the next value, as a view into the input.
-  base::Result<std::string_view> ReadRaw();
+  // The most levels of nesting that SkipIfShortest follows.
+  static constexpr int kMaxShortestLevels = 64;
+  // Passes over the next value when it is made as our writer makes values:
+  // every form the shortest for its value, map keys strings (not binary),
+  // no extension or reserved code, every length within the input, and no
+  // container more than `levels` (at most kMaxShortestLevels) deep. Such a
+  // value reads without a failure as a Value, which is written back as the
+  // same bytes, however deeply it lies (within kMaxDepth). False for any
+  // other value, leaving the cursor where it was. One tight loop that
+  // builds nothing.
+  bool SkipIfShortest(int levels);
+  // Whether the whole input is one value that passed
+  // SkipIfShortest(kMaxShortestLevels) (a map's event, checked as the
+  // project was read): every value inside it then passes on its own with as
+  // many levels. Readers of values whose reading would check that first
+  // (a command's arguments) skip the check.
+  bool shortest_forms() const { return shortest_forms_; }
+  void set_shortest_forms(bool shortest) { shortest_forms_ = shortest; }
+
+  // The complete bytes of the next value, as a view into the input. Where
+  // `shortest` is given, it tells whether the value was a known value
+  // (below) noted as passing SkipIfShortest(kMaxShortestLevels).
+  base::Result<std::string_view> ReadRaw(bool* shortest = nullptr);
   // The same bytes held past the input: sharing the input when the Reader
   // reads shared bytes, else a copy of their own.
-  base::Result<SharedBytes> ReadShared();
+  base::Result<SharedBytes> ReadShared(bool* shortest = nullptr);
   // The next n bytes held as ReadShared holds a value's.
   base::Result<SharedBytes> TakeShared(size_t n);
 
@@ -210,6 +231,8 @@ class Reader {
   struct KnownValue {
     size_t start = 0;
     size_t length = 0;
+    // The value passed SkipIfShortest(kMaxShortestLevels).
+    bool shortest = false;
   };
   // Values, in the order of their starts, that ReadRaw and ReadShared take
   // without passing over them again when one starts at the cursor (a map's
@@ -233,6 +256,11 @@ class Reader {
   // Unmarshal gives each read one.
   BlockArena* arena() const { return arena_; }
   void set_arena(BlockArena* arena) { arena_ = arena; }
+
+  // The budget of a Reader of `input_size` bytes, and what is left of this
+  // one's.
+  static uint64_t MemoryBudget(size_t input_size) { return kMemoryPerInputByte * input_size + kMemoryFloor; }
+  uint64_t budget() const { return budget_; }
 
   // Sets aside memory for `count` elements of `element_size` bytes each;
   // fails when the budget (above) would be exceeded. Callers charge before
@@ -266,7 +294,6 @@ class Reader {
   base::Error Truncated() const;
   base::Error TooDeep() const;
   base::Error OverBudget(uint64_t count, uint64_t element_size) const;
-  static uint64_t MemoryBudget(size_t input_size) { return kMemoryPerInputByte * input_size + kMemoryFloor; }
   base::Error OutOfRange(Integer value, std::string_view type, size_t at) const;
   uint8_t ByteAt(size_t pos) const { return static_cast<uint8_t>(input_[pos]); }
   bool NextIsFixint() const { return pos_ < input_.size() && ByteAt(pos_) <= 0x7f; }
@@ -290,6 +317,7 @@ class Reader {
   uint64_t budget_;
   const SharedBytes* shared_ = nullptr;
   BlockArena* arena_ = nullptr;
+  bool shortest_forms_ = false;
   // The known values that start at the cursor or after it.
   std::span<const KnownValue> known_;
 };
