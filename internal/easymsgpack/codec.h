@@ -693,8 +693,10 @@ enum class KeyRead {
   kHookFailed,   // the field's after-read hook failed
 };
 
+// Inline in the record's reader, where the field is a constant: its key,
+// its hook and its member fold into the code.
 template <class R, class F>
-KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& result) {
+[[gnu::always_inline]] inline KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& result) {
   if constexpr (kComputed<F>) {
     return KeyRead::kUnknown;
   } else if constexpr (kIgnored<F>) {
@@ -729,7 +731,7 @@ KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& res
 
 // Reads the value of `key` into the field that carries it.
 template <class R, class Fields, size_t... I>
-KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields, base::Result<>& result,
+[[gnu::always_inline]] inline KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields, base::Result<>& result,
                   std::index_sequence<I...>) {
   KeyRead outcome = KeyRead::kUnknown;
   ((CarriesKey(std::get<I>(fields), key) &&

@@ -147,28 +147,29 @@ class Reader {
   // Result for the readers' fast paths: each consumes the next value and
   // returns true when it is of that form and whole in the input, else
   // consumes nothing and returns false (the reads above then take it, with
-  // their failures).
+  // their failures). Always inline: a call each would cost about as much
+  // as the read.
   // A positive fixint.
-  bool TakeFixint(uint8_t& value) {
+  [[gnu::always_inline]] bool TakeFixint(uint8_t& value) {
     if (!NextIsFixint()) return false;
     value = ByteAt(pos_++);
     return true;
   }
   // A boolean (not nil).
-  bool TakeBool(bool& value) {
+  [[gnu::always_inline]] bool TakeBool(bool& value) {
     if (pos_ >= input_.size() || (ByteAt(pos_) & 0xfe) != 0xc2) return false;
     value = ByteAt(pos_++) == 0xc3;
     return true;
   }
   // A fixstr, as a view into the input; PeekFixstr only looks at it.
-  bool PeekFixstr(std::string_view& text) const {
+  [[gnu::always_inline]] bool PeekFixstr(std::string_view& text) const {
     if (pos_ >= input_.size() || (ByteAt(pos_) & 0xe0) != 0xa0) return false;
     const size_t length = ByteAt(pos_) & 0x1f;
     if (length >= remaining()) return false;
     text = input_.substr(pos_ + 1, length);
     return true;
   }
-  bool TakeFixstr(std::string_view& text) {
+  [[gnu::always_inline]] bool TakeFixstr(std::string_view& text) {
     if (!PeekFixstr(text)) return false;
     pos_ += 1 + text.size();
     return true;
@@ -176,7 +177,7 @@ class Reader {
   // A fixstr of at most 7 bytes, when 8 bytes follow its code byte's
   // place: its length and its bytes in the low bytes of `chars` (the bytes
   // above the text zero), from one 8-byte load.
-  bool TakeShortFixstr(size_t& size, uint64_t& chars) {
+  [[gnu::always_inline]] bool TakeShortFixstr(size_t& size, uint64_t& chars) {
     if (remaining() < 8 || (ByteAt(pos_) & 0xe0) != 0xa0 || (ByteAt(pos_) & 0x1f) > 7) return false;
     size = ByteAt(pos_) & 0x1f;
     uint64_t word;
