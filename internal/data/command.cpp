@@ -1,6 +1,7 @@
 #include "internal/data/command.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -135,10 +136,7 @@ struct ArgsReadInPlace {
   const CommandArgsDecoder decoder = CommandArgsRegistry().Find(name);
   if (decoder == nullptr) return false;
   const size_t start = reader.offset();
-  easymsgpack::Reader rest = reader;
-  base::Result<std::string_view> input = rest.Take(rest.remaining());
-  if (!input) return false;
-  easymsgpack::Reader value(*input, reader.depth(), start);
+  easymsgpack::Reader value(reader.rest(), reader.depth(), start);
   value.set_arena(reader.arena());
   const uint64_t budget = value.budget();
   base::Result<CommandArgsPtr> record = decoder(value);
@@ -150,6 +148,14 @@ struct ArgsReadInPlace {
   args.View(*bytes, start);
   in_place = {*std::move(record), name, true};
   return true;
+}
+
+// `key == word` for a literal word, with the word's length known where it
+// is compiled: a length check and one compare of a load, where the
+// comparison of two string_views compares over the shorter length, a call.
+template <size_t N>
+[[gnu::always_inline]] inline bool IsKey(std::string_view key, const char (&word)[N]) {
+  return key.size() == N - 1 && std::memcmp(key.data(), word, N - 1) == 0;
 }
 
 // Makes `command` as a default one is; the commands that a read fills are
@@ -167,16 +173,17 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
   easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
   CommandArgsBytes args;
   ArgsReadInPlace in_place;
-  const int n = dec.DecodeMapLen();
+  int64_t fixmap = 0;
+  const int n = reader.TakeFixmap(fixmap) ? static_cast<int>(fixmap) : dec.DecodeMapLen();
   for (int i = 0; i < n; ++i) {
     // A failure recorded ends the keys, as the empty key that a read would
     // then give does.
     if (dec.Error()) break;
     std::string_view key;
     if (!reader.TakeFixstr(key)) key = dec.DecodeStringView();
-    if (key == "name") {
+    if (IsKey(key, "name")) {
       if (!easymsgpack::ReadShortEnum(reader, command.Name)) dec.DecodeInterface(&command.Name);
-    } else if (key == "args") {
+    } else if (IsKey(key, "args")) {
       // A key read means no failure is recorded yet.
       in_place = ArgsReadInPlace();
       if (!ReadArgsInPlace(reader, command.Name, args, in_place)) {
@@ -184,11 +191,11 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
           return base::Fail("data: Command.DecodeMsgpack failed: %w", read.error());
         }
       }
-    } else if (key == "branches") {
+    } else if (IsKey(key, "branches")) {
       if (base::Result<> read = DecodeBranches(reader, command.Branches, path); !read) {
         return path.empty() ? base::Fail("data: Command.DecodeMsgpack failed: %w", read.error()) : read;
       }
-    } else if (key == "isFolded") {
+    } else if (IsKey(key, "isFolded")) {
       bool folded = false;
       if (!reader.TakeBool(folded)) dec.DecodeBool();
     } else if (dec.Error()) {

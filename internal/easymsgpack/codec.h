@@ -130,6 +130,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -645,6 +646,16 @@ base::Result<> WriteField(Writer& writer, const R& record, const F& field) {
   }
 }
 
+// A type with its own codec may have its reader's fast path beside it,
+//   static bool ReadShortForm(Reader& reader, T& out);
+// which reads the next value as DecodeMsgpack does when it takes the form
+// that the fast path knows, and otherwise consumes nothing and returns
+// false.
+template <class T>
+concept HasShortRead = requires(Reader& reader, T& out) {
+  { T::ReadShortForm(reader, out) } -> std::same_as<bool>;
+};
+
 // A member read by its codec when the value takes one of the shortest
 // forms that nearly every value of our writer takes (Reader::Take*), inline
 // and without a Result: true when it was read so, as the codec reads it;
@@ -658,9 +669,14 @@ template <class Codec, class T>
     if constexpr (kTypeForm) return reader.TakeBool(out);
   } else if constexpr (std::is_integral_v<T>) {
     if constexpr (kTypeForm || std::is_same_v<Codec, ShortestInt> || std::is_same_v<Codec, Int64Form>) {
-      // A positive fixint fits every integer type.
+      // A positive fixint fits every integer type, a uint 8 those that hold
+      // 255.
       uint8_t value = 0;
-      if (!reader.TakeFixint(value)) return false;
+      if constexpr (std::numeric_limits<T>::max() >= 0xff) {
+        if (!reader.TakeUint8(value)) return false;
+      } else {
+        if (!reader.TakeFixint(value)) return false;
+      }
       out = static_cast<T>(value);
       return true;
     }
@@ -681,6 +697,10 @@ template <class Codec, class T>
       out.assign(text.data(), text.size());
       return true;
     }
+  } else if constexpr (HasShortRead<T>) {
+    // As its own reader, which the generic reader calls with a level of
+    // nesting for the value.
+    if constexpr (kTypeForm) return reader.depth() < Reader::kMaxDepth && T::ReadShortForm(reader, out);
   }
   return false;
 }

@@ -444,6 +444,10 @@ TEST(CodecTest, IntegerMembersOfEveryWidth) {
   base::Result<> result = Unmarshal(MapOf({{"u16", FromHex("ff")}}), widths);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().Message(), "Widths.u16: msgpack: -1 at offset 5 overflows uint16");
+  // A uint 8 that an int8 cannot hold.
+  result = Unmarshal(MapOf({{"i8", FromHex("cc 80")}}), widths);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().Message(), "Widths.i8: msgpack: 128 at offset 4 overflows int8");
   EXPECT_EQ(ToHex(Encoded(widths)), "83 a2 69 38 d0 80 a3 75 31 36 cc ff a3 75 36 34 cf ff ff ff ff ff ff ff ff");
 }
 

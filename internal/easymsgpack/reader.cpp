@@ -52,13 +52,6 @@ base::Error Reader::OutOfRange(Integer value, std::string_view type, size_t at) 
   return base::Errorf("msgpack: %d at offset %d overflows %s", value.bits, at, type);
 }
 
-base::Result<std::string_view> Reader::Take(size_t n) {
-  if (n > remaining()) return base::Fail(Truncated());
-  std::string_view bytes = input_.substr(pos_, n);
-  pos_ += n;
-  return bytes;
-}
-
 base::Result<uint64_t> Reader::ReadBigEndian(size_t n) {
   if (n > remaining()) return base::Fail(Truncated());
   const char* bytes = input_.data() + pos_;

@@ -90,6 +90,8 @@ class Reader {
   size_t offset() const { return origin_ + pos_; }
   size_t origin() const { return origin_; }
   size_t remaining() const { return input_.size() - pos_; }
+  // The bytes from the cursor to the end of the input.
+  std::string_view rest() const { return {input_.data() + pos_, remaining()}; }
 
   // The code byte of the next value, without consuming it.
   base::Result<uint8_t> PeekCode() const {
@@ -122,7 +124,7 @@ class Reader {
     if (pos_ < input_.size() && (ByteAt(pos_) & 0xe0) == 0xa0) {
       const size_t length = ByteAt(pos_) & 0x1f;
       if (length < remaining()) {
-        const std::string_view text = input_.substr(pos_ + 1, length);
+        const std::string_view text(input_.data() + pos_ + 1, length);
         pos_ += 1 + length;
         return text;
       }
@@ -155,6 +157,33 @@ class Reader {
     value = ByteAt(pos_++);
     return true;
   }
+  // A fixmap's header whose pairs may all be in the input: its count.
+  [[gnu::always_inline]] bool TakeFixmap(int64_t& length) {
+    if (pos_ >= input_.size() || (ByteAt(pos_) & 0xf0) != 0x80 || 2 * (ByteAt(pos_) & 0x0f) >= remaining()) {
+      return false;
+    }
+    length = ByteAt(pos_++) & 0x0f;
+    return true;
+  }
+  // A positive fixint or a uint 8.
+  [[gnu::always_inline]] bool TakeUint8(uint8_t& value) {
+    if (pos_ >= input_.size()) return false;
+    if (ByteAt(pos_) <= 0x7f) {
+      value = ByteAt(pos_++);
+      return true;
+    }
+    if (ByteAt(pos_) != 0xcc || remaining() < 2) return false;
+    value = ByteAt(pos_ + 1);
+    pos_ += 2;
+    return true;
+  }
+  // A bin 8 of `n` bytes, as a view into the input.
+  [[gnu::always_inline]] bool TakeBin8(size_t n, std::string_view& bytes) {
+    if (n > 0xff || remaining() < 2 + n || ByteAt(pos_) != 0xc4 || ByteAt(pos_ + 1) != n) return false;
+    bytes = std::string_view(input_.data() + pos_ + 2, n);
+    pos_ += 2 + n;
+    return true;
+  }
   // A boolean (not nil).
   [[gnu::always_inline]] bool TakeBool(bool& value) {
     if (pos_ >= input_.size() || (ByteAt(pos_) & 0xfe) != 0xc2) return false;
@@ -166,7 +195,8 @@ class Reader {
     if (pos_ >= input_.size() || (ByteAt(pos_) & 0xe0) != 0xa0) return false;
     const size_t length = ByteAt(pos_) & 0x1f;
     if (length >= remaining()) return false;
-    text = input_.substr(pos_ + 1, length);
+    // Not substr, whose check of the start (done above) is a call.
+    text = std::string_view(input_.data() + pos_ + 1, length);
     return true;
   }
   [[gnu::always_inline]] bool TakeFixstr(std::string_view& text) {
@@ -286,7 +316,12 @@ class Reader {
   }
 
   // Consumes n bytes.
-  base::Result<std::string_view> Take(size_t n);
+  base::Result<std::string_view> Take(size_t n) {
+    if (n > remaining()) return base::Fail(Truncated());
+    const std::string_view bytes(input_.data() + pos_, n);
+    pos_ += n;
+    return bytes;
+  }
   // A failure naming what was expected, the code found and the offset of
   // the value that starts at `at`.
   base::Error Mismatch(std::string_view expected, uint8_t code, size_t at) const;
