@@ -151,6 +151,16 @@ class CommandArgsPtr {
   explicit CommandArgsPtr(const CommandArgs* args) : args_(args) {
     if (args_ != nullptr) args_->refs_.fetch_add(1, std::memory_order_relaxed);
   }
+  // The first reference to a holder just made, which no other reference
+  // (on any thread) can see yet: a plain store of the count, where a count
+  // of a shared holder takes an atomic add, which costs a read of a million
+  // commands several milliseconds.
+  static CommandArgsPtr First(const CommandArgs* fresh) {
+    CommandArgsPtr ptr;
+    ptr.args_ = fresh;
+    fresh->refs_.store(1, std::memory_order_relaxed);
+    return ptr;
+  }
   CommandArgsPtr(const CommandArgsPtr& other) : CommandArgsPtr(other.args_) {}
   CommandArgsPtr(CommandArgsPtr&& other) noexcept : args_(other.args_) { other.args_ = nullptr; }
   CommandArgsPtr& operator=(CommandArgsPtr other) noexcept {

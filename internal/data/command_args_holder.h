@@ -68,7 +68,7 @@ class CommandArgsOf final : public CommandArgs {
 
 template <class T>
 CommandArgsPtr MakeCommandArgs(T record) {
-  return CommandArgsPtr(new CommandArgsOf<T>(std::move(record)));
+  return CommandArgsPtr::First(new CommandArgsOf<T>(std::move(record)));
 }
 
 // Reads a T from the next value of `reader`, an "args" value, then
@@ -90,7 +90,7 @@ base::Result<CommandArgsPtr> DecodeCommandArgs(easymsgpack::Reader& reader) {
   // The caller holds the arena's mutex, as for every record of its read.
   const easymsgpack::BlockArena::LocatedBlock located =
       arena->AllocateLocated(sizeof(CommandArgsOf<T>), alignof(CommandArgsOf<T>), CommandArgs::kMaxChunkOffset);
-  return CommandArgsPtr(new (located.block) CommandArgsOf<T>(arena, located.chunk_offset, std::move(record)));
+  return CommandArgsPtr::First(new (located.block) CommandArgsOf<T>(arena, located.chunk_offset, std::move(record)));
 }
 
 template <class T>

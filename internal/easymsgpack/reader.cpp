@@ -423,15 +423,20 @@ bool Reader::SkipIfShortest(int levels) {
       const uint8_t key = *at++;
       size_t length = key & 0x1f;
       if ((key & 0xe0) != 0xa0 && (key < 0xd9 || key > 0xdb || !length_field(key, length))) return false;
-      if (length > static_cast<size_t>(end - at)) return false;
+      // The value takes a byte too.
+      if (length >= static_cast<size_t>(end - at)) return false;
       at += length;
+    } else if (at == end) {
+      return false;
     }
-    if (at == end) return false;
     const uint8_t code = *at++;
-    if (code <= 0x7f || code >= 0xe0 || code == 0xc0 || code == 0xc2 || code == 0xc3) continue;
+    // The single-byte forms and fixstr, nearly every value, first.
+    if (code <= 0x7f || code >= 0xe0) continue;
     size_t payload = 0;
-    if (code >= 0xa0 && code <= 0xbf) {
+    if ((code & 0xe0) == 0xa0) {
       payload = code & 0x1f;
+    } else if (code == 0xc0 || code == 0xc2 || code == 0xc3) {
+      continue;
     } else if (code <= 0x9f || (code >= 0xdc && code <= 0xdf)) {
       const bool container_map = code <= 0x8f || code >= 0xde;
       uint64_t length = code & 0x0f;
