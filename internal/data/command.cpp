@@ -1,7 +1,6 @@
 #include "internal/data/command.h"
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -150,14 +149,6 @@ struct ArgsReadInPlace {
   return true;
 }
 
-// `key == word` for a literal word, with the word's length known where it
-// is compiled: a length check and one compare of a load, where the
-// comparison of two string_views compares over the shorter length, a call.
-template <size_t N>
-[[gnu::always_inline]] inline bool IsKey(std::string_view key, const char (&word)[N]) {
-  return key.size() == N - 1 && std::memcmp(key.data(), word, N - 1) == 0;
-}
-
 // Makes `command` as a default one is; the commands that a read fills are
 // nearly all fresh, and skip the assignment's moves.
 void Reset(Command& command) {
@@ -181,9 +172,9 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
     if (dec.Error()) break;
     std::string_view key;
     if (!reader.TakeFixstr(key)) key = dec.DecodeStringView();
-    if (IsKey(key, "name")) {
+    if (key == "name") {
       if (!easymsgpack::ReadShortEnum(reader, command.Name)) dec.DecodeInterface(&command.Name);
-    } else if (IsKey(key, "args")) {
+    } else if (key == "args") {
       // A key read means no failure is recorded yet.
       in_place = ArgsReadInPlace();
       if (!ReadArgsInPlace(reader, command.Name, args, in_place)) {
@@ -191,11 +182,11 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
           return base::Fail("data: Command.DecodeMsgpack failed: %w", read.error());
         }
       }
-    } else if (IsKey(key, "branches")) {
+    } else if (key == "branches") {
       if (base::Result<> read = DecodeBranches(reader, command.Branches, path); !read) {
         return path.empty() ? base::Fail("data: Command.DecodeMsgpack failed: %w", read.error()) : read;
       }
-    } else if (IsKey(key, "isFolded")) {
+    } else if (key == "isFolded") {
       bool folded = false;
       if (!reader.TakeBool(folded)) dec.DecodeBool();
     } else if (dec.Error()) {

@@ -751,8 +751,8 @@ template <class R, class F>
 
 // Reads the value of `key` into the field that carries it.
 template <class R, class Fields, size_t... I>
-[[gnu::always_inline]] inline KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields, base::Result<>& result,
-                  std::index_sequence<I...>) {
+[[gnu::always_inline]] inline KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields,
+                                                base::Result<>& result, std::index_sequence<I...>) {
   KeyRead outcome = KeyRead::kUnknown;
   ((CarriesKey(std::get<I>(fields), key) &&
     (outcome = ReadField(reader, record, std::get<I>(fields), result), true)) ||

@@ -498,7 +498,9 @@ base::Result<std::string_view> Reader::ReadRaw(bool* shortest) {
     // The readers look at the next known value's first byte (is it nil?)
     // and nothing else of it: a miss of the cache each, as the values lie
     // far apart, unless it is on its way meanwhile.
-    if (!known_.empty() && known_.front().start < input_.size()) __builtin_prefetch(input_.data() + known_.front().start);
+    if (!known_.empty() && known_.front().start < input_.size()) {
+      __builtin_prefetch(input_.data() + known_.front().start);
+    }
     return input_.substr(start, pos_ - start);
   }
   if (base::Result<> skipped = Skip(); !skipped) return base::Fail(skipped.error());

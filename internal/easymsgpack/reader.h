@@ -204,9 +204,9 @@ class Reader {
     pos_ += 1 + text.size();
     return true;
   }
-  // A fixstr of at most 7 bytes, when 8 bytes follow its code byte's
-  // place: its length and its bytes in the low bytes of `chars` (the bytes
-  // above the text zero), from one 8-byte load.
+  // A fixstr of at most 7 bytes, when the input holds 8 bytes from its code
+  // byte on: its length, and its bytes in the low bytes of `chars` (the
+  // bytes above the text zero), from one 8-byte load.
   [[gnu::always_inline]] bool TakeShortFixstr(size_t& size, uint64_t& chars) {
     if (remaining() < 8 || (ByteAt(pos_) & 0xe0) != 0xa0 || (ByteAt(pos_) & 0x1f) > 7) return false;
     size = ByteAt(pos_) & 0x1f;
@@ -233,9 +233,9 @@ class Reader {
   // every form the shortest for its value, map keys strings (not binary),
   // no extension or reserved code, every length within the input, and no
   // container more than `levels` (at most kMaxShortestLevels) deep. Such a
-  // value reads without a failure as a Value, which is written back as the
-  // same bytes, however deeply it lies (within kMaxDepth). False for any
-  // other value, leaving the cursor where it was. One tight loop that
+  // value, read where its nesting stays within kMaxDepth, reads without a
+  // failure as a Value, which is written back as the same bytes. False for
+  // any other value, leaving the cursor where it was. One tight loop that
   // builds nothing.
   bool SkipIfShortest(int levels);
   // Whether the whole input is one value that passed
