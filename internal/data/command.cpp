@@ -100,7 +100,53 @@ base::Result<> DecodeBranches(easymsgpack::Reader& reader, CommandBranches& out,
   if (decoder == nullptr) {
     return base::Fail("data: no argument record registered for command: %s", CommandNameText(name));
   }
-  return decoder(args.bytes(), reader.depth(), args.origin(), reader.arena());
+  easymsgpack::Reader bytes(args.bytes(), reader.depth(), args.origin());
+  bytes.set_arena(reader.arena());
+  return decoder(bytes);
+}
+
+// The record of a command's "args", read where the key stands.
+struct ArgsReadInPlace {
+  CommandArgsPtr record;
+  CommandName name = CommandNameNop;  // whose record it is
+  bool read = false;
+};
+
+// Reads the record of `name` from the "args" value at the cursor at once,
+// where the command's reader knows its input to be in the shortest forms
+// (easymsgpack::Reader::shortest_forms): there the check that
+// CommandArgsBytes::Read makes passes, and it views the very bytes that
+// the record is read from here, so that reading them after the command's
+// keys, as without the knowledge, would give the same record. The bytes are
+// viewed in `args` too, for a read of them after all should a later key
+// change the command's name. False, with the cursor where it was, where
+// that does not hold, where the record fails or where it would take more
+// memory than its own bytes may: the caller then reads as without the
+// knowledge, which gives every failure where and as it did. Set_route's
+// arguments hold commands, counted as they are read: they stay read after
+// the command's keys, so that a command that fails on a later key counts
+// none of them.
+[[gnu::noinline]] bool ReadArgsInPlace(easymsgpack::Reader& reader, CommandName name, CommandArgsBytes& args,
+                                       ArgsReadInPlace& in_place) {
+  if (!reader.shortest_forms() || CommandHasNoArgs(name) || name == CommandNameSetRoute ||
+      reader.depth() > easymsgpack::Reader::kMaxDepth - easymsgpack::Reader::kMaxShortestLevels) {
+    return false;
+  }
+  const CommandArgsDecoder decoder = CommandArgsRegistry().Find(name);
+  if (decoder == nullptr) return false;
+  const size_t start = reader.offset();
+  easymsgpack::Reader value(reader.rest(), reader.depth(), start);
+  value.set_arena(reader.arena());
+  const uint64_t budget = value.budget();
+  base::Result<CommandArgsPtr> record = decoder(value);
+  if (!record) return false;
+  const size_t length = value.offset() - start;
+  if (budget - value.budget() > easymsgpack::Reader::MemoryBudget(length)) return false;
+  base::Result<std::string_view> bytes = reader.Take(length);
+  if (!bytes) return false;
+  args.View(*bytes, start);
+  in_place = {*std::move(record), name, true};
+  return true;
 }
 
 // Makes `command` as a default one is; the commands that a read fills are
@@ -117,22 +163,32 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
   Reset(command);
   easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
   CommandArgsBytes args;
-  const int n = dec.DecodeMapLen();
+  ArgsReadInPlace in_place;
+  int64_t fixmap = 0;
+  const int n = reader.TakeFixmap(fixmap) ? static_cast<int>(fixmap) : dec.DecodeMapLen();
   for (int i = 0; i < n; ++i) {
-    const std::string_view key = dec.DecodeStringView();
+    // A failure recorded ends the keys, as the empty key that a read would
+    // then give does.
+    if (dec.Error()) break;
+    std::string_view key;
+    if (!reader.TakeFixstr(key)) key = dec.DecodeStringView();
     if (key == "name") {
-      dec.DecodeInterface(&command.Name);
+      if (!easymsgpack::ReadShortEnum(reader, command.Name)) dec.DecodeInterface(&command.Name);
     } else if (key == "args") {
       // A key read means no failure is recorded yet.
-      if (base::Result<> read = args.Read(reader); !read) {
-        return base::Fail("data: Command.DecodeMsgpack failed: %w", read.error());
+      in_place = ArgsReadInPlace();
+      if (!ReadArgsInPlace(reader, command.Name, args, in_place)) {
+        if (base::Result<> read = args.Read(reader); !read) {
+          return base::Fail("data: Command.DecodeMsgpack failed: %w", read.error());
+        }
       }
     } else if (key == "branches") {
       if (base::Result<> read = DecodeBranches(reader, command.Branches, path); !read) {
         return path.empty() ? base::Fail("data: Command.DecodeMsgpack failed: %w", read.error()) : read;
       }
     } else if (key == "isFolded") {
-      dec.DecodeBool();
+      bool folded = false;
+      if (!reader.TakeBool(folded)) dec.DecodeBool();
     } else if (dec.Error()) {
       break;
     } else {
@@ -141,9 +197,13 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
   }
   if (dec.Error()) return base::Fail("data: Command.DecodeMsgpack failed: %w", *dec.Error());
 
-  base::Result<CommandArgsPtr> decoded = ReadArgs(reader, command.Name, args);
-  if (!decoded) return base::Fail(decoded.error());
-  command.Args = *std::move(decoded);
+  if (in_place.read && in_place.name == command.Name) {
+    command.Args = std::move(in_place.record);
+  } else {
+    base::Result<CommandArgsPtr> decoded = ReadArgs(reader, command.Name, args);
+    if (!decoded) return base::Fail(decoded.error());
+    command.Args = *std::move(decoded);
+  }
   CountCommandRead();
   return {};
 }

@@ -35,6 +35,7 @@
 
 namespace easymsgpack {
 class BlockArena;
+class Reader;
 class Writer;
 }  // namespace easymsgpack
 
@@ -150,6 +151,16 @@ class CommandArgsPtr {
   explicit CommandArgsPtr(const CommandArgs* args) : args_(args) {
     if (args_ != nullptr) args_->refs_.fetch_add(1, std::memory_order_relaxed);
   }
+  // The first reference to a holder just made, which no other reference
+  // (on any thread) can see yet: a plain store of the count, where a count
+  // of a shared holder takes an atomic add, which costs a read of a million
+  // commands several milliseconds.
+  static CommandArgsPtr First(const CommandArgs* fresh) {
+    CommandArgsPtr ptr;
+    ptr.args_ = fresh;
+    fresh->refs_.store(1, std::memory_order_relaxed);
+    return ptr;
+  }
   CommandArgsPtr(const CommandArgsPtr& other) : CommandArgsPtr(other.args_) {}
   CommandArgsPtr(CommandArgsPtr&& other) noexcept : args_(other.args_) { other.args_ = nullptr; }
   CommandArgsPtr& operator=(CommandArgsPtr other) noexcept {
@@ -171,14 +182,13 @@ class CommandArgsPtr {
   const CommandArgs* args_ = nullptr;
 };
 
-// Builds a command's record from the MessagePack bytes of its "args" value
-// (nil gives an all-zero record), read as nested `depth` levels deep (the
-// depth of the command's reader: commands nest through the records of
-// set_route too) and starting at `origin` of their file (failures name
-// offsets in the file). The record is made in `arena`, the arena of the
-// command's read, when there is one. Failures come back unchanged.
-using CommandArgsDecoder = base::Result<CommandArgsPtr> (*)(std::string_view bytes, int depth, size_t origin,
-                                                             easymsgpack::BlockArena* arena);
+// Builds a command's record from the next value of `reader`, its "args"
+// value (nil gives an all-zero record). The reader is nested as deep as the
+// command's reader (commands nest through the records of set_route too),
+// counts offsets from the start of the file (failures name them) and has
+// the arena of the command's read, in which the record is made, when there
+// is one. Failures come back unchanged.
+using CommandArgsDecoder = base::Result<CommandArgsPtr> (*)(easymsgpack::Reader& reader);
 
 class CommandArgsTable {
  public:

@@ -34,6 +34,12 @@ class CommandArgsBytes {
   // Reads the next value of `reader`. On success bytes() views either the
   // input (valid while it lives) or a copy held here.
   base::Result<> Read(easymsgpack::Reader& reader);
+  // Views `bytes` of the input, starting at `origin` of the file: a value
+  // passed over by other means, which Read would have viewed as it is.
+  void View(std::string_view bytes, size_t origin) {
+    bytes_ = bytes;
+    origin_ = origin;
+  }
 
  private:
   std::string_view bytes_ = "\xc0";

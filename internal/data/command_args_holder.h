@@ -68,18 +68,15 @@ class CommandArgsOf final : public CommandArgs {
 
 template <class T>
 CommandArgsPtr MakeCommandArgs(T record) {
-  return CommandArgsPtr(new CommandArgsOf<T>(std::move(record)));
+  return CommandArgsPtr::First(new CommandArgsOf<T>(std::move(record)));
 }
 
-// Reads a T from the bytes of an "args" value, then normalises it. The
-// bytes start at `origin` of their file, which failures count offsets from;
-// the record and the records it holds are made in `arena` when there is one.
+// Reads a T from the next value of `reader`, an "args" value, then
+// normalises it; the record and the records it holds are made in the
+// reader's arena when it has one.
 template <class T>
-base::Result<CommandArgsPtr> DecodeCommandArgs(std::string_view bytes, int depth, size_t origin,
-                                               easymsgpack::BlockArena* arena) {
+base::Result<CommandArgsPtr> DecodeCommandArgs(easymsgpack::Reader& reader) {
   T record{};
-  easymsgpack::Reader reader(bytes, depth, origin);
-  reader.set_arena(arena);
   if (base::Result<> read = easymsgpack::ReadAny(reader, record); !read) {
     return base::Fail(read.error());
   }
@@ -88,11 +85,12 @@ base::Result<CommandArgsPtr> DecodeCommandArgs(std::string_view bytes, int depth
       return base::Fail(normalized.error());
     }
   }
+  easymsgpack::BlockArena* const arena = reader.arena();
   if (arena == nullptr) return MakeCommandArgs(std::move(record));
   // The caller holds the arena's mutex, as for every record of its read.
   const easymsgpack::BlockArena::LocatedBlock located =
       arena->AllocateLocated(sizeof(CommandArgsOf<T>), alignof(CommandArgsOf<T>), CommandArgs::kMaxChunkOffset);
-  return CommandArgsPtr(new (located.block) CommandArgsOf<T>(arena, located.chunk_offset, std::move(record)));
+  return CommandArgsPtr::First(new (located.block) CommandArgsOf<T>(arena, located.chunk_offset, std::move(record)));
 }
 
 template <class T>

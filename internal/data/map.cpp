@@ -51,12 +51,14 @@ base::Result<> WriteRawOrNil(easymsgpack::Writer& writer, std::string_view bytes
 }
 
 // Reads `bytes` into a new T, made in `arena` as its records are (a new
-// arena when null), and keeps it in `impl` on success.
+// arena when null), and keeps it in `impl` on success. `shortest`: the
+// bytes passed easymsgpack::Reader::SkipIfShortest.
 // The values of `known` are taken without passing over them
 // (easymsgpack::Reader::set_known_values).
 template <class T>
-base::Result<> DecodeInto(const easymsgpack::SharedBytes& bytes, size_t origin, easymsgpack::BlockArena* arena,
-                          std::span<const easymsgpack::Reader::KnownValue> known, std::shared_ptr<const T>& impl) {
+base::Result<> DecodeInto(const easymsgpack::SharedBytes& bytes, size_t origin, bool shortest,
+                          easymsgpack::BlockArena* arena, std::span<const easymsgpack::Reader::KnownValue> known,
+                          std::shared_ptr<const T>& impl) {
   std::shared_ptr<T> decoded;
   try {
     if (arena != nullptr) {
@@ -70,6 +72,7 @@ base::Result<> DecodeInto(const easymsgpack::SharedBytes& bytes, size_t origin, 
   }
   easymsgpack::Reader reader(bytes, 0, origin);
   reader.set_known_values(known);
+  reader.set_shortest_forms(shortest);
   if (base::Result<> read = easymsgpack::detail::ReadInArena(reader, *decoded, arena); !read) return read;
   impl = std::move(decoded);
   return {};
@@ -114,10 +117,13 @@ bool PassOverArray(easymsgpack::Reader& reader, ReadElement element) {
 // the map's value ends where Skip would end it.
 bool PassOverMapNotingEvents(easymsgpack::Reader& reader, size_t start, KnownValues& events) {
   auto skip = [&] { return reader.Skip().has_value(); };
+  // An event made as our writer makes it is noted as such: the reader of
+  // its commands then takes their arguments without checking them again.
   auto event = [&] {
     const size_t at = reader.offset();
-    if (!reader.Skip()) return false;
-    if (reader.offset() - at >= kNotedEventBytes) events.push_back({at - start, reader.offset() - at});
+    const bool shortest = reader.SkipIfShortest(easymsgpack::Reader::kMaxShortestLevels);
+    if (!shortest && !reader.Skip()) return false;
+    if (reader.offset() - at >= kNotedEventBytes) events.push_back({at - start, reader.offset() - at, shortest});
     return true;
   };
   auto room = [&] {
@@ -192,6 +198,7 @@ template <class Impl>
 base::Result<> LazyRecord<Impl>::UnmarshalMsgpack(easymsgpack::RawValue raw) {
   msgpack_ = std::move(raw.bytes);
   origin_ = raw.origin;
+  shortest_ = raw.shortest;
   if constexpr (!LazyRecordTraits<Impl>::NewArena) arena_ = std::move(raw.arena);
   return {};
 }
@@ -230,7 +237,7 @@ base::Result<> LazyRecord<Impl>::EnsureDecoded() const {
   if (msgpack_.empty()) base::Fatal(LazyRecordTraits<Impl>::NoBytes);
   std::span<const easymsgpack::Reader::KnownValue> known;
   if constexpr (std::is_same_v<Impl, MapImpl>) known = events_;
-  if (base::Result<> decoded = DecodeInto(msgpack_, origin_, arena_.get(), known, impl_); !decoded) {
+  if (base::Result<> decoded = DecodeInto(msgpack_, origin_, shortest_, arena_.get(), known, impl_); !decoded) {
     arena_ = easymsgpack::ArenaRef();
     return base::Fail("data: %s %s: %w", LazyRecordTraits<Impl>::Name, IDText(msgpack_.view()), decoded.error());
   }

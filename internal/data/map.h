@@ -135,6 +135,10 @@ class LazyRecord {
   mutable std::shared_ptr<const Impl> impl_;
   easymsgpack::SharedBytes msgpack_;
   size_t origin_ = 0;
+  // The bytes passed easymsgpack::Reader::SkipIfShortest as the project was
+  // read (an event noted by its map): the reader of their commands skips
+  // the check of each command's arguments.
+  bool shortest_ = false;
   // Where the value was read (an event: its map's arena); dropped when a
   // decoding fails, so that what a failed try left in it is not added to
   // again by each later try: those get an arena of their own.

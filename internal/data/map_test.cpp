@@ -95,6 +95,56 @@ TEST(MapTest, CommandsOutliveTheirMap) {
   EXPECT_EQ(copy[1].Args->As<CommandArgsWait>()->Time, 9);
 }
 
+// A map read as the project reads it notes which of its events are made as
+// our writer makes them, and their commands' arguments are then read where
+// their keys stand; a map made from its bytes notes none. Both read every
+// event alike: the same commands, or the same failure, offsets included.
+TEST(MapTest, EventsNotedInTheShortestFormsReadAsOthers) {
+  const Value wait = Map({{"time", Int(3)}, {"timeValueType", Str("variable")}});
+  const Value message = Map({{"content", Nil()}, {"textAlign", Str("right")}, {"background", Str("dim")}});
+  const Value route = Map({{"eventId", Int(2)}, {"repeat", true},
+                           {"commands", Array({CommandEntry("wait", wait), CommandEntry("turn_character", Nil())})}});
+  struct Case {
+    std::string name;
+    Value commands;
+  } cases[] = {
+      {"records", Array({CommandEntry("show_message", message), CommandEntry("wait", wait),
+                         CommandEntry("set_switch", Map({{"id", Int(4)}, {"value", true}})),
+                         CommandEntry("transfer", Map({{"roomId", Int(2)}, {"x", Int(300)}, {"dir", Int(-1)}})),
+                         With(CommandEntry("if", Map({{"matchType", Str("or")}})), "branches",
+                              Array({Array({CommandEntry("wait", wait)}), Nil()})),
+                         CommandEntry("set_route", route), CommandEntry("save", Map({{"ignored", Int(1)}}))})},
+      {"a record that fails", Array({CommandEntry("wait", Map({{"time", Str("soon")}}))})},
+      {"a normalisation that fails", Array({CommandEntry("show_message", Map({{"textAlign", Str("up")}}))})},
+      {"a strict record's unknown key", Array({CommandEntry("set_variable", Map({{"unknown", Int(1)}}))})},
+      {"arguments before the name", Array({Map({{"args", wait}, {"name", Str("wait")}})})},
+      {"a name after the arguments",
+       Array({Map({{"name", Str("wait")}, {"args", wait}, {"name", Str("label")}})})},
+      {"arguments twice, the second failing",
+       Array({Map({{"name", Str("wait")}, {"args", wait}, {"args", Map({{"time", Str("x")}})}})})},
+      {"a key after the arguments that fails", Array({With(CommandEntry("wait", wait), "branches", Str("x"))})},
+      {"a route whose step fails", Array({CommandEntry("set_route", With(route, "commands",
+                                                                         Array({CommandEntry("nope", Nil())})))})},
+      {"a longer form than needed", Array({CommandEntry("wait", Map({{"time", int16_t{3}}}))})},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = Bytes(MapTree(Array({EventTree(1, c.commands)})));
+    data::Map noted;
+    ASSERT_TRUE(easymsgpack::Unmarshal(bytes, noted)) << c.name;
+    data::Map plain(bytes);
+    const Event& a = *noted.Rooms()[0]->Events[0];
+    const Event& b = *plain.Rooms()[0]->Events[0];
+    const base::Result<> read_a = a.EnsureDecoded();
+    const base::Result<> read_b = b.EnsureDecoded();
+    ASSERT_EQ(read_a.has_value(), read_b.has_value()) << c.name;
+    if (!read_a) {
+      EXPECT_EQ(read_a.error().Message(), read_b.error().Message()) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(SameCommands(a.Pages()[0]->Commands, b.Pages()[0]->Commands)) << c.name;
+  }
+}
+
 TEST(MapTest, DamagedEventFailsOnlyWhenUsed) {
   const Value bad = EventTree(42, Array({CommandEntry("no_such_command", Nil())}));
   data::Map map(Bytes(MapTree(Array({EventTree(1, Array({})), bad}))));

@@ -1,6 +1,7 @@
 #include "internal/data/uuid.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
@@ -65,6 +66,13 @@ base::Result<> UUID::UnmarshalBinary(std::span<const std::uint8_t> bytes) {
 base::Result<> UUID::EncodeMsgpack(easymsgpack::Writer& writer) const {
   writer.WriteBinary(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()));
   return {};
+}
+
+bool UUID::ReadShortForm(easymsgpack::Reader& reader, UUID& out) {
+  std::string_view bytes;
+  if (!reader.TakeBin8(out.bytes_.size(), bytes)) return false;
+  std::memcpy(out.bytes_.data(), bytes.data(), bytes.size());
+  return true;
 }
 
 base::Result<> UUID::DecodeMsgpack(easymsgpack::Reader& reader) {

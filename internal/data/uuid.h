@@ -52,6 +52,9 @@ class UUID {
   // UUID, 16 are taken as they are, 36 are parsed as the text form; any
   // other length fails with "data: binary length must be 36 or 16; got %d".
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Its fast path for a field of a record (easymsgpack/codec.h): 16 bytes
+  // of binary, as our writer writes a UUID.
+  static bool ReadShortForm(easymsgpack::Reader& reader, UUID& out);
 
   friend auto operator<=>(const UUID&, const UUID&) = default;
 

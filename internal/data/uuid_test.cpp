@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 
@@ -130,6 +131,45 @@ TEST(UUIDMsgpack, ReadsEveryByteStringForm) {
     auto result = id.DecodeMsgpack(reader);
     ASSERT_TRUE(result.has_value()) << result.error().Message();
     EXPECT_EQ(id, c.want);
+  }
+}
+
+// A UUID member of a record reads as the UUID's own reader reads the value,
+// by its fast path (16 bytes of bin 8) or not: the same UUID, or the same
+// failure inside the record's.
+TEST(UUIDMsgpack, AMemberOfARecordReadsAsTheUUIDItself) {
+  struct Holder {
+    UUID ID;
+    static constexpr auto MsgpackFields() {
+      return easymsgpack::Record<Holder>("Holder", easymsgpack::Field("id", &Holder::ID));
+    }
+  };
+  const std::string sixteen(kBytes.begin(), kBytes.end());
+  const std::string bin16 = std::string("\xc5\x00\x10", 3) + sixteen;
+  const std::string values[] = {
+      std::string("\xc4\x10", 2) + sixteen, std::string("\xc4\x0f", 2) + sixteen.substr(1),
+      std::string("\xc4\x10", 2) + sixteen.substr(1), bin16, Encoded(UUID()), std::string("\xc0", 1),
+      std::string("\xa4") + "abcd",
+  };
+  for (const std::string& value : values) {
+    // The value at the end of the record's bytes, and with a byte after it.
+    for (const std::string& tail : {std::string(), std::string("\xc0", 1)}) {
+      SCOPED_TRACE(::testing::PrintToString(value + tail));
+      const std::string bytes = value + tail;
+      easymsgpack::Reader reader(bytes);
+      UUID want(UUID::Bytes{9});
+      const base::Result<> direct = value == "\xc0" ? base::Result<>() : want.DecodeMsgpack(reader);
+      if (value == "\xc0") want = UUID();
+      const std::string record = std::string("\x81\xa2id", 4) + bytes;
+      Holder holder{UUID(UUID::Bytes{9})};
+      const base::Result<> read = easymsgpack::Unmarshal(record, holder);
+      ASSERT_EQ(read.has_value(), direct.has_value());
+      if (!read) {
+        EXPECT_EQ(read.error().Message().substr(0, 11), "Holder.id: ");
+        continue;
+      }
+      EXPECT_EQ(holder.ID, want);
+    }
   }
 }
 

@@ -28,6 +28,10 @@ ArenaLock::ArenaLock(BlockArena* arena) : arena_(arena), outer_(held_arena) {
 
 ArenaLock::~ArenaLock() {
   held_arena = outer_;
+  if (arena_->read_refs_ != 0) {
+    arena_->refs_.fetch_add(arena_->read_refs_, std::memory_order_relaxed);
+    arena_->read_refs_ = 0;
+  }
   arena_->mutex().unlock();
 }
 
@@ -57,7 +61,22 @@ void FreeValueBlock(BlockArena* arena, void* block) noexcept {
 
 }  // namespace detail
 
+void BlockArena::AddRef() {
+  if (held_arena == this) {
+    ++read_refs_;
+    return;
+  }
+  refs_.fetch_add(1, std::memory_order_relaxed);
+}
+
 void BlockArena::Release() {
+  // The holding read's own reference keeps refs_ above the references
+  // counted apart, so that the last one always goes through refs_. Blocks
+  // made in a read are not handed to other threads before it ends.
+  if (held_arena == this && read_refs_ != 0) {
+    --read_refs_;
+    return;
+  }
   if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 

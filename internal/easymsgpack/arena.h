@@ -32,7 +32,13 @@ class BlockArena {
   BlockArena(const BlockArena&) = delete;
   BlockArena& operator=(const BlockArena&) = delete;
 
-  void AddRef() { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // A reference more. On the thread that holds the arena for a read
+  // (ArenaLock), which holds a reference of its own throughout, references
+  // are counted apart without an atomic add, and added to the count once
+  // when the read lets the arena go: a read makes a block for nearly every
+  // record and list it reads, and an atomic add for each costs a read of a
+  // million commands several milliseconds.
+  void AddRef();
   // Dropping the last reference frees every chunk.
   void Release();
 
@@ -60,6 +66,7 @@ class BlockArena {
   BlockArena() = default;
   ~BlockArena();
   void* AllocateInNewChunk(size_t size, size_t align);
+  friend class ArenaLock;
 
   // The header at the start of every chunk.
   struct Chunk {
@@ -67,6 +74,9 @@ class BlockArena {
     BlockArena* arena;
   };
   std::atomic<size_t> refs_{1};
+  // The references that the holding read's thread added (or, as the count
+  // is one, dropped) while it holds the arena, not yet in refs_ (AddRef).
+  size_t read_refs_ = 0;
   std::mutex mutex_;
   Chunk* chunks_ = nullptr;
   char* cursor_ = nullptr;
@@ -79,7 +89,10 @@ class BlockArena {
 // Holds an arena's mutex for a read on this thread. Blocks that the
 // containers of values ask for while it is held come from the arena
 // directly; elsewhere (a value changed after its read) they take the mutex
-// for the block (value.h).
+// for the block (value.h). The thread holds a reference to the arena for
+// longer than the lock (the references it adds meanwhile are counted apart,
+// BlockArena::AddRef), and hands the blocks it makes to other threads only
+// after it.
 class ArenaLock {
  public:
   explicit ArenaLock(BlockArena* arena);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "internal/easymsgpack/text.h"
+
 namespace easymsgpack {
 namespace {
 
@@ -43,6 +45,38 @@ TEST(ArenaTest, BlocksLiveByTheirOwnCounts) {
 
 // Many blocks of several sizes across chunks, one larger than any chunk:
 // each aligned, none overlapping another, every one keeping its contents.
+// The same while a read holds the arena (ArenaLock), which counts the
+// references it adds apart until it lets go: blocks made and dropped in the
+// read, a block kept past the read and the arena's last reference, and a
+// long text copied in the read, each free as its last reference goes (the
+// sanitizer builds see a block freed early or never).
+TEST(ArenaTest, BlocksOfAReadLiveByTheirOwnCounts) {
+  int destroyed = 0;
+  std::shared_ptr<Counted> kept;
+  Text copied;
+  {
+    const ArenaRef arena = ArenaRef::Adopt(BlockArena::New());
+    {
+      const ArenaLock lock(arena.get());
+      std::shared_ptr<Counted> first = MakeShared<Counted>(arena.get(), &destroyed, std::string(100, 'a'));
+      kept = MakeShared<Counted>(arena.get(), &destroyed, std::string(100, 'b'));
+      const Text text = Text::InArena(std::string(40, 't'), arena.get());
+      copied = text;
+      first.reset();
+      EXPECT_EQ(destroyed, 1);
+    }
+    const ArenaLock again(arena.get());
+    std::shared_ptr<Counted> later = MakeShared<Counted>(arena.get(), &destroyed, std::string(100, 'c'));
+    kept.swap(later);
+    later.reset();
+    EXPECT_EQ(destroyed, 2);
+  }
+  EXPECT_EQ(kept->text, std::string(100, 'c'));
+  EXPECT_EQ(copied, std::string(40, 't'));
+  kept.reset();
+  EXPECT_EQ(destroyed, 3);
+}
+
 TEST(ArenaTest, BlocksAcrossChunksKeepTheirContents) {
   int destroyed = 0;
   std::vector<std::shared_ptr<Counted>> texts;

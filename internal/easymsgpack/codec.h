@@ -130,6 +130,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -339,10 +340,46 @@ base::Result<> EncodeEnum(Writer& writer, E value) {
   return base::Fail(base::Errorf(kNames.unknown_value, static_cast<int64_t>(value)));
 }
 namespace detail {
+// Two words that tell apart any two texts of one length up to 16 bytes:
+// the first and the last 8 bytes (overlapping when shorter than 16), the
+// first and last 4 in one word for 4 to 7 bytes, and the first, middle and
+// last byte for 1 to 3. Longer texts agree in these words and differ only
+// inside [8, size - 8), which is compared apart.
+struct TextWords {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  friend constexpr bool operator==(TextWords, TextWords) = default;
+};
+// The bytes from `at` as a little-endian number (a load on this machine,
+// text.h's static_assert).
+template <class Word>
+[[gnu::always_inline]] constexpr Word LoadWord(const char* at) {
+  if consteval {
+    Word word = 0;
+    for (size_t i = 0; i < sizeof(Word); ++i) word |= Word{static_cast<uint8_t>(at[i])} << (8 * i);
+    return word;
+  } else {
+    Word word;
+    std::memcpy(&word, at, sizeof(Word));
+    return word;
+  }
+}
+[[gnu::always_inline]] constexpr TextWords WordsOf(std::string_view text) {
+  const char* at = text.data();
+  const size_t size = text.size();
+  if (size >= 8) return {LoadWord<uint64_t>(at), LoadWord<uint64_t>(at + size - 8)};
+  if (size >= 4) return {LoadWord<uint32_t>(at) | uint64_t{LoadWord<uint32_t>(at + size - 4)} << 32, 0};
+  if (size == 0) return {};
+  return {uint64_t{static_cast<uint8_t>(at[0])} | uint64_t{static_cast<uint8_t>(at[size / 2])} << 8 |
+              uint64_t{static_cast<uint8_t>(at[size - 1])} << 16,
+          0};
+}
+
 // A named enum's entries grouped by the length of their names, each group
-// in the table's order: a read compares a text with the names of its length
-// only (a command's name is one of about a hundred), and the first entry
-// that carries it still wins.
+// in the table's order, with the words of each name: a read compares a text
+// with the names of its length only (a command's name is one of about a
+// hundred) by two words each, and the first entry that carries it still
+// wins.
 template <NamedEnum E>
 struct EnumNamesByLength {
   static constexpr auto kNames = MsgpackEnumNames(E{});
@@ -354,8 +391,10 @@ struct EnumNamesByLength {
     return longest;
   }();
   struct Groups {
-    // Indices of the entries, by the length of their names.
+    // Indices of the entries, by the length of their names, and their
+    // names' words in the same order.
     std::array<uint16_t, kCount> order{};
+    std::array<TextWords, kCount> words{};
     // The names of length L are order[first[L]] up to order[first[L + 1]].
     std::array<uint16_t, kLongest + 2> first{};
   };
@@ -365,12 +404,27 @@ struct EnumNamesByLength {
     for (size_t length = 0; length <= kLongest; ++length) {
       groups.first[length] = at;
       for (size_t i = 0; i < kCount; ++i) {
-        if (kNames.entries[i].name.size() == length) groups.order[at++] = static_cast<uint16_t>(i);
+        if (kNames.entries[i].name.size() != length) continue;
+        groups.words[at] = WordsOf(kNames.entries[i].name);
+        groups.order[at++] = static_cast<uint16_t>(i);
       }
     }
     groups.first[kLongest + 1] = at;
     return groups;
   }();
+
+  // The entry whose name is `text`, null when none is.
+  [[gnu::always_inline]] static const EnumName<E>* Find(std::string_view text) {
+    const size_t length = text.size();
+    if (length > kLongest) return nullptr;
+    const TextWords words = WordsOf(text);
+    for (size_t i = kGroups.first[length]; i < kGroups.first[length + 1]; ++i) {
+      if (kGroups.words[i] != words) continue;
+      const EnumName<E>& entry = kNames.entries[kGroups.order[i]];
+      if (length <= 16 || std::memcmp(entry.name.data() + 8, text.data() + 8, length - 16) == 0) return &entry;
+    }
+    return nullptr;
+  }
 };
 }  // namespace detail
 
@@ -379,17 +433,26 @@ base::Result<> DecodeEnum(Reader& reader, E& out) {
   using Lookup = detail::EnumNamesByLength<E>;
   base::Result<std::string_view> text = reader.ReadString();
   if (!text) return base::Fail(text.error());
-  const size_t length = text->size();
-  if (length <= Lookup::kLongest) {
-    for (size_t i = Lookup::kGroups.first[length]; i < Lookup::kGroups.first[length + 1]; ++i) {
-      const EnumName<E>& entry = Lookup::kNames.entries[Lookup::kGroups.order[i]];
-      if (detail::SameText(entry.name, *text)) {
-        out = entry.value;
-        return {};
-      }
-    }
+  if (const EnumName<E>* entry = Lookup::Find(*text)) {
+    out = entry->value;
+    return {};
   }
   return base::Fail(base::Errorf(Lookup::kNames.unknown_name, *text));
+}
+
+// DecodeEnum's fast path, for a fixstr that names a value: reads it inline
+// and without a Result; false consumes nothing and leaves the value (and a
+// failure) to the enum's readers. As those, it needs a level of nesting
+// left for the value.
+template <NamedEnum E>
+[[gnu::always_inline]] inline bool ReadShortEnum(Reader& reader, E& out) {
+  std::string_view text;
+  if (reader.depth() >= Reader::kMaxDepth || !reader.PeekFixstr(text)) return false;
+  const EnumName<E>* entry = detail::EnumNamesByLength<E>::Find(text);
+  if (entry == nullptr) return false;
+  reader.TakeFixstr(text);
+  out = entry->value;
+  return true;
 }
 
 // ---- raw bytes ----
@@ -421,6 +484,9 @@ struct RawValue {
   SharedBytes bytes;
   size_t origin = 0;
   ArenaRef arena;
+  // The bytes passed Reader::SkipIfShortest(kMaxShortestLevels) as they
+  // were first read (Reader::KnownValue).
+  bool shortest = false;
 };
 
 // ---- the generic reader and writer ----
@@ -580,6 +646,65 @@ base::Result<> WriteField(Writer& writer, const R& record, const F& field) {
   }
 }
 
+// A type with its own codec may have its reader's fast path beside it,
+//   static bool ReadShortForm(Reader& reader, T& out);
+// which reads the next value as DecodeMsgpack does when it takes the form
+// that the fast path knows, and otherwise consumes nothing and returns
+// false.
+template <class T>
+concept HasShortRead = requires(Reader& reader, T& out) {
+  { T::ReadShortForm(reader, out) } -> std::same_as<bool>;
+};
+
+// A member read by its codec when the value takes one of the shortest
+// forms that nearly every value of our writer takes (Reader::Take*), inline
+// and without a Result: true when it was read so, as the codec reads it;
+// false consumes nothing and leaves the value to the codec's reader, which
+// gives its failures. A record's read spends most of its time on its
+// members, one at a time, through several calls each otherwise.
+template <class Codec, class T>
+[[gnu::always_inline]] inline bool ReadShortForm(Reader& reader, T& out) {
+  constexpr bool kTypeForm = std::is_same_v<Codec, TypeForm>;
+  if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (kTypeForm) return reader.TakeBool(out);
+  } else if constexpr (std::is_integral_v<T>) {
+    if constexpr (kTypeForm || std::is_same_v<Codec, ShortestInt> || std::is_same_v<Codec, Int64Form>) {
+      // A positive fixint fits every integer type, a uint 8 those that hold
+      // 255.
+      uint8_t value = 0;
+      if constexpr (std::numeric_limits<T>::max() >= 0xff) {
+        if (!reader.TakeUint8(value)) return false;
+      } else {
+        if (!reader.TakeFixint(value)) return false;
+      }
+      out = static_cast<T>(value);
+      return true;
+    }
+  } else if constexpr (NamedEnum<T>) {
+    if constexpr (kTypeForm || std::is_same_v<Codec, OwnCodecForm>) return easymsgpack::ReadShortEnum(reader, out);
+  } else if constexpr (std::is_same_v<T, Text>) {
+    if constexpr (kTypeForm) {
+      size_t size = 0;
+      uint64_t chars = 0;
+      if (!reader.TakeShortFixstr(size, chars)) return false;
+      out = Text::Inline(size, chars);
+      return true;
+    }
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (kTypeForm) {
+      std::string_view text;
+      if (!reader.TakeFixstr(text)) return false;
+      out.assign(text.data(), text.size());
+      return true;
+    }
+  } else if constexpr (HasShortRead<T>) {
+    // As its own reader, which the generic reader calls with a level of
+    // nesting for the value.
+    if constexpr (kTypeForm) return reader.depth() < Reader::kMaxDepth && T::ReadShortForm(reader, out);
+  }
+  return false;
+}
+
 // What became of one key of a record.
 enum class KeyRead {
   kRead,
@@ -588,8 +713,10 @@ enum class KeyRead {
   kHookFailed,   // the field's after-read hook failed
 };
 
+// Inline in the record's reader, where the field is a constant: its key,
+// its hook and its member fold into the code.
 template <class R, class F>
-KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& result) {
+[[gnu::always_inline]] inline KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& result) {
   if constexpr (kComputed<F>) {
     return KeyRead::kUnknown;
   } else if constexpr (kIgnored<F>) {
@@ -599,16 +726,18 @@ KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& res
     // `result` (a success as it comes) takes only a failure: a read of every
     // key of every record, and an assignment of the result is a call.
     auto& member = record.*(field.member);
-    base::Result<> read = [&] {
-      if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
-        return ReadAny(reader, member);
-      } else {
-        return F::CodecType::Read(reader, member);
+    if (!ReadShortForm<typename F::CodecType>(reader, member)) {
+      base::Result<> read = [&] {
+        if constexpr (std::is_same_v<typename F::CodecType, TypeForm>) {
+          return ReadAny(reader, member);
+        } else {
+          return F::CodecType::Read(reader, member);
+        }
+      }();
+      if (!read) {
+        result = std::move(read);
+        return KeyRead::kReadFailed;
       }
-    }();
-    if (!read) {
-      result = std::move(read);
-      return KeyRead::kReadFailed;
     }
     if (field.after_read != nullptr) {
       if (base::Result<> hooked = field.after_read(record); !hooked) {
@@ -622,8 +751,8 @@ KeyRead ReadField(Reader& reader, R& record, const F& field, base::Result<>& res
 
 // Reads the value of `key` into the field that carries it.
 template <class R, class Fields, size_t... I>
-KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields, base::Result<>& result,
-                  std::index_sequence<I...>) {
+[[gnu::always_inline]] inline KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields,
+                                                base::Result<>& result, std::index_sequence<I...>) {
   KeyRead outcome = KeyRead::kUnknown;
   ((CarriesKey(std::get<I>(fields), key) &&
     (outcome = ReadField(reader, record, std::get<I>(fields), result), true)) ||
@@ -689,20 +818,24 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
   base::Result<int64_t> length = reader.ReadMapLen();
   if (!length) return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kHeader, {}, length.error()));
   for (int64_t i = 0; i < *length; ++i) {
-    base::Result<std::string_view> key = reader.ReadString();
-    if (!key) return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kKey, {}, key.error()));
+    std::string_view key;
+    if (!reader.TakeFixstr(key)) {
+      base::Result<std::string_view> read = reader.ReadString();
+      if (!read) return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kKey, {}, read.error()));
+      key = *read;
+    }
     base::Result<> result;
-    switch (ReadByKey(reader, record, *key, kSpec.fields, result, Indices())) {
+    switch (ReadByKey(reader, record, key, kSpec.fields, result, Indices())) {
       case KeyRead::kRead:
         break;
       case KeyRead::kUnknown:
-        if (kSpec.strict_keys) return base::Fail(UnknownKey(kSpec.name, kSpec.unknown_key, *key));
+        if (kSpec.strict_keys) return base::Fail(UnknownKey(kSpec.name, kSpec.unknown_key, key));
         if (base::Result<> skipped = reader.Skip(); !skipped) {
-          return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kValue, *key, skipped.error()));
+          return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kValue, key, skipped.error()));
         }
         break;
       case KeyRead::kReadFailed:
-        return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kValue, *key, result.error()));
+        return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kValue, key, result.error()));
       case KeyRead::kHookFailed:
         return result;
     }
@@ -829,9 +962,10 @@ base::Result<> ReadAny(Reader& reader, T& out) {
     }
     const size_t origin = reader.offset();
     if constexpr (detail::HasSharedRawDecoder<T>) {
-      base::Result<SharedBytes> shared = reader.ReadShared();
+      bool shortest = false;
+      base::Result<SharedBytes> shared = reader.ReadShared(&shortest);
       if (!shared) return base::Fail(shared.error());
-      return out.UnmarshalMsgpack(RawValue{*std::move(shared), origin, ArenaRef(reader.arena())});
+      return out.UnmarshalMsgpack(RawValue{*std::move(shared), origin, ArenaRef(reader.arena()), shortest});
     } else {
       base::Result<std::string_view> raw = reader.ReadRaw();
       if (!raw) return base::Fail(raw.error());

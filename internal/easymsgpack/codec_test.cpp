@@ -244,21 +244,27 @@ TEST(CodecTest, NamedEnumsUseTheirFirstNameAndReadAliases) {
   EXPECT_EQ(trigger, Trigger::kAuto);
 }
 
-enum class Shade { kNone, kRed, kTan, kRose, kCrimson, kScarlet, kRedAgain, kUnnamed };
+enum class Shade { kNone, kRed, kRod, kTan, kRose, kCrimson, kScarlet, kSkyBlueOne, kSkyGreyOne, kMist, kDusk, kRedAgain, kUnnamed };
 constexpr auto MsgpackEnumNames(Shade) {
   return Names<Shade>({{Shade::kNone, ""},
                        {Shade::kRed, "red"},
+                       {Shade::kRod, "rod"},
                        {Shade::kTan, "tan"},
                        {Shade::kRose, "rose"},
                        {Shade::kCrimson, "crimson"},
                        {Shade::kScarlet, "scarlet"},
+                       {Shade::kSkyBlueOne, "sky-blue-one"},
+                       {Shade::kSkyGreyOne, "sky-grey-one"},
+                       {Shade::kMist, "lavender-mist-in-june"},
+                       {Shade::kDusk, "lavender-dusk-in-june"},
                        {Shade::kRedAgain, "red"}},
                       "test: unknown shade: %q", "test: shade %d");
 }
 
 // Every name reads as the first entry that carries it, names of one length
-// apart by their bytes; texts of no name's length, longer than every name
-// included, fail with the enum's text.
+// apart by their bytes (at their middle byte, inside their first and last
+// eight, and between those in a name longer than 16); texts of no name's
+// length, longer than every name included, fail with the enum's text.
 TEST(CodecTest, NamedEnumsReadTheFirstEntryOfTheirName) {
   struct Case {
     std::string text;
@@ -268,6 +274,10 @@ TEST(CodecTest, NamedEnumsReadTheFirstEntryOfTheirName) {
       {"rose", Shade::kRose},      {"crimson", Shade::kCrimson}, {"scarlet", Shade::kScarlet},
       {"rex", Shade::kUnnamed},    {"ro", Shade::kUnnamed},  {"roses", Shade::kUnnamed},
       {"scarlets", Shade::kUnnamed}, {"crimsonscarlet", Shade::kUnnamed},
+      {"rod", Shade::kRod},        {"rud", Shade::kUnnamed},
+      {"sky-blue-one", Shade::kSkyBlueOne}, {"sky-grey-one", Shade::kSkyGreyOne}, {"sky-pink-one", Shade::kUnnamed},
+      {"lavender-mist-in-june", Shade::kMist}, {"lavender-dusk-in-june", Shade::kDusk},
+      {"lavender-haze-in-june", Shade::kUnnamed}, {"lavender-mist-in-july", Shade::kUnnamed},
   };
   for (const Case& c : cases) {
     const std::string bytes = Encoded(c.text);
@@ -434,6 +444,10 @@ TEST(CodecTest, IntegerMembersOfEveryWidth) {
   base::Result<> result = Unmarshal(MapOf({{"u16", FromHex("ff")}}), widths);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().Message(), "Widths.u16: msgpack: -1 at offset 5 overflows uint16");
+  // A uint 8 that an int8 cannot hold.
+  result = Unmarshal(MapOf({{"i8", FromHex("cc 80")}}), widths);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().Message(), "Widths.i8: msgpack: 128 at offset 4 overflows int8");
   EXPECT_EQ(ToHex(Encoded(widths)), "83 a2 69 38 d0 80 a3 75 31 36 cc ff a3 75 36 34 cf ff ff ff ff ff ff ff ff");
 }
 

@@ -1,5 +1,6 @@
 #include "internal/easymsgpack/reader.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -49,13 +50,6 @@ base::Error Reader::OutOfRange(Integer value, std::string_view type, size_t at) 
     return base::Errorf("msgpack: %d at offset %d overflows %s", static_cast<int64_t>(value.bits), at, type);
   }
   return base::Errorf("msgpack: %d at offset %d overflows %s", value.bits, at, type);
-}
-
-base::Result<std::string_view> Reader::Take(size_t n) {
-  if (n > remaining()) return base::Fail(Truncated());
-  std::string_view bytes = input_.substr(pos_, n);
-  pos_ += n;
-  return bytes;
 }
 
 base::Result<uint64_t> Reader::ReadBigEndian(size_t n) {
@@ -369,20 +363,152 @@ base::Result<> Reader::SkipOne(uint64_t& pending) {
   return {};
 }
 
-base::Result<std::string_view> Reader::ReadRaw() {
+
+namespace {
+
+uint64_t ShortestBigEndian(const unsigned char* bytes, size_t n) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < n; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+}  // namespace
+
+bool Reader::SkipIfShortest(int levels) {
+  if (levels > kMaxShortestLevels) levels = kMaxShortestLevels;
+  const auto* const start = reinterpret_cast<const unsigned char*>(input_.data());
+  const unsigned char* const end = start + input_.size();
+  const unsigned char* at = start + pos_;
+  // The payload's length of the str 8, 16, 32 or bin 8, 16, 32 `code`
+  // whose length field `at` is at, passing `at` over the field; false where
+  // the field runs past the end or a shorter form holds the length (bin 8
+  // is the shortest binary form).
+  auto length_field = [&](uint8_t code, size_t& payload) {
+    const bool binary = code <= 0xc6;
+    const int form = code - (binary ? 0xc4 : 0xd9);
+    const size_t size = size_t{1} << form;
+    if (size > static_cast<size_t>(end - at)) return false;
+    payload = ShortestBigEndian(at, size);
+    at += size;
+    static constexpr uint64_t kShorterBounds[] = {31, 0xff, 0xffff};
+    return (form == 0 && binary) || payload > kShorterBounds[form];
+  };
+  // The containers around the current one, innermost last; the current
+  // one's count of elements left (pairs in a map) stays in locals. The value
+  // itself is the one element of an outermost array.
+  struct Level {
+    uint64_t left;
+    bool map;
+  };
+  std::array<Level, kMaxShortestLevels + 1> open;
+  int top = 0;
+  uint64_t left = 1;
+  bool map = false;
+  while (true) {
+    if (left == 0) {
+      if (top == 0) {
+        pos_ = static_cast<size_t>(at - start);
+        return true;
+      }
+      --top;
+      left = open[top].left;
+      map = open[top].map;
+      continue;
+    }
+    --left;
+    // A map's pair: its key, a string (a fixstr, as nearly every key is,
+    // at once), then its value as any element.
+    if (map) {
+      if (at == end) return false;
+      const uint8_t key = *at++;
+      size_t length = key & 0x1f;
+      if ((key & 0xe0) != 0xa0 && (key < 0xd9 || key > 0xdb || !length_field(key, length))) return false;
+      // The value takes a byte too.
+      if (length >= static_cast<size_t>(end - at)) return false;
+      at += length;
+    } else if (at == end) {
+      return false;
+    }
+    const uint8_t code = *at++;
+    // The single-byte forms and fixstr, nearly every value, first.
+    if (code <= 0x7f || code >= 0xe0) continue;
+    size_t payload = 0;
+    if ((code & 0xe0) == 0xa0) {
+      payload = code & 0x1f;
+    } else if (code == 0xc0 || code == 0xc2 || code == 0xc3) {
+      continue;
+    } else if (code <= 0x9f || (code >= 0xdc && code <= 0xdf)) {
+      const bool container_map = code <= 0x8f || code >= 0xde;
+      uint64_t length = code & 0x0f;
+      if (code >= 0xdc) {
+        const size_t size = (code & 1) == 0 ? 2 : 4;
+        if (size > static_cast<size_t>(end - at)) return false;
+        length = ShortestBigEndian(at, size);
+        at += size;
+        if (length <= ((code & 1) == 0 ? 15 : 0xffff)) return false;
+      }
+      // Every element takes a byte at least.
+      const uint64_t elements = container_map ? 2 * length : length;
+      if (top == levels || elements > static_cast<uint64_t>(end - at)) return false;
+      open[top++] = {left, map};
+      left = length;
+      map = container_map;
+      continue;
+    } else {
+      const auto bytes_left = static_cast<size_t>(end - at);
+      switch (code) {
+        case 0xd9:
+        case 0xda:
+        case 0xdb:
+        case 0xc4:
+        case 0xc5:
+        case 0xc6:
+          if (!length_field(code, payload)) return false;
+          break;
+        case 0xca:
+          // A NaN's bits may change through double.
+          if (bytes_left < 4 || (ShortestBigEndian(at, 4) & 0x7fffffff) > 0x7f800000) return false;
+          payload = 4;
+          break;
+        case 0xd0:
+          // A fixint holds -32 and above.
+          if (bytes_left < 1 || static_cast<int8_t>(*at) >= -32) return false;
+          payload = 1;
+          break;
+        case 0xcc: payload = 1; break;
+        case 0xcd: case 0xd1: payload = 2; break;
+        case 0xce: case 0xd2: payload = 4; break;
+        case 0xcb: case 0xcf: case 0xd3: payload = 8; break;
+        default: return false;
+      }
+    }
+    if (payload > static_cast<size_t>(end - at)) return false;
+    at += payload;
+  }
+}
+
+base::Result<std::string_view> Reader::ReadRaw(bool* shortest) {
   const size_t start = pos_;
+  if (shortest != nullptr) *shortest = false;
   while (!known_.empty() && known_.front().start < start) known_ = known_.subspan(1);
   if (!known_.empty() && known_.front().start == start && known_.front().length <= remaining()) {
     pos_ += known_.front().length;
+    if (shortest != nullptr) *shortest = known_.front().shortest;
     known_ = known_.subspan(1);
+    // The readers look at the next known value's first byte (is it nil?)
+    // and nothing else of it: a miss of the cache each, as the values lie
+    // far apart, unless it is on its way meanwhile.
+    if (!known_.empty() && known_.front().start < input_.size()) {
+      __builtin_prefetch(input_.data() + known_.front().start);
+    }
     return input_.substr(start, pos_ - start);
   }
   if (base::Result<> skipped = Skip(); !skipped) return base::Fail(skipped.error());
   return input_.substr(start, pos_ - start);
 }
 
-base::Result<SharedBytes> Reader::ReadShared() {
-  base::Result<std::string_view> raw = ReadRaw();
+base::Result<SharedBytes> Reader::ReadShared(bool* shortest) {
+  base::Result<std::string_view> raw = ReadRaw(shortest);
   if (!raw) return base::Fail(raw.error());
   if (shared_ != nullptr) return shared_->Slice(*raw);
   return SharedBytes::Own(std::string(*raw));

@@ -13,6 +13,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -89,6 +90,8 @@ class Reader {
   size_t offset() const { return origin_ + pos_; }
   size_t origin() const { return origin_; }
   size_t remaining() const { return input_.size() - pos_; }
+  // The bytes from the cursor to the end of the input.
+  std::string_view rest() const { return {input_.data() + pos_, remaining()}; }
 
   // The code byte of the next value, without consuming it.
   base::Result<uint8_t> PeekCode() const {
@@ -121,7 +124,7 @@ class Reader {
     if (pos_ < input_.size() && (ByteAt(pos_) & 0xe0) == 0xa0) {
       const size_t length = ByteAt(pos_) & 0x1f;
       if (length < remaining()) {
-        const std::string_view text = input_.substr(pos_ + 1, length);
+        const std::string_view text(input_.data() + pos_ + 1, length);
         pos_ += 1 + length;
         return text;
       }
@@ -142,6 +145,79 @@ class Reader {
     }
     return ReadContainerLen(0x90, 0xdc, false);
   }
+  // The forms that nearly every value of our writer takes, read without a
+  // Result for the readers' fast paths: each consumes the next value and
+  // returns true when it is of that form and whole in the input, else
+  // consumes nothing and returns false (the reads above then take it, with
+  // their failures). Always inline: a call each would cost about as much
+  // as the read.
+  // A positive fixint.
+  [[gnu::always_inline]] bool TakeFixint(uint8_t& value) {
+    if (!NextIsFixint()) return false;
+    value = ByteAt(pos_++);
+    return true;
+  }
+  // A fixmap's header whose pairs may all be in the input: its count.
+  [[gnu::always_inline]] bool TakeFixmap(int64_t& length) {
+    if (pos_ >= input_.size() || (ByteAt(pos_) & 0xf0) != 0x80 || 2 * (ByteAt(pos_) & 0x0f) >= remaining()) {
+      return false;
+    }
+    length = ByteAt(pos_++) & 0x0f;
+    return true;
+  }
+  // A positive fixint or a uint 8.
+  [[gnu::always_inline]] bool TakeUint8(uint8_t& value) {
+    if (pos_ >= input_.size()) return false;
+    if (ByteAt(pos_) <= 0x7f) {
+      value = ByteAt(pos_++);
+      return true;
+    }
+    if (ByteAt(pos_) != 0xcc || remaining() < 2) return false;
+    value = ByteAt(pos_ + 1);
+    pos_ += 2;
+    return true;
+  }
+  // A bin 8 of `n` bytes, as a view into the input.
+  [[gnu::always_inline]] bool TakeBin8(size_t n, std::string_view& bytes) {
+    if (n > 0xff || remaining() < 2 + n || ByteAt(pos_) != 0xc4 || ByteAt(pos_ + 1) != n) return false;
+    bytes = std::string_view(input_.data() + pos_ + 2, n);
+    pos_ += 2 + n;
+    return true;
+  }
+  // A boolean (not nil).
+  [[gnu::always_inline]] bool TakeBool(bool& value) {
+    if (pos_ >= input_.size() || (ByteAt(pos_) & 0xfe) != 0xc2) return false;
+    value = ByteAt(pos_++) == 0xc3;
+    return true;
+  }
+  // A fixstr, as a view into the input; PeekFixstr only looks at it.
+  [[gnu::always_inline]] bool PeekFixstr(std::string_view& text) const {
+    if (pos_ >= input_.size() || (ByteAt(pos_) & 0xe0) != 0xa0) return false;
+    const size_t length = ByteAt(pos_) & 0x1f;
+    if (length >= remaining()) return false;
+    // Not substr, whose check of the start (done above) is a call.
+    text = std::string_view(input_.data() + pos_ + 1, length);
+    return true;
+  }
+  [[gnu::always_inline]] bool TakeFixstr(std::string_view& text) {
+    if (!PeekFixstr(text)) return false;
+    pos_ += 1 + text.size();
+    return true;
+  }
+  // A fixstr of at most 7 bytes, when the input holds 8 bytes from its code
+  // byte on: its length, and its bytes in the low bytes of `chars` (the
+  // bytes above the text zero), from one 8-byte load.
+  [[gnu::always_inline]] bool TakeShortFixstr(size_t& size, uint64_t& chars) {
+    if (remaining() < 8 || (ByteAt(pos_) & 0xe0) != 0xa0 || (ByteAt(pos_) & 0x1f) > 7) return false;
+    size = ByteAt(pos_) & 0x1f;
+    uint64_t word;
+    std::memcpy(&word, input_.data() + pos_, sizeof(word));
+    // Little-endian (text.h): the code byte is the low byte.
+    chars = word >> 8 & ((uint64_t{1} << (8 * size)) - 1);
+    pos_ += 1 + size;
+    return true;
+  }
+
   // The `length` elements of an array whose header was read, each as
   // ReadInt64 reads it, appended to `out`; a failure names the element's
   // index ("index 3: ...") and keeps the elements before it. Tile layers
@@ -151,11 +227,32 @@ class Reader {
   // Passes over the next value whole, however deeply nested (iteratively,
   // so depth costs no stack).
   base::Result<> Skip();
-  // The complete bytes of the next value, as a view into the input.
-  base::Result<std::string_view> ReadRaw();
+  // The most levels of nesting that SkipIfShortest follows.
+  static constexpr int kMaxShortestLevels = 64;
+  // Passes over the next value when it is made as our writer makes values:
+  // every form the shortest for its value, map keys strings (not binary),
+  // no extension or reserved code, every length within the input, and no
+  // container more than `levels` (at most kMaxShortestLevels) deep. Such a
+  // value, read where its nesting stays within kMaxDepth, reads without a
+  // failure as a Value, which is written back as the same bytes. False for
+  // any other value, leaving the cursor where it was. One tight loop that
+  // builds nothing.
+  bool SkipIfShortest(int levels);
+  // Whether the whole input is one value that passed
+  // SkipIfShortest(kMaxShortestLevels) (a map's event, checked as the
+  // project was read): every value inside it then passes on its own with as
+  // many levels. Readers of values whose reading would check that first
+  // (a command's arguments) skip the check.
+  bool shortest_forms() const { return shortest_forms_; }
+  void set_shortest_forms(bool shortest) { shortest_forms_ = shortest; }
+
+  // The complete bytes of the next value, as a view into the input. Where
+  // `shortest` is given, it tells whether the value was a known value
+  // (below) noted as passing SkipIfShortest(kMaxShortestLevels).
+  base::Result<std::string_view> ReadRaw(bool* shortest = nullptr);
   // The same bytes held past the input: sharing the input when the Reader
   // reads shared bytes, else a copy of their own.
-  base::Result<SharedBytes> ReadShared();
+  base::Result<SharedBytes> ReadShared(bool* shortest = nullptr);
   // The next n bytes held as ReadShared holds a value's.
   base::Result<SharedBytes> TakeShared(size_t n);
 
@@ -165,6 +262,8 @@ class Reader {
   struct KnownValue {
     size_t start = 0;
     size_t length = 0;
+    // The value passed SkipIfShortest(kMaxShortestLevels).
+    bool shortest = false;
   };
   // Values, in the order of their starts, that ReadRaw and ReadShared take
   // without passing over them again when one starts at the cursor (a map's
@@ -189,6 +288,11 @@ class Reader {
   BlockArena* arena() const { return arena_; }
   void set_arena(BlockArena* arena) { arena_ = arena; }
 
+  // The budget of a Reader of `input_size` bytes, and what is left of this
+  // one's.
+  static uint64_t MemoryBudget(size_t input_size) { return kMemoryPerInputByte * input_size + kMemoryFloor; }
+  uint64_t budget() const { return budget_; }
+
   // Sets aside memory for `count` elements of `element_size` bytes each;
   // fails when the budget (above) would be exceeded. Callers charge before
   // they allocate.
@@ -212,7 +316,12 @@ class Reader {
   }
 
   // Consumes n bytes.
-  base::Result<std::string_view> Take(size_t n);
+  base::Result<std::string_view> Take(size_t n) {
+    if (n > remaining()) return base::Fail(Truncated());
+    const std::string_view bytes(input_.data() + pos_, n);
+    pos_ += n;
+    return bytes;
+  }
   // A failure naming what was expected, the code found and the offset of
   // the value that starts at `at`.
   base::Error Mismatch(std::string_view expected, uint8_t code, size_t at) const;
@@ -221,7 +330,6 @@ class Reader {
   base::Error Truncated() const;
   base::Error TooDeep() const;
   base::Error OverBudget(uint64_t count, uint64_t element_size) const;
-  static uint64_t MemoryBudget(size_t input_size) { return kMemoryPerInputByte * input_size + kMemoryFloor; }
   base::Error OutOfRange(Integer value, std::string_view type, size_t at) const;
   uint8_t ByteAt(size_t pos) const { return static_cast<uint8_t>(input_[pos]); }
   bool NextIsFixint() const { return pos_ < input_.size() && ByteAt(pos_) <= 0x7f; }
@@ -245,6 +353,7 @@ class Reader {
   uint64_t budget_;
   const SharedBytes* shared_ = nullptr;
   BlockArena* arena_ = nullptr;
+  bool shortest_forms_ = false;
   // The known values that start at the cursor or after it.
   std::span<const KnownValue> known_;
 };

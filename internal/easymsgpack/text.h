@@ -38,6 +38,15 @@ class Text {
   // caller holds the arena's mutex, as a read does for its records.
   static Text InArena(std::string_view text, BlockArena* arena);
 
+  // A text of `size` bytes, at most kMaxInline, given in the low bytes of
+  // `chars` (the bytes above it zero), as a reader's 8-byte load gives them
+  // (Reader::TakeShortFixstr): inside the Text without a copy of its own.
+  static Text Inline(size_t size, uint64_t chars) {
+    Text text;
+    const uint64_t word = chars << 8 | (size << 1 | 1);
+    std::memcpy(text.bytes_, &word, sizeof(word));
+    return text;
+  }
   Text(const Text& other);
   Text(Text&& other) noexcept {
     std::memcpy(bytes_, other.bytes_, sizeof(bytes_));
