@@ -75,23 +75,40 @@ function(player_common_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Test programs compile at PLAYER_TEST_COMPILE_OPTIONS (root CMakeLists.txt).
-# No precompiled header: one of GoogleTest and the common standard headers,
-# shared by every test program, cut the compiler's own time by a fifth, but
-# each compile then spent as much again in the kernel loading the 90-110 MB
-# header (3 jobs at once): no gain on Linux, 8 % on the Windows build.
+# Test programs compile at PLAYER_TEST_COMPILE_OPTIONS (root CMakeLists.txt)
+# with one precompiled GoogleTest header a build (player_test_pch): parsing
+# gtest.h took about a second of each test program's unity batch, and
+# loading its precompiled form (88 MB, made in 4 s) costs a fifth of that,
+# most of it in the kernel. A header of more (gmock, the common standard
+# headers) gained nothing more: two test files use gmock.
 #
 # The Windows build's test programs are linked without debug information:
 # GNU ld spent about half of each such link copying it. Their stacks still
 # name the module and the offset; a Debug build keeps it for addr2line.
 function(player_test_options target)
   target_compile_options(${target} PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${target} REUSE_FROM player_test_pch)
   if(WIN32)
     target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wl,--strip-debug>)
   endif()
   if(PLAYER_UNITY_TESTS GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PLAYER_UNITY_TESTS})
   endif()
+endfunction()
+
+# The precompiled header that every test program of the build reuses: it
+# is compiled with the test programs' options, which the compiler checks
+# at each use (-Winvalid-pch, an error under -Werror). The test support
+# libraries do without it: their sources compile their own headers first,
+# which stands for the header check of those headers (player_header_check).
+function(player_test_pch)
+  set(source ${CMAKE_BINARY_DIR}/test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own object.\n")
+  add_library(player_test_pch OBJECT ${source})
+  player_common_options(player_test_pch)
+  target_compile_options(player_test_pch PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
+  target_link_libraries(player_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(player_test_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
 function(player_package)
