@@ -2,7 +2,9 @@
 // reaches the back buffer that Present shows, a new screen image resizes
 // the chain after waiting on both frame slots, and the screen refuses what
 // it cannot draw. The window's own driver is made here, apart from the one
-// the other tests share, so that theirs never has a swap chain.
+// the other tests share, so that theirs never has a swap chain. Under Wine
+// these tests run as a CTest part of their own on vkd3d's virtual heaps
+// (CMakeLists.txt says why).
 #include <gtest/gtest.h>
 
 #include <cstring>

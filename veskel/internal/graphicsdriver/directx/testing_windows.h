@@ -1,6 +1,6 @@
 // Test support of the driver's Windows tests: one driver for the whole test
 // program, probed with the default settings and initialised once. Under
-// vkd3d a device's first shader-visible descriptor heap takes many seconds
+// vkd3d a device's shader-visible descriptor heap takes many seconds
 // to make, so the tests share it as the engine does.
 #pragma once
 
