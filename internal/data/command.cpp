@@ -196,7 +196,11 @@ base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std:
         }
       }
     } else if (key == "branches") {
-      if (base::Result<> read = DecodeBranches(reader, command.Branches, path); !read) {
+      // Nearly every command has none: an empty fixarray, read as
+      // DecodeBranches reads it where its level of nesting is left.
+      if (reader.depth() < easymsgpack::Reader::kMaxDepth && reader.TakeEmptyFixarray()) {
+        if (!command.Branches.empty()) command.Branches = CommandBranches();
+      } else if (base::Result<> read = DecodeBranches(reader, command.Branches, path); !read) {
         return path.empty() ? base::Fail("data: Command.DecodeMsgpack failed: %w", read.error()) : read;
       }
     } else if (key == "isFolded") {
