@@ -27,12 +27,8 @@ class CommandArgsOf final : public CommandArgs {
   // A heap block of its own.
   explicit CommandArgsOf(T record) : CommandArgs(Type(), 0), record_(std::move(record)) {}
   // Placed in a block of `arena` at `chunk_offset` in its chunk
-  // (BlockArena::AllocateLocated), holding a reference to the arena.
-  CommandArgsOf(easymsgpack::BlockArena* arena, uint32_t chunk_offset, T record)
-      : CommandArgs(Type(), chunk_offset), record_(std::move(record)) {
-    arena->AddRef();
-  }
-  // The same with a zero record, which a read then fills in its place.
+  // (BlockArena::AllocateLocated), holding a reference to the arena, with
+  // a zero record, which a read then fills in its place.
   CommandArgsOf(easymsgpack::BlockArena* arena, uint32_t chunk_offset) : CommandArgs(Type(), chunk_offset), record_() {
     arena->AddRef();
   }
