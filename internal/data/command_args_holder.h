@@ -27,9 +27,9 @@ class CommandArgsOf final : public CommandArgs {
   // A heap block of its own.
   explicit CommandArgsOf(T record) : CommandArgs(Type(), 0), record_(std::move(record)) {}
   // Placed in a block of `arena` at `chunk_offset` in its chunk
-  // (BlockArena::AllocateLocated), holding a reference to the arena.
-  CommandArgsOf(easymsgpack::BlockArena* arena, uint32_t chunk_offset, T record)
-      : CommandArgs(Type(), chunk_offset), record_(std::move(record)) {
+  // (BlockArena::AllocateLocated), holding a reference to the arena, with
+  // a zero record, which a read then fills in its place.
+  CommandArgsOf(easymsgpack::BlockArena* arena, uint32_t chunk_offset) : CommandArgs(Type(), chunk_offset), record_() {
     arena->AddRef();
   }
 
@@ -63,6 +63,9 @@ class CommandArgsOf final : public CommandArgs {
     return type;
   }
 
+  template <class U>
+  friend base::Result<CommandArgsPtr> DecodeCommandArgs(easymsgpack::Reader& reader);
+
   T record_;
 };
 
@@ -74,23 +77,30 @@ CommandArgsPtr MakeCommandArgs(T record) {
 // Reads a T from the next value of `reader`, an "args" value, then
 // normalises it; the record and the records it holds are made in the
 // reader's arena when it has one.
+// In an arena the record is read in its holder's place, not moved there
+// after; a failed read leaves the holder's block to the arena.
 template <class T>
 base::Result<CommandArgsPtr> DecodeCommandArgs(easymsgpack::Reader& reader) {
-  T record{};
-  if (base::Result<> read = easymsgpack::ReadAny(reader, record); !read) {
-    return base::Fail(read.error());
-  }
-  if constexpr (NormalizedArgs<T>) {
-    if (base::Result<> normalized = record.Normalize(); !normalized) {
-      return base::Fail(normalized.error());
+  auto read = [&](T& record) -> base::Result<> {
+    if (base::Result<> got = easymsgpack::ReadAny(reader, record); !got) return base::Fail(got.error());
+    if constexpr (NormalizedArgs<T>) {
+      if (base::Result<> normalized = record.Normalize(); !normalized) return base::Fail(normalized.error());
     }
-  }
+    return {};
+  };
   easymsgpack::BlockArena* const arena = reader.arena();
-  if (arena == nullptr) return MakeCommandArgs(std::move(record));
+  if (arena == nullptr) {
+    T record{};
+    if (base::Result<> done = read(record); !done) return base::Fail(done.error());
+    return MakeCommandArgs(std::move(record));
+  }
   // The caller holds the arena's mutex, as for every record of its read.
   const easymsgpack::BlockArena::LocatedBlock located =
       arena->AllocateLocated(sizeof(CommandArgsOf<T>), alignof(CommandArgsOf<T>), CommandArgs::kMaxChunkOffset);
-  return CommandArgsPtr::First(new (located.block) CommandArgsOf<T>(arena, located.chunk_offset, std::move(record)));
+  auto* holder = new (located.block) CommandArgsOf<T>(arena, located.chunk_offset);
+  CommandArgsPtr args = CommandArgsPtr::First(holder);
+  if (base::Result<> done = read(holder->record_); !done) return base::Fail(done.error());
+  return args;
 }
 
 template <class T>

@@ -189,7 +189,67 @@ base::Result<> Condition::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return enc.Flush();
 }
 
+namespace {
+
+// A condition as our writer writes the commonest ones: the five keys in its
+// order, a switch's or self switch's id as a positive fixint and its value
+// a boolean, a variable's, argument variable's, local variable's or common
+// event's id and value as positive fixints. Read into `out` as the staging
+// record reads it (each of these reads as it does there, and types as
+// TypeIDAndValue types it), without the dynamic values and the staging
+// record; false, consuming nothing, for anything else, which the staging
+// record then reads from the start, with its failures. The enums' readers
+// need a level of nesting left, as they do there.
+bool ReadWrittenForm(easymsgpack::Reader& reader, Condition& out) {
+  if (reader.depth() >= easymsgpack::Reader::kMaxDepth) return false;
+  easymsgpack::Reader probe = reader;
+  int64_t keys = 0;
+  std::string_view key;
+  ConditionType type{};
+  uint8_t id = 0;
+  ConditionComp comp{};
+  ConditionValueType value_type{};
+  if (!probe.TakeFixmap(keys) || keys != 5) return false;
+  if (!probe.TakeFixstr(key) || key != "type" || !easymsgpack::ReadShortEnum(probe, type)) return false;
+  if (!probe.TakeFixstr(key) || key != "id" || !probe.TakeFixint(id)) return false;
+  if (!probe.TakeFixstr(key) || key != "comp" || !easymsgpack::ReadShortEnum(probe, comp)) return false;
+  if (!probe.TakeFixstr(key) || key != "valueType" || !easymsgpack::ReadShortEnum(probe, value_type)) return false;
+  if (!probe.TakeFixstr(key) || key != "value") return false;
+  ConditionValue value;
+  switch (type) {
+    case ConditionTypeSwitch:
+    case ConditionTypeSelfSwitch: {
+      bool flag = false;
+      if (!probe.TakeBool(flag)) return false;
+      value = flag;
+      break;
+    }
+    case ConditionTypeVariable:
+    case ConditionTypeArgVariable:
+    case ConditionTypeLocalVariable:
+    case ConditionTypeCommonEvent: {
+      uint8_t number = 0;
+      if (!probe.TakeFixint(number)) return false;
+      value = int64_t{number};
+      break;
+    }
+    default:
+      return false;
+  }
+  out.Type = type;
+  out.ID = int64_t{id};
+  out.Comp = comp;
+  out.ValueType = value_type;
+  out.Value = std::move(value);
+  out.Args.clear();
+  reader = probe;
+  return true;
+}
+
+}  // namespace
+
 base::Result<> Condition::DecodeMsgpack(easymsgpack::Reader& reader) {
+  if (ReadWrittenForm(reader, *this)) return {};
   return easymsgpack::ReadStaged<ConditionReading>(reader, *this);
 }
 

@@ -107,6 +107,51 @@ TEST(ConditionTest, KeyOrderDoesNotMatter) {
   EXPECT_EQ(*forward, *backward);
 }
 
+// The conditions that our writer gives, read at once, and their near
+// misses, read by the staging record: each must read as the same tree with
+// its keys reversed does (which the staging record always reads), to the
+// same record or to a failure.
+TEST(ConditionTest, WrittenFormsReadAsInAnyKeyOrder) {
+  const struct {
+    const char* what;
+    Value tree;
+  } cases[] = {
+      {"switch", ConditionTree("switch", Int(0), true)},
+      {"self switch", ConditionTree("self_switch", Int(127), false)},
+      {"variable", ConditionTree("variable", Int(5), Int(0))},
+      {"arg variable", ConditionTree("arg_variable", Int(1), Int(127))},
+      {"local variable", ConditionTree("local_variable", Int(2), Int(3))},
+      {"common event", ConditionTree("common_event", Int(3), Int(4))},
+      {"other comp and value type", With(With(ConditionTree("variable", Int(5), Int(9)), "comp", Str(">=")),
+                                         "valueType", Str("variable"))},
+      {"empty comp", With(ConditionTree("switch", Int(1), true), "comp", Str(""))},
+      {"id of a uint 8", ConditionTree("switch", Int(200), true)},
+      {"negative id", ConditionTree("variable", Int(-1), Int(1))},
+      {"value of a uint 8", ConditionTree("variable", Int(1), Int(128))},
+      {"negative value", ConditionTree("variable", Int(1), Int(-5))},
+      {"nil value of a switch", ConditionTree("switch", Int(1), Nil())},
+      {"integer value of a switch", ConditionTree("switch", Int(1), Int(1))},
+      {"boolean value of a variable", ConditionTree("variable", Int(1), true)},
+      {"text id", ConditionTree("switch", Str("a"), true)},
+      {"item", ConditionTree("item", Int(4), Str("own"))},
+      {"system variable", ConditionTree("system_variable", Str("room_id"), Int(2))},
+      {"touch state", ConditionTree("touch_state", Str("released"), true)},
+      {"unknown type", ConditionTree("switches", Int(1), true)},
+      {"unknown comp", With(ConditionTree("switch", Int(1), true), "comp", Str("=~"))},
+      {"arguments too", With(ConditionTree("switch", Int(1), true), "args", Array({}))},
+      {"no value", Map({{"type", Str("switch")}, {"id", Int(1)}, {"comp", Str("==")}, {"valueType", Str("constant")},
+                        {"extra", true}})},
+  };
+  for (const auto& c : cases) {
+    base::Result<Condition> written = Read<Condition>(c.tree);
+    base::Result<Condition> reversed = Read<Condition>(testing::Reversed(c.tree));
+    ASSERT_EQ(written.has_value(), reversed.has_value()) << c.what;
+    if (written) {
+      EXPECT_EQ(*written, *reversed) << c.what;
+    }
+  }
+}
+
 TEST(ConditionTest, Failures) {
   const struct {
     const char* what;

@@ -88,14 +88,20 @@ void BM_LoadCutMaps(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCutMaps)->Unit(benchmark::kMillisecond);
 
+// The file's bytes as the loader hands them over (ReadProject's shared
+// bytes): the project's maps view them instead of copying each.
+const easymsgpack::SharedBytes& HandedOverBytes() {
+  static const easymsgpack::SharedBytes bytes(
+      std::shared_ptr<const void>(&SyntheticProjectBytes(), [](const void*) {}), SyntheticProjectBytes());
+  return bytes;
+}
+
 // The load as the loader reads: the file's bytes handed over to the
-// project, whose maps view them instead of copying each.
+// project.
 void BM_LoadCutMapsHandedOver(benchmark::State& state) {
-  const std::string& file = SyntheticProjectBytes();
-  const easymsgpack::SharedBytes bytes(std::shared_ptr<const void>(&file, [](const void*) {}), file);
   Measure(state, [&] {
     auto project = std::make_shared<Project>();
-    if (!ReadProject(bytes, *project)) state.SkipWithError("the project does not read");
+    if (!ReadProject(HandedOverBytes(), *project)) state.SkipWithError("the project does not read");
     return project;
   });
 }
@@ -112,13 +118,15 @@ void BM_SkipFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SkipFile)->Unit(benchmark::kMillisecond);
 
-// Every map and event decoded; with the yield of the command reader (after
-// every eighth command) or, for range(0) == 0, without it.
-void BM_LoadAndDecodeAll(benchmark::State& state) {
+// Every map and event of the project that `load` reads decoded; with the
+// yield of the command reader (after every eighth command) or, for range(0)
+// == 0, without it.
+template <class LoadProject>
+void DecodeAll(benchmark::State& state, LoadProject load) {
   const CommandReadYield yield = state.range(0) == 0 ? SetCommandReadYield([] {}) : nullptr;
   int64_t commands = 0;
   Measure(state, [&] {
-    std::shared_ptr<Project> project = Load(state);
+    std::shared_ptr<Project> project = load();
     commands = 0;
     auto count = [&](const auto& self, const CommandList& list) -> void {
       for (const auto& command : list) {
@@ -140,7 +148,26 @@ void BM_LoadAndDecodeAll(benchmark::State& state) {
   state.counters["commands"] = static_cast<double>(commands);
   if (yield != nullptr) SetCommandReadYield(yield);
 }
+
+// The whole project decoded as the player's loader reads it: the file's
+// bytes handed over, so that the maps view them. This is the figure that
+// stands against msgpack-cxx's unpack below. held_MB leaves out the file's
+// bytes, which the caller holds.
+void BM_LoadAndDecodeAll(benchmark::State& state) {
+  DecodeAll(state, [&] {
+    auto project = std::make_shared<Project>();
+    if (!ReadProject(HandedOverBytes(), *project)) state.SkipWithError("the project does not read");
+    return project;
+  });
+}
 BENCHMARK(BM_LoadAndDecodeAll)->ArgName("yield")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same from a view of the bytes: each map copies its bytes, which
+// held_MB counts.
+void BM_LoadCopyAndDecodeAll(benchmark::State& state) {
+  DecodeAll(state, [&] { return Load(state); });
+}
+BENCHMARK(BM_LoadCopyAndDecodeAll)->ArgName("yield")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 #if defined(DATA_BENCH_MSGPACK_CXX)
 // msgpack-cxx's object tree of the whole file (texts copied into its zone).

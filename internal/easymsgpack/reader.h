@@ -165,6 +165,12 @@ class Reader {
     length = ByteAt(pos_++) & 0x0f;
     return true;
   }
+  // An empty fixarray.
+  [[gnu::always_inline]] bool TakeEmptyFixarray() {
+    if (pos_ >= input_.size() || ByteAt(pos_) != 0x90) return false;
+    ++pos_;
+    return true;
+  }
   // A positive fixint or a uint 8.
   [[gnu::always_inline]] bool TakeUint8(uint8_t& value) {
     if (pos_ >= input_.size()) return false;
