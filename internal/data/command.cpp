@@ -38,25 +38,12 @@ void YieldThread() {
 
 base::Current<State> current;
 
-// The commands that this thread has read for the state of that serial.
-struct ThreadCommandCount {
-  uint64_t serial = 0;
-  uint64_t count = 0;
-};
-thread_local ThreadCommandCount thread_count;
-
-// Each thread counts its own commands: an atomic add per command to a
-// count of the process would cost a read of a million commands several
-// milliseconds.
 void CountCommandRead() {
   State& state = CurrentState();
-  ThreadCommandCount& mine = thread_count;
-  if (mine.serial != state.Serial) mine = {state.Serial, 0};
-  if (++mine.count % 8 == 0) state.ReadYield.load(std::memory_order_relaxed)();
+  if ((state.CommandsRead.fetch_add(1, std::memory_order_relaxed) + 1) % 8 == 0) {
+    state.ReadYield.load(std::memory_order_relaxed)();
+  }
 }
-
-// Serials of states start at 1: a thread's count of serial 0 is none.
-std::atomic<uint64_t> next_state_serial{1};
 
 base::Result<> DecodeCommand(easymsgpack::Reader& reader, Command& command, std::string& path);
 
@@ -289,7 +276,7 @@ Command& Command::operator=(const Command& other) = default;
 Command& Command::operator=(Command&& other) noexcept = default;
 Command::~Command() = default;
 
-State::State() : ReadYield(&YieldThread), Serial(next_state_serial.fetch_add(1, std::memory_order_relaxed)) {}
+State::State() : ReadYield(&YieldThread) {}
 
 PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
 

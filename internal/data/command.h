@@ -128,8 +128,8 @@ struct Command {
 bool SameCommands(const CommandList& a, const CommandList& b);
 
 // Reading a command yields the processor to other runnable threads after
-// every eighth command that the thread reads (a project holds many
-// thousands; the loader's thread must not hold the processor alone).
+// every eighth command read in the process (a project holds many thousands;
+// the loader's thread must not hold the processor alone).
 using CommandReadYield = void (*)();
 // Replaces the current state's yield; returns the previous one. Tests count
 // yields with it. The default offers the processor (std::this_thread::yield)
@@ -138,16 +138,13 @@ using CommandReadYield = void (*)();
 // machine does not stretch the read.
 CommandReadYield SetCommandReadYield(CommandReadYield yield);
 
-// The package's process-wide state: the yield; each thread counts the
-// commands it reads for the current state. The package reaches it through
-// CurrentState() only; a test makes a fresh one (CreateState,
-// SetCurrentState, DestroyState; see base/current.h), whose counts start at
-// zero.
+// The package's process-wide state: the count of commands read and the
+// yield. The package reaches it through CurrentState() only; a test makes a
+// fresh one (CreateState, SetCurrentState, DestroyState; see
+// base/current.h), whose count starts at zero.
 struct State {
+  std::atomic<uint64_t> CommandsRead{0};
   std::atomic<CommandReadYield> ReadYield;
-  // Tells this state from every other one made in the process, also from
-  // one made where an ended one was: a thread's count belongs to one state.
-  const uint64_t Serial;
   State();
 };
 State& CurrentState();

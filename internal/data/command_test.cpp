@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/testing.h"
@@ -411,28 +410,6 @@ TEST(CommandReadTest, YieldsAfterEveryEighthCommandRead) {
     ASSERT_TRUE(Read<Command>(Map({{"name", Str("nop")}, {"branches", Array({Array({save})})}})));
   }
   EXPECT_EQ(yields, 1);
-}
-
-TEST(CommandReadTest, EachThreadYieldsAfterItsOwnEighthCommand) {
-  base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
-  SetCommandReadYield(&CountYield);
-  const Value save = Map({{"name", Str("save")}});
-  yields = 0;
-  // The threads take turns (each joined before the next reads), so that
-  // the yields they count tell whose read yielded.
-  std::vector<std::string> yielded;
-  auto read = [&](const std::string& who, int commands) {
-    for (int i = 1; i <= commands; ++i) {
-      const int before = yields;
-      ASSERT_TRUE(Read<Command>(save));
-      if (yields != before) yielded.push_back(who + " " + std::to_string(i));
-    }
-  };
-  read("main", 5);
-  std::thread other([&] { read("other", 8); });
-  other.join();
-  read("main", 3);
-  EXPECT_EQ(yielded, (std::vector<std::string>{"other 8", "main 3"}));
 }
 
 }  // namespace
