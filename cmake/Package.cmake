@@ -26,10 +26,10 @@
 #   )
 #
 # Every package also gets <target>_headers, outside the default build: one
-# generated file per header that includes it alone, and (where it has two or
-# more) one that includes all the package's headers together, so a header
-# that misses an include or clashes with a neighbour fails to compile. The
-# target check_headers builds them all. A header with a source file of its
+# generated file per header that includes it alone, so a header that misses
+# an include fails to compile; and one file of the whole build (all_headers)
+# includes every package's headers together, so a header that clashes with
+# another fails. The target check_headers builds them all. A header with a source file of its
 # own among the sources this build compiles (a.h beside a.cpp) gets no file
 # of its own: a.cpp includes it first (scripts/check-own-header checks
 # that), so the build already compiles it alone. That holds for the test
@@ -246,7 +246,8 @@ endfunction()
 
 # compiled: the package's sources this build compiles (relative to the
 # package's folder or absolute); the other arguments are what the check
-# links besides the package.
+# links besides the package. The package's headers also go into the build's
+# all_headers file (player_all_headers_check).
 function(player_header_check name compiled)
   player_package_headers(headers)
   if(NOT headers)
@@ -260,9 +261,8 @@ function(player_header_check name compiled)
   file(RELATIVE_PATH prefix ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/header_check)
   set(sources)
-  set(together "")
   foreach(header ${headers})
-    string(APPEND together "#include \"${prefix}/${header}\"\n")
+    set_property(GLOBAL APPEND PROPERTY PLAYER_ALL_HEADERS "${prefix}/${header}")
     string(REGEX REPLACE "\\.h$" ".cpp" own ${CMAKE_CURRENT_SOURCE_DIR}/${header})
     if(own IN_LIST own_sources)
       continue()
@@ -271,25 +271,47 @@ function(player_header_check name compiled)
     file(CONFIGURE OUTPUT ${dir}/${stem}.cpp CONTENT "#include \"${prefix}/${header}\"\n")
     list(APPEND sources ${dir}/${stem}.cpp)
   endforeach()
-  # A package of one header has nothing to put beside it: its own file (or
-  # its source file's) is the check.
-  list(LENGTH headers count)
-  if(count GREATER 1)
-    file(CONFIGURE OUTPUT ${dir}/all_headers.cpp CONTENT "${together}")
-    list(APPEND sources ${dir}/all_headers.cpp)
-  endif()
+  set_property(GLOBAL APPEND PROPERTY PLAYER_ALL_HEADERS_LIBS ${name} ${ARGN})
   if(NOT sources)
     return()
   endif()
   add_library(${name}_headers OBJECT EXCLUDE_FROM_ALL ${sources})
-  player_common_options(${name}_headers)
+  player_header_check_target(${name}_headers ${name} ${ARGN})
+endfunction()
+
+# Compiles the header check's object library `target` against `libs`, as
+# part of check_headers.
+function(player_header_check_target target)
+  player_common_options(${target})
   # Only the compiling matters: no optimising, no debug information.
-  target_compile_options(${name}_headers PRIVATE -O0 -g0)
-  target_link_libraries(${name}_headers PRIVATE ${name} ${ARGN} GTest::gtest GTest::gmock)
+  target_compile_options(${target} PRIVATE -O0 -g0)
+  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
   if(NOT TARGET check_headers)
     add_custom_target(check_headers)
   endif()
-  add_dependencies(check_headers ${name}_headers)
+  add_dependencies(check_headers ${target})
+endfunction()
+
+# The build's all_headers file: every header of every package in one file,
+# so that two headers which clash fail to compile, whichever packages they
+# belong to. One compiler run rather than one a package: each run spends
+# most of its time on the standard library's headers.
+function(player_all_headers_check)
+  get_property(headers GLOBAL PROPERTY PLAYER_ALL_HEADERS)
+  get_property(libs GLOBAL PROPERTY PLAYER_ALL_HEADERS_LIBS)
+  list(LENGTH headers count)
+  if(count LESS 2)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES libs)
+  set(content "")
+  foreach(header ${headers})
+    string(APPEND content "#include \"${header}\"\n")
+  endforeach()
+  set(source ${CMAKE_BINARY_DIR}/header_check/all_headers.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "${content}")
+  add_library(all_headers OBJECT EXCLUDE_FROM_ALL ${source})
+  player_header_check_target(all_headers ${libs})
 endfunction()
 
 # Adds every package folder below the given roots, in a stable order.
@@ -305,4 +327,7 @@ function(player_add_packages)
       endforeach()
     endif()
   endforeach()
+  if(NOT PLAYER_FUZZ)
+    player_all_headers_check()
+  endif()
 endfunction()
