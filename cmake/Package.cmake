@@ -29,13 +29,14 @@
 # generated file per header that includes it alone, so a header that misses
 # an include fails to compile; and one file of the whole build (all_headers)
 # includes every package's headers together, so a header that clashes with
-# another fails. The target check_headers builds them all. A header with a source file of its
-# own among the sources this build compiles (a.h beside a.cpp) gets no file
-# of its own: a.cpp includes it first (scripts/check-own-header checks
-# that), so the build already compiles it alone. That holds for the test
-# support libraries; the package's library compiles in unity batches
-# (PLAYER_UNITY_LIBS), where a.h follows the batch's earlier files, so its
-# headers get a file of their own, but for those of each batch's first file.
+# another fails. The target check_headers builds them all. A header with a
+# source file of its own among the sources this build compiles (a.h beside
+# a.cpp) gets no file of its own: a.cpp includes it first
+# (scripts/check-own-header checks that), so the build already compiles it
+# alone. That holds for the test support libraries; the package's library
+# compiles in unity batches (PLAYER_UNITY_LIBS), where a.h follows the
+# batch's earlier files, so its headers get a file of their own, but for
+# those of each batch's first file.
 #
 # The target's name is the folder's path without "internal/" with "/" as "_":
 # veskel/internal/clock -> veskel_clock, internal/data -> data.
