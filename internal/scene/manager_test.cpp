@@ -182,6 +182,30 @@ TEST_F(ManagerTest, TagsAndFlags) {
   EXPECT_FALSE(host.censored);
 }
 
+TEST_F(ManagerTest, CreditsProgressAndTheScreensSetting) {
+  Make(480, 960, 2);
+  ASSERT_EQ(manager->Credits().Sections.size(), 5u);
+  EXPECT_EQ(manager->Credits().Sections[0].Header, "AUTHOR");
+  EXPECT_EQ(manager->Credits().Sections[0].Body, std::vector<std::string>{"???"});
+  EXPECT_EQ(manager->Credits().Sections[2].HeaderColor, "#ffd700");
+  EXPECT_EQ(manager->BottomOffset(), 48);
+  EXPECT_FALSE(manager->IsLandscapeMode());
+  EXPECT_FALSE(manager->HasProgress());
+  manager->SetProgress({1, 2});
+  EXPECT_EQ(manager->Progress(), (std::vector<uint8_t>{1, 2}));
+
+  // The project's own credits and the progress found at start.
+  manager = std::make_unique<Manager>(960, 540, FadingCount, poster, "1.3.0",
+                                      ManagerServices{&host, &inputState, nullptr, {}});
+  project = TestProject(3);
+  project.Game->Credits = std::make_shared<data::Credits>();
+  project.Game->Credits->Sections = {{"CAST", "", {"Ada"}}};
+  manager->Init(requester, project, std::vector<uint8_t>{7}, std::nullopt, std::nullopt);
+  EXPECT_EQ(manager->Credits().Sections.size(), 1u);
+  EXPECT_TRUE(manager->HasProgress());
+  EXPECT_EQ(manager->BottomOffset(), 0);
+}
+
 TEST_F(ManagerTest, TheSecondInitialSceneStopsTheProgram) {
   Make(16, 9);
   Start(NewScene("first"));
