@@ -96,12 +96,14 @@ base::Result<Permanent> DecodePermanent(std::span<const uint8_t> bytes) {
 }
 
 base::Result<void> CheckSettings(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return {};
   base::Result<Settings> decoded = DecodeSettings(bytes);
   if (!decoded) return base::Fail(decoded.error());
   return {};
 }
 
 base::Result<void> CheckPermanent(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return {};
   base::Result<Permanent> decoded = DecodePermanent(bytes);
   if (!decoded) return base::Fail(decoded.error());
   return {};

@@ -53,7 +53,8 @@ base::Result<Settings> DecodeSettings(std::span<const uint8_t> bytes);
 base::Result<Permanent> DecodePermanent(std::span<const uint8_t> bytes);
 
 // The checks by which the loader tells a damaged file from a good one: the
-// decoding above.
+// decoding above. An empty file is no damage: the manager reads it as no
+// record at all (the defaults).
 base::Result<void> CheckSettings(std::span<const uint8_t> bytes);
 base::Result<void> CheckPermanent(std::span<const uint8_t> bytes);
 

@@ -93,7 +93,6 @@ TEST(SavedForms, DamagedDocumentsAreRefused) {
     const char* name;
     std::string bytes;
   } cases[] = {
-      {"empty", ""},
       {"not a map", FromHex("93 01 02 03")},
       {"truncated", good.substr(0, good.size() - 3)},
       {"bytes after the record", good + FromHex("c0")},
@@ -108,6 +107,10 @@ TEST(SavedForms, DamagedDocumentsAreRefused) {
   base::Result<void> trailing = CheckSettings(Bytes(good + FromHex("c0")));
   EXPECT_EQ(trailing.error().Message(), "scene: Settings: 1 bytes after the record");
   EXPECT_TRUE(CheckSettings(Bytes(good)));
+  // An empty file is read as no record, as the manager reads it.
+  EXPECT_FALSE(DecodeSettings({}));
+  EXPECT_TRUE(CheckSettings({}));
+  EXPECT_TRUE(CheckPermanent({}));
   EXPECT_FALSE(CheckPermanent(Bytes(FromHex("81 " + Minigame + " 91 81 " + Score + " c3"))));
 }
 
