@@ -11,6 +11,13 @@ namespace {
 
 constexpr int64_t kRate = 48000;
 
+// The hooks of `registry` as a context registers with them.
+Context::Hooks HooksOf(hooks::Registry& registry) {
+  return {[&](hooks::Hook f) { registry.AppendHookOnBeforeUpdate(std::move(f)); },
+          [&](hooks::Hook f) { registry.OnSuspendAudio(std::move(f)); },
+          [&](hooks::Hook f) { registry.OnResumeAudio(std::move(f)); }};
+}
+
 // Frame i of a ramp holds (i % 30000, -(i % 30000)).
 int16_t RampSample(int64_t byte) {
   const auto v = static_cast<int16_t>(byte / 4 % 30000);
@@ -35,8 +42,8 @@ class Ramp : public ReadSeeker {
   }
   base::Result<int64_t> Seek(int64_t offset, Whence whence) override {
     std::lock_guard lock(m_);
-    if (whence == Whence::kStart) seeks_.push_back(offset);
-    pos_ = (whence == Whence::kStart ? 0 : whence == Whence::kCurrent ? pos_ : size_) + offset;
+    if (whence == Whence::Start) seeks_.push_back(offset);
+    pos_ = (whence == Whence::Start ? 0 : whence == Whence::Current ? pos_ : size_) + offset;
     return pos_;
   }
   int64_t pos() {
@@ -91,7 +98,7 @@ class ContextTest : public ::testing::Test {
   ContextTest()
       : output_(output::NewManualContext(kRate)),
         context_(Context::New(
-            kRate, hooks_,
+            kRate, HooksOf(hooks_),
             [this](int64_t rate, int channels, int bytes) -> base::Result<std::shared_ptr<output::Context>> {
               EXPECT_EQ(rate, kRate);
               EXPECT_EQ(channels, 2);
@@ -308,10 +315,10 @@ TEST(Context, GoingAwayReleasesItsPlayersAndQuietsItsHooks) {
   auto src = std::make_shared<Ramp>(48000 * 4);
   std::weak_ptr<Ramp> watch = src;
   {
-    auto context =
-        Context::New(48000, registry, [out](int64_t, int, int) -> base::Result<std::shared_ptr<output::Context>> {
-          return std::shared_ptr<output::Context>(out);
-        });
+    auto context = Context::New(48000, HooksOf(registry),
+                                [out](int64_t, int, int) -> base::Result<std::shared_ptr<output::Context>> {
+                                  return std::shared_ptr<output::Context>(out);
+                                });
     auto p = context->NewPlayer(std::move(src));
     p->Play();
     p.reset();  // playing: the registry keeps it

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "veskel/audio/internal/output/output.h"
+#include "veskel/audio/output/output.h"
 
 namespace veskel::audio::output {
 namespace {

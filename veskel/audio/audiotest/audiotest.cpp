@@ -1,4 +1,4 @@
-#include "veskel/audio/internal/audiotest/audiotest.h"
+#include "veskel/audio/audiotest/audiotest.h"
 
 #include <gtest/gtest.h>
 
@@ -108,9 +108,9 @@ std::string ReadAll(stream::Reader& r, size_t chunk) {
   // hanging it.
   for (int reads = 0; reads < 1000000; ++reads) {
     auto res = r.Read(buf);
-    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(res.n));
-    if (res.err) {
-      EXPECT_TRUE(res.eof()) << res.err->Message();
+    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(res.N));
+    if (res.Err) {
+      EXPECT_TRUE(res.Ended()) << res.Err->Message();
       return out;
     }
   }

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "veskel/audio/internal/output/backend.h"
+#include "veskel/audio/output/backend.h"
 
 namespace veskel::audio::output {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio::audiotest {
 
