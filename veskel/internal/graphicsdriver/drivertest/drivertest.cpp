@@ -8,19 +8,10 @@
 
 namespace veskel::graphicsdriver::drivertest {
 
-void PixelTest::SetUp() {
-  // Driver calls run synchronously on the test's thread.
-  ASSERT_EQ(graphicscommand::RenderingThread(), nullptr);
-  harness_ = GetParam()();
-  ASSERT_NE(harness_, nullptr);
-  base::Result<> r = harness_->Initialize();
-  ASSERT_TRUE(r) << r.error().Message();
-}
-
-void PixelTest::TearDown() {
+void QueueDrawing::EndDrawing() {
   for (const std::shared_ptr<graphicscommand::Image>& image : images_) image->Dispose();
   images_.clear();
-  if (harness_ != nullptr) {
+  if (drawingGraphics_ != nullptr) {
     try {
       Flush();
     } catch (const base::Panic& panic) {
@@ -28,26 +19,26 @@ void PixelTest::TearDown() {
     }
   }
   uploads_.clear();
-  harness_.reset();
+  drawingGraphics_ = nullptr;
 }
 
-std::shared_ptr<graphicscommand::Image> PixelTest::NewImage(int width, int height) {
+std::shared_ptr<graphicscommand::Image> QueueDrawing::NewImage(int width, int height) {
   images_.push_back(graphicscommand::NewImage(width, height));
   return images_.back();
 }
 
-void PixelTest::Fill(graphicscommand::Image& image, const Pixels& pixels) {
+void QueueDrawing::Fill(graphicscommand::Image& image, const Pixels& pixels) {
   EXPECT_EQ(pixels.size(), static_cast<size_t>(image.Width() * image.Height()));
   std::vector<uint8_t>& bytes = uploads_.emplace_back(pixels.size() * 4);
   std::memcpy(bytes.data(), pixels.data(), bytes.size());
   image.ReplacePixels(bytes, {}, 0, 0, image.Width(), image.Height());
 }
 
-void PixelTest::Fill(graphicscommand::Image& image, RGBA colour) {
+void QueueDrawing::Fill(graphicscommand::Image& image, RGBA colour) {
   Fill(image, Pixels(static_cast<size_t>(image.Width() * image.Height()), colour));
 }
 
-void PixelTest::Draw(graphicscommand::Image& dst, graphicscommand::Image& src, const Quad& q) {
+void QueueDrawing::Draw(graphicscommand::Image& dst, graphicscommand::Image& src, const Quad& q) {
   const auto [tw, th] = src.InternalSize();
   const float w = static_cast<float>(tw);
   const float h = static_cast<float>(th);
@@ -68,18 +59,46 @@ void PixelTest::Draw(graphicscommand::Image& dst, graphicscommand::Image& src, c
   dst.DrawTriangles({.Sources = {&src}}, vertices, QuadIndices, q.ColorM, state);
 }
 
-Pixels PixelTest::Read(graphicscommand::Image& image) {
+Pixels QueueDrawing::Read(graphicscommand::Image& image) {
   std::vector<uint8_t> bytes(static_cast<size_t>(image.Width() * image.Height() * 4));
-  base::Result<> r = image.ReadPixels(Graphics(), bytes);
+  base::Result<> r = image.ReadPixels(*drawingGraphics_, bytes);
   EXPECT_TRUE(r) << r.error().Message();
   Pixels pixels(bytes.size() / 4);
   std::memcpy(pixels.data(), bytes.data(), bytes.size());
   return pixels;
 }
 
-void PixelTest::Flush() {
-  base::Result<> r = graphicscommand::FlushCommands(Graphics());
+void QueueDrawing::Flush() {
+  base::Result<> r = graphicscommand::FlushCommands(*drawingGraphics_);
   EXPECT_TRUE(r) << r.error().Message();
+}
+
+const ColorM& IdentityColorM() {
+  class Identity final : public ColorM {
+   public:
+    float At(int i, int j) const override { return i == j ? 1.0f : 0.0f; }
+    void Elements(std::span<float, 16> body, std::span<float, 4> translate) const override {
+      affine::Identity()->Elements(body, translate);
+    }
+    bool IsIdentity() const override { return true; }
+  };
+  static const Identity identity;
+  return identity;
+}
+
+void PixelTest::SetUp() {
+  // Driver calls run synchronously on the test's thread.
+  ASSERT_EQ(graphicscommand::RenderingThread(), nullptr);
+  harness_ = GetParam()();
+  ASSERT_NE(harness_, nullptr);
+  base::Result<> r = harness_->Initialize();
+  ASSERT_TRUE(r) << r.error().Message();
+  StartDrawing(harness_->Graphics());
+}
+
+void PixelTest::TearDown() {
+  EndDrawing();
+  harness_.reset();
 }
 
 }  // namespace veskel::graphicsdriver::drivertest
