@@ -1,6 +1,7 @@
 #include "veskel/internal/graphicsdriver/drivertest/drivertest.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/fatal.h"
 #include "veskel/internal/graphicscommand/rendering_thread.h"
@@ -84,6 +85,24 @@ const ColorM& IdentityColorM() {
   };
   static const Identity identity;
   return identity;
+}
+
+std::shared_ptr<shaderir::Program> CustomProgram(std::vector<shaderir::Type> user) {
+  using shaderir::BasicType;
+  using shaderir::Type;
+  const Type vec2{BasicType::Vec2};
+  auto vec2s = [&](int n) { return Type{BasicType::Array, {vec2}, n}; };
+  auto p = std::make_shared<shaderir::Program>();
+  p->UniformNames = {"__imageDstTextureSize",          "__textureSizes",         "__textureDestinationRegionOrigin",
+                     "__textureDestinationRegionSize", "__textureSourceOffsets", "__textureSourceRegionOrigin",
+                     "__textureSourceRegionSize",      "__projectionMatrix"};
+  p->Uniforms = {vec2, vec2s(ShaderImageNum), vec2, vec2, vec2s(ShaderImageNum - 1), vec2, vec2, {BasicType::Mat4}};
+  for (size_t i = 0; i < user.size(); i++) {
+    p->UniformNames.push_back("u" + std::to_string(i));
+    p->Uniforms.push_back(user[i]);
+  }
+  p->TextureNum = ShaderImageNum;
+  return p;
 }
 
 void PixelTest::SetUp() {

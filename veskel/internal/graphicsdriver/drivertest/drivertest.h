@@ -1,7 +1,8 @@
 // Test support of the graphics drivers' tests: drawing through the real
 // command queue into a driver on the test's thread (no rendering thread is
 // set, so the queue calls the driver synchronously), the identity colour
-// matrix as a driver sees it, and the pixel suite that every driver runs:
+// matrix as a driver sees it, a custom shader's program record, and the
+// pixel suite that every driver runs:
 // draws into offscreen images, read back and compared with CPU references
 // (composite modes, colour matrices, even-odd fills, the scissor box,
 // filters and address modes). The cases are in pixel_cases.cpp, which each
@@ -23,6 +24,7 @@
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 #include "veskel/internal/platform/pixel.h"
+#include "veskel/internal/shaderir/program.h"
 
 namespace veskel::graphicsdriver::drivertest {
 
@@ -71,6 +73,11 @@ class QueueDrawing {
 
 // The identity colour matrix as the driver sees it, for direct draws.
 const ColorM& IdentityColorM();
+
+// A custom shader's program record: the eight preserved uniforms followed by
+// `user` (named "u0", "u1", ...), four textures. Its GLSL or HLSL comes from
+// the test (SetGLSLCompiler, SetHLSLCompiler of the drivers).
+std::shared_ptr<shaderir::Program> CustomProgram(std::vector<shaderir::Type> user);
 
 // A driver ready to be initialised, with whatever it needs around it (a
 // window with a current context for OpenGL).

@@ -4,9 +4,7 @@
 // drawing helpers).
 #pragma once
 
-#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "base/testing.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
@@ -14,11 +12,11 @@
 #include "veskel/internal/graphicsdriver/opengl/functions.h"
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 #include "veskel/internal/platform/glfixture.h"
-#include "veskel/internal/shaderir/program.h"
 
 namespace veskel::graphicsdriver::opengl {
 
 using base::PanicMessage;
+using drivertest::CustomProgram;
 using drivertest::IdentityColorM;
 using drivertest::Pixels;
 using drivertest::Quad;
@@ -54,11 +52,6 @@ class DriverTest : public GLFixture, protected drivertest::QueueDrawing {
 
   Graphics graphics_;
 };
-
-// A custom shader's program record: the eight preserved uniforms followed by
-// `user`, four textures. Its GLSL comes from the test (see
-// Graphics::SetGLSLCompiler).
-std::shared_ptr<shaderir::Program> CustomProgram(std::vector<shaderir::Type> user);
 
 // A vertex shader in the GLSL back end's naming: U7 is the projection, V0
 // the source position, V1 the colour scale.
