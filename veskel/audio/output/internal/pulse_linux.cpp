@@ -2,7 +2,7 @@
 // the write callback, which mixes exactly what it asks for.
 #include <pulse/pulseaudio.h>
 
-#include "veskel/audio/output/system_linux.h"
+#include "veskel/audio/output/internal/system_linux.h"
 
 namespace veskel::audio::output {
 

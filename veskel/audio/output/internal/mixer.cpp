@@ -1,4 +1,4 @@
-#include "veskel/audio/output/mixer.h"
+#include "veskel/audio/output/internal/mixer.h"
 
 #include <algorithm>
 #include <cmath>
