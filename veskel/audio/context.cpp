@@ -2,7 +2,7 @@
 #include <unordered_set>
 
 #include "base/fatal.h"
-#include "veskel/audio/player_impl.h"
+#include "veskel/audio/internal/player_impl.h"
 #include "veskel/internal/hooks/hooks.h"
 
 namespace veskel::audio {

@@ -1,4 +1,4 @@
-#include "veskel/audio/player_impl.h"
+#include "veskel/audio/internal/player_impl.h"
 
 namespace veskel::audio {
 

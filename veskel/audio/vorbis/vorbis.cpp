@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "veskel/audio/internal/convert/convert.h"
-#include "veskel/audio/vorbis/decoder.h"
+#include "veskel/audio/vorbis/internal/decoder.h"
 
 namespace veskel::audio::vorbis {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "veskel/audio/audio.h"
-#include "veskel/audio/time_stream.h"
+#include "veskel/audio/internal/time_stream.h"
 
 namespace veskel::audio {
 

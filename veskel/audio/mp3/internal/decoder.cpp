@@ -1,4 +1,4 @@
-#include "veskel/audio/mp3/decoder.h"
+#include "veskel/audio/mp3/internal/decoder.h"
 
 #include <mpg123.h>
 #include <sys/types.h>

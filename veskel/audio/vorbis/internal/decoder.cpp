@@ -1,4 +1,4 @@
-#include "veskel/audio/vorbis/decoder.h"
+#include "veskel/audio/vorbis/internal/decoder.h"
 
 #include <vorbis/vorbisfile.h>
 

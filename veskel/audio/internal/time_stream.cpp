@@ -1,4 +1,4 @@
-#include "veskel/audio/time_stream.h"
+#include "veskel/audio/internal/time_stream.h"
 
 #include "base/fatal.h"
 
