@@ -95,6 +95,12 @@ std::vector<int16_t> Samples(const std::string& bytes) {
   return s;
 }
 
+std::vector<int16_t> LeftSamples(const std::vector<int16_t>& interleaved) {
+  std::vector<int16_t> left;
+  for (size_t i = 0; i < interleaved.size(); i += 2) left.push_back(interleaved[i]);
+  return left;
+}
+
 int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
   int d = 0;
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) d = std::max(d, std::abs(a[i] - b[i]));
