@@ -8,7 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "veskel/audio/internal/output/output.h"
+#include "veskel/audio/audiotest/audiotest.h"
+#include "veskel/audio/output/output.h"
 
 namespace veskel::audio::output {
 namespace {
@@ -56,13 +57,6 @@ class Source final : public stream::Reader {
   int64_t pos_ = 0;
 };
 
-// The left samples of the frames pumped.
-std::vector<int16_t> Left(const std::vector<int16_t>& interleaved) {
-  std::vector<int16_t> left;
-  for (size_t i = 0; i < interleaved.size(); i += 2) left.push_back(interleaved[i]);
-  return left;
-}
-
 std::vector<int16_t> Ramp(int64_t from, int64_t count) {
   std::vector<int16_t> r;
   for (int64_t i = from; i < from + count; ++i) r.push_back(static_cast<int16_t>(i % 30000));
@@ -94,7 +88,8 @@ TEST_P(FillTest, PlayFillsHalfASecondBeforeReturning) {
   std::vector<int16_t> heard;
   while (static_cast<int64_t>(heard.size()) < c.frames) {
     out->WaitFilled();
-    const auto left = Left(out->Pump(std::min<int64_t>(4800, c.frames - static_cast<int64_t>(heard.size()))));
+    const auto left =
+        audiotest::LeftSamples(out->Pump(std::min<int64_t>(4800, c.frames - static_cast<int64_t>(heard.size()))));
     heard.insert(heard.end(), left.begin(), left.end());
   }
   EXPECT_EQ(heard, Ramp(0, c.frames));
@@ -150,30 +145,30 @@ TEST(Output, ResetDropsTheBufferAndPlayGoesOnFromTheStream) {
   auto src = std::make_shared<Source>(3 * kRate);
   auto p = out->NewPlayer(src);
   p->Play();
-  EXPECT_EQ(Left(out->Pump(10)), Ramp(0, 10));
+  EXPECT_EQ(audiotest::LeftSamples(out->Pump(10)), Ramp(0, 10));
   p->Reset();
   EXPECT_FALSE(p->IsPlaying());
-  EXPECT_EQ(Left(out->Pump(10)), std::vector<int16_t>(10, 0));
+  EXPECT_EQ(audiotest::LeftSamples(out->Pump(10)), std::vector<int16_t>(10, 0));
   const int64_t at = src->pos() / 4;
   EXPECT_GE(at, kHalfSecond);
   p->Play();
-  EXPECT_EQ(Left(out->Pump(10)), Ramp(at, 10)) << "nothing of the dropped buffer is heard";
+  EXPECT_EQ(audiotest::LeftSamples(out->Pump(10)), Ramp(at, 10)) << "nothing of the dropped buffer is heard";
 }
 
 TEST(Output, PauseKeepsTheBufferAndVolumeActsOnBufferedData) {
   auto out = NewManualContext(kRate);
   auto p = out->NewPlayer(std::make_shared<Source>(kRate));
   p->Play();
-  EXPECT_EQ(Left(out->Pump(10)), Ramp(0, 10));
+  EXPECT_EQ(audiotest::LeftSamples(out->Pump(10)), Ramp(0, 10));
   p->Pause();
   EXPECT_FALSE(p->IsPlaying());
-  EXPECT_EQ(Left(out->Pump(10)), std::vector<int16_t>(10, 0));
+  EXPECT_EQ(audiotest::LeftSamples(out->Pump(10)), std::vector<int16_t>(10, 0));
   p->SetVolume(0.5);
   p->Play();
   std::vector<int16_t> half;
   // Rounded to the nearest, ties to even.
   for (int16_t v : Ramp(10, 10)) half.push_back(static_cast<int16_t>(std::lrint(v * 0.5)));
-  EXPECT_EQ(Left(out->Pump(10)), half);
+  EXPECT_EQ(audiotest::LeftSamples(out->Pump(10)), half);
 }
 
 TEST(Output, ReadFailureBecomesThePlayersErrorAndClosesIt) {
@@ -264,10 +259,10 @@ TEST(Output, SuspendedOutputAdvancesNoPlayer) {
   auto p = out->NewPlayer(std::make_shared<Source>(kRate));
   p->Play();
   ASSERT_TRUE(out->Suspend().has_value());
-  EXPECT_EQ(Left(out->Pump(10)), std::vector<int16_t>(10, 0));
+  EXPECT_EQ(audiotest::LeftSamples(out->Pump(10)), std::vector<int16_t>(10, 0));
   EXPECT_TRUE(p->IsPlaying()) << "players keep their state";
   ASSERT_TRUE(out->Resume().has_value());
-  EXPECT_EQ(Left(out->Pump(10)), Ramp(0, 10));
+  EXPECT_EQ(audiotest::LeftSamples(out->Pump(10)), Ramp(0, 10));
 }
 
 }  // namespace

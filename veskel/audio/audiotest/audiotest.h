@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio::audiotest {
 
@@ -24,6 +24,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::optional<double> StatValue(const std::string& statOutput, const std::string& key);
 // Little-endian 16-bit samples of raw bytes.
 std::vector<int16_t> Samples(const std::string& bytes);
+// The left samples of interleaved stereo samples.
+std::vector<int16_t> LeftSamples(const std::vector<int16_t>& interleaved);
 // The largest difference between two sample sequences, over the shorter's
 // length.
 int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b);

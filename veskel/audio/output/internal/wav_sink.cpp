@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "veskel/audio/internal/output/backend.h"
+#include "veskel/audio/output/internal/backend.h"
 
 namespace veskel::audio::output {
 

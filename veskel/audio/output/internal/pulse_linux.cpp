@@ -2,7 +2,7 @@
 // the write callback, which mixes exactly what it asks for.
 #include <pulse/pulseaudio.h>
 
-#include "veskel/audio/internal/output/system_linux.h"
+#include "veskel/audio/output/internal/system_linux.h"
 
 namespace veskel::audio::output {
 
@@ -67,24 +67,24 @@ void Pulse::OnStreamState(pa_stream* st, void* self) {
 
 void Pulse::OnWrite(pa_stream* st, size_t nbytes, void* self) {
   auto* p = static_cast<Pulse*>(self);
-  while (nbytes >= static_cast<size_t>(stream::kBytesPerSample)) {
+  while (nbytes >= static_cast<size_t>(stream::BytesPerSample)) {
     void* data = nullptr;
     size_t n = nbytes;
     if (pa_stream_begin_write(st, &data, &n) < 0 || !data) {
       p->setErr(p->failure("no output buffer"));
       return;
     }
-    const size_t frames = n / stream::kBytesPerSample;
+    const size_t frames = n / stream::BytesPerSample;
     if (frames == 0) {
       pa_stream_cancel_write(st);
       return;
     }
     p->mixer_->Mix(std::span(static_cast<int16_t*>(data), frames * 2));
-    if (pa_stream_write(st, data, frames * stream::kBytesPerSample, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+    if (pa_stream_write(st, data, frames * stream::BytesPerSample, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
       p->setErr(p->failure("writing failed"));
       return;
     }
-    nbytes -= frames * stream::kBytesPerSample;
+    nbytes -= frames * stream::BytesPerSample;
   }
 }
 
@@ -116,7 +116,7 @@ base::Result<> Pulse::Open() {
   if (!stream_) return base::Fail(failure("cannot make a stream"));
   pa_stream_set_state_callback(stream_, OnStreamState, this);
   pa_stream_set_write_callback(stream_, OnWrite, this);
-  const auto bytesOf = [&](int64_t ms) { return static_cast<uint32_t>(rate * ms / 1000 * stream::kBytesPerSample); };
+  const auto bytesOf = [&](int64_t ms) { return static_cast<uint32_t>(rate * ms / 1000 * stream::BytesPerSample); };
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.tlength = bytesOf(kTargetMs);

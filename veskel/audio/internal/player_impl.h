@@ -1,14 +1,30 @@
-// What a Player handle holds; the context's registry shares it while it
-// plays.
+// What a Player handle holds, which the context's registry shares while it
+// plays, and the context's opener of the output device.
 #pragma once
 
 #include <memory>
 #include <mutex>
 
 #include "veskel/audio/audio.h"
-#include "veskel/audio/time_stream.h"
+#include "veskel/audio/internal/time_stream.h"
 
 namespace veskel::audio {
+
+// Opens the output device once, when a player first needs it.
+class PlayerFactory {
+ public:
+  PlayerFactory(int64_t sampleRate, output::Opener open) : sampleRate_(sampleRate), open_(std::move(open)) {}
+
+  base::Result<> InitContextIfNeeded();
+  // The open device, or none.
+  std::shared_ptr<output::Context> Device();
+
+ private:
+  std::mutex m_;
+  const int64_t sampleRate_;
+  output::Opener open_;
+  std::shared_ptr<output::Context> context_;
+};
 
 class PlayerImpl : public std::enable_shared_from_this<PlayerImpl> {
  public:

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "veskel/audio/internal/output/mixer.h"
+#include "veskel/audio/output/internal/mixer.h"
 
 namespace veskel::audio::output {
 

@@ -1,4 +1,4 @@
-#include "veskel/audio/mp3/decoder.h"
+#include "veskel/audio/mp3/internal/decoder.h"
 
 #include <mpg123.h>
 #include <sys/types.h>
@@ -16,15 +16,15 @@ constexpr long kPreframes = 16;
 mpg123_ssize_t ReadInput(void* handle, void* buf, size_t n) {
   auto* src = static_cast<stream::ReadSeeker*>(handle);
   stream::ReadResult r = src->Read(std::span(static_cast<uint8_t*>(buf), n));
-  if (r.failed()) return -1;
-  return static_cast<mpg123_ssize_t>(std::clamp<int64_t>(r.n, 0, static_cast<int64_t>(n)));
+  if (r.Failed()) return -1;
+  return static_cast<mpg123_ssize_t>(std::clamp<int64_t>(r.N, 0, static_cast<int64_t>(n)));
 }
 
 off_t SeekInput(void* handle, off_t offset, int whence) {
   auto* src = static_cast<stream::ReadSeeker*>(handle);
-  const stream::Whence w = whence == SEEK_CUR   ? stream::Whence::kCurrent
-                           : whence == SEEK_END ? stream::Whence::kEnd
-                                                : stream::Whence::kStart;
+  const stream::Whence w = whence == SEEK_CUR   ? stream::Whence::Current
+                           : whence == SEEK_END ? stream::Whence::End
+                                                : stream::Whence::Start;
   auto at = src->Seek(offset, w);
   if (!at || *at != static_cast<off_t>(*at)) return -1;
   return static_cast<off_t>(*at);
@@ -69,7 +69,7 @@ base::Result<std::shared_ptr<Decoder>> Decoder::Open(std::shared_ptr<stream::Rea
   const off_t frames = mpg123_length(d->h_);
   if (frames < 0) return base::Fail(d->failure("unknown length"));
   d->rate_ = rate;
-  d->length_ = static_cast<int64_t>(frames) * stream::kBytesPerSample;
+  d->length_ = static_cast<int64_t>(frames) * stream::BytesPerSample;
   return d;
 }
 
@@ -106,12 +106,12 @@ stream::ReadResult Decoder::Read(std::span<uint8_t> buf) {
 
 base::Result<int64_t> Decoder::Seek(int64_t offset, stream::Whence whence) {
   int64_t target = offset;
-  if (whence == stream::Whence::kCurrent) target = pos_ + offset;
-  if (whence == stream::Whence::kEnd) target = length_ + offset;
+  if (whence == stream::Whence::Current) target = pos_ + offset;
+  if (whence == stream::Whence::End) target = length_ + offset;
   if (target < 0) return base::Fail("mp3: seek to a negative position");
-  const off_t at = mpg123_seek(h_, static_cast<off_t>(std::min(target, length_) / stream::kBytesPerSample), SEEK_SET);
+  const off_t at = mpg123_seek(h_, static_cast<off_t>(std::min(target, length_) / stream::BytesPerSample), SEEK_SET);
   if (at < 0) return base::Fail(failure("seek failed"));
-  pos_ = static_cast<int64_t>(at) * stream::kBytesPerSample;
+  pos_ = static_cast<int64_t>(at) * stream::BytesPerSample;
   ended_ = false;
   return pos_;
 }

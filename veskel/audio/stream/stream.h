@@ -7,8 +7,8 @@
 // failure. Seekable streams also move to a byte offset.
 //
 //   auto r = src.Read(buf);
-//   consume(buf.first(r.n));
-//   if (r.err) return IsEndOfStream(*r.err) ? done() : fail(*r.err);
+//   consume(buf.first(r.N));
+//   if (r.Err) return IsEndOfStream(*r.Err) ? done() : fail(*r.Err);
 #pragma once
 
 #include <cstdint>
@@ -21,24 +21,24 @@
 
 namespace veskel::audio::stream {
 
-inline constexpr int64_t kChannelNum = 2;
-inline constexpr int64_t kBitDepthInBytes = 2;
-inline constexpr int64_t kBytesPerSample = kChannelNum * kBitDepthInBytes;
+inline constexpr int64_t ChannelNum = 2;
+inline constexpr int64_t BitDepthInBytes = 2;
+inline constexpr int64_t BytesPerSample = ChannelNum * BitDepthInBytes;
 
 // The distinct end-of-data error ("EOF").
 const base::Error& EndOfStream();
 bool IsEndOfStream(const base::Error& err);
 
 struct ReadResult {
-  int64_t n = 0;
-  std::optional<base::Error> err;
+  int64_t N = 0;
+  std::optional<base::Error> Err;
 
-  bool eof() const { return err && IsEndOfStream(*err); }
+  bool Ended() const { return Err && IsEndOfStream(*Err); }
   // A failure other than the end of data.
-  bool failed() const { return err && !IsEndOfStream(*err); }
+  bool Failed() const { return Err && !IsEndOfStream(*Err); }
 };
 
-enum class Whence { kStart, kCurrent, kEnd };
+enum class Whence { Start, Current, End };
 
 class Reader {
  public:
@@ -55,6 +55,22 @@ class ReadSeeker : public Reader {
 // Reads until `buf` is full, the data ends or a read fails. The count is
 // everything read; the error is the failure or the end, if any was met.
 ReadResult ReadFull(Reader& r, std::span<uint8_t> buf);
+
+// A seekable stream of a known length in bytes: what the WAV and Vorbis
+// decoders hand out, their chain of converters behind it.
+class SizedReadSeeker final : public ReadSeeker {
+ public:
+  SizedReadSeeker(std::shared_ptr<ReadSeeker> inner, int64_t size) : inner_(std::move(inner)), size_(size) {}
+
+  ReadResult Read(std::span<uint8_t> buf) override { return inner_->Read(buf); }
+  base::Result<int64_t> Seek(int64_t offset, Whence whence) override { return inner_->Seek(offset, whence); }
+  // The stream's length in bytes.
+  int64_t Length() const { return size_; }
+
+ private:
+  std::shared_ptr<ReadSeeker> inner_;
+  int64_t size_;
+};
 
 // A seekable stream over bytes in memory (the file bytes of a sound).
 class BytesReader final : public ReadSeeker {

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "veskel/audio/internal/output/backend.h"
+#include "veskel/audio/output/internal/backend.h"
 
 namespace veskel::audio::output {
 

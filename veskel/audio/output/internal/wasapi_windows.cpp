@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "veskel/audio/internal/output/backend.h"
+#include "veskel/audio/output/internal/backend.h"
 
 namespace veskel::audio::output {
 

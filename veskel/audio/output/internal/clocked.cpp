@@ -3,7 +3,7 @@
 #include <mutex>
 #include <thread>
 
-#include "veskel/audio/internal/output/backend.h"
+#include "veskel/audio/output/internal/backend.h"
 
 namespace veskel::audio::output {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "veskel/audio/internal/output/output.h"
+#include "veskel/audio/output/output.h"
 
 namespace veskel::audio::output {
 
@@ -25,7 +25,7 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
 
   int64_t sampleRate() const { return sampleRate_; }
   // Half a second of frames, in bytes.
-  int64_t bufferBytes() const { return sampleRate_ / 2 * stream::kBytesPerSample; }
+  int64_t bufferBytes() const { return sampleRate_ / 2 * stream::BytesPerSample; }
 
   std::shared_ptr<Player> NewPlayer(std::shared_ptr<stream::Reader> src);
 

@@ -1,7 +1,7 @@
 // The Linux outputs behind OpenSystemBackend.
 #pragma once
 
-#include "veskel/audio/internal/output/backend.h"
+#include "veskel/audio/output/internal/backend.h"
 
 namespace veskel::audio::output {
 

@@ -1,4 +1,4 @@
-#include "veskel/audio/internal/output/system_linux.h"
+#include "veskel/audio/output/internal/system_linux.h"
 
 namespace veskel::audio::output {
 

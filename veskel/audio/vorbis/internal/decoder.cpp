@@ -1,4 +1,4 @@
-#include "veskel/audio/vorbis/decoder.h"
+#include "veskel/audio/vorbis/internal/decoder.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -13,20 +13,20 @@ size_t ReadInput(void* ptr, size_t size, size_t nmemb, void* handle) {
   auto* src = static_cast<stream::ReadSeeker*>(handle);
   if (size == 0) return 0;
   stream::ReadResult r = src->Read(std::span(static_cast<uint8_t*>(ptr), size * nmemb));
-  if (r.failed()) return 0;
-  return static_cast<size_t>(std::max<int64_t>(r.n, 0)) / size;
+  if (r.Failed()) return 0;
+  return static_cast<size_t>(std::max<int64_t>(r.N, 0)) / size;
 }
 
 int SeekInput(void* handle, ogg_int64_t offset, int whence) {
   auto* src = static_cast<stream::ReadSeeker*>(handle);
-  const stream::Whence w = whence == SEEK_CUR   ? stream::Whence::kCurrent
-                           : whence == SEEK_END ? stream::Whence::kEnd
-                                                : stream::Whence::kStart;
+  const stream::Whence w = whence == SEEK_CUR   ? stream::Whence::Current
+                           : whence == SEEK_END ? stream::Whence::End
+                                                : stream::Whence::Start;
   return src->Seek(offset, w) ? 0 : -1;
 }
 
 long TellInput(void* handle) {
-  auto at = static_cast<stream::ReadSeeker*>(handle)->Seek(0, stream::Whence::kCurrent);
+  auto at = static_cast<stream::ReadSeeker*>(handle)->Seek(0, stream::Whence::Current);
   return at ? static_cast<long>(*at) : -1;
 }
 

@@ -1,4 +1,4 @@
-#include "veskel/audio/internal/audiotest/audiotest.h"
+#include "veskel/audio/audiotest/audiotest.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +95,12 @@ std::vector<int16_t> Samples(const std::string& bytes) {
   return s;
 }
 
+std::vector<int16_t> LeftSamples(const std::vector<int16_t>& interleaved) {
+  std::vector<int16_t> left;
+  for (size_t i = 0; i < interleaved.size(); i += 2) left.push_back(interleaved[i]);
+  return left;
+}
+
 int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
   int d = 0;
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) d = std::max(d, std::abs(a[i] - b[i]));
@@ -108,9 +114,9 @@ std::string ReadAll(stream::Reader& r, size_t chunk) {
   // hanging it.
   for (int reads = 0; reads < 1000000; ++reads) {
     auto res = r.Read(buf);
-    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(res.n));
-    if (res.err) {
-      EXPECT_TRUE(res.eof()) << res.err->Message();
+    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(res.N));
+    if (res.Err) {
+      EXPECT_TRUE(res.Ended()) << res.Err->Message();
       return out;
     }
   }

@@ -1,4 +1,4 @@
-#include "veskel/audio/time_stream.h"
+#include "veskel/audio/internal/time_stream.h"
 
 #include "base/fatal.h"
 
@@ -7,7 +7,7 @@ namespace veskel::audio {
 base::Result<std::shared_ptr<TimeStream>> TimeStream::New(std::shared_ptr<stream::Reader> src, int64_t sampleRate) {
   int64_t pos = 0;
   if (auto* s = dynamic_cast<stream::ReadSeeker*>(src.get())) {
-    auto at = s->Seek(0, stream::Whence::kCurrent);
+    auto at = s->Seek(0, stream::Whence::Current);
     if (!at) return std::unexpected(at.error());
     pos = *at;
   }
@@ -17,7 +17,7 @@ base::Result<std::shared_ptr<TimeStream>> TimeStream::New(std::shared_ptr<stream
 stream::ReadResult TimeStream::Read(std::span<uint8_t> buf) {
   std::lock_guard lock(m_);
   stream::ReadResult r = r_->Read(buf);
-  pos_ = static_cast<int64_t>(static_cast<uint64_t>(pos_) + static_cast<uint64_t>(r.n));
+  pos_ = static_cast<int64_t>(static_cast<uint64_t>(pos_) + static_cast<uint64_t>(r.N));
   return r;
 }
 
@@ -29,9 +29,9 @@ base::Result<> TimeStream::Seek(std::chrono::nanoseconds offset) {
   const auto product =
       static_cast<int64_t>(static_cast<uint64_t>(offset.count()) * 4u * static_cast<uint64_t>(sampleRate_));
   int64_t o = product / 1000000000;
-  o -= o % stream::kBytesPerSample;
-  o += pos_ % stream::kBytesPerSample;
-  auto at = s->Seek(o, stream::Whence::kStart);
+  o -= o % stream::BytesPerSample;
+  o += pos_ % stream::BytesPerSample;
+  auto at = s->Seek(o, stream::Whence::Start);
   if (!at) return std::unexpected(at.error());
   pos_ = *at;
   return {};

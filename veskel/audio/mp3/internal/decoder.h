@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 struct mpg123_handle_struct;
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio::output {
 

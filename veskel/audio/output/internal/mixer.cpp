@@ -1,4 +1,4 @@
-#include "veskel/audio/internal/output/mixer.h"
+#include "veskel/audio/output/internal/mixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,16 +81,16 @@ MixerPlayer::Fill MixerPlayer::fillLocked() {
     if (room == 0) return Fill::kFull;
     chunk_.resize(static_cast<size_t>(std::min(room, kReadChunk)));
     stream::ReadResult r = src_->Read(chunk_);
-    const int64_t n = std::clamp<int64_t>(r.n, 0, static_cast<int64_t>(chunk_.size()));
+    const int64_t n = std::clamp<int64_t>(r.N, 0, static_cast<int64_t>(chunk_.size()));
     bool failed = false;
     {
       std::lock_guard lock(m_);
       push(std::span(chunk_).first(static_cast<size_t>(n)));
-      if (r.failed()) {
-        err_ = std::move(r.err);
+      if (r.Failed()) {
+        err_ = std::move(r.Err);
         closeLocked();
         failed = true;
-      } else if (r.eof()) {
+      } else if (r.Ended()) {
         ended_ = true;
       }
     }
@@ -99,7 +99,7 @@ MixerPlayer::Fill MixerPlayer::fillLocked() {
       return Fill::kClosed;
     }
     // A stream that gives nothing without ending is asked again later.
-    if (n == 0 && !r.err) return Fill::kFull;
+    if (n == 0 && !r.Err) return Fill::kFull;
   }
 }
 
@@ -112,7 +112,7 @@ void MixerPlayer::Play() {
   if (fillLocked() == Fill::kClosed) return;
   {
     std::lock_guard lock(m_);
-    if (ended_ && count_ < stream::kBytesPerSample) return;
+    if (ended_ && count_ < stream::BytesPerSample) return;
     playing_ = true;
   }
   mixer_->wakeFiller();
@@ -188,7 +188,7 @@ void MixerPlayer::Refill() {
 void MixerPlayer::MixInto(std::span<float> acc) {
   std::lock_guard lock(m_);
   if (!playing_) return;
-  const int64_t frames = std::min<int64_t>(static_cast<int64_t>(acc.size()) / 2, count_ / stream::kBytesPerSample);
+  const int64_t frames = std::min<int64_t>(static_cast<int64_t>(acc.size()) / 2, count_ / stream::BytesPerSample);
   const float scale = volume_ / 32768.0f;
   int64_t pos = head_;
   for (int64_t i = 0; i < frames; ++i) {
@@ -197,12 +197,12 @@ void MixerPlayer::MixInto(std::span<float> acc) {
     const auto right = static_cast<int16_t>(static_cast<uint16_t>(f[2] | f[3] << 8));
     acc[static_cast<size_t>(2 * i)] += static_cast<float>(left) * scale;
     acc[static_cast<size_t>(2 * i + 1)] += static_cast<float>(right) * scale;
-    pos += stream::kBytesPerSample;
+    pos += stream::BytesPerSample;
     if (pos == capacity_) pos = 0;
   }
   head_ = pos;
-  count_ -= frames * stream::kBytesPerSample;
-  if (ended_ && count_ < stream::kBytesPerSample) {
+  count_ -= frames * stream::BytesPerSample;
+  if (ended_ && count_ < stream::BytesPerSample) {
     // All mixed; a trailing part of a frame is dropped.
     playing_ = false;
     count_ = 0;

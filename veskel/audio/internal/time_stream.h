@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio {
 

@@ -1,4 +1,4 @@
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,11 +14,11 @@ bool IsEndOfStream(const base::Error& err) { return err.Is(EndOfStream()); }
 
 ReadResult ReadFull(Reader& r, std::span<uint8_t> buf) {
   ReadResult total;
-  while (total.n < static_cast<int64_t>(buf.size())) {
-    ReadResult part = r.Read(buf.subspan(static_cast<size_t>(total.n)));
-    total.n += part.n;
-    if (part.err) {
-      total.err = std::move(part.err);
+  while (total.N < static_cast<int64_t>(buf.size())) {
+    ReadResult part = r.Read(buf.subspan(static_cast<size_t>(total.N)));
+    total.N += part.N;
+    if (part.Err) {
+      total.Err = std::move(part.Err);
       break;
     }
   }
@@ -40,8 +40,8 @@ ReadResult BytesReader::Read(std::span<uint8_t> buf) {
 
 base::Result<int64_t> BytesReader::Seek(int64_t offset, Whence whence) {
   int64_t base = 0;
-  if (whence == Whence::kCurrent) base = pos_;
-  if (whence == Whence::kEnd) base = static_cast<int64_t>(bytes_->size());
+  if (whence == Whence::Current) base = pos_;
+  if (whence == Whence::End) base = static_cast<int64_t>(bytes_->size());
   // Through unsigned arithmetic: a hostile offset wraps instead of overflowing.
   const int64_t target = static_cast<int64_t>(static_cast<uint64_t>(base) + static_cast<uint64_t>(offset));
   if (target < 0) return base::Fail("stream: BytesReader.Seek: negative position");

@@ -3,7 +3,7 @@
 // of the streams is left out: it depends on the streams).
 #include <benchmark/benchmark.h>
 
-#include "veskel/audio/internal/output/mixer.h"
+#include "veskel/audio/output/internal/mixer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "veskel/audio/internal/output/system_linux.h"
+#include "veskel/audio/output/internal/system_linux.h"
 
 namespace veskel::audio::output {
 

@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "veskel/audio/internal/convert/convert.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio::vorbis {
 
-class Decoder final : public convert::FloatReader {
+class Decoder final {
  public:
   static base::Result<std::shared_ptr<Decoder>> Open(std::shared_ptr<stream::ReadSeeker> src);
-  ~Decoder() override;
+  ~Decoder();
 
   int64_t Channels() const { return channels_; }
   int64_t SampleRate() const { return rate_; }
   int64_t LengthInFrames() const { return frames_; }
   // Interleaved samples; the end of the data is the end of stream.
-  stream::ReadResult Read(std::span<float> buf) override;
+  stream::ReadResult Read(std::span<float> buf);
   base::Result<> SetPosition(int64_t frame);
   // The user comments of the first logical stream ("KEY=value"), in order.
   std::vector<std::string> Comments();
