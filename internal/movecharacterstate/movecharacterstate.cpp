@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "internal/data/character_screen_args.h"
+#include "internal/path/memoized_map.h"
 #include "internal/path/path.h"
 
 namespace movecharacterstate {
@@ -89,8 +90,10 @@ bool State::IsTerminated(GameState& game) const {
 
 void State::PlanTarget(GameState& game, const character::Character& c, character::Point target) {
   const character::Point from = c.Position();
-  MapForPath map(game, c.Through(), s_.Args->IgnoreCharacters, game.RoomSize());
-  const path::Result found = path::Calc(map, from.X, from.Y, target.X, target.Y, true, diagonal_);
+  const std::pair<int64_t, int64_t> roomSize = game.RoomSize();
+  MapForPath map(game, c.Through(), s_.Args->IgnoreCharacters, roomSize);
+  path::MemoizedMap once(map, roomSize.first, roomSize.second);
+  const path::Result found = path::Calc(once, from.X, from.Y, target.X, target.Y, true, diagonal_);
   if (found.route && !found.route->empty()) {
     s_.Path = {found.route->front()};
     s_.DistanceCount = 1;
