@@ -2,24 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <tuple>
 
 #include "base/fatal.h"
+#include "internal/character/wrapping.h"
 
 namespace camera {
-namespace {
-
-// Truncated toward zero, the ends of the range for values beyond it.
-int64_t Truncate(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(value);
-}
-
-}  // namespace
-
 std::optional<std::pair<double, double>> Camera::CharacterPoint(Game& game, int64_t eventID) {
   const character::Character* c = game.CharacterInCurrentRoom(eventID);
   if (c == nullptr) c = game.CharacterInCurrentRoom(character::PlayerEventID);
@@ -35,7 +23,7 @@ base::Result<interpolation::I> Camera::Glide(double tx, double ty, std::string_v
     ticks = value;
   } else if (valueType == "speed") {
     // Pixels per second at 60 ticks a second.
-    if (value > 0) ticks = Truncate(60 * std::hypot(tx - s_.X, ty - s_.Y) / static_cast<double>(value));
+    if (value > 0) ticks = character::TruncateToInt64(60 * std::hypot(tx - s_.X, ty - s_.Y) / static_cast<double>(value));
   } else {
     return base::Fail("camera: invalid valueType: %s", valueType);
   }
@@ -62,7 +50,7 @@ base::Result<> Camera::FocusMap(Game& game, int64_t x, int64_t y, std::string_vi
 base::Result<> Camera::FocusCharacter(Game& game, int64_t eventID, std::string_view valueType, int64_t value,
                                       std::string_view tweenType, bool follow) {
   const auto [x, y] = CharacterPoint(game, eventID).value_or(std::pair{s_.X, s_.Y});
-  if (!follow) return FocusMap(game, Truncate(x), Truncate(y), valueType, value, tweenType, 0.5, 0.5);
+  if (!follow) return FocusMap(game, character::TruncateToInt64(x), character::TruncateToInt64(y), valueType, value, tweenType, 0.5, 0.5);
   base::Result<interpolation::I> glide = Glide(x, y, valueType, value, tweenType);
   if (!glide) return base::Fail(glide.error());
   s_.TargetType = TargetTypeCharacter;
@@ -78,7 +66,7 @@ base::Result<> Camera::FocusAnimationNode(Game& game, int64_t animationID, std::
   const NodePosition node = game.AnimationNodePosition(animationID, nodeName);
   const double x = node.Found ? node.X : s_.X;
   const double y = node.Found ? node.Y : s_.Y;
-  if (!follow) return FocusMap(game, Truncate(x), Truncate(y), valueType, value, tweenType, 0.5, 0.5);
+  if (!follow) return FocusMap(game, character::TruncateToInt64(x), character::TruncateToInt64(y), valueType, value, tweenType, 0.5, 0.5);
   base::Result<interpolation::I> glide = Glide(x, y, valueType, value, tweenType);
   if (!glide) return base::Fail(glide.error());
   s_.TargetType = TargetTypeAnimationNode;
@@ -138,6 +126,6 @@ void Camera::Step(Game& game) {
   s_.Y += (cy - s_.Y) * share;
 }
 
-character::Point Camera::FocusingPoint() const { return {Truncate(s_.X), Truncate(s_.Y)}; }
+character::Point Camera::FocusingPoint() const { return {character::TruncateToInt64(s_.X), character::TruncateToInt64(s_.Y)}; }
 
 }  // namespace camera

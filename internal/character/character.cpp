@@ -1,8 +1,5 @@
 #include "internal/character/character.h"
 
-#include <cmath>
-#include <limits>
-
 #include "base/fatal.h"
 #include "internal/assets/names.h"
 #include "internal/character/wrapping.h"
@@ -11,14 +8,6 @@
 
 namespace character {
 namespace {
-
-// Truncated toward zero, the ends of the range for values beyond it.
-int64_t ToInt64(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(value);
-}
 
 struct Step {
   int64_t dx = 0;
@@ -276,7 +265,7 @@ void Character::Update() {
     const double rate = s_.OpacityMaxCount > 0 ? 1 - static_cast<double>(s_.OpacityCount) /
                                                          static_cast<double>(s_.OpacityMaxCount)
                                                : 1;
-    s_.Opacity = ToInt64((1 - rate) * static_cast<double>(s_.OrigOpacity) +
+    s_.Opacity = TruncateToInt64((1 - rate) * static_cast<double>(s_.OrigOpacity) +
                          rate * static_cast<double>(s_.TargetOpacity));
   } else {
     s_.Opacity = s_.TargetOpacity;

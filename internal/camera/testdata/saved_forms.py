@@ -16,6 +16,9 @@ import sys
 
 import msgpack
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../../tools/pymsgpack"))
+import packed_files  # noqa: E402
+
 
 def tween(src, dst, count, max_count, kind):
     return {"src": src, "dst": dst, "count": count, "maxCount": max_count, "tweenType": kind}
@@ -45,28 +48,8 @@ def read_back():
     ]
 
 
-def files():
-    return {
+if __name__ == "__main__":
+    packed_files.main({
         "written.msgpack": msgpack.packb(written(), use_bin_type=True),
         "read_back.msgpack": msgpack.packb(read_back(), use_bin_type=True),
-    }
-
-
-def main():
-    mode, folder = sys.argv[1], sys.argv[2]
-    failed = False
-    for name, content in files().items():
-        path = os.path.join(folder, name)
-        if mode == "write":
-            with open(path, "wb") as f:
-                f.write(content)
-        else:
-            with open(path, "rb") as f:
-                if f.read() != content:
-                    print("%s differs from what python3-msgpack packs" % path)
-                    failed = True
-    sys.exit(1 if failed else 0)
-
-
-if __name__ == "__main__":
-    main()
+    })

@@ -17,6 +17,9 @@ import sys
 
 import msgpack
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../../tools/pymsgpack"))
+import packed_files  # noqa: E402
+
 UP, RIGHT, DOWN, LEFT = 0, 1, 2, 3
 OLD_X, OLD_Y, NEW_X, NEW_Y, COMPLETED, EVENT_MOVED, EVENT_EXECUTING = range(4096, 4103)
 PLAYER = -1
@@ -122,25 +125,5 @@ def program():
     return out
 
 
-def files():
-    return {"player_move_program.msgpack": msgpack.packb(program(), use_bin_type=True)}
-
-
-def main():
-    mode, folder = sys.argv[1], sys.argv[2]
-    failed = False
-    for name, content in files().items():
-        path = os.path.join(folder, name)
-        if mode == "write":
-            with open(path, "wb") as f:
-                f.write(content)
-        else:
-            with open(path, "rb") as f:
-                if f.read() != content:
-                    print("%s differs from what python3-msgpack packs" % path)
-                    failed = True
-    sys.exit(1 if failed else 0)
-
-
 if __name__ == "__main__":
-    main()
+    packed_files.main({"player_move_program.msgpack": msgpack.packb(program(), use_bin_type=True)})

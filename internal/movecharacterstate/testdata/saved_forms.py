@@ -16,6 +16,9 @@ import sys
 
 import msgpack
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../../tools/pymsgpack"))
+import packed_files  # noqa: E402
+
 
 def args(kind, dir=0, distance=0, x=0, y=0, value_type="constant", ignore=False, diagonal=False):
     return {"type": kind, "dir": dir, "distance": distance, "x": x, "y": y, "valueType": value_type,
@@ -52,28 +55,8 @@ def extra_keys():
     ]
 
 
-def files():
-    return {
+if __name__ == "__main__":
+    packed_files.main({
         "written.msgpack": msgpack.packb(written(), use_bin_type=True),
         "extra_keys.msgpack": msgpack.packb(extra_keys(), use_bin_type=True),
-    }
-
-
-def main():
-    mode, folder = sys.argv[1], sys.argv[2]
-    failed = False
-    for name, content in files().items():
-        path = os.path.join(folder, name)
-        if mode == "write":
-            with open(path, "wb") as f:
-                f.write(content)
-        else:
-            with open(path, "rb") as f:
-                if f.read() != content:
-                    print("%s differs from what python3-msgpack packs" % path)
-                    failed = True
-    sys.exit(1 if failed else 0)
-
-
-if __name__ == "__main__":
-    main()
+    })
