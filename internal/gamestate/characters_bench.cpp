@@ -128,9 +128,11 @@ void Walk(benchmark::State& state, const char* kind) {
     data::CommandArgsMoveCharacter args;
     args.Type = kind;
     args.Distance = 1 + static_cast<int64_t>(random() % 4);
-    const character::Point to = freeTile(occupants.events[static_cast<size_t>(id - 1)].Position());
-    args.X = to.X;
-    args.Y = to.Y;
+    if (args.Type == "target") {
+      const character::Point to = freeTile(occupants.events[static_cast<size_t>(id - 1)].Position());
+      args.X = to.X;
+      args.Y = to.Y;
+    }
     return *movecharacterstate::New(game, 1, 1, id, args, true);
   };
   for (auto _ : state) {
