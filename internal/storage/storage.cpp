@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "internal/gamelog/gamelog.h"
 #include "internal/osfile/osfile.h"
+#include "internal/storage/atomic_write.h"
 #include "internal/storage/files.h"
 
 namespace storage {
@@ -13,11 +14,11 @@ namespace storage {
 namespace {
 
 struct State {
-  std::mutex path_mu;
-  std::string local, cloud;
-  std::mutex write_file_mu;  // held for the whole of every write
-  Files system;
-  Files* files = &system;
+  std::mutex PathMutex;
+  std::string Local, Cloud;
+  std::mutex WriteFileMutex;  // held for the whole of every write of this process
+  Files System;
+  Files* Current = &System;
 };
 
 State& TheState() {
@@ -25,7 +26,7 @@ State& TheState() {
   return *state;
 }
 
-Files& Ops() { return *TheState().files; }
+Files& Ops() { return *TheState().Current; }
 
 std::string LocalFile(const char* name) {
   std::string dir = LocalStoragePath();
@@ -93,36 +94,9 @@ base::Result<std::optional<Bytes>> LoadAlone(const std::string& path, const Chec
   return bytes;
 }
 
-base::Result<void> AtomicWriteFile(const std::string& path, std::span<const uint8_t> bytes, bool backup) {
-  State& state = TheState();
-  std::lock_guard lock(state.write_file_mu);
-  Files& ops = Ops();
-  std::string dir = osfile::Dir(path);
-  if (auto made = ops.MakeDirs(dir); !made) return made;
-  std::string tmp = path + ".tmp";
-  if (auto written = ops.WriteSynced(tmp, bytes); !written) return written;
-  if (backup) {
-    auto exists = ops.Exists(path);
-    if (!exists) return std::unexpected(exists.error());
-    if (*exists) {
-      std::string back = path + ".back";
-      if (auto removed = ops.Remove(back); !removed) return removed;
-      if (auto linked = ops.Link(path, back); !linked) {
-        // No hard links here (some file systems): copy the current version.
-        auto current = ops.Read(path);
-        if (!current) return std::unexpected(current.error());
-        if (current->has_value()) {
-          if (auto copied = ops.WriteSynced(back, **current); !copied) return copied;
-        }
-      }
-    }
-  }
-  if (auto renamed = ops.Rename(tmp, path); !renamed) return renamed;
-  return ops.SyncDir(dir);
-}
-
 base::Result<void> Save(const std::string& path, std::span<const uint8_t> bytes, bool backup) {
-  if (auto saved = AtomicWriteFile(path, bytes, backup); !saved) {
+  std::lock_guard lock(TheState().WriteFileMutex);
+  if (auto saved = AtomicWriteFile(Ops(), path, bytes, backup); !saved) {
     return base::Fail("storage: save %s: %w", osfile::Base(path), saved.error());
   }
   return {};
@@ -137,26 +111,26 @@ std::span<const uint8_t> TrimSpace(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-void SetFiles(Files* files) { TheState().files = files ? files : &TheState().system; }
+void SetFiles(Files* files) { TheState().Current = files ? files : &TheState().System; }
 
 void SetLocalStoragePath(std::string path) {
-  std::lock_guard lock(TheState().path_mu);
-  TheState().local = std::move(path);
+  std::lock_guard lock(TheState().PathMutex);
+  TheState().Local = std::move(path);
 }
 
 void SetCloudStoragePath(std::string path) {
-  std::lock_guard lock(TheState().path_mu);
-  TheState().cloud = std::move(path);
+  std::lock_guard lock(TheState().PathMutex);
+  TheState().Cloud = std::move(path);
 }
 
 std::string LocalStoragePath() {
-  std::lock_guard lock(TheState().path_mu);
-  return TheState().local;
+  std::lock_guard lock(TheState().PathMutex);
+  return TheState().Local;
 }
 
 std::string CloudStoragePath() {
-  std::lock_guard lock(TheState().path_mu);
-  return TheState().cloud;
+  std::lock_guard lock(TheState().PathMutex);
+  return TheState().Cloud;
 }
 
 base::Result<std::optional<Bytes>> LoadProgress(const Check& check) {
