@@ -41,8 +41,11 @@ base::Result<bool> Exists(const std::string& path);
 base::Result<void> Remove(const std::string& path);
 // A second name for an existing file (a hard link).
 base::Result<void> Link(const std::string& from, const std::string& to);
-// Renames `from` to `to`, atomically replacing a file named `to`.
+// Renames `from` to `to`, atomically replacing a file named `to`. On
+// Windows, where a file that another process has open cannot be replaced,
+// the rename is tried again for up to RenameRetryMilliseconds.
 base::Result<void> Rename(const std::string& from, const std::string& to);
+inline constexpr int64_t RenameRetryMilliseconds = 2000;
 // The names of a folder's entries, "." and ".." left out, in no order.
 base::Result<std::vector<std::string>> ListDir(const std::string& dir);
 // Flushes a folder's entries (names created, renamed or removed) to the

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -147,9 +148,22 @@ base::Result<void> Link(const std::string& from, const std::string& to) {
   return {};
 }
 
+// Windows refuses to replace a file that someone has open (a second
+// instance of the game reading it, a virus scanner, the cloud client) even
+// when they share it for deletion; they let go within moments, so the
+// rename is tried again for a while.
 base::Result<void> Rename(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return std::unexpected(Failed("rename", from + " to " + to));
+  const std::wstring source = Widen(from), target = Widen(to);
+  DWORD waited = 0, pause = 1;
+  while (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD code = GetLastError();
+    const bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    if (!held || waited >= RenameRetryMilliseconds) {
+      return base::Fail("osfile: rename %s to %s: %s", from, to, SystemErrorText(code));
+    }
+    Sleep(pause);
+    waited += pause;
+    pause = std::min<DWORD>(pause * 2, 50);
   }
   return {};
 }
