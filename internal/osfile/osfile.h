@@ -60,8 +60,15 @@ class FileLock {
  public:
   FileLock() = default;  // holds nothing
   FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = NoHandle; }
-  FileLock& operator=(FileLock&& other) noexcept;
-  ~FileLock();
+  FileLock& operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+      Release();
+      handle_ = other.handle_;
+      other.handle_ = NoHandle;
+    }
+    return *this;
+  }
+  ~FileLock() { Release(); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
@@ -71,7 +78,7 @@ class FileLock {
   friend base::Result<FileLock> TryLockFile(const std::string& path);
   static constexpr intptr_t NoHandle = -1;  // also Windows' INVALID_HANDLE_VALUE
   explicit FileLock(intptr_t handle) : handle_(handle) {}
-  void Release();
+  void Release();  // closes the lock file, which lets go of the lock
 
   intptr_t handle_ = NoHandle;  // the open lock file: a descriptor or a HANDLE
 };

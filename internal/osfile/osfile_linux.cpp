@@ -162,18 +162,6 @@ base::Result<void> SyncDir(const std::string& dir) {
   return {};
 }
 
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = other.handle_;
-    other.handle_ = NoHandle;
-  }
-  return *this;
-}
-
-FileLock::~FileLock() { Release(); }
-
-// Closing the descriptor lets go of its lock.
 void FileLock::Release() {
   if (handle_ != NoHandle) ::close(static_cast<int>(handle_));
   handle_ = NoHandle;

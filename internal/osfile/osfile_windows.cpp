@@ -5,10 +5,9 @@
 #include <cstring>
 
 #include "internal/osfile/osfile.h"
+#include "internal/osfile/wide_windows.h"
 
 namespace osfile {
-
-namespace {
 
 std::wstring Widen(const std::string& text) {
   if (text.empty()) return {};
@@ -25,6 +24,8 @@ std::string Narrow(const wchar_t* text) {
   WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), n, nullptr, nullptr);
   return narrow;
 }
+
+namespace {
 
 std::string SystemErrorText(DWORD code) {
   char* text = nullptr;
@@ -190,18 +191,6 @@ base::Result<std::vector<std::string>> ListDir(const std::string& dir) {
 // flag above already waits for the rename to reach the disk.
 base::Result<void> SyncDir(const std::string&) { return {}; }
 
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = other.handle_;
-    other.handle_ = NoHandle;
-  }
-  return *this;
-}
-
-FileLock::~FileLock() { Release(); }
-
-// Closing the handle lets go of its lock.
 void FileLock::Release() {
   if (handle_ != NoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = NoHandle;

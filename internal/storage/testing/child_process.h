@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,26 @@ class ChildProcess {
   // test program, with `args`; none when it cannot be started.
   static std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& args);
   virtual ~ChildProcess() = default;
+
   // True once the child has ended; does not wait.
-  virtual bool Ended() = 0;
+  bool Ended() {
+    if (!status_) status_ = Poll(false);
+    return status_.has_value();
+  }
   // Waits for the child to end and returns its exit status (-1 when it was
-  // killed by a signal or cannot be waited for).
-  virtual int Wait() = 0;
+  // killed or cannot be waited for).
+  int Wait() {
+    if (!status_) status_ = Poll(true);
+    return status_.value_or(-1);
+  }
+
+ protected:
+  // The exit status once the child has ended, waiting for that when
+  // `block`; none while it runs.
+  virtual std::optional<int> Poll(bool block) = 0;
+
+ private:
+  std::optional<int> status_;
 };
 
 }  // namespace storage

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <optional>
 
@@ -24,24 +25,20 @@ class LinuxChild final : public ChildProcess {
  public:
   explicit LinuxChild(pid_t pid) : pid_(pid) {}
   ~LinuxChild() override { Wait(); }
-  bool Ended() override {
-    if (status_) return true;
+
+ protected:
+  std::optional<int> Poll(bool block) override {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return true;
-  }
-  int Wait() override {
-    if (!status_) {
-      int status = 0;
-      status_ = waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return *status_;
+    pid_t ended;
+    do {
+      ended = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == 0) return std::nullopt;
+    return ended == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
   pid_t pid_;
-  std::optional<int> status_;
 };
 
 }  // namespace

@@ -4,16 +4,10 @@
 
 #include <optional>
 
+#include "internal/osfile/wide_windows.h"
+
 namespace storage {
 namespace {
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
 
 std::wstring ProgramFolder() {
   wchar_t path[MAX_PATH];
@@ -48,27 +42,25 @@ class WindowsChild final : public ChildProcess {
     Wait();
     CloseHandle(process_);
   }
-  bool Ended() override { return status_ || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
-  int Wait() override {
-    if (!status_) {
-      DWORD code = 0;
-      const bool ended = WaitForSingleObject(process_, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process_, &code);
-      status_ = ended ? static_cast<int>(code) : -1;
-    }
-    return *status_;
+
+ protected:
+  std::optional<int> Poll(bool block) override {
+    const DWORD waited = WaitForSingleObject(process_, block ? INFINITE : 0);
+    if (waited == WAIT_TIMEOUT) return std::nullopt;
+    DWORD code = 0;
+    return waited == WAIT_OBJECT_0 && GetExitCodeProcess(process_, &code) ? static_cast<int>(code) : -1;
   }
 
  private:
   HANDLE process_;
-  std::optional<int> status_;
 };
 
 }  // namespace
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
-  const std::wstring path = ProgramFolder() + L"\\" + Widen(program) + L".exe";
+  const std::wstring path = ProgramFolder() + L"\\" + osfile::Widen(program) + L".exe";
   std::wstring command = Quoted(path);
-  for (const std::string& arg : args) command += L" " + Quoted(Widen(arg));
+  for (const std::string& arg : args) command += L" " + Quoted(osfile::Widen(arg));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
