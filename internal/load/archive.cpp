@@ -45,7 +45,8 @@ base::Result<void> ParseAssets(const FileBytes& archive, LoadedData* out) {
     if (IsTileSetMetadataPath(path)) {
       data::AssetMetadata metadata;
       if (auto parsed = UnmarshalJSON(bytes, &metadata); !parsed) {
-        return base::Fail("data: parsing asset metadata %s failed: assets.msgpack: %w", Printable(path), parsed.error());
+        return base::Fail("data: parsing asset metadata %s failed: assets.msgpack: %w", Printable(path),
+                          parsed.error());
       }
       out->AssetsMetadata.insert_or_assign(path, std::move(metadata));
     } else {

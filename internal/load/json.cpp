@@ -183,7 +183,8 @@ base::Result<void> UnmarshalJSON(std::string_view json, data::AssetMetadata* out
         return "";
       }
       if (e.Depth != 2 || e.Kind != ValueKind::Integer) {
-        if (e.Depth == 2 && e.Kind == ValueKind::Float && std::trunc(e.Number) == e.Number && std::abs(e.Number) < 2e9) {
+        const bool whole = std::trunc(e.Number) == e.Number && std::abs(e.Number) < 2e9;
+        if (e.Depth == 2 && e.Kind == ValueKind::Float && whole) {
           out->PassageTypes.push_back(static_cast<data::PassageType>(static_cast<int64_t>(e.Number)));
           return "";
         }

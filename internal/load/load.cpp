@@ -110,13 +110,9 @@ void Load(base::Chan<LoadProgress>& progress, const Sources& sources) {
     progress.Close();
     return;
   }
-  // Each task fills its own members of `loaded` and then reports on
-  // `pieces`, which has room for every report: a task never waits, so the
-  // tasks still running after an error end by themselves, and Load waits
-  // for them before it closes `progress`.
   // What needs no decoding moves to `loaded` at once (the shell sees it
   // only in the last record): the save files, and the tags and the
-  // parameters, whose units are there from the start.
+  // parameters, whose units count as arrived from the start.
   auto loaded = std::make_shared<LoadedData>();
   loaded->Progress = std::move(raw->Progress);
   loaded->Settings = std::move(raw->Settings);
@@ -125,8 +121,12 @@ void Load(base::Chan<LoadProgress>& progress, const Sources& sources) {
   loaded->Params = std::move(raw->Params);
   auto sharedRaw = std::make_shared<const RawData>(std::move(*raw));
   auto pieces = std::make_shared<base::Chan<Piece>>(5);
-  pieces->Send({1, std::nullopt});
-  pieces->Send({1, std::nullopt});
+  pieces->Send({1, std::nullopt});  // the tags
+  pieces->Send({1, std::nullopt});  // the parameters
+  // The two parsing tasks fill their own members of `loaded` and then
+  // report on `pieces`, which has room for every report: a task never
+  // waits, so a task still running after an error ends by itself, and Load
+  // waits for both before it closes `progress`.
   auto parsersEnded = std::make_shared<base::Latch>(2);
   GoCounted(parsersEnded, [sharedRaw, loaded, pieces] {
     const FileBytes& project = sharedRaw->Project;
