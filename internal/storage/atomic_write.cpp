@@ -107,39 +107,56 @@ base::Result<void> KeepBackup(Files& files, const std::string& path, const std::
   return renamed;
 }
 
-}  // namespace
+// What a write does with a file already at its path.
+enum class Existing { Replace, KeepAsBackup, LeaveAlone };
 
-base::Result<void> AtomicWriteFile(Files& files, const std::string& path, std::span<const uint8_t> bytes,
-                                   bool backup) {
+// The write under the folder's lock; false when it left an existing file
+// alone.
+base::Result<bool> WriteLocked(Files& files, const std::string& path, std::span<const uint8_t> bytes,
+                               Existing existing) {
   const std::string dir = osfile::Dir(path);
-  if (auto made = files.MakeDirs(dir); !made) return made;
+  if (auto made = files.MakeDirs(dir); !made) return std::unexpected(made.error());
   auto lock = LockFolder(files, dir);
   if (!lock) return std::unexpected(lock.error());
   if (lock->Held()) RemoveLeftovers(files, path);
+  bool current = false;
+  if (existing != Existing::Replace) {
+    auto exists = files.Exists(path);
+    if (!exists) return std::unexpected(exists.error());
+    if (*exists && existing == Existing::LeaveAlone) return false;
+    current = *exists;
+  }
   const std::string suffix = base::Sprintf(".%d.tmp", osfile::ProcessID());
   const std::string tmp = path + suffix;
   if (auto written = files.WriteSynced(tmp, bytes); !written) {
     Discard(files, tmp);
-    return written;
+    return std::unexpected(written.error());
   }
-  if (backup) {
-    auto exists = files.Exists(path);
-    if (!exists) {
+  if (current && existing == Existing::KeepAsBackup) {
+    if (auto kept = KeepBackup(files, path, suffix); !kept) {
       Discard(files, tmp);
-      return std::unexpected(exists.error());
-    }
-    if (*exists) {
-      if (auto kept = KeepBackup(files, path, suffix); !kept) {
-        Discard(files, tmp);
-        return kept;
-      }
+      return std::unexpected(kept.error());
     }
   }
   if (auto renamed = files.Rename(tmp, path); !renamed) {
     Discard(files, tmp);
-    return renamed;
+    return std::unexpected(renamed.error());
   }
-  return files.SyncDir(dir);
+  if (auto synced = files.SyncDir(dir); !synced) return std::unexpected(synced.error());
+  return true;
+}
+
+}  // namespace
+
+base::Result<void> AtomicWriteFile(Files& files, const std::string& path, std::span<const uint8_t> bytes,
+                                   bool backup) {
+  auto written = WriteLocked(files, path, bytes, backup ? Existing::KeepAsBackup : Existing::Replace);
+  if (!written) return std::unexpected(written.error());
+  return {};
+}
+
+base::Result<bool> RestoreFile(Files& files, const std::string& path, std::span<const uint8_t> bytes) {
+  return WriteLocked(files, path, bytes, Existing::LeaveAlone);
 }
 
 }  // namespace storage

@@ -22,5 +22,9 @@ inline constexpr int64_t MaxLockWaitMilliseconds = 5000;
 // lock file.
 base::Result<void> AtomicWriteFile(Files& files, const std::string& path, std::span<const uint8_t> bytes,
                                    bool backup);
+// The same write, no backup kept, of a file that is not there: false, and
+// nothing written, when a file has that name by the time the folder's lock
+// is held (another instance of the game saved it meanwhile).
+base::Result<bool> RestoreFile(Files& files, const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace storage

@@ -78,10 +78,13 @@ Found ReadChecked(const std::string& path, const Check& check) {
 }
 
 // Puts the good backup back in the damaged file's place (a second name for
-// it, or a copy), so that a start before the next save finds it again.
+// it, or a copy written as the saves write), so that a start before the
+// next save finds it again. Neither replaces a file that a second instance
+// of the game saved there meanwhile.
 void Restore(const std::string& back, const std::string& path, const Bytes& bytes) {
   if (Ops().Link(back, path)) return;
-  if (auto written = Ops().WriteSynced(path, bytes); !written) {
+  std::lock_guard lock(TheState().WriteFileMutex);
+  if (auto written = RestoreFile(Ops(), path, bytes); !written) {
     gamelog::Printf("storage: restoring %s from its backup failed: %v", osfile::Base(path), written.error());
   }
 }

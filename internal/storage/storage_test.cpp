@@ -10,6 +10,7 @@
 #include "base/fatal.h"
 #include "internal/gamelog/gamelog.h"
 #include "internal/osfile/osfile.h"
+#include "internal/storage/atomic_write.h"
 #include "internal/storage/files.h"
 
 namespace storage {
@@ -267,7 +268,7 @@ TEST_F(StorageTest, AFailureAtAnyStepLeavesWholeVersionsAndNoTemporaryFile) {
   };
   start();
   ASSERT_TRUE(SaveProgress(Of("ok:v3")).has_value());
-  EXPECT_EQ(files.Ops, (std::vector<std::string>{"mkdir", "lock", "list", "write", "stat", "link", "rename", "remove",
+  EXPECT_EQ(files.Ops, (std::vector<std::string>{"mkdir", "lock", "list", "stat", "write", "link", "rename", "remove",
                                                  "rename", "sync"}));
   struct Case {
     const char* op;
@@ -277,8 +278,8 @@ TEST_F(StorageTest, AFailureAtAnyStepLeavesWholeVersionsAndNoTemporaryFile) {
     const char* back;
   } cases[] = {
       {"mkdir", 1, false, "ok:v2", "ok:v1"},  {"lock", 1, true, "ok:v3", "ok:v2"},
-      {"list", 1, true, "ok:v3", "ok:v2"},    {"write", 1, false, "ok:v2", "ok:v1"},
-      {"stat", 1, false, "ok:v2", "ok:v1"},   {"link", 1, true, "ok:v3", "ok:v2"},
+      {"list", 1, true, "ok:v3", "ok:v2"},    {"stat", 1, false, "ok:v2", "ok:v1"},
+      {"write", 1, false, "ok:v2", "ok:v1"},  {"link", 1, true, "ok:v3", "ok:v2"},
       {"rename", 1, false, "ok:v2", "ok:v1"}, {"remove", 1, true, "ok:v3", "ok:v2"},
       {"rename", 2, false, "ok:v2", "ok:v2"}, {"sync", 1, false, "ok:v3", "ok:v2"},
   };
@@ -314,6 +315,24 @@ TEST_F(StorageTest, WithoutHardLinksTheBackupIsACopy) {
   EXPECT_EQ(FileAt(Cloud("progress.msgpack.back")), Of("ok:v1"));
   EXPECT_EQ(Names(CloudStoragePath()),
             (std::vector<std::string>{"progress.msgpack", "progress.msgpack.back", "storage.lock"}));
+}
+
+TEST_F(StorageTest, WithoutHardLinksARestoredBackupIsWrittenAsASaveIs) {
+  FailingFiles files;
+  files.NoLinks = true;
+  SetFiles(&files);
+  Put(Cloud("progress.msgpack"), "garbage");
+  Put(Cloud("progress.msgpack.back"), "ok:old");
+  EXPECT_EQ(LoadProgress(StartsWithOk).value(), Of("ok:old"));
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:old"));
+  for (const std::string& name : Names(CloudStoragePath())) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+
+  // A file that a second instance saved in the meantime stays.
+  Put(Cloud("progress.msgpack"), "ok:newer");
+  auto restored = RestoreFile(files, Cloud("progress.msgpack"), Of("ok:old"));
+  ASSERT_TRUE(restored.has_value()) << restored.error().Message();
+  EXPECT_FALSE(*restored);
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:newer"));
 }
 
 TEST_F(StorageTest, AFullDiskLeavesTheOldVersionAndNoPartOfTheNewOne) {
