@@ -166,9 +166,9 @@ base::Result<std::optional<Bytes>> LoadSettings(const Check& check) {
 }
 
 base::Result<std::string> LoadLanguage(const Check& check) {
-  Check trimmed_check;
-  if (check) trimmed_check = [&check](std::span<const uint8_t> bytes) { return check(TrimSpace(bytes)); };
-  auto bytes = LoadAlone(LocalFile("language.txt"), trimmed_check);
+  Check trimmedCheck;
+  if (check) trimmedCheck = [&check](std::span<const uint8_t> bytes) { return check(TrimSpace(bytes)); };
+  auto bytes = LoadAlone(LocalFile("language.txt"), trimmedCheck);
   if (!bytes) return std::unexpected(bytes.error());
   if (!bytes->has_value()) return std::string();
   auto tag = TrimSpace(**bytes);
