@@ -156,7 +156,8 @@ void Button::DrawFace(Canvas& target, const veskel::GeoM& geoM, bool pressedLook
     return;
   }
   // Only a press of the pointer lights the frame; a force press keeps it off.
-  const std::shared_ptr<veskel::Image> frame = env_.Images.AssetImage(pressing_ ? FrameOnImage : FrameOffImage);
+  const bool lit = pressing_ && forcePressedCount_ == 0;
+  const std::shared_ptr<veskel::Image> frame = env_.Images.AssetImage(lit ? FrameOnImage : FrameOffImage);
   const veskel::ColorM grey = Greyed();
   DrawNinePatches(target, *frame, width_, height_, &geoM, disabled_ ? &grey : nullptr);
 }

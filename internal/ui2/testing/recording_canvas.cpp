@@ -4,6 +4,10 @@
 
 namespace ui2 {
 
+std::array<double, 6> Elements(const veskel::GeoM& g) {
+  return {g.Element(0, 0), g.Element(0, 1), g.Element(0, 2), g.Element(1, 0), g.Element(1, 1), g.Element(1, 2)};
+}
+
 RecordingCanvas::RecordingCanvas(int64_t width, int64_t height) : log_(std::make_shared<CanvasLog>()) {
   log_->Width = width;
   log_->Height = height;

@@ -6,6 +6,7 @@
 //   for (const ui2::Draw& d : canvas.Draws()) ...
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,6 +43,11 @@ struct Draw {
   int64_t Height = 0;
   veskel::RGBA64 Colour;
 };
+
+// The four components of a colour, for comparing and printing.
+inline std::array<int, 4> Channels(veskel::RGBA64 c) { return {c.r, c.g, c.b, c.a}; }
+// A transform's six elements: a, b, tx, c, d, ty.
+std::array<double, 6> Elements(const veskel::GeoM& g);
 
 struct CanvasLog {
   int64_t Width = 0;
