@@ -61,13 +61,14 @@ class Selector final : public ListItem {
   int64_t Width() const override { return SelectorWidth; }
   // Places its parts and enables the arrows for the index.
   void Update() override;
+  // Places its parts at the row's place now (Update does it too).
+  void UpdatePositions();
   bool HandleInput(int64_t offsetX, int64_t offsetY, int64_t screenWidth) override;
   void Draw(Canvas& target) override;
 
  private:
   friend std::unique_ptr<Selector> NewSelector(Env env);
   Selector(Env env, std::shared_ptr<veskel::Image> left, std::shared_ptr<veskel::Image> right);
-  void UpdatePositions();
 
   int64_t x_ = 0;
   int64_t y_ = 0;

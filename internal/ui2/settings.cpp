@@ -176,6 +176,8 @@ void Settings::UpdatePositions(int64_t width, int64_t height) {
     Selector& s = *selectors_[static_cast<size_t>(k - 1)];
     s.SetX((width - SelectorWidth) / 2);
     s.SetY(top + RowPitch * k);
+    // At once, so that the first frame shown has the rows in place.
+    s.UpdatePositions();
   }
   backRow_.Layout(width, height);
 }

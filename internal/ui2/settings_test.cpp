@@ -109,6 +109,16 @@ TEST_F(SettingsTest, TheLayoutOfFiveSelectors) {
   EXPECT_EQ(settings->LanguageSelector().SelectedValue()->String, "Français") << "in its own name";
 }
 
+TEST_F(SettingsTest, TheFirstFrameShownHasTheRowsInPlace) {
+  settings = NewSettings(env, window, start, receiver);
+  settings->Show();
+  settings->Update();
+  settings->Draw(canvas);
+  ASSERT_NE(TextDraw("English"), nullptr);
+  EXPECT_EQ((std::pair{TextDraw("English")->X, TextDraw("English")->Y}), (std::pair<int64_t, int64_t>{600, 110}));
+  EXPECT_EQ(TextDraw("Fullscreen")->Y, 366);
+}
+
 TEST_F(SettingsTest, StartValuesSelectTheirSteps) {
   struct Case {
     int64_t volume;
