@@ -1,6 +1,8 @@
 #include "internal/ui2/testing/stand_ins.h"
 
+#include "base/fatal.h"
 #include "internal/assets/embedded/embedded.h"
+#include "internal/assets/png.h"
 #include "internal/languagetag/languagetag.h"
 #include "veskel/glframe/glframe.h"
 #include "veskel/image.h"
@@ -23,7 +25,16 @@ std::shared_ptr<veskel::Image> StandInImages::AssetImage(std::string_view path) 
   return it->second;
 }
 
-std::shared_ptr<veskel::Image> StandInImages::BuiltInImage(std::string_view name) { return embedded::Get(name); }
+std::shared_ptr<veskel::Image> StandInImages::BuiltInImage(std::string_view name) {
+  auto it = builtIn_.find(name);
+  if (it != builtIn_.end()) return it->second;
+  const std::string path = "images/" + std::string(name) + ".png";
+  base::Result<std::span<const unsigned char>> bytes = embedded::ReadFile(path);
+  if (!bytes) base::Fatalf("ui2 test: %v", bytes.error());
+  base::Result<veskel::RGBAImage> decoded = assets::DecodePNG(*bytes);
+  if (!decoded) base::Fatalf("ui2 test: %s: %v", path, decoded.error());
+  return builtIn_.emplace(std::string(name), veskel::NewImageFromImage(*decoded)).first->second;
+}
 
 WidgetTest::WidgetTest() { input.SetLandscapeMode(true); }
 WidgetTest::~WidgetTest() = default;

@@ -38,8 +38,9 @@ class RecordedSounds final : public SoundPlayer {
   std::vector<double> Volumes;
 };
 
-// The built-in images are the program's own; an asset image is a 30 x 30
-// picture of its own, made at the first request of its path.
+// The built-in images are the program's own pictures, decoded for this
+// object (so a test's images are made in its own frame); an asset image is
+// a 30 x 30 picture of its own, made at the first request of its path.
 class StandInImages final : public ImageSource {
  public:
   std::shared_ptr<veskel::Image> AssetImage(std::string_view path) override;
@@ -49,6 +50,7 @@ class StandInImages final : public ImageSource {
 
  private:
   std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> assets_;
+  std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> builtIn_;
 };
 
 class StandInWindow final : public WindowState {
