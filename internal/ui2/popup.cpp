@@ -39,6 +39,8 @@ Popup::Popup(Env env, int64_t screenWidth, int64_t y, int64_t width, int64_t hei
   nodes_ = {&titleBg_, &titleLabel_};
 }
 
+Popup::~Popup() = default;
+
 std::unique_ptr<Popup> NewPopup(Env env, int64_t screenWidth, int64_t y, int64_t width, int64_t height) {
   return std::unique_ptr<Popup>(new Popup(env, screenWidth, y, width, height));
 }

@@ -19,6 +19,7 @@ namespace ui2 {
 
 class Popup {
  public:
+  ~Popup();
   Popup(const Popup&) = delete;
   Popup& operator=(const Popup&) = delete;
 

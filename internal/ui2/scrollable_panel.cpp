@@ -42,6 +42,11 @@ veskel::Rectangle Union(const std::vector<Node*>& nodes) {
 
 }  // namespace
 
+ScrollablePanel::ScrollablePanel(Env env, int64_t x, int64_t y, int64_t width, int64_t height)
+    : env_(env), x_(x), y_(y), width_(width), height_(height) {}
+
+ScrollablePanel::~ScrollablePanel() = default;
+
 std::pair<ScrollablePanel::Range, ScrollablePanel::Range> ScrollablePanel::OffsetRegion() const {
   const veskel::Rectangle c = Union(nodes_);
   return {{std::min<int64_t>(0, width_ - c.MaxX), std::max<int64_t>(0, -c.MinX)},

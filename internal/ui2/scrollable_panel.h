@@ -19,8 +19,8 @@ namespace ui2 {
 class ScrollablePanel final : public Node {
  public:
   // Visible, empty, at rest at offset 0.
-  ScrollablePanel(Env env, int64_t x, int64_t y, int64_t width, int64_t height)
-      : env_(env), x_(x), y_(y), width_(width), height_(height) {}
+  ScrollablePanel(Env env, int64_t x, int64_t y, int64_t width, int64_t height);
+  ~ScrollablePanel() override;
   ScrollablePanel(const ScrollablePanel&) = delete;
   ScrollablePanel& operator=(const ScrollablePanel&) = delete;
 
