@@ -18,23 +18,6 @@
 
 namespace {
 
-class NoTitleCalls final : public ui2::TitleViewCallbacks {
- public:
-  void Quit() override {}
-  void ResumeGame() override {}
-  void ShowSettings() override {}
-  void StartNewGame() override {}
-};
-
-class NoSettingsCalls final : public ui2::SettingsCallback {
- public:
-  void Save(const languagetag::Language&) override {}
-  void SetBGMVolume(int64_t) override {}
-  void SetFullscreen(bool) override {}
-  void SetGamepadStyle(input::GamepadStyle) override {}
-  void SetSEVolume(int64_t) override {}
-};
-
 void Run(benchmark::State& state, bool withSettings) {
   input::ScriptedDevices devices;
   input::State in(&devices);
@@ -43,8 +26,8 @@ void Run(benchmark::State& state, bool withSettings) {
   ui2::StandInImages images;
   ui2::StandInWindow window;
   ui2::Env env{in, sounds, images};
-  NoTitleCalls titleCalls;
-  NoSettingsCalls settingsCalls;
+  ui2::IgnoredTitleCalls titleCalls;
+  ui2::IgnoredSettingsCalls settingsCalls;
 
   auto frame = std::make_unique<veskel::glframe::Frame>();
   auto screen = veskel::NewImage(960, 540);

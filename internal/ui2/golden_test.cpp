@@ -25,23 +25,6 @@ const auto* const goldenGlEnvironment = veskel::glframe::AddEnvironment();
 // The largest difference of a channel that still counts as the same.
 constexpr int Tolerance = 2;
 
-class NoTitleCalls final : public TitleViewCallbacks {
- public:
-  void Quit() override {}
-  void ResumeGame() override {}
-  void ShowSettings() override {}
-  void StartNewGame() override {}
-};
-
-class NoSettingsCalls final : public SettingsCallback {
- public:
-  void Save(const languagetag::Language&) override {}
-  void SetBGMVolume(int64_t) override {}
-  void SetFullscreen(bool) override {}
-  void SetGamepadStyle(input::GamepadStyle) override {}
-  void SetSEVolume(int64_t) override {}
-};
-
 class GoldenTest : public WidgetTest {
  protected:
   // A stand-in for the scene under the widgets: a sky, hills and a path.
@@ -89,7 +72,7 @@ class GoldenTest : public WidgetTest {
 
   void CheckTitle(const std::string& name, bool hasProgress) {
     UseKeyboard();
-    NoTitleCalls calls;
+    IgnoredTitleCalls calls;
     auto view = NewTitleView(env, calls, hasProgress);
     Check(name, [&](Canvas& canvas) {
       view->Update();
@@ -99,7 +82,7 @@ class GoldenTest : public WidgetTest {
 
   void CheckSettings(const std::string& name) {
     UseKeyboard();
-    NoSettingsCalls calls;
+    IgnoredSettingsCalls calls;
     StandInWindow window;
     SettingsStart start{.Languages = {languagetag::Language::MustParse("en"), languagetag::Language::MustParse("ja"),
                                       languagetag::Language::MustParse("ar")},

@@ -11,7 +11,7 @@
 
 namespace ui2 {
 
-class ImageView final : public Node {
+class ImageView final : public PassiveNode {
  public:
   // Visible, nearest filter, mirrored in right-to-left languages.
   ImageView(int64_t x, int64_t y, double scale, std::shared_ptr<veskel::Image> image)
@@ -28,10 +28,8 @@ class ImageView final : public Node {
   void Hide() { visible_ = false; }
 
   void DrawAsChild(Canvas& target, int64_t offsetX, int64_t offsetY) override;
-  bool HandleInput(int64_t, int64_t, int64_t) override { return false; }
   // The image's size times the scale, rounded up.
   veskel::Rectangle Region() const override;
-  void Update() override {}
 
  private:
   int64_t x_;
@@ -43,14 +41,12 @@ class ImageView final : public Node {
   bool unmirrored_ = false;
 };
 
-class Padding final : public Node {
+class Padding final : public PassiveNode {
  public:
   Padding(int64_t x, int64_t y, int64_t width, int64_t height) : x_(x), y_(y), width_(width), height_(height) {}
 
   void DrawAsChild(Canvas&, int64_t, int64_t) override {}
-  bool HandleInput(int64_t, int64_t, int64_t) override { return false; }
   veskel::Rectangle Region() const override { return Rect(x_, y_, x_ + width_, y_ + height_); }
-  void Update() override {}
 
  private:
   int64_t x_;

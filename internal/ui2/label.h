@@ -14,7 +14,7 @@
 
 namespace ui2 {
 
-class Label final : public Node {
+class Label final : public PassiveNode {
  public:
   // Visible, opaque white, scale 1, "start", no background, empty.
   Label(int64_t x, int64_t y) : x_(x), y_(y) {}
@@ -45,11 +45,9 @@ class Label final : public Node {
   int64_t Width() const;
 
   void DrawAsChild(Canvas& target, int64_t offsetX, int64_t offsetY) override;
-  bool HandleInput(int64_t, int64_t, int64_t) override { return false; }
   // The text measured in the interface language, scaled and padded, placed
   // by the alignment.
   veskel::Rectangle Region() const override;
-  void Update() override {}
 
  private:
   int64_t x_;

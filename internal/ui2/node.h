@@ -39,6 +39,14 @@ class Node {
   virtual void Update() = 0;
 };
 
+// A node that never takes input and has nothing to do in a frame: labels,
+// pictures, padding.
+class PassiveNode : public Node {
+ public:
+  bool HandleInput(int64_t, int64_t, int64_t) final { return false; }
+  void Update() final {}
+};
+
 // An item of a focus list.
 class ListItem {
  public:

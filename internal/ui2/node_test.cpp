@@ -108,6 +108,14 @@ TEST_F(NodeTest, LabelRegionIsTheMeasuredTextPlacedByItsAlignment) {
     label.SetPaddingX(c.paddingX);
     EXPECT_EQ(label.Region(), c.want);
   }
+  Label wide(0, 0);
+  wide.SetText("Hello");
+  wide.SetScale(2.5);
+  EXPECT_EQ(wide.Width(), 2 * w) << "at the integer part of the scale";
+  wide.SetLang(languagetag::Language::MustParse("ja"));
+  wide.SetText("はじめから");
+  EXPECT_EQ(wide.Width(), font::MeasureSizeWithScale(2, "はじめから", languagetag::Language::MustParse("ja")).first);
+
   Label bad(0, 0);
   bad.SetTextAlign("left");
   EXPECT_EQ(base::PanicMessage([&] { (void)bad.Region(); }), "not reached");
@@ -159,6 +167,11 @@ TEST_F(NodeTest, ImageViewFlipsWithTheScreenUnlessUnmirrored) {
   ASSERT_EQ(canvas.Draws().size(), 1u);
   EXPECT_EQ(canvas.Draws()[0].Source, picture.get());
   EXPECT_EQ(Elements(canvas.Draws()[0].GeoM), (Elems{1.5, 0, 25, 0, 1.5, 30}));
+  EXPECT_EQ(canvas.Draws()[0].Filter, veskel::FilterNearest);
+  view.SetFilter(veskel::FilterLinear);
+  canvas.Forget();
+  view.DrawAsChild(canvas, 5, 0);
+  EXPECT_EQ(canvas.Draws()[0].Filter, veskel::FilterLinear);
 
   SetLanguage("he");
   canvas.Forget();

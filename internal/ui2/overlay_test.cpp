@@ -39,13 +39,6 @@ class OverlayTest : public WidgetTest {
       Frame();
     }
   }
-  // The text draws of the frame, by text.
-  const Draw* TextDraw(std::string_view text) {
-    for (const Draw& d : canvas.Draws()) {
-      if (d.What == Draw::KindText && d.Text == text) return &d;
-    }
-    return nullptr;
-  }
 
   std::unique_ptr<Overlay> overlay;
   std::vector<bool> answers;
@@ -57,12 +50,12 @@ TEST_F(OverlayTest, TheQuestionStandsAboveTheAnswersAndBackBelowARule) {
   Let(input::KeyArrowLeft);
   Make();
   const std::string question = font::InsertNewLines(texts::Text(lang::Get(), texts::TextIDQuitGame), 480, lang::Get());
-  const Draw* q = TextDraw(question);
+  const Draw* q = canvas.FindText(question);
   ASSERT_NE(q, nullptr);
   EXPECT_EQ((std::tuple{q->X, q->Y, q->TextOptions.TextAlign}), (std::tuple<int64_t, int64_t, std::string>{480, 64, "center"}));
-  const Draw* yes = TextDraw("Yes");
-  const Draw* no = TextDraw("No");
-  const Draw* back = TextDraw("Back");
+  const Draw* yes = canvas.FindText("Yes");
+  const Draw* no = canvas.FindText("No");
+  const Draw* back = canvas.FindText("Back");
   ASSERT_TRUE(yes && no && back);
   EXPECT_EQ((std::pair{yes->X, yes->Y}), (std::pair<int64_t, int64_t>{480, 332 - 2})) << "centred in 240 to 720";
   EXPECT_EQ((std::pair{no->X, no->Y}), (std::pair<int64_t, int64_t>{480, 380 - 2}));
@@ -87,8 +80,8 @@ TEST_F(OverlayTest, OnlyTheBackdropFades) {
   overlay->Update();
   Frame();
   EXPECT_EQ(canvas.Draws()[0].Colour.a, 76 * 257);
-  ASSERT_NE(TextDraw("Yes"), nullptr);
-  EXPECT_EQ(TextDraw("Yes")->TextOptions.Color->a, 65535);
+  ASSERT_NE(canvas.FindText("Yes"), nullptr);
+  EXPECT_EQ(canvas.FindText("Yes")->TextOptions.Color->a, 65535);
 }
 
 TEST_F(OverlayTest, AfterAClickNothingIsFocusedAndATapAnswers) {
@@ -213,9 +206,9 @@ TEST_F(OverlayTest, TheQuestionIsRewrappedWhenTheLanguageChanges) {
   SetLanguage("de");
   Frame();
   const languagetag::Language de = languagetag::Language::MustParse("de");
-  EXPECT_NE(TextDraw(font::InsertNewLines(texts::Text(de, texts::TextIDQuitGame), 480, de)), nullptr);
-  EXPECT_NE(TextDraw(std::string(texts::Text(de, texts::TextIDYes))), nullptr);
-  EXPECT_NE(TextDraw(std::string(texts::Text(de, texts::TextIDBack))), nullptr);
+  EXPECT_NE(canvas.FindText(font::InsertNewLines(texts::Text(de, texts::TextIDQuitGame), 480, de)), nullptr);
+  EXPECT_NE(canvas.FindText(std::string(texts::Text(de, texts::TextIDYes))), nullptr);
+  EXPECT_NE(canvas.FindText(std::string(texts::Text(de, texts::TextIDBack))), nullptr);
 }
 
 TEST_F(OverlayTest, InArabicTheLayoutIsMirrored) {
@@ -223,7 +216,7 @@ TEST_F(OverlayTest, InArabicTheLayoutIsMirrored) {
   Hold(input::KeyArrowLeft);
   Let(input::KeyArrowLeft);
   Make();
-  const Draw* back = TextDraw(std::string(texts::Text(lang::Get(), texts::TextIDBack)));
+  const Draw* back = canvas.FindText(std::string(texts::Text(lang::Get(), texts::TextIDBack)));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->X, 880);
   const std::vector<Draw> pictures = canvas.Of(Draw::KindImage);

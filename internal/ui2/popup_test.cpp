@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/ui2/button.h"
+#include "internal/ui2/image_view.h"
 #include "internal/ui2/scrollable_panel.h"
 #include "internal/ui2/testing/recording_canvas.h"
 #include "internal/ui2/testing/stand_ins.h"
@@ -270,6 +271,24 @@ TEST_F(ScrollablePanelTest, ChildrenInsideTheWindowGetTheInputFirst) {
   EXPECT_EQ(button.inputs, 0) << "outside the window";
   p.Hide();
   EXPECT_FALSE(p.HandleInput(5, 6, 960));
+}
+
+TEST_F(ScrollablePanelTest, PaddingTakesRoomInTheContent) {
+  ScrollablePanel p(env, 0, 0, 400, 500);
+  Padding below(0, 0, 100, 900);
+  Padding flipped(50, 50, -80, -10);
+  EXPECT_EQ(flipped.Region(), (veskel::Rectangle{-30, 40, 50, 50}));
+  p.AddChild(&below);
+  p.AddChild(&flipped);
+  p.SetScrollPosition(-5000, -5000);
+  EXPECT_EQ(p.ScrollPosition(), (std::pair<int64_t, int64_t>{0, -400})) << "the content reaches x -30";
+  p.SetScrollPosition(5000, 0);
+  EXPECT_EQ(p.ScrollPosition().first, 30);
+  RecordingCanvas canvas(960, 540);
+  p.DrawAsChild(canvas, 0, 0);
+  EXPECT_TRUE(canvas.Made()[0]->Draws.empty()) << "padding draws nothing";
+  PressAt(10, 10);
+  EXPECT_FALSE(below.HandleInput(0, 0, 960));
 }
 
 TEST_F(ScrollablePanelTest, SetScrollPositionClampsIntoTheRange) {

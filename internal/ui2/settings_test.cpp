@@ -59,12 +59,6 @@ class SettingsTest : public WidgetTest {
     Tick();
     Frame();
   }
-  const Draw* TextDraw(std::string_view text) {
-    for (const Draw& d : canvas.Draws()) {
-      if (d.What == Draw::KindText && d.Text == text) return &d;
-    }
-    return nullptr;
-  }
 
   SettingsStart start{.Languages = {Tag("en"), Tag("fr"), Tag("ar")}, .Version = "1.2.3"};
   StandInWindow window;
@@ -88,9 +82,9 @@ TEST_F(SettingsTest, TheLayoutOfFiveSelectors) {
     EXPECT_EQ((std::array<int64_t, 4>{rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height}),
               (std::array<int64_t, 4>{16, i == 1 ? 64 : 476, 928, 1}));
   }
-  const Draw* title = TextDraw("Settings");
-  const Draw* version = TextDraw("Ver. 1.2.3");
-  const Draw* back = TextDraw("Back");
+  const Draw* title = canvas.FindText("Settings");
+  const Draw* version = canvas.FindText("Ver. 1.2.3");
+  const Draw* back = canvas.FindText("Back");
   ASSERT_TRUE(title && version && back);
   EXPECT_EQ((std::pair{title->X, title->Y}), (std::pair<int64_t, int64_t>{32, 16}));
   EXPECT_EQ((std::tuple{version->X, version->Y, version->TextOptions.TextAlign}),
@@ -98,13 +92,13 @@ TEST_F(SettingsTest, TheLayoutOfFiveSelectors) {
   EXPECT_EQ((std::pair{back->X, back->Y}), (std::pair<int64_t, int64_t>{80, 492 - 2}));
   for (const char* caption : {"Language", "BGM", "SE", "Action Button", "Fullscreen", "English", "100%", "Bottom",
                               "Off"}) {
-    EXPECT_NE(TextDraw(caption), nullptr) << caption;
+    EXPECT_NE(canvas.FindText(caption), nullptr) << caption;
   }
-  EXPECT_EQ(TextDraw("English")->X, 600);
+  EXPECT_EQ(canvas.FindText("English")->X, 600);
 
   SetLanguage("fr");
   Frame();
-  EXPECT_NE(TextDraw(std::string(texts::Text(lang::Get(), texts::TextIDFullscreen))), nullptr);
+  EXPECT_NE(canvas.FindText(std::string(texts::Text(lang::Get(), texts::TextIDFullscreen))), nullptr);
   settings->LanguageSelector().SetIndex(1);
   EXPECT_EQ(settings->LanguageSelector().SelectedValue()->String, "Français") << "in its own name";
 }
@@ -114,9 +108,9 @@ TEST_F(SettingsTest, TheFirstFrameShownHasTheRowsInPlace) {
   settings->Show();
   settings->Update();
   settings->Draw(canvas);
-  ASSERT_NE(TextDraw("English"), nullptr);
-  EXPECT_EQ((std::pair{TextDraw("English")->X, TextDraw("English")->Y}), (std::pair<int64_t, int64_t>{600, 110}));
-  EXPECT_EQ(TextDraw("Fullscreen")->Y, 366);
+  ASSERT_NE(canvas.FindText("English"), nullptr);
+  EXPECT_EQ((std::pair{canvas.FindText("English")->X, canvas.FindText("English")->Y}), (std::pair<int64_t, int64_t>{600, 110}));
+  EXPECT_EQ(canvas.FindText("Fullscreen")->Y, 366);
 }
 
 TEST_F(SettingsTest, StartValuesSelectTheirSteps) {
@@ -151,7 +145,7 @@ TEST_F(SettingsTest, StartValuesSelectTheirSteps) {
   Make();
   EXPECT_EQ(settings->FullscreenSelector(), nullptr);
   EXPECT_EQ(settings->FocusList().ItemsNum(), 4);
-  EXPECT_EQ(TextDraw("Ver. "), nullptr);
+  EXPECT_EQ(canvas.FindText("Ver. "), nullptr);
   EXPECT_EQ(settings->LanguageSelector().Y(), (540 - 4 * 64 - 128) / 2 + 64);
 }
 

@@ -23,6 +23,13 @@ std::vector<Draw> RecordingCanvas::Of(Draw::Kind kind) const {
   return out;
 }
 
+const Draw* RecordingCanvas::FindText(std::string_view text) const {
+  for (const Draw& d : log_->Draws) {
+    if (d.What == Draw::KindText && d.Text == text) return &d;
+  }
+  return nullptr;
+}
+
 void RecordingCanvas::DrawImage(const veskel::Image& src, const veskel::DrawImageOptions& op) {
   Draw d;
   d.What = Draw::KindImage;

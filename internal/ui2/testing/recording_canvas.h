@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/ui2/canvas.h"
@@ -66,6 +67,8 @@ class RecordingCanvas final : public Canvas {
   const CanvasLog& Log() const { return *log_; }
   // The draws of one kind, in order.
   std::vector<Draw> Of(Draw::Kind kind) const;
+  // The first draw of the text; none when it was not drawn.
+  const Draw* FindText(std::string_view text) const;
   void Forget() { log_->Draws.clear(); }
   // The canvases NewCanvas made, in order; their logs outlive them.
   const std::vector<std::shared_ptr<CanvasLog>>& Made() const { return made_; }

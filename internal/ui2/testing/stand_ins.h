@@ -23,6 +23,8 @@
 #include "internal/input/scripted_devices.h"
 #include "internal/lang/lang.h"
 #include "internal/ui2/env.h"
+#include "internal/ui2/settings.h"
+#include "internal/ui2/title_view.h"
 
 namespace veskel::glframe {
 class Frame;
@@ -51,6 +53,24 @@ class StandInImages final : public ImageSource {
  private:
   std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> assets_;
   std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> builtIn_;
+};
+
+// Callbacks that ignore what the widgets tell them.
+class IgnoredTitleCalls final : public TitleViewCallbacks {
+ public:
+  void Quit() override {}
+  void ResumeGame() override {}
+  void ShowSettings() override {}
+  void StartNewGame() override {}
+};
+
+class IgnoredSettingsCalls final : public SettingsCallback {
+ public:
+  void Save(const languagetag::Language&) override {}
+  void SetBGMVolume(int64_t) override {}
+  void SetFullscreen(bool) override {}
+  void SetGamepadStyle(input::GamepadStyle) override {}
+  void SetSEVolume(int64_t) override {}
 };
 
 class StandInWindow final : public WindowState {
