@@ -82,6 +82,9 @@ TEST_F(OverlayTest, OnlyTheBackdropFades) {
   EXPECT_EQ(canvas.Draws()[0].Colour.a, 76 * 257);
   ASSERT_NE(canvas.FindText("Yes"), nullptr);
   EXPECT_EQ(canvas.FindText("Yes")->TextOptions.Color->a, 65535);
+  overlay->Hide();
+  for (int i = 0; i < 5; i++) overlay->Update();
+  EXPECT_FALSE(overlay->Visible()) << "closed without a callback to tell";
 }
 
 TEST_F(OverlayTest, AfterAClickNothingIsFocusedAndATapAnswers) {
