@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "internal/data/flow_args.h"
+#include "internal/world/rules.h"
 
 namespace commanditerator {
 namespace {
@@ -46,7 +47,7 @@ bool ContainsLabel(const data::CommandList& list) {
 CommandIterator::CommandIterator() : commands_(std::make_shared<const data::CommandList>()) {}
 
 base::Result<CommandIterator> CommandIterator::New(std::shared_ptr<const data::CommandList> commands,
-                                                   GameState& game) {
+                                                   const Context& context) {
   CommandIterator it;
   if (commands) it.commands_ = std::move(commands);
   Position at;
@@ -55,7 +56,7 @@ base::Result<CommandIterator> CommandIterator::New(std::shared_ptr<const data::C
     base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", kMaxIndentation);
   }
   it.position_.size = 1;
-  if (base::Result<> adjusted = it.Adjust(game); !adjusted) return base::Fail(adjusted.error());
+  if (base::Result<> adjusted = it.Adjust(context); !adjusted) return base::Fail(adjusted.error());
   return it;
 }
 
@@ -137,26 +138,26 @@ void CommandIterator::Enter(int64_t branch) {
 
 void CommandIterator::Terminate() { End(); }
 
-base::Result<> CommandIterator::Advance(GameState& game) {
+base::Result<> CommandIterator::Advance(const Context& context) {
   if (IsTerminated()) return {};
   Next();
-  return Adjust(game);
+  return Adjust(context);
 }
 
-base::Result<> CommandIterator::Choose(int64_t branch, GameState& game) {
+base::Result<> CommandIterator::Choose(int64_t branch, const Context& context) {
   if (IsTerminated()) return {};
   Enter(branch);
-  return Adjust(game);
+  return Adjust(context);
 }
 
-base::Result<> CommandIterator::Rewind(GameState& game) {
+base::Result<> CommandIterator::Rewind(const Context& context) {
   position_.size = 1;
   position_.indices[0] = 0;
   ++counter_;
-  return Adjust(game);
+  return Adjust(context);
 }
 
-base::Result<> CommandIterator::Adjust(GameState& game) {
+base::Result<> CommandIterator::Adjust(const Context& context) {
   for (int64_t steps = 0;; ++steps) {
     if (steps == kMaxStepsPerMove) {
       return base::Fail("commanditerator: loop without executable commands: no command reached in %d steps",
@@ -172,7 +173,7 @@ base::Result<> CommandIterator::Adjust(GameState& game) {
         return {};
       }
       if (CommandAt(position_, position_.size - 2)->Name == data::CommandNameLoop) {
-        if (base::Result<> continued = ContinueLoop(game); !continued) return continued;
+        if (base::Result<> continued = ContinueLoop(context); !continued) return continued;
         continue;
       }
       position_.size -= 2;
@@ -188,9 +189,9 @@ base::Result<> CommandIterator::Adjust(GameState& game) {
     }
     base::Result<> acted;
     switch (command->Name) {
-      case data::CommandNameLoop: acted = StartLoop(game, *command); break;
+      case data::CommandNameLoop: acted = StartLoop(context, *command); break;
       case data::CommandNameBreak: acted = BreakLoop(); break;
-      case data::CommandNameContinue: acted = ContinueLoop(game); break;
+      case data::CommandNameContinue: acted = ContinueLoop(context); break;
       case data::CommandNameGoto: {
         const auto* args = command->Args ? command->Args->As<data::CommandArgsGoto>() : nullptr;
         const std::string_view name = args != nullptr ? std::string_view(args->Label) : std::string_view();
@@ -217,9 +218,20 @@ int CommandIterator::EnclosingLoop() const {
 namespace {
 
 // Whether an infinite or a condition loop runs (again): they keep no state.
-base::Result<bool> RunsWithoutState(GameState& game, const data::CommandArgsLoop& args) {
+base::Result<bool> RunsWithoutState(const Context& context, const data::CommandArgsLoop& args) {
   if (args.Type == "infinite") return true;
-  return game.MeetsCondition(args.Conditions, args.MatchType);
+  return world::MeetsConditions(context.Conditions, context.Caller, args.Conditions, args.MatchType);
+}
+
+base::Result<int64_t> ByValueType(const Context& context, data::ValueType type, int64_t value) {
+  return world::ValueByValueType(context.Values, context.Interpreters, context.Caller.InterpreterID, type, value);
+}
+
+// Stores the loop variable; a store that fails (an id out of range) fails
+// the move.
+base::Result<> SetLoopVariable(const Context& context, const data::CommandArgsLoop& args, int64_t value) {
+  return world::SetValueByReturnVariableType(context.Targets, context.Caller.InterpreterID, args.CurrentValueType,
+                                             args.Current, value);
 }
 
 }  // namespace
@@ -233,15 +245,19 @@ base::Result<> CommandIterator::EnterOrLeave(bool run) {
   return {};
 }
 
-base::Result<> CommandIterator::StartLoop(GameState& game, const data::Command& loop) {
+base::Result<> CommandIterator::StartLoop(const Context& context, const data::Command& loop) {
   const data::CommandArgsLoop& args = LoopArgs(loop);
   std::string id = position_.Id();
   if (auto old = loop_range_states_.find(id); old != loop_range_states_.end()) loop_range_states_.erase(old);
   const int64_t delta = args.Delta;
   bool run = false;
   if (args.Type == "range") {
-    const int64_t start = game.ValueByValueType(args.StartValueType, args.Start);
-    const int64_t end = game.ValueByValueType(args.EndValueType, args.End);
+    base::Result<int64_t> startValue = ByValueType(context, args.StartValueType, args.Start);
+    if (!startValue) return base::Fail(startValue.error());
+    base::Result<int64_t> endValue = ByValueType(context, args.EndValueType, args.End);
+    if (!endValue) return base::Fail(endValue.error());
+    const int64_t start = *startValue;
+    const int64_t end = *endValue;
     if (delta == 0) return base::Fail("commanditerator: delta should not be zero");
     if (delta > 0 && end < start) {
       return base::Fail("commanditerator: delta is positive but the start value is larger than the end value: "
@@ -253,29 +269,29 @@ base::Result<> CommandIterator::StartLoop(GameState& game, const data::Command& 
                         "start=%d end=%d",
                         start, end);
     }
-    game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, start);
+    if (base::Result<> set = SetLoopVariable(context, args, start); !set) return set;
     const int64_t stop = args.EndIncluded ? Plus(end, delta > 0 ? 1 : -1) : end;
     loop_range_states_.emplace(std::move(id), LoopRangeState{stop, start});
     run = (start < stop && delta > 0) || (stop < start && delta < 0);
   } else if (args.Type == "table") {
-    const int64_t n = game.TableRecordsCount(args.Name);
+    const int64_t n = context.Tables.TableRecordsCount(args.Name);
     if (n > 0) {
       const int64_t first = delta < 1 ? n - 1 : 0;
-      base::Result<int64_t> record = game.TableRecordID(args.Name, first);
+      base::Result<int64_t> record = context.Tables.TableRecordID(args.Name, first);
       if (!record) return base::Fail(record.error());
-      game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, *record);
+      if (base::Result<> set = SetLoopVariable(context, args, *record); !set) return set;
       loop_range_states_.emplace(std::move(id), LoopRangeState{delta < 1 ? 0 : n - 1, first});
       run = true;
     }
   } else if (args.Type == "infinite" || args.Type == "condition") {
-    base::Result<bool> again = RunsWithoutState(game, args);
+    base::Result<bool> again = RunsWithoutState(context, args);
     if (!again) return base::Fail(again.error());
     run = *again;
   }
   return EnterOrLeave(run);
 }
 
-base::Result<> CommandIterator::ContinueLoop(GameState& game) {
+base::Result<> CommandIterator::ContinueLoop(const Context& context) {
   const int size = EnclosingLoop();
   if (size == 0) return base::Fail("commanditerator: continue command without loop");
   position_.size = size;
@@ -290,19 +306,19 @@ base::Result<> CommandIterator::ContinueLoop(GameState& game) {
     LoopRangeState& s = state->second;
     if (args.Type == "range") {
       s.CurrentValue = Plus(s.CurrentValue, delta);
-      game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, s.CurrentValue);
+      if (base::Result<> set = SetLoopVariable(context, args, s.CurrentValue); !set) return set;
       run = (s.CurrentValue < s.EndValue && delta > 0) || (s.EndValue < s.CurrentValue && delta < 0);
     } else {
       s.CurrentValue = Plus(s.CurrentValue, delta < 1 ? -1 : 1);
       run = (delta > 0 && s.EndValue >= s.CurrentValue) || (delta < 0 && s.CurrentValue >= s.EndValue);
       if (run) {
-        base::Result<int64_t> record = game.TableRecordID(args.Name, s.CurrentValue);
+        base::Result<int64_t> record = context.Tables.TableRecordID(args.Name, s.CurrentValue);
         if (!record) return base::Fail(record.error());
-        game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, *record);
+        if (base::Result<> set = SetLoopVariable(context, args, *record); !set) return set;
       }
     }
   } else if (args.Type == "infinite" || args.Type == "condition") {
-    base::Result<bool> again = RunsWithoutState(game, args);
+    base::Result<bool> again = RunsWithoutState(context, args);
     if (!again) return base::Fail(again.error());
     run = *again;
   }

@@ -7,8 +7,8 @@
 // range and table loops, keyed by the loop command's position text, and
 // saves itself with its whole command tree.
 //
-//   base::Result<CommandIterator> it = CommandIterator::New(page_commands, game);
-//   while (!it->IsTerminated()) { Execute(it->Command()); it->Advance(game); }
+//   base::Result<CommandIterator> it = CommandIterator::New(page_commands, context);
+//   while (!it->IsTerminated()) { Execute(it->Command()); it->Advance(context); }
 //
 // A null command in a list is stepped over like a command that does
 // nothing. One move gives up with an error after kMaxStepsPerMove control
@@ -25,8 +25,7 @@
 #include "base/error.h"
 #include "internal/commanditerator/position.h"
 #include "internal/data/command.h"
-#include "internal/data/condition.h"
-#include "internal/data/value_types.h"
+#include "internal/world/world.h"
 
 namespace easymsgpack {
 class Reader;
@@ -35,18 +34,17 @@ class Writer;
 
 namespace commanditerator {
 
-// What loops need of the game; the interpreter's adapter implements it.
-class GameState {
- public:
-  virtual ~GameState() = default;
-  virtual base::Result<bool> MeetsCondition(const std::vector<data::Condition>& conditions,
-                                            std::string_view match_type) = 0;
-  // Stores a loop variable; the types are "none", "variable" and
-  // "local_variable".
-  virtual void SetValueByReturnVariableType(std::string_view type, int64_t id, int64_t value) = 0;
-  virtual base::Result<int64_t> TableRecordID(std::string_view table, int64_t index) = 0;
-  virtual int64_t TableRecordsCount(std::string_view table) = 0;
-  virtual int64_t ValueByValueType(data::ValueType type, int64_t value) = 0;
+// What loops read and write of the game, for the interpreter that owns the
+// iterator (Caller): range ends by value type, loop variables by return
+// variable type (world/rules.h), table records and loop conditions. The
+// interpreter hands it in with every move (interpreter/iterator_context.h).
+struct Context {
+  world::Values& Values;
+  world::InterpreterVariables& Interpreters;
+  world::Targets& Targets;
+  world::Conditions& Conditions;
+  world::Tables& Tables;
+  world::Caller Caller;
 };
 
 struct LoopRangeState {
@@ -66,19 +64,19 @@ class CommandIterator {
   // An iterator at the first command to execute of `commands`, which it
   // shares and never changes (a list inside a record can be shared through
   // shared_ptr's aliasing constructor). Fails when a loop cannot start.
-  static base::Result<CommandIterator> New(std::shared_ptr<const data::CommandList> commands, GameState& game);
+  static base::Result<CommandIterator> New(std::shared_ptr<const data::CommandList> commands, const Context& context);
 
   // The command under the cursor; stops the program on an ended list.
   const data::Command& Command() const;
   // To the next command of the current list; on a terminating iterator the
   // list ends instead; on an ended one nothing happens.
-  base::Result<> Advance(GameState& game);
+  base::Result<> Advance(const Context& context);
   // Into branch `branch` of the current command (a branch it lacks counts
   // as empty); deeper than 31 levels below the top list stops the program
   // with "commanditerator: too deep indent: maximum indentation is 32".
-  base::Result<> Choose(int64_t branch, GameState& game);
+  base::Result<> Choose(int64_t branch, const Context& context);
   // Back to the first command; loop states and the terminating flag stay.
-  base::Result<> Rewind(GameState& game);
+  base::Result<> Rewind(const Context& context);
 
   bool IsTerminated() const { return position_.size == 0; }
   // Ends the list at once.
@@ -107,15 +105,15 @@ class CommandIterator {
   // position (an absent branch is an empty list).
   const data::CommandList& ListAt(const Position& position, int size) const;
   const data::Command* CommandAt(const Position& position, int size) const;
-  base::Result<> Adjust(GameState& game);
+  base::Result<> Adjust(const Context& context);
   // The moves that control flow ends in; each one settles with Adjust's loop.
   void Next();
   void Enter(int64_t branch);
   // Into the loop's body when it runs, else past the loop.
   base::Result<> EnterOrLeave(bool run);
   void End();
-  base::Result<> StartLoop(GameState& game, const data::Command& loop);
-  base::Result<> ContinueLoop(GameState& game);
+  base::Result<> StartLoop(const Context& context, const data::Command& loop);
+  base::Result<> ContinueLoop(const Context& context);
   base::Result<> BreakLoop();
   base::Result<> Jump(const Position& label, std::string_view name);
   // The size of the position of the nearest loop that encloses the current

@@ -89,7 +89,7 @@ TEST(IteratorTest, RangeLoopErrors) {
   }
   // From a variable, and after a first command: the error comes with the move.
   FakeGame game;
-  game.variables[3] = 9;
+  game.Variables[3] = 9;
   data::CommandArgsLoop from_variable = Range(0, 2, 1, false);
   from_variable.StartValueType = data::ValueTypeVariable;
   from_variable.Start = 3;
@@ -97,6 +97,49 @@ TEST(IteratorTest, RangeLoopErrors) {
   EXPECT_EQ(Follow(it, game), (Seen{"first", "error: commanditerator: delta is positive but the start value is larger "
                                           "than the end value: start=9 end=2"}));
   EXPECT_EQ(it.position().Id(), "1");  // left at the loop
+}
+
+// A loop variable that cannot be stored, or a range end that cannot be read,
+// fails the move instead of running the loop with a lost value.
+TEST(IteratorTest, LoopValuesThatFailFailTheMove) {
+  data::CommandArgsLoop bad_target = Range(1, 3, 1, false);
+  bad_target.Current = -4;
+  data::CommandArgsLoop bad_local = Range(1, 3, 1, false);
+  bad_local.CurrentValueType = "local_variable";
+  bad_local.Current = -1;
+  data::CommandArgsLoop bad_end = Range(1, 3, 1, false);
+  bad_end.EndValueType = data::ValueTypeArgVariable;
+  bad_end.End = -2;
+  data::CommandArgsLoop bad_table = LoopOf("table");
+  bad_table.Name = "t";
+  bad_table.CurrentValueType = "variable";
+  bad_table.Current = -5;
+  const std::pair<data::CommandArgsLoop, std::string> cases[] = {
+      {bad_target, "stand-in: variable -4"},
+      {bad_local, "stand-in: local variable -1"},
+      {bad_end, "stand-in: interpreter variable -2"},
+      {bad_table, "stand-in: variable -5"},
+  };
+  for (const auto& [args, error] : cases) {
+    FakeGame game;
+    game.TableRecords["t"] = {8};
+    base::Result<CommandIterator> it = CommandIterator::New(Tree({Loop(args, {Label("body")})}), game);
+    ASSERT_FALSE(it) << error;
+    EXPECT_EQ(it.error().String(), error);
+  }
+
+  // A local loop variable is the owning interpreter's.
+  FakeGame game;
+  game.TableRecords["t"] = {8, 9};
+  data::CommandArgsLoop local = LoopOf("table");
+  local.Name = "t";
+  local.CurrentValueType = "local_variable";
+  local.Current = 2;
+  local.Delta = 1;
+  CommandIterator it = Start({Loop(local, {Label("body")})}, game);
+  EXPECT_EQ((game.Locals[{5, 2}]), 8);
+  ASSERT_TRUE(it.Advance(game));
+  EXPECT_EQ((game.Locals[{5, 2}]), 9);
 }
 
 TEST(IteratorTest, TableLoops) {
@@ -112,16 +155,16 @@ TEST(IteratorTest, TableLoops) {
   };
   for (const Case& c : cases) {
     FakeGame game;
-    game.tables["enemies"] = {10, 20, 30};
+    game.TableRecords["enemies"] = {10, 20, 30};
     data::CommandArgsLoop args = Range(0, 0, c.delta, false);
     args.Type = "table";
     args.Name = "enemies";
     CommandIterator it = Start({Loop(args, {Label("body")})}, game);
     EXPECT_EQ(Follow(it, game, true), c.body) << c.delta;
-    EXPECT_EQ(game.variables[7], c.body.back().substr(5) == "10" ? 10 : std::stoi(c.body.back().substr(5)));
+    EXPECT_EQ(game.Variables[7], c.body.back().substr(5) == "10" ? 10 : std::stoi(c.body.back().substr(5)));
   }
   FakeGame game;
-  game.variables[7] = 99;
+  game.Variables[7] = 99;
   data::CommandArgsLoop args = LoopOf("table");
   args.Name = "none";
   args.CurrentValueType = "variable";
@@ -132,9 +175,12 @@ TEST(IteratorTest, TableLoops) {
 
 TEST(IteratorTest, ConditionAndOtherLoops) {
   FakeGame game;
-  game.conditions = {true, true, false};
+  game.ConditionAnswers = {true, true, false};
   CommandIterator it = Start({Loop(LoopOf("condition"), {Label("body")}), Label("after")}, game);
   EXPECT_EQ(Follow(it, game), (Seen{"body", "body", "after"}));
+  ASSERT_EQ(game.ConditionCallers.size(), 3u);  // one test a pass, for the owning interpreter
+  EXPECT_EQ(game.ConditionCallers[2].InterpreterID, 5);
+  EXPECT_EQ(game.ConditionCallers[2].EventID, 3);
 
   for (const char* type : {"list", "", "forever"}) {
     it = Start({Loop(LoopOf(type), {Label("body")}), Label("after")}, game);
@@ -284,7 +330,7 @@ TEST(IteratorTest, LoopsWithNothingToExecuteEndWithAnError) {
   };
   for (const CommandList& commands : loops) {
     FakeGame game;
-    game.conditions.assign(2'000'000, true);
+    game.LaterConditionAnswer = true;
     base::Result<CommandIterator> it = CommandIterator::New(Tree(commands), game);
     ASSERT_FALSE(it);
     EXPECT_EQ(it.error().String(), error);

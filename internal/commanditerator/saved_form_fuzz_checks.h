@@ -20,8 +20,8 @@ inline std::string CheckSavedForm(std::string_view bytes) {
   CommandIterator it;
   if (!it.DecodeMsgpack(reader)) return "";
   itertest::FakeGame game;
-  game.tables["t"] = {1, 2};
-  game.conditions.assign(3, true);
+  game.TableRecords["t"] = {1, 2};
+  game.ConditionAnswers.assign(3, true);
   try {
     for (int move = 0; move < 64 && !it.IsTerminated(); ++move) {
       const data::Command& command = it.Command();

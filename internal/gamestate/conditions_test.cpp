@@ -30,7 +30,7 @@ std::shared_ptr<data::Item> Record(int64_t id, int64_t group) {
 class ConditionsTest : public ::testing::Test, protected testutil::Fixture {
  protected:
   // Event 4 of map 1, room 2, interpreter 7.
-  const Caller caller{1, 2, 4, 7};
+  const world::Caller caller{1, 2, 4, 7};
 
   bool Meets(const Condition& c) {
     base::Result<bool> met = rules.MeetsCondition(manager, &c, caller);
@@ -72,9 +72,9 @@ TEST_F(ConditionsTest, EveryComparison) {
 TEST_F(ConditionsTest, LeftAndRightValuesBySource) {
   ASSERT_TRUE(variables.SetVariableValue(1, 10));
   ASSERT_TRUE(variables.SetVariableValue(2, 20));
-  world.args[{7, 0}] = 20;
-  world.locals[{7, 1}] = 10;
-  world.locals[{8, 1}] = 99;  // another interpreter's
+  game.Args[{7, 0}] = 20;
+  game.Locals[{7, 1}] = 10;
+  game.Locals[{8, 1}] = 99;  // another interpreter's
   struct Case {
     data::ConditionType type;
     int64_t id;
@@ -108,8 +108,8 @@ TEST_F(ConditionsTest, SwitchesAndSelfSwitchesOfTheCurrentRoom) {
   EXPECT_FALSE(Meets(Make(data::ConditionTypeSwitch, int64_t{2}, false)));
   EXPECT_TRUE(Meets(Make(data::ConditionTypeSwitch, int64_t{3}, false)));
   // The caller says map 1, room 2; the current room is map 5, room 6.
-  world.map_id = 5;
-  world.room_id = 6;
+  game.MapID = 5;
+  game.RoomID = 6;
   ASSERT_TRUE(variables.SetSelfSwitchValue(5, 6, 4, 9, true));
   EXPECT_TRUE(Meets(Make(data::ConditionTypeSelfSwitch, int64_t{9}, true)));
   ASSERT_TRUE(variables.SetSelfSwitchValue(1, 2, 4, 0, true));
@@ -168,8 +168,8 @@ TEST_F(ConditionsTest, TouchAndKeyStates) {
       {0, 0, false, false, false}, {1, 0, true, false, true}, {2, 1, true, false, false}, {0, 5, false, true, false},
   };
   for (const Case& c : touches) {
-    world.press_count = c.count;
-    world.prev_press_count = c.prev;
+    game.Presses = c.count;
+    game.PrevPresses = c.prev;
     for (const bool value : {true, false}) {
       EXPECT_EQ(Meets(Make(data::ConditionTypeTouchState, std::string("pressed"), value)), c.pressed == value);
       EXPECT_EQ(Meets(Make(data::ConditionTypeTouchState, std::string("released"), value)), c.released == value);
@@ -179,9 +179,9 @@ TEST_F(ConditionsTest, TouchAndKeyStates) {
   EXPECT_EQ(Error(Make(data::ConditionTypeTouchState, std::string("held"), true)),
             "gamestate: invalid touchState condition: held");
 
-  world.triggered_keys = {"action"};
-  world.pressed_keys = {"action", "up"};
-  world.released_keys = {"cancel"};
+  game.TriggeredKeys = {"action"};
+  game.PressedKeys = {"action", "up"};
+  game.ReleasedKeys = {"cancel"};
   const auto key = [](const char* type, const char* state) { return data::ConditionKeyStateValue{type, state}; };
   EXPECT_TRUE(Meets(Make(data::ConditionTypeKeyState, key("action", "triggered"), true)));
   EXPECT_TRUE(Meets(Make(data::ConditionTypeKeyState, key("action", "pressed"), true)));
@@ -195,7 +195,7 @@ TEST_F(ConditionsTest, TouchAndKeyStates) {
 TEST_F(ConditionsTest, SpecialAndCommonEvent) {
   const Condition special = Make(data::ConditionTypeSpecial, easymsgpack::Value(), std::string("event_exists_at_player"));
   EXPECT_FALSE(Meets(special));
-  world.event_at_player = true;
+  game.EventAtPlayer = true;
   EXPECT_TRUE(Meets(special));
   EXPECT_EQ(Error(Make(data::ConditionTypeSpecial, easymsgpack::Value(), std::string("nothing"))),
             "gamestate: ConditionTypeSpecial: invalid value: nothing eventID 4");
@@ -210,7 +210,7 @@ TEST_F(ConditionsTest, SystemVariableConditionsPassErrorsUp) {
   EXPECT_EQ(Error(Make(data::ConditionTypeSystemVariable, data::SystemVariablePlayMode, int64_t{1})),
             "gamestate: not implemented playmode profile");
   // room_id is the caller's room, not the current one.
-  world.room_id = 9;
+  game.RoomID = 9;
   EXPECT_TRUE(Meets(Make(data::ConditionTypeSystemVariable, data::SystemVariableRoomID, int64_t{2})));
 }
 

@@ -46,10 +46,10 @@ struct Game : testutil::Fixture {
     items.SetDataItems({item});
     items.Add(3);
     hints.Activate(1);
-    world.locals[{7, 2}] = 9;
-    world.pressed_keys = {"action"};
+    game.Locals[{7, 2}] = 9;
+    game.PressedKeys = {"action"};
   }
-  const Caller caller{1, 1, 4, 7};
+  const world::Caller caller{1, 1, 4, 7};
 };
 
 std::vector<data::Condition> PageConditions() {

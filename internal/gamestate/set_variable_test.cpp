@@ -2,6 +2,7 @@
 
 #include "base/fatal.h"
 #include "internal/gamestate/stand_in_test_util.h"
+#include "internal/world/rules.h"
 
 namespace gamestate {
 namespace {
@@ -27,11 +28,11 @@ std::shared_ptr<data::Item> ItemRecord(int64_t id, int64_t group) {
 class SetVariableTest : public ::testing::Test, protected testutil::Fixture {
  protected:
   // Event 4 of map 1, room 2, interpreter 7 (the current room).
-  const Caller caller{1, 2, 4, 7};
+  const world::Caller caller{1, 2, 4, 7};
 
   void SetUp() override {
-    world.map_id = 1;
-    world.room_id = 2;
+    game.MapID = 1;
+    game.RoomID = 2;
   }
 
   // The value that the command gives variable 0 when it holds `old`.
@@ -52,10 +53,10 @@ TEST_F(SetVariableTest, NumberAndSwitchSources) {
   ASSERT_TRUE(variables.SetVariableValue(6, 5));     // holds the id 5
   ASSERT_TRUE(variables.SetVariableValue(8, 3));     // holds the switch id 3
   ASSERT_TRUE(variables.SetSwitchValue(3, true));
-  world.args[{7, 1}] = 11;
-  world.locals[{7, 2}] = 22;
-  world.locals[{7, 3}] = 5;  // holds the id 5
-  world.locals[{7, 4}] = 3;  // holds the switch id 3
+  game.Args[{7, 1}] = 11;
+  game.Locals[{7, 2}] = 22;
+  game.Locals[{7, 3}] = 5;  // holds the id 5
+  game.Locals[{7, 4}] = 3;  // holds the switch id 3
   struct Case {
     data::SetVariableValueType type;
     int64_t value, want;
@@ -97,57 +98,57 @@ TEST_F(SetVariableTest, DivisionByZeroKeepsTheTargetAndLogs) {
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeConstant, int64_t{0}, "/"), 9), 9);
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeConstant, int64_t{0}, "%"), -9), -9);
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeConstant, int64_t{-1}, "/"), INT64_MIN), INT64_MIN);
-  ASSERT_EQ(world.log.size(), 3u);
-  EXPECT_EQ(world.log[0], "gamestate: set_variable: 9 / 0: division by zero; the variable keeps its value");
-  EXPECT_EQ(world.log[2],
+  ASSERT_EQ(game.LogLines.size(), 3u);
+  EXPECT_EQ(game.LogLines[0], "gamestate: set_variable: 9 / 0: division by zero; the variable keeps its value");
+  EXPECT_EQ(game.LogLines[2],
             "gamestate: set_variable: -9223372036854775808 / -1: quotient out of range; the variable keeps its value");
 }
 
 TEST_F(SetVariableTest, RandomSources) {
   // begin 5, end 2: from 2 to 5; the source is asked for [0, 3].
   const data::SetVariableValueRandom random{data::ValueTypeConstant, 5, data::ValueTypeConstant, 2};
-  world.random_draws = {0, 3};
+  game.RandomDraws = {0, 3};
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeRandom, random)), 2);
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeRandom, random)), 5);
-  EXPECT_EQ(world.random_spans, (std::vector<uint64_t>{3, 3}));
+  EXPECT_EQ(game.RandomSpans, (std::vector<uint64_t>{3, 3}));
 
   // Ends by value type: variable 1 holds -4, local 2 of interpreter 7 holds 4.
   ASSERT_TRUE(variables.SetVariableValue(1, -4));
-  world.locals[{7, 2}] = 4;
-  world.random_draws = {8};
+  game.Locals[{7, 2}] = 4;
+  game.RandomDraws = {8};
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeRandom,
                            data::SetVariableValueRandom{data::ValueTypeVariable, 1, data::ValueTypeLocalVariable, 2})),
             4);
-  EXPECT_EQ(world.random_spans.back(), 8u);
+  EXPECT_EQ(game.RandomSpans.back(), 8u);
 
   // variable_random: variables 1 (begin) and 2 (end); 0 when end < begin.
   ASSERT_TRUE(variables.SetVariableValue(1, 5));
   ASSERT_TRUE(variables.SetVariableValue(2, 2));
-  world.random_spans.clear();
+  game.RandomSpans.clear();
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeVariableRandom, data::SetVariableValueVariableRandom{1, 2}), 7), 0);
-  EXPECT_TRUE(world.random_spans.empty());
-  world.random_draws = {1};
+  EXPECT_TRUE(game.RandomSpans.empty());
+  game.RandomDraws = {1};
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeVariableRandom, data::SetVariableValueVariableRandom{2, 1})), 3);
-  EXPECT_EQ(world.random_spans, (std::vector<uint64_t>{3}));
+  EXPECT_EQ(game.RandomSpans, (std::vector<uint64_t>{3}));
 }
 
 TEST_F(SetVariableTest, TheWidestRandomSpanDoesNotOverflow) {
   ASSERT_TRUE(variables.SetVariableValue(1, INT64_MIN));
   ASSERT_TRUE(variables.SetVariableValue(2, INT64_MAX));
-  world.random_draws = {UINT64_MAX};
+  game.RandomDraws = {UINT64_MAX};
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeVariableRandom, data::SetVariableValueVariableRandom{1, 2})),
             INT64_MAX);
-  EXPECT_EQ(world.random_spans, (std::vector<uint64_t>{UINT64_MAX}));
+  EXPECT_EQ(game.RandomSpans, (std::vector<uint64_t>{UINT64_MAX}));
 }
 
 TEST_F(SetVariableTest, CharacterSource) {
-  world.characters = {
-      CharacterView{4, 16, 24, 3, 5, 40, 70, 1},
-      CharacterView{-1, 32, 32, 7, 8, 100, 120, 2},
-      CharacterView{9, 16, 16, 0, 0, 0, 0, 6},  // facing down-right
+  game.Characters = {
+      world::CharacterView{4, 16, 24, 3, 5, 40, 70, 1},
+      world::CharacterView{-1, 32, 32, 7, 8, 100, 120, 2},
+      world::CharacterView{9, 16, 16, 0, 0, 0, 0, 6},  // facing down-right
   };
-  world.pressed_tile = {7, 8};
-  world.locals[{7, 1}] = -1;
+  game.PressedTileAt = {7, 8};
+  game.Locals[{7, 1}] = -1;
   struct Case {
     const char* type;
     int64_t event_id;
@@ -179,7 +180,7 @@ TEST_F(SetVariableTest, CharacterSource) {
                    1000),
             0);
   // The lookup uses the caller's map and room.
-  EXPECT_EQ(world.looked_up.back(), (std::vector<int64_t>{1, 2, 77}));
+  EXPECT_EQ(game.CharacterLookups.back(), (std::vector<int64_t>{1, 2, 77}));
   EXPECT_EQ(Error(Command(data::SetVariableValueTypeCharacter,
                           data::SetVariableCharacterArgs{"speed", 4, data::ValueTypeConstant})),
             "gamestate: not implemented yet (set_variable)(character): type speed");
@@ -189,9 +190,9 @@ TEST_F(SetVariableTest, CharacterSource) {
 }
 
 TEST_F(SetVariableTest, PictureAnimationTileAndItemSources) {
-  world.picture_positions[3] = {12.9, -7.5};
-  world.playing_animations = {6};
-  world.animation_events[{6, "hit"}] = 42;
+  game.PicturePositions[3] = {12.9, -7.5};
+  game.PlayingAnimations = {6};
+  game.AnimationEvents[{6, "hit"}] = 42;
   ASSERT_TRUE(variables.SetVariableValue(1, 3));
   items.SetDataItems({ItemRecord(1, 0), ItemRecord(2, 1), ItemRecord(3, 1)});
   items.Add(2);
@@ -231,9 +232,9 @@ TEST_F(SetVariableTest, PictureAnimationTileAndItemSources) {
 }
 
 TEST_F(SetVariableTest, KeyAndTouchStateSources) {
-  world.triggered_keys = {"action"};
-  world.pressed_keys = {"action", "up"};
-  world.released_keys = {"cancel"};
+  game.TriggeredKeys = {"action"};
+  game.PressedKeys = {"action", "up"};
+  game.ReleasedKeys = {"cancel"};
   struct KeyCase {
     const char* key;
     const char* state;
@@ -254,8 +255,8 @@ TEST_F(SetVariableTest, KeyAndTouchStateSources) {
   };
   const TouchCase touches[] = {{1, 0, "triggered"}, {2, 1, "pressed"}, {0, 3, "released"}, {0, 0, "none"}};
   for (const TouchCase& c : touches) {
-    world.press_count = c.count;
-    world.prev_press_count = c.prev;
+    game.Presses = c.count;
+    game.PrevPresses = c.prev;
     for (const char* state : {"triggered", "pressed", "released", "none"}) {
       EXPECT_EQ(Result(Command(data::SetVariableValueTypeTouchState, data::SetVariableTouchStateArgs{state})),
                 std::string(state) == c.state ? 1 : 0)
@@ -286,14 +287,14 @@ TEST_F(SetVariableTest, TargetsAndTheirErrors) {
   const CommandArgsSetVariable add = Command(data::SetVariableValueTypeConstant, int64_t{5}, "+");
   ASSERT_TRUE(variables.SetVariableValue(3, 10));
   ASSERT_TRUE(variables.SetVariableValue(4, 3));  // holds the id 3
-  world.locals[{7, 1}] = 1;
-  world.locals[{7, 2}] = 3;  // holds the id 3
+  game.Locals[{7, 1}] = 1;
+  game.Locals[{7, 2}] = 3;  // holds the id 3
   ASSERT_TRUE(rules.SetVariable(manager, 3, add, caller));
   EXPECT_EQ(variables.VariableValue(3).value(), 15);
   ASSERT_TRUE(rules.SetVariableRef(manager, 4, add, caller));
   EXPECT_EQ(variables.VariableValue(3).value(), 20);
   ASSERT_TRUE(rules.SetLocalVariable(manager, 1, add, caller));
-  EXPECT_EQ((world.locals[{7, 1}]), 6);
+  EXPECT_EQ((game.Locals[{7, 1}]), 6);
   ASSERT_TRUE(rules.SetLocalVariableRef(manager, 2, add, caller));
   EXPECT_EQ(variables.VariableValue(3).value(), 25);
 
@@ -306,27 +307,24 @@ TEST_F(SetVariableTest, TargetsAndTheirErrors) {
   EXPECT_FALSE(rules.SetVariable(manager, 3, bad_source, caller));
   EXPECT_FALSE(rules.SetLocalVariable(manager, 1, bad_source, caller));
   EXPECT_EQ(variables.VariableValue(3).value(), 25);
-  EXPECT_EQ((world.locals[{7, 1}]), 6);
+  EXPECT_EQ((game.Locals[{7, 1}]), 6);
   EXPECT_FALSE(rules.SetVariable(manager, variables::kMaxID, add, caller));
 }
 
 TEST_F(SetVariableTest, Resolvers) {
+  // The rules over roles read the game's variables through the Evaluator.
   ASSERT_TRUE(variables.SetVariableValue(2, 20));
-  world.args[{7, 2}] = 21;
-  world.locals[{7, 2}] = 22;
-  EXPECT_EQ(rules.ValueByValueType(7, data::ValueTypeConstant, 2).value(), 2);
-  EXPECT_EQ(rules.ValueByValueType(7, data::ValueTypeVariable, 2).value(), 20);
-  EXPECT_EQ(rules.ValueByValueType(7, data::ValueTypeArgVariable, 2).value(), 21);
-  EXPECT_EQ(rules.ValueByValueType(7, data::ValueTypeLocalVariable, 2).value(), 22);
-  EXPECT_EQ(rules.ValueByValueType(7, static_cast<data::ValueType>(9), 2).value(), 2);
-
-  ASSERT_TRUE(rules.SetValueByReturnVariableType(7, "none", 2, 5));
-  EXPECT_EQ(variables.VariableValue(2).value(), 20);
-  ASSERT_TRUE(rules.SetValueByReturnVariableType(7, "variable", 2, 5));
-  EXPECT_EQ(variables.VariableValue(2).value(), 5);
-  ASSERT_TRUE(rules.SetValueByReturnVariableType(7, "local_variable", 2, 6));
-  EXPECT_EQ((world.locals[{7, 2}]), 6);
-  EXPECT_THROW(rules.SetValueByReturnVariableType(7, "arg_variable", 2, 6), base::Panic);
+  game.Args[{7, 2}] = 21;
+  game.Locals[{7, 2}] = 22;
+  EXPECT_EQ(world::ValueByValueType(rules, game, 7, data::ValueTypeConstant, 2).value(), 2);
+  EXPECT_EQ(world::ValueByValueType(rules, game, 7, data::ValueTypeVariable, 2).value(), 20);
+  EXPECT_EQ(world::ValueByValueType(rules, game, 7, data::ValueTypeArgVariable, 2).value(), 21);
+  EXPECT_EQ(world::ValueByValueType(rules, game, 7, data::ValueTypeLocalVariable, 2).value(), 22);
+  EXPECT_EQ(world::ValueByValueType(rules, game, 7, static_cast<data::ValueType>(9), 2).value(), 2);
+  EXPECT_EQ(world::ValueByValueType(rules, game, 7, data::ValueTypeVariable, -1).error().Message(),
+            "variables: the variable ID (-1) must be in [0, 1048576)");
+  EXPECT_EQ(rules.VariableValue(variables::kMaxID).error().Message(),
+            "variables: the variable ID (1048576) must be in [0, 1048576)");
 
   auto item = ItemRecord(4, 0);
   item->Name = data::UUIDFromString("00000000-0000-0000-0000-00000000000a").value();

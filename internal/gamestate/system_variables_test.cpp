@@ -8,7 +8,7 @@ namespace {
 class SystemVariablesTest : public ::testing::Test, protected testutil::Fixture {
  protected:
   int64_t Value(data::SystemVariableType variable) {
-    base::Result<int64_t> value = rules.SystemVariableValue(manager, variable, Caller{1, 2, 3, 4});
+    base::Result<int64_t> value = rules.SystemVariableValue(manager, variable, world::Caller{1, 2, 3, 4});
     EXPECT_TRUE(value) << value.error().Message();
     return value.value_or(-999);
   }
@@ -26,15 +26,15 @@ TEST_F(SystemVariablesTest, EveryVariable) {
   hints.ReadHint(5);
   items.Activate(11);
   items.SetEventItem(12);
-  world.triggered_picture = 21;
-  world.pressed_picture = 22;
-  world.released_picture = 23;
-  world.pointer = {100, 50};
-  world.offset = {-8, 20};
-  world.offscreen = {960, 541};
-  world.press_count = 3;
-  world.player_moving_by_input = true;
-  world.clock = 1700000000;
+  game.TriggeredPicture = 21;
+  game.PressedPicture = 22;
+  game.ReleasedPicture = 23;
+  game.Pointer = {100, 50};
+  game.MapOffset = {-8, 20};
+  game.Offscreen = {960, 541};
+  game.Presses = 3;
+  game.PlayerMovingByInput = true;
+  game.Now = 1700000000;
   struct Case {
     data::SystemVariableType variable;
     int64_t want;
@@ -77,8 +77,8 @@ TEST_F(SystemVariablesTest, EveryVariable) {
 }
 
 TEST_F(SystemVariablesTest, PointerLeftOfTheRoomTruncatesTowardZero) {
-  world.pointer = {1, 0};
-  world.offset = {6, 5};
+  game.Pointer = {1, 0};
+  game.MapOffset = {6, 5};
   EXPECT_EQ(Value(data::SystemVariableRoomTouchX), -1);  // -5 / 3
   EXPECT_EQ(Value(data::SystemVariableRoomTouchY), -1);
 }
@@ -86,7 +86,7 @@ TEST_F(SystemVariablesTest, PointerLeftOfTheRoomTruncatesTowardZero) {
 TEST_F(SystemVariablesTest, FlagsAndModes) {
   EXPECT_EQ(Value(data::SystemVariableTouching), 0);
   EXPECT_EQ(Value(data::SystemNonParallelEventRunning), 0);
-  world.main_sequence_running = true;
+  game.MainSequenceRunning = true;
   EXPECT_EQ(Value(data::SystemNonParallelEventRunning), 1);
   manager.play_mode = "debug";
   EXPECT_EQ(Value(data::SystemVariablePlayMode), 1);
@@ -99,16 +99,16 @@ TEST_F(SystemVariablesTest, FlagsAndModes) {
 
 TEST_F(SystemVariablesTest, PointingDevice) {
   struct Case {
-    Device device;
+    world::Device device;
     bool landscape;
     int64_t want;
   };
   const Case cases[] = {
-      {Device::None, true, 0},      {Device::None, false, 1},     {Device::Touch, true, 1},
-      {Device::Mouse, true, 1},     {Device::Keyboard, true, 0},  {Device::Gamepad, false, 0},
+      {world::DeviceNone, true, 0},      {world::DeviceNone, false, 1},     {world::DeviceTouch, true, 1},
+      {world::DeviceMouse, true, 1},     {world::DeviceKeyboard, true, 0},  {world::DeviceGamepad, false, 0},
   };
   for (const Case& c : cases) {
-    world.last_device = c.device;
+    game.LastUsed = c.device;
     manager.landscape = c.landscape;
     EXPECT_EQ(Value(data::SystemCurrentInputDevicePointing), c.want) << static_cast<int>(c.device) << c.landscape;
   }
@@ -116,9 +116,9 @@ TEST_F(SystemVariablesTest, PointingDevice) {
 
 TEST_F(SystemVariablesTest, CurrentTimeIsReadOncePerTick) {
   rules.StartTick();
-  world.clock = 100;
+  game.Now = 100;
   EXPECT_EQ(Value(data::SystemVariableCurrentTime), 100);
-  world.clock = 101;  // the clock turns over within the tick
+  game.Now = 101;  // the clock turns over within the tick
   EXPECT_EQ(Value(data::SystemVariableCurrentTime), 100);
   rules.StartTick();
   EXPECT_EQ(Value(data::SystemVariableCurrentTime), 101);

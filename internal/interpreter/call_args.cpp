@@ -1,11 +1,13 @@
 #include "base/fatal.h"
 #include "internal/interpreter/services.h"
+#include "internal/world/rules.h"
 
 namespace interpreter {
 
-std::pair<std::unique_ptr<InterpreterVariables>, std::vector<ReturnVariable>> CreateCallEventArgs(
-    Game& game, int64_t caller_id, const std::vector<data::CallEventArg>& args,
-    const std::vector<data::ReturnVariable>& return_variables) {
+base::Result<std::pair<std::unique_ptr<InterpreterVariables>, std::vector<ReturnVariable>>> CreateCallEventArgs(
+    world::Values& values, world::InterpreterVariables& interpreters, int64_t caller_id,
+    const std::vector<data::CallEventArg>& args, const std::vector<data::ReturnVariable>& return_variables) {
+  using Created = std::pair<std::unique_ptr<InterpreterVariables>, std::vector<ReturnVariable>>;
   std::vector<ReturnVariable> returns;
   returns.reserve(return_variables.size());
   for (const data::ReturnVariable& variable : return_variables) returns.push_back({variable.ID, variable.IDType});
@@ -26,7 +28,7 @@ std::pair<std::unique_ptr<InterpreterVariables>, std::vector<ReturnVariable>> Cr
       base::Fatalf("gamestate: ArgType is not implemented: %s", arg.ArgType);
     }
   }
-  if (numbers < 0 && strings < 0 && localized < 0) return {nullptr, std::move(returns)};
+  if (numbers < 0 && strings < 0 && localized < 0) return Created{nullptr, std::move(returns)};
 
   auto variables = std::make_unique<InterpreterVariables>();
   variables->numbers.resize(static_cast<size_t>(numbers + 1));
@@ -38,7 +40,10 @@ std::pair<std::unique_ptr<InterpreterVariables>, std::vector<ReturnVariable>> Cr
     const auto i = static_cast<size_t>(index);
     if (arg.ArgType == "number") {
       const int64_t* value = std::get_if<int64_t>(&arg.Value);
-      variables->numbers[i] = game.ValueByValueType(caller_id, arg.ValueType, value != nullptr ? *value : 0);
+      base::Result<int64_t> number =
+          world::ValueByValueType(values, interpreters, caller_id, arg.ValueType, value != nullptr ? *value : 0);
+      if (!number) return base::Fail(number.error());
+      variables->numbers[i] = *number;
     } else if (arg.ArgType == "string") {
       const std::string* text = std::get_if<std::string>(&arg.Value);
       variables->strings[i] = text != nullptr ? *text : std::string();
@@ -47,7 +52,7 @@ std::pair<std::unique_ptr<InterpreterVariables>, std::vector<ReturnVariable>> Cr
       variables->localized_strings[i] = id != nullptr ? *id : data::UUID();
     }
   }
-  return {std::move(variables), std::move(returns)};
+  return Created{std::move(variables), std::move(returns)};
 }
 
 }  // namespace interpreter

@@ -7,28 +7,13 @@
 #include "internal/data/project.h"
 #include "internal/data/value_text.h"
 #include "internal/easymsgpack/value.h"
+#include "internal/world/rules.h"
 
 namespace interpreter {
 
-base::Result<bool> MeetsCondition(Game& game, const Context& context, const std::vector<data::Condition>& conditions,
-                                  std::string_view match_type) {
-  if (!match_type.empty() && conditions.empty()) {
-    return base::Fail("gamestate: meetsCondition cannot take zero condition");
-  }
-  for (const data::Condition& condition : conditions) {
-    base::Result<bool> met = game.MeetsCondition(condition, context);
-    if (!met) return base::Fail(met.error());
-    if (match_type == "or") {
-      if (*met) return true;
-    } else if (!*met) {
-      return false;
-    }
-  }
-  return match_type == "and" || match_type.empty();
-}
-
-std::string FileValue(int64_t interpreter_id, Game& game, data::FileValueType type, const data::FileValue& value) {
-  if (std::holds_alternative<std::monostate>(value)) return {};
+base::Result<std::string> FileValue(world::Tables& tables, world::InterpreterVariables& interpreters,
+                                    int64_t interpreter_id, data::FileValueType type, const data::FileValue& value) {
+  if (std::holds_alternative<std::monostate>(value)) return std::string();
   switch (type) {
     case data::FileValueTypeConstant: {
       const std::string* name = std::get_if<std::string>(&value);
@@ -36,15 +21,17 @@ std::string FileValue(int64_t interpreter_id, Game& game, data::FileValueType ty
     }
     case data::FileValueTypeTable: {
       const data::TableValueArgs* reference = std::get_if<data::TableValueArgs>(&value);
-      if (reference == nullptr) return {};
+      if (reference == nullptr) return std::string();
+      base::Result<easymsgpack::Value> cell = tables.InterfaceToTableValue(interpreter_id, *reference);
+      if (!cell) return base::Fail(cell.error());
       // A cell that holds no text names no file.
-      const easymsgpack::Value cell = game.InterfaceToTableValue(interpreter_id, *reference);
-      const std::string* text = cell.Get<std::string>();
+      const std::string* text = cell->Get<std::string>();
       return text != nullptr ? *text : std::string();
     }
     case data::FileValueTypeArgVariable: {
       const int64_t* index = std::get_if<int64_t>(&value);
-      return index != nullptr ? game.ArgStringVariableValue(interpreter_id, *index) : std::string();
+      if (index == nullptr) return std::string();
+      return interpreters.ArgStringVariableValue(interpreter_id, *index);
     }
   }
   base::Fatalf("gamestate: fileValue: undefined valueType: %d", static_cast<int>(type));
@@ -52,21 +39,22 @@ std::string FileValue(int64_t interpreter_id, Game& game, data::FileValueType ty
 
 namespace {
 
-base::Result<int64_t> SelectedID(Game& game, int64_t interpreter_id, const easymsgpack::Value& value,
-                                 data::ValueType value_type) {
+base::Result<int64_t> SelectedID(world::Values& values, world::InterpreterVariables& interpreters,
+                                 int64_t interpreter_id, const easymsgpack::Value& value, data::ValueType value_type) {
   const auto [number, ok] = easymsgpack::InterfaceToInt(value);
   if (!ok) return base::Fail("gamestate: %s must be integer but not", data::ValueText(value));
-  return game.ValueByValueType(interpreter_id, value_type, number);
+  return world::ValueByValueType(values, interpreters, interpreter_id, value_type, number);
 }
 
 }  // namespace
 
-base::Result<> RemoveEntity(Game& game, int64_t interpreter_id, Remover& remover, const easymsgpack::Value& selection,
-                            data::ValueType value_type, std::string_view selection_type) {
+base::Result<> RemoveEntity(world::Values& values, world::InterpreterVariables& interpreters, int64_t interpreter_id,
+                            world::Remover& remover, const easymsgpack::Value& selection, data::ValueType value_type,
+                            std::string_view selection_type) {
   if (selection_type == "all") {
     remover.RemoveAll();
   } else if (selection_type == "single") {
-    base::Result<int64_t> id = SelectedID(game, interpreter_id, selection, value_type);
+    base::Result<int64_t> id = SelectedID(values, interpreters, interpreter_id, selection, value_type);
     if (!id) return base::Fail(id.error());
     remover.Remove(*id);
   } else if (selection_type == "multi") {
@@ -74,9 +62,9 @@ base::Result<> RemoveEntity(Game& game, int64_t interpreter_id, Remover& remover
     if (range == nullptr || range->size() < 2) {
       return base::Fail("gamestate: multi selection needs a first and a last id: %s", data::ValueText(selection));
     }
-    base::Result<int64_t> first = SelectedID(game, interpreter_id, (*range)[0], value_type);
+    base::Result<int64_t> first = SelectedID(values, interpreters, interpreter_id, (*range)[0], value_type);
     if (!first) return base::Fail(first.error());
-    base::Result<int64_t> last = SelectedID(game, interpreter_id, (*range)[1], value_type);
+    base::Result<int64_t> last = SelectedID(values, interpreters, interpreter_id, (*range)[1], value_type);
     if (!last) return base::Fail(last.error());
     // Only ids that can be in use: a range read from variables may be vast.
     const int64_t from = std::max<int64_t>(*first, 0);

@@ -6,37 +6,53 @@
 namespace interpreter {
 namespace {
 
-bool Valid(int64_t index) { return index >= 0 && index < kMaxVariableIndex; }
+base::Result<> CheckIndex(int64_t index) {
+  if (index < 0 || index >= kMaxVariableIndex) {
+    return base::Fail("gamestate: the interpreter variable index (%d) must be in [0, %d)", index, kMaxVariableIndex);
+  }
+  return {};
+}
 
-// The entry of `index`, growing the list to hold it; null for an index that
-// names no variable.
+// The entry of `index`, growing the list to hold it.
 template <class T>
-T* Grow(std::vector<T>& list, int64_t index) {
-  if (!Valid(index)) return nullptr;
+base::Result<T*> Grow(std::vector<T>& list, int64_t index) {
+  if (base::Result<> checked = CheckIndex(index); !checked) return base::Fail(checked.error());
   const auto i = static_cast<size_t>(index);
   if (list.size() <= i) list.resize(i + 1);
   return &list[i];
 }
 
+template <class T>
+base::Result<T> Read(std::vector<T>& list, int64_t index) {
+  base::Result<T*> entry = Grow(list, index);
+  if (!entry) return base::Fail(entry.error());
+  return **entry;
+}
+
+// A read of a record that may be missing: the zero value then.
+template <class T>
+base::Result<T> ReadOf(InterpreterVariables* record, base::Result<T> (InterpreterVariables::*read)(int64_t),
+                       int64_t index) {
+  if (record != nullptr) return (record->*read)(index);
+  if (base::Result<> checked = CheckIndex(index); !checked) return base::Fail(checked.error());
+  return T();
+}
+
 }  // namespace
 
-int64_t InterpreterVariables::NumberValue(int64_t index) {
-  const int64_t* entry = Grow(numbers, index);
-  return entry != nullptr ? *entry : 0;
+base::Result<int64_t> InterpreterVariables::NumberValue(int64_t index) { return Read(numbers, index); }
+
+base::Result<> InterpreterVariables::SetNumberValue(int64_t index, int64_t value) {
+  base::Result<int64_t*> entry = Grow(numbers, index);
+  if (!entry) return base::Fail(entry.error());
+  **entry = value;
+  return {};
 }
 
-void InterpreterVariables::SetNumberValue(int64_t index, int64_t value) {
-  if (int64_t* entry = Grow(numbers, index)) *entry = value;
-}
+base::Result<std::string> InterpreterVariables::StringValue(int64_t index) { return Read(strings, index); }
 
-std::string InterpreterVariables::StringValue(int64_t index) {
-  const std::string* entry = Grow(strings, index);
-  return entry != nullptr ? *entry : std::string();
-}
-
-data::UUID InterpreterVariables::LocalizedStringValue(int64_t index) {
-  const data::UUID* entry = Grow(localized_strings, index);
-  return entry != nullptr ? *entry : data::UUID();
+base::Result<data::UUID> InterpreterVariables::LocalizedStringValue(int64_t index) {
+  return Read(localized_strings, index);
 }
 
 std::unique_ptr<InterpreterVariables> Clone(const InterpreterVariables* variables) {
@@ -127,17 +143,23 @@ base::Result<> ReturnVariable::DecodeMsgpack(easymsgpack::Reader& reader) {
   return {};
 }
 
-int64_t Variables::ArgNumberVariableValue(int64_t index) { return args ? args->NumberValue(index) : 0; }
-std::string Variables::ArgStringVariableValue(int64_t index) { return args ? args->StringValue(index) : ""; }
-data::UUID Variables::ArgUUIDVariableValue(int64_t index) {
-  return args ? args->LocalizedStringValue(index) : data::UUID();
+base::Result<int64_t> Variables::ArgNumberVariableValue(int64_t index) {
+  return ReadOf(args.get(), &InterpreterVariables::NumberValue, index);
 }
-int64_t Variables::LocalNumberVariableValue(int64_t index) { return locals ? locals->NumberValue(index) : 0; }
+base::Result<std::string> Variables::ArgStringVariableValue(int64_t index) {
+  return ReadOf(args.get(), &InterpreterVariables::StringValue, index);
+}
+base::Result<data::UUID> Variables::ArgUUIDVariableValue(int64_t index) {
+  return ReadOf(args.get(), &InterpreterVariables::LocalizedStringValue, index);
+}
+base::Result<int64_t> Variables::LocalNumberVariableValue(int64_t index) {
+  return ReadOf(locals.get(), &InterpreterVariables::NumberValue, index);
+}
 
-void Variables::SetLocalNumberVariableValue(int64_t index, int64_t value) {
-  if (!Valid(index)) return;
+base::Result<> Variables::SetLocalNumberVariableValue(int64_t index, int64_t value) {
+  if (base::Result<> checked = CheckIndex(index); !checked) return checked;
   if (!locals) locals = std::make_unique<InterpreterVariables>();
-  locals->SetNumberValue(index, value);
+  return locals->SetNumberValue(index, value);
 }
 
 int64_t Variables::ReturnValue(int64_t index) const {

@@ -18,43 +18,53 @@ data::UUID Parse(std::string_view text) {
 
 TEST(VariablesTest, ReadsGrowTheLists) {
   Variables v;
-  EXPECT_EQ(v.ArgNumberVariableValue(5), 0);
-  EXPECT_EQ(v.ArgStringVariableValue(2), "");
-  EXPECT_TRUE(v.ArgUUIDVariableValue(1).IsNil());
-  EXPECT_EQ(v.LocalNumberVariableValue(4), 0);
+  EXPECT_EQ(v.ArgNumberVariableValue(5).value(), 0);
+  EXPECT_EQ(v.ArgStringVariableValue(2).value(), "");
+  EXPECT_TRUE(v.ArgUUIDVariableValue(1).value().IsNil());
+  EXPECT_EQ(v.LocalNumberVariableValue(4).value(), 0);
   EXPECT_FALSE(v.args);  // without records nothing is created
   EXPECT_FALSE(v.locals);
 
   v.args = std::make_unique<InterpreterVariables>();
   v.args->numbers = {3, 4};
-  EXPECT_EQ(v.ArgNumberVariableValue(5), 0);
+  EXPECT_EQ(v.ArgNumberVariableValue(5).value(), 0);
   EXPECT_EQ(v.args->numbers, (std::vector<int64_t>{3, 4, 0, 0, 0, 0}));
-  EXPECT_EQ(v.ArgNumberVariableValue(1), 4);
-  EXPECT_EQ(v.ArgStringVariableValue(1), "");
+  EXPECT_EQ(v.ArgNumberVariableValue(1).value(), 4);
+  EXPECT_EQ(v.ArgStringVariableValue(1).value(), "");
   EXPECT_EQ(v.args->strings.size(), 2u);
-  EXPECT_TRUE(v.ArgUUIDVariableValue(0).IsNil());
+  EXPECT_TRUE(v.ArgUUIDVariableValue(0).value().IsNil());
   EXPECT_EQ(v.args->localized_strings.size(), 1u);
 
-  v.SetLocalNumberVariableValue(3, 7);
+  ASSERT_TRUE(v.SetLocalNumberVariableValue(3, 7));
   ASSERT_TRUE(v.locals);
   EXPECT_EQ(v.locals->numbers, (std::vector<int64_t>{0, 0, 0, 7}));
-  EXPECT_EQ(v.LocalNumberVariableValue(3), 7);
+  EXPECT_EQ(v.LocalNumberVariableValue(3).value(), 7);
 }
 
+// An index that names no variable is an error for reads and writes alike,
+// with or without a record, and nothing grows.
 TEST(VariablesTest, IndicesOutsideTheVariables) {
+  const auto error = [](int64_t index) {
+    return "gamestate: the interpreter variable index (" + std::to_string(index) + ") must be in [0, 1048576)";
+  };
   Variables v;
-  v.SetLocalNumberVariableValue(-1, 5);
-  v.SetLocalNumberVariableValue(kMaxVariableIndex, 5);
+  for (int64_t index : {int64_t{-1}, kMaxVariableIndex}) {
+    EXPECT_EQ(v.SetLocalNumberVariableValue(index, 5).error().String(), error(index));
+    EXPECT_EQ(v.LocalNumberVariableValue(index).error().String(), error(index));
+    EXPECT_EQ(v.ArgNumberVariableValue(index).error().String(), error(index));
+    EXPECT_EQ(v.ArgStringVariableValue(index).error().String(), error(index));
+    EXPECT_EQ(v.ArgUUIDVariableValue(index).error().String(), error(index));
+  }
   EXPECT_FALSE(v.locals);
   InterpreterVariables vars;
   for (int64_t index : {int64_t{-1}, INT64_MIN, kMaxVariableIndex, INT64_MAX}) {
-    vars.SetNumberValue(index, 9);
-    EXPECT_EQ(vars.NumberValue(index), 0) << index;
-    EXPECT_EQ(vars.StringValue(index), "") << index;
-    EXPECT_TRUE(vars.LocalizedStringValue(index).IsNil()) << index;
+    EXPECT_EQ(vars.SetNumberValue(index, 9).error().String(), error(index));
+    EXPECT_FALSE(vars.NumberValue(index)) << index;
+    EXPECT_FALSE(vars.StringValue(index)) << index;
+    EXPECT_FALSE(vars.LocalizedStringValue(index)) << index;
   }
   EXPECT_EQ(vars, InterpreterVariables());
-  vars.SetNumberValue(kMaxVariableIndex - 1, 9);
+  ASSERT_TRUE(vars.SetNumberValue(kMaxVariableIndex - 1, 9));
   EXPECT_EQ(vars.numbers.size(), static_cast<size_t>(kMaxVariableIndex));
 
   v.return_values = {4, 5};
@@ -71,7 +81,7 @@ TEST(VariablesTest, CloneCopies) {
   std::unique_ptr<InterpreterVariables> copy = Clone(&vars);
   ASSERT_TRUE(copy);
   EXPECT_EQ(*copy, vars);
-  copy->SetNumberValue(0, 2);
+  ASSERT_TRUE(copy->SetNumberValue(0, 2));
   EXPECT_EQ(vars.numbers[0], 1);
 }
 
@@ -79,7 +89,7 @@ TEST(VariablesTest, CloneCopies) {
 TEST(VariablesSavedFormTest, WritesAndReadsWhatPythonPacks) {
   InterpreterVariables full;
   full.numbers = {1, -2};
-  (void)full.NumberValue(5);  // the read grows the saved list
+  ASSERT_TRUE(full.NumberValue(5));  // the read grows the saved list
   full.numbers.push_back(INT64_MAX);
   full.localized_strings = {data::UUID(), Parse("0123ABCD-4567-89ef-0123-456789ABCDEF")};
   full.strings = {"", "h\xc3\xa9llo"};

@@ -115,20 +115,28 @@ std::string Parser::Expand(std::string_view text, int level) const {
   return out;
 }
 
+std::optional<int64_t> Parser::Variable(std::string_view name, int64_t index) const {
+  base::Result<int64_t> value;
+  if (name == "v") {
+    value = values_->VariableValue(index);
+  } else if (name == "av") {
+    value = interpreters_->ArgNumberVariableValue(interpreter_id_, index);
+  } else if (name == "lv") {
+    value = interpreters_->LocalNumberVariableValue(interpreter_id_, index);
+  } else {
+    return std::nullopt;
+  }
+  if (!value) return std::nullopt;
+  return *value;
+}
+
 bool Parser::ResolveID(std::string_view piece, int64_t& id) const {
   if (std::optional<detail::Variable> variable = detail::FindVariable(piece)) {
     const std::optional<int64_t> index = detail::ParseInt64(variable->digits);
     if (!index) return false;
-    const std::string letters = Lower(variable->letters);
-    if (letters == "v") {
-      id = values_->VariableValue(*index);
-    } else if (letters == "av") {
-      id = values_->ArgNumberVariableValue(interpreter_id_, *index);
-    } else if (letters == "lv") {
-      id = values_->LocalNumberVariableValue(interpreter_id_, *index);
-    } else {
-      return false;
-    }
+    const std::optional<int64_t> value = Variable(Lower(variable->letters), *index);
+    if (!value) return false;
+    id = *value;
     return true;
   }
   const std::optional<int64_t> number = detail::ParseInt64(piece);
@@ -153,18 +161,14 @@ std::string Parser::ReplacePart(std::string_view part, int level) const {
     // Variables have no negative numbers: they read as 0 (or no text).
     if (name == "as") {
       if (*index < 0) return {};
-      return Expand(Localized(values_->ArgLocalizedStringVariableValue(interpreter_id_, *index)), level + 1);
+      base::Result<data::UUID> text = interpreters_->ArgLocalizedStringVariableValue(interpreter_id_, *index);
+      if (!text) return error;
+      return Expand(Localized(*text), level + 1);
     }
     if (*index < 0) return "0";
-    int64_t value = 0;
-    if (name == "v") {
-      value = values_->VariableValue(*index);
-    } else if (name == "av") {
-      value = values_->ArgNumberVariableValue(interpreter_id_, *index);
-    } else {
-      value = values_->LocalNumberVariableValue(interpreter_id_, *index);
-    }
-    return std::to_string(value);
+    const std::optional<int64_t> value = Variable(name, *index);
+    if (!value) return error;
+    return std::to_string(*value);
   }
   if (name == "i") {
     const std::optional<std::string_view> piece = detail::FindItem(argument);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "base/fatal.h"
 #include "internal/data/project.h"
 #include "internal/data/table.h"
@@ -11,6 +9,7 @@
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 #include "internal/lang/lang.h"
+#include "internal/world/scripted_test_util.h"
 
 namespace messagesyntax {
 namespace {
@@ -21,40 +20,15 @@ data::UUID Id(int n) {
   return data::UUID(bytes);
 }
 
-class FakeValues : public GameStateValues {
- public:
-  std::map<int64_t, int64_t> variables, args, locals;
-  std::map<int64_t, data::UUID> arg_texts, items;
-  std::vector<int64_t> interpreters;  // the interpreter ids asked about
-
-  data::UUID ArgLocalizedStringVariableValue(int64_t interpreter, int64_t index) override {
-    interpreters.push_back(interpreter);
-    return arg_texts[index];
-  }
-  int64_t ArgNumberVariableValue(int64_t interpreter, int64_t index) override {
-    interpreters.push_back(interpreter);
-    return args[index];
-  }
-  data::UUID ItemValueString(int64_t item) override { return items[item]; }
-  int64_t LocalNumberVariableValue(int64_t interpreter, int64_t index) override {
-    interpreters.push_back(interpreter);
-    return locals[index];
-  }
-  int64_t VariableValue(int64_t index) override {
-    EXPECT_GE(index, 0);
-    return variables[index];
-  }
-};
-
 class MessageSyntaxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     lang::Set(languagetag::Language::MustParse("en"));
-    values.variables = {{12, -40}, {1, 7}, {4, 2}, {5, 3}};
-    values.args = {{2, 11}};
-    values.locals = {{1, 2}};
-    values.items = {{3, Id(3)}};
-    values.arg_texts = {{0, Id(10)}, {1, Id(11)}};
+    values.Variables = {{12, -40}, {1, 7}, {4, 2}, {5, 3}};
+    values.Args = {{{77, 2}, 11}};
+    values.Locals = {{{77, 1}, 2}};
+    values.ItemNames = {{3, Id(3)}};
+    values.ArgTexts = {{{77, 0}, Id(10)}, {{77, 1}, Id(11)}};
     SetTexts({{Id(3), "Sword"},
               {Id(10), "x\\v[12]"},
               {Id(11), "\\as[1]"},  // refers to itself
@@ -87,9 +61,9 @@ class MessageSyntaxTest : public ::testing::Test {
     ASSERT_TRUE(game.Texts->DecodeMsgpack(reader));
   }
 
-  Parsed Parse(std::string_view text) { return NewParser(values, game, 77).ParseMessageSyntax(text); }
+  Parsed Parse(std::string_view text) { return NewParser(values, values, game, 77).ParseMessageSyntax(text); }
 
-  FakeValues values;
+  world::testutil::ScriptedGame values;
   data::Game game;
 };
 
@@ -121,13 +95,14 @@ TEST_F(MessageSyntaxTest, Escapes) {
       {"no escape \\abc def", "no escape \\abc def"},
       {"\\ab\\v[12]", "\\ab-40"},
   };
-  values.items[2] = Id(30);
+  values.ItemNames[2] = Id(30);
   for (const auto& [text, want] : cases) {
     const Parsed parsed = Parse(text);
     EXPECT_EQ(parsed.text, want) << text;
     EXPECT_EQ(parsed.colors, std::vector<ColorPosition>{kDefault}) << text;
   }
-  for (int64_t id : values.interpreters) EXPECT_EQ(id, 77);
+  EXPECT_FALSE(values.InterpretersAskedFor.empty());
+  for (int64_t id : values.InterpretersAskedFor) EXPECT_EQ(id, 77);
 }
 
 TEST_F(MessageSyntaxTest, MalformedEscapesShowAsErrors) {
@@ -138,6 +113,15 @@ TEST_F(MessageSyntaxTest, MalformedEscapesShowAsErrors) {
   }
   // Around other text, each escape alone.
   EXPECT_EQ(Parse("a\\z[1]b\\v[12]").text, "a(error:\\z[1])b-40");
+}
+
+TEST_F(MessageSyntaxTest, ValuesTheGameRefusesShowAsErrors) {
+  // Ids beyond the game's tables: the roles answer with an error.
+  for (const char* text : {"\\v[1048576]", "\\av[1048576]", "\\lv[1048576]", "\\as[1048576]",
+                           "\\i[v[1048576]:name]", "\\t[enemies:lv[1048576]:title]"}) {
+    EXPECT_EQ(Parse(text).text, std::string("(error:") + text + ")") << text;
+  }
+  EXPECT_EQ(Parse("\\v[1048575]").text, "0");
 }
 
 TEST_F(MessageSyntaxTest, NegativeVariableNumbersReadZero) {
