@@ -26,6 +26,7 @@ class ScriptedInput : public virtual typingeffect::Input {
 
   void Press(std::string_view key) { keys_.insert(std::string(key)); }
   void PressPointer(int64_t x, int64_t y) { pointerTriggered_ = true, pointer_ = {x, y}; }
+  void MovePointer(int64_t x, int64_t y) { pointer_ = {x, y}; }
   // Forgets this tick's keys and press; the pointer stays where it was.
   virtual void Next() { keys_.clear(), pointerTriggered_ = false; }
 
