@@ -11,27 +11,27 @@ constexpr veskel::RGBA64 DefaultTextColor{0x4040, 0x4040, 0x4040, 0xFFFF};
 
 }  // namespace
 
-Balloon::Balloon(const typingeffect::Host& host, data::UUID contentID, const std::string& type,
+Balloon::Balloon(const typingeffect::Host& host, data::UUID contentID, std::string_view type,
                  std::weak_ptr<Character> c, int64_t pictureID, InterpreterID interpreterID,
                  const data::MessageStyle& style)
     : Window(host, contentID, interpreterID, style, std::move(c), pictureID, BalloonMaxCount),
       type_(BalloonTypeOf(type)) {}
 
 std::unique_ptr<Balloon> Balloon::WithArrow(const typingeffect::Host& host, data::UUID contentID,
-                                            const std::string& type, std::weak_ptr<Character> character,
+                                            std::string_view type, std::weak_ptr<Character> character,
                                             int64_t pictureID, InterpreterID interpreterID,
-                                            const data::MessageStyle& style, std::string coordinateType, int64_t x,
+                                            const data::MessageStyle& style, std::string_view coordinateType, int64_t x,
                                             int64_t y, double anchorX, double anchorY) {
   std::unique_ptr<Balloon> b(new Balloon(host, contentID, type, std::move(character), pictureID, interpreterID, style));
   b->hasArrow_ = true;
-  b->coordinateType_ = std::move(coordinateType);
+  b->coordinateType_ = coordinateType;
   b->x_ = x, b->y_ = y;
   b->anchorX_ = anchorX, b->anchorY_ = anchorY;
   return b;
 }
 
 std::unique_ptr<Balloon> Balloon::ForChoice(const typingeffect::Host& host, int64_t x, int64_t y, int64_t width,
-                                            int64_t height, data::UUID contentID, const std::string& type,
+                                            int64_t height, data::UUID contentID, std::string_view type,
                                             InterpreterID interpreterID, const data::MessageStyle& style,
                                             bool checked) {
   std::unique_ptr<Balloon> b(new Balloon(host, contentID, type, {}, 0, interpreterID, style));
@@ -74,6 +74,7 @@ void Balloon::Draw(veskel::Image& screen, int64_t ox, int64_t oy, bool focused, 
   const auto [screenWidth, screenHeight] = screen.Size();
   const int64_t w3 = screenWidth / 3, h3 = screenHeight / 3;
   const int64_t s = type_.PartSize;
+  const bool rtl = lang::IsRTL(language_->Current());
 
   int64_t left = x_, top = y_;
   std::pair<int64_t, int64_t> tip;
@@ -110,7 +111,10 @@ void Balloon::Draw(veskel::Image& screen, int64_t ox, int64_t oy, bool focused, 
       DrawNinePatch(screen, *art.Focused, left - 1, top - 1, width_ + 2, height_ + 2, s + 1, s, g);
     }
     if (checked_) {
-      DrawPart(screen, box, CheckMark, placed(static_cast<double>(left + width_ - 16), static_cast<double>(top + 4)));
+      // At the row's end: its right in a language written left to right,
+      // its left in one written right to left, where the text ends.
+      const int64_t markX = rtl ? left + 4 : left + width_ - 16;
+      DrawPart(screen, box, CheckMark, placed(static_cast<double>(markX), static_cast<double>(top + 4)));
     }
     if (hasArrow_ && type_.HasArrowArt) {
       const ArrowPlace arrow = ArrowPlacement(tip.first, tip.second, s, w3, ox);
@@ -128,7 +132,6 @@ void Balloon::Draw(veskel::Image& screen, int64_t ox, int64_t oy, bool focused, 
 
   if (IsOpened()) {
     const int64_t m = type_.Margin;
-    const bool rtl = lang::IsRTL(language_->Current());
     const int64_t x = 3 * (rtl ? left + width_ - m - contentOffsetX_ : left + m + contentOffsetX_) + 3 * ox;
     const int64_t y = 3 * (top + m + contentOffsetY_) + 3 * oy;
     typingEffect_.Draw(screen, x, y, 2, "start", DefaultTextColor, std::nullopt, std::nullopt);

@@ -20,13 +20,13 @@ class Balloon final : public Window {
  public:
   // A speech balloon, queued.
   static std::unique_ptr<Balloon> WithArrow(const typingeffect::Host& host, data::UUID contentID,
-                                            const std::string& type, std::weak_ptr<Character> character,
+                                            std::string_view type, std::weak_ptr<Character> character,
                                             int64_t pictureID, InterpreterID interpreterID,
-                                            const data::MessageStyle& style, std::string coordinateType, int64_t x,
+                                            const data::MessageStyle& style, std::string_view coordinateType, int64_t x,
                                             int64_t y, double anchorX, double anchorY);
   // A choice row of that box at (x, y).
   static std::unique_ptr<Balloon> ForChoice(const typingeffect::Host& host, int64_t x, int64_t y, int64_t width,
-                                            int64_t height, data::UUID contentID, const std::string& type,
+                                            int64_t height, data::UUID contentID, std::string_view type,
                                             InterpreterID interpreterID, const data::MessageStyle& style,
                                             bool checked);
 
@@ -39,7 +39,7 @@ class Balloon final : public Window {
   std::pair<int64_t, int64_t> ContentOffset() const { return {contentOffsetX_, contentOffsetY_}; }
 
  private:
-  Balloon(const typingeffect::Host& host, data::UUID contentID, const std::string& type, std::weak_ptr<Character> c,
+  Balloon(const typingeffect::Host& host, data::UUID contentID, std::string_view type, std::weak_ptr<Character> c,
           int64_t pictureID, InterpreterID interpreterID, const data::MessageStyle& style);
   // The arrow's tip on a screen of w3 x h3 units drawn at (ox, oy).
   std::pair<int64_t, int64_t> ArrowPosition(int64_t w3, int64_t h3, int64_t ox, int64_t oy);

@@ -14,12 +14,12 @@ constexpr veskel::RGBA64 Shadow{0, 0, 0, 0x40 * 257};
 }  // namespace
 
 Banner::Banner(const typingeffect::Host& host, data::UUID contentID, std::weak_ptr<Character> character,
-               int64_t pictureID, std::string background, std::string positionType, std::string textAlign,
+               int64_t pictureID, std::string_view background, std::string_view positionType, std::string_view textAlign,
                InterpreterID interpreterID, const data::MessageStyle& style)
     : Window(host, contentID, interpreterID, style, std::move(character), pictureID, BannerMaxCount),
-      background_(std::move(background)),
-      positionType_(std::move(positionType)),
-      textAlign_(std::move(textAlign)) {}
+      background_(background),
+      positionType_(positionType),
+      textAlign_(textAlign) {}
 
 void Banner::SetContent(const data::Game& game, messagesyntax::GameStateValues& values) {
   if (!IsClosing()) typingEffect_.SetContent(game, values);

@@ -18,7 +18,7 @@ class Banner final : public Window {
  public:
   // A banner, queued.
   Banner(const typingeffect::Host& host, data::UUID contentID, std::weak_ptr<Character> character, int64_t pictureID,
-         std::string background, std::string positionType, std::string textAlign, InterpreterID interpreterID,
+         std::string_view background, std::string_view positionType, std::string_view textAlign, InterpreterID interpreterID,
          const data::MessageStyle& style);
 
   // The text, unless closing; every frame.

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -135,16 +136,16 @@ class Windows {
   // none. A banner asked for while another waits is held behind it and
   // opens after it.
   void ShowMessage(data::UUID contentID, std::shared_ptr<Character> character, int64_t pictureID,
-                   std::string background, std::string positionType, std::string textAlign,
+                   std::string_view background, std::string_view positionType, std::string_view textAlign,
                    InterpreterID interpreterID, const data::MessageStyle& style);
   // Queues a speech balloon ("normal", "think" or "shout") pointing at the
   // speaker ("character"), a map point ("map": x, y) or a screen point
   // ("screen": the anchors as fractions of the screen, plus x, y). Held
   // behind a waiting one like a banner. The windows keep only a weak hold
   // on the speaker: one that is gone leaves the balloon where it last was.
-  void ShowBalloon(data::UUID contentID, std::string balloonType, std::shared_ptr<Character> character,
+  void ShowBalloon(data::UUID contentID, std::string_view balloonType, std::shared_ptr<Character> character,
                    int64_t pictureID, InterpreterID interpreterID, const data::MessageStyle& style,
-                   std::string coordinateType, int64_t x, int64_t y, double anchorX, double anchorY);
+                   std::string_view coordinateType, int64_t x, int64_t y, double anchorX, double anchorY);
   // Opens one row per choice at once, centred in a screen of screenWidth
   // pixels. Calling it while a picked row is still shown stops the program
   // (callers wait until IsBusyWithChoosing is false). An empty list picks

@@ -41,20 +41,18 @@ Windows::Windows(const Host& host) : host_(host), typingHost_{host.Input, host.S
 Windows::~Windows() = default;
 
 void Windows::ShowMessage(data::UUID contentID, std::shared_ptr<Character> character, int64_t pictureID,
-                          std::string background, std::string positionType, std::string textAlign,
+                          std::string_view background, std::string_view positionType, std::string_view textAlign,
                           InterpreterID interpreterID, const data::MessageStyle& style) {
-  nextBanners_.push_back(std::make_unique<Banner>(typingHost_, contentID, character, pictureID, std::move(background),
-                                                  std::move(positionType), std::move(textAlign), interpreterID,
-                                                  style));
+  nextBanners_.push_back(std::make_unique<Banner>(typingHost_, contentID, character, pictureID, background,
+                                                  positionType, textAlign, interpreterID, style));
   cancelable_ = false;
 }
 
-void Windows::ShowBalloon(data::UUID contentID, std::string balloonType, std::shared_ptr<Character> character,
+void Windows::ShowBalloon(data::UUID contentID, std::string_view balloonType, std::shared_ptr<Character> character,
                           int64_t pictureID, InterpreterID interpreterID, const data::MessageStyle& style,
-                          std::string coordinateType, int64_t x, int64_t y, double anchorX, double anchorY) {
+                          std::string_view coordinateType, int64_t x, int64_t y, double anchorX, double anchorY) {
   nextBalloons_.push_back(Balloon::WithArrow(typingHost_, contentID, balloonType, character, pictureID,
-                                             interpreterID, style, std::move(coordinateType), x, y, anchorX,
-                                             anchorY));
+                                             interpreterID, style, coordinateType, x, y, anchorX, anchorY));
   cancelable_ = false;
 }
 
