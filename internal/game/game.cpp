@@ -119,6 +119,10 @@ void Game::StartLoading() {
 }
 
 base::Result<> Game::Tick() {
+  if (!warmedUp_) {
+    warmedUp_ = true;
+    if (services_.warmUp) services_.warmUp();
+  }
   if (services_.updatePlatform) services_.updatePlatform();
   if (sceneManager_ == nullptr) {
     if (logicalWidth_ == 0 || logicalHeight_ == 0) base::Fatal("game: Layout must be called before Update but not");

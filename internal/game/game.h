@@ -117,6 +117,9 @@ struct Services {
   std::function<base::Result<>()> updateAudio;
   // Steam housekeeping, once per tick.
   std::function<void()> updatePlatform;
+  // Work that needs the first frame, done once at the first tick: the text
+  // palettes.
+  std::function<void()> warmUp;
 };
 
 // The logical size for a first layout of the given outside size: 960 wide
@@ -163,6 +166,7 @@ class Game final : public veskel::Game, public TaskPoster, public SplashHost {
   base::TaskQueue postedTasks_;
   std::unique_ptr<Logo> logo_;
   bool loadingStarted_ = false;
+  bool warmedUp_ = false;
 };
 
 // The flags of this package, registered on the program's flag set the first

@@ -17,12 +17,17 @@ veskel::RGBA64 Premultiplied(const messagesyntax::Color& c) {
   return veskel::RGBA64{channel(c.r), channel(c.g), channel(c.b), static_cast<uint16_t>(uint32_t{c.a} * 257)};
 }
 
-// A backslash before a letter: the start of an escape of the message
-// syntax, whose value may change from frame to frame.
-bool HasEscape(std::string_view text) {
-  for (size_t i = text.find('\\'); i != std::string_view::npos && i + 1 < text.size(); i = text.find('\\', i + 1)) {
-    const char c = text[i + 1];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the text holds an escape of the message syntax that shows a
+// value (a backslash and letters other than the colour change's "c"),
+// which may change from frame to frame.
+bool ShowsValues(std::string_view text) {
+  for (size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 1)) {
+    size_t end = i + 1;
+    while (end < text.size() && IsLetter(text[end])) ++end;
+    const std::string_view name = text.substr(i + 1, end - i - 1);
+    if (!name.empty() && name != "c" && name != "C") return true;
   }
   return false;
 }
@@ -40,9 +45,9 @@ TypingEffect::TypingEffect(const Host& host, data::UUID contentID, int64_t delay
 
 void TypingEffect::SetContent(const data::Game& game, messagesyntax::GameStateValues& values) {
   const std::string_view raw = game.Texts ? game.Texts->Get(host_.Language->Current(), contentID_) : "";
-  // A text with escapes is expanded again every frame, so that it follows
-  // the values it shows; one without is parsed only when it changes.
-  if (raw == contentBeforeParsing_ && !HasEscape(raw)) return;
+  // A text that shows values is expanded again every frame, so that it
+  // follows them; any other is parsed only when it changes.
+  if (raw == contentBeforeParsing_ && !ShowsValues(raw)) return;
   if (raw != contentBeforeParsing_) contentBeforeParsing_ = raw;
   messagesyntax::Parsed parsed =
       messagesyntax::NewParser(values, game, interpreterID_).ParseMessageSyntax(font::ToValidContent(raw));
