@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,6 +20,10 @@
 #include "internal/window/window.h"
 #include "veskel/glframe/glframe.h"
 #include "veskel/image.h"
+
+#if !defined(WINDOW_SAMPLE_GAME_DIR)
+#define WINDOW_SAMPLE_GAME_DIR ""  // not built: the benchmark stops at its start
+#endif
 
 namespace {
 
@@ -41,7 +47,10 @@ assets::Store& SampleAssets() {
     load::LoadedData data;
     return load::ParseAssets(bytes.str(), &data) && store.Set(std::move(data.Assets), data.AssetsMetadata);
   }();
-  if (!loaded) std::abort();
+  if (!loaded) {
+    std::fprintf(stderr, "window bench: no sample game assets in %s\n", WINDOW_SAMPLE_GAME_DIR);
+    std::exit(1);
+  }
   return store;
 }
 
