@@ -47,8 +47,9 @@ void TypingEffect::SetContent(const data::Game& game, messagesyntax::GameStateVa
   const std::string_view raw = game.Texts ? game.Texts->Get(host_.Language->Current(), contentID_) : "";
   // A text that shows values is expanded again every frame, so that it
   // follows them; any other is parsed only when it changes.
-  if (raw == contentBeforeParsing_ && !ShowsValues(raw)) return;
-  if (raw != contentBeforeParsing_) contentBeforeParsing_ = raw;
+  const bool textChanged = raw != contentBeforeParsing_;
+  if (!textChanged && !ShowsValues(raw)) return;
+  if (textChanged) contentBeforeParsing_ = raw;
   messagesyntax::Parsed parsed =
       messagesyntax::NewParser(values, game, interpreterID_).ParseMessageSyntax(font::ToValidContent(raw));
   if (parsed.text == content_) return;
@@ -71,7 +72,9 @@ void TypingEffect::SetContent(const data::Game& game, messagesyntax::GameStateVa
     if (!change.Default) run.Color = Premultiplied(change.Color);
     runs_.push_back(run);
   }
-  delayCount_ = delay_;
+  // A new text waits its delay before it types; a value that changes does
+  // not hold the typing back, however often it changes.
+  if (textChanged) delayCount_ = delay_;
 
   if (index_ > 0) {
     index_ = lastIndex_;

@@ -140,6 +140,26 @@ TEST_F(TypingEffectTest, ATextThatChangesIsShownWholeOnceTypingBegan) {
   EXPECT_EQ(effect.ShownBytes(), 8) << "begun: the new text shows whole";
 }
 
+TEST_F(TypingEffectTest, AValueThatChangesEveryFrameNeitherHoldsTheTypingNorKeepsItOpen) {
+  TypingEffect effect = Effect("Time: \\v[1]", 2);
+  int frame = 0;
+  auto tick = [&] {
+    values_.variables[1] = ++frame;
+    Frame(effect);
+  };
+  tick();
+  tick();
+  EXPECT_GT(effect.ShownBytes(), 0) << "typing began";
+  tick();
+  EXPECT_EQ(effect.VisibleContent(), "Time: 3");
+  EXPECT_EQ(effect.ShownBytes(), 7) << "shown whole once a value changed";
+  tick();
+  EXPECT_TRUE(effect.AllContentsShown());
+  input_.Press("action");
+  tick();
+  EXPECT_TRUE(effect.IsTerminated());
+}
+
 TEST_F(TypingEffectTest, TheTypingSoundPlaysOnEveryOtherPrintableCharacter) {
   struct Case {
     std::string text;
