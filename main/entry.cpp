@@ -10,6 +10,7 @@
 #include "internal/game/game.h"
 #include "internal/gamelog/gamelog.h"
 #include "internal/osfile/osfile.h"
+#include "internal/scene/scene.h"
 #include "internal/steamworks/steamworks.h"
 #include "internal/storage/storage.h"
 #include "veskel/window.h"
@@ -23,14 +24,24 @@ namespace {
   std::exit(2);
 }
 
+// The error's text on one line, for the standard error.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
 // Logs the fault or error with a stack, keeps a dated copy of the log and
-// ends the process at once with status 1.
+// ends the process at once with status 1. Whoever started the program also
+// reads the error, and where the log is, on the standard error.
 [[noreturn]] void LogErrorAndExit(const std::string& text, const std::string& stack) {
-  const bool logOpen = !gamelog::Path().empty();
+  const std::string logPath = gamelog::Path();
   gamelog::Print(base::Sprintf("%v: %s", text, stack.empty() ? base::CurrentStack(1) : stack));
-  if (logOpen) {
+  if (!logPath.empty()) {
     (void)gamelog::MakeBackup();  // a failed copy is not reported
     gamelog::Close();
+    std::fprintf(stderr, "player: %s (more in %s)\n", OneLine(text).c_str(), logPath.c_str());
   }
   std::fflush(nullptr);
   std::_Exit(1);
@@ -74,7 +85,11 @@ class GameWithPanicLog final : public veskel::Game {
 
 int RunEntryUnguarded(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell) {
   game::RegisterFlags();
+  scene::RegisterFlags();
   flags::FlagSet& flags = flags::CommandLine();
+  flags.SetArgumentsUsage("[data folder]",
+                          "  data folder\n    \tthe game's folder, holding project.msgpack and assets.msgpack "
+                          "(default: the working folder)\n");
   if (base::Result<void> parsed = flags.Parse(args); !parsed) {
     if (parsed.error().Is(flags::ErrHelp)) {
       std::fprintf(stderr, "%s", flags.Usage().c_str());

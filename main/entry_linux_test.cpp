@@ -74,6 +74,14 @@ TEST_F(EntryTest, BadFlagsPrintTheUsageAndHelpIsNoError) {
   Outcome help = Start("quit", "-h");
   EXPECT_EQ(help.status, 0) << help.output;
   EXPECT_NE(help.output.find("whether to skip the splash screen"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("Usage: player [flags] [data folder]"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("skip splash scene and title scene"), std::string::npos) << help.output;
+}
+
+TEST_F(EntryTest, TheScenesFlagsAreAccepted) {
+  Outcome run = Start("quit", "-quickplay -playmode debug -skip-splash data");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Start("quit", "-playmode").status, 2) << "playmode takes a value";
 }
 
 TEST_F(EntryTest, ANormalQuitEndsWithZeroAndNoBackup) {
@@ -106,6 +114,8 @@ TEST_F(EntryTest, AnErrorOfTheRunIsLoggedAndEndsWithOne) {
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(ReadAll(Local() / "game.log").find("probe: the run failed: "), std::string::npos);
   EXPECT_EQ(Backups().size(), 1u);
+  // Whoever started the program reads it too, with the log's place.
+  EXPECT_EQ(run.output, "player: probe: the run failed (more in " + (Local() / "game.log").string() + ")\n");
 }
 
 // The window closed while the loader still runs: the entry returns (and the

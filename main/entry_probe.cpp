@@ -13,7 +13,7 @@
 #include "internal/game/game.h"
 #include "internal/gamelog/gamelog.h"
 #include "main/entry.h"
-#include "main/waiting_scenes.h"
+#include "main/services.h"
 
 namespace {
 
@@ -22,10 +22,7 @@ namespace {
 class CloseWhileLoading final : public veskel::Game {
  public:
   CloseWhileLoading() {
-    game::Services s;
-    s.newManager = [](int64_t w, int64_t h, int64_t, game::TaskPoster&, const std::string&) {
-      return std::make_unique<player::WaitingScenes>(w, h);
-    };
+    game::Services s = player::ShippedServices("", player::NewClearedScreen);
     s.load = [](base::Chan<load::LoadProgress>& progress) {
       gamelog::Print("probe: the loader starts");
       std::this_thread::sleep_for(std::chrono::seconds(1));

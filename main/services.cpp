@@ -8,7 +8,7 @@
 #include "internal/input/engine_devices.h"
 #include "internal/input/input.h"
 #include "internal/load/load.h"
-#include "main/waiting_scenes.h"
+#include "internal/scene/settings.h"
 #include "veskel/image.h"
 #include "veskel/window.h"
 
@@ -26,10 +26,36 @@ class SplashLogo final : public game::Logo {
   std::unique_ptr<game::Splash> splash_ = game::NewSplash();
 };
 
+// What the scene manager drives outside the scenes: the engine's window,
+// the audio manager and the asset store.
+class EngineHost final : public scene::Host {
+ public:
+  bool IsFullscreen() override { return veskel::IsFullscreen(); }
+  void SetFullscreen(bool fullscreen) override { veskel::SetFullscreen(fullscreen); }
+  void SetWindowTitle(const std::string& title) override { veskel::SetWindowTitle(title); }
+  void SetCursorMode(veskel::CursorMode mode) override {
+    if (veskel::CursorModeValue() != mode) veskel::SetCursorMode(mode);
+  }
+  void SetBGMVolume(int64_t volume) override { audio::SetBGMVolume(volume); }
+  void SetSEVolume(int64_t volume) override { audio::SetSEVolume(volume); }
+  void SetCensored(bool censored) override { assets::CurrentState().Assets.SetCensored(censored); }
+};
+
+class ClearedScreen final : public scene::Scene {
+ public:
+  bool CanShowNewsPopup(bool) const override { return false; }
+  void Draw(veskel::Image& screen) override { screen.Clear(); }
+  void Resize(int64_t, int64_t) override {}
+  base::Result<> Update(scene::Manager&) override { return {}; }
+};
+
 }  // namespace
 
-std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const std::vector<std::string>& args) {
-  const std::string dataFolder = args.empty() ? "" : args.front();
+base::Result<std::unique_ptr<scene::Scene>> NewClearedScreen(scene::Manager&) {
+  return std::make_unique<ClearedScreen>();
+}
+
+game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactory newInitialScene) {
   input::SetDevices(&input::EngineDevices());
   audio::Start([](const std::string& path) -> std::shared_ptr<const std::string> {
     if (!assets::CurrentState().Assets.Exists(path)) return nullptr;
@@ -37,13 +63,20 @@ std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const st
     return std::make_shared<const std::string>(bytes.begin(), bytes.end());
   });
   game::Services s;
-  s.newManager = [](int64_t w, int64_t h, int64_t, game::TaskPoster&, const std::string&) {
-    return std::make_unique<WaitingScenes>(w, h);
+  // Held by the shell's services, which outlive its scene manager.
+  auto host = std::make_shared<EngineHost>();
+  s.newManager = [host](int64_t w, int64_t h, int64_t fadeIn, scene::TaskPoster& poster, const std::string& version) {
+    return std::make_unique<scene::Manager>(
+        w, h, fadeIn, poster, version,
+        scene::ManagerServices{host.get(), &input::TheInput(), nullptr, scene::ParsedFlags()});
   };
+  s.newInitialScene = std::move(newInitialScene);
   s.newLogo = [] { return std::make_unique<SplashLogo>(); };
-  s.load = [sources = load::DefaultSources(dataFolder)](base::Chan<load::LoadProgress>& progress) {
-    load::Load(progress, sources);
-  };
+  load::Sources sources = load::DefaultSources(dataFolder);
+  // The game state's check of a saved game joins these once it exists.
+  sources.Checks.Permanent = scene::CheckPermanent;
+  sources.Checks.Settings = scene::CheckSettings;
+  s.load = [sources = std::move(sources)](base::Chan<load::LoadProgress>& progress) { load::Load(progress, sources); };
   s.setAssets = [](load::LoadedData& data) {
     return assets::CurrentState().Assets.Set(std::move(data.Assets), data.AssetsMetadata);
   };
@@ -59,7 +92,13 @@ std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const st
   s.setWindowIcon = [](std::vector<std::shared_ptr<veskel::Image>> icons) { veskel::SetWindowIcon(std::move(icons)); };
   s.updateAudio = [] { return audio::Update(); };
   s.warmUp = [] { font::WarmUpPalettes(); };
-  return game::NewWithDefaultRequester(buildVersion, std::move(s));
+  return s;
+}
+
+std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const std::vector<std::string>& args,
+                                       InitialSceneFactory newInitialScene) {
+  const std::string dataFolder = args.empty() ? "" : args.front();
+  return game::NewWithDefaultRequester(buildVersion, ShippedServices(dataFolder, std::move(newInitialScene)));
 }
 
 }  // namespace player

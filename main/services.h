@@ -1,7 +1,10 @@
 // The shell's services in the shipped program: the loader over the data
-// folder, the asset store, the start-up logo, audio and the window icon.
+// folder (each save file checked as it is decoded), the asset store, the
+// start-up logo, audio, the window, and the scene manager over them. The
+// initial scene comes from the caller.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,17 @@
 
 namespace player {
 
-std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const std::vector<std::string>& args);
+using InitialSceneFactory = std::function<base::Result<std::unique_ptr<scene::Scene>>(scene::Manager& manager)>;
+
+// The services over the data folder ("" is the working folder).
+game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactory newInitialScene);
+
+// The shell over the data folder that the arguments name.
+std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const std::vector<std::string>& args,
+                                       InitialSceneFactory newInitialScene);
+
+// This build's initial scene until the game's own scenes come: a cleared
+// screen.
+base::Result<std::unique_ptr<scene::Scene>> NewClearedScreen(scene::Manager& manager);
 
 }  // namespace player

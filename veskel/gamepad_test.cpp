@@ -10,17 +10,12 @@
 namespace veskel {
 namespace {
 
+using gamepad::testing::PS4GUID;
 using gamepad::testing::ScriptedPlatform;
 
 void MustUpdate() {
   auto r = gamepad::Update();
   ASSERT_TRUE(r.has_value()) << r.error().Message();
-}
-
-// The PS4 pad's GUID as this build's device layer gives it.
-std::string PS4GUID() {
-  return gamepaddb::BuildPlatform() == gamepaddb::PlatformWindows ? "030000004c050000c405000000000000"
-                                                                  : "030000004c050000c405000011810000";
 }
 
 // Each test has a registry of its own over scripted pads, made current for

@@ -6,6 +6,7 @@
 #include "base/current.h"
 #include "base/fatal.h"
 #include "veskel/internal/bridge/colorm.h"
+#include "veskel/internal/bridge/mipmap.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/shader.h"
@@ -13,6 +14,30 @@
 #include "veskel/to_bytes.h"
 
 namespace veskel {
+
+// The public composite modes, filters and address modes are the driver's,
+// value for value: a draw hands them down by a cast.
+static_assert(int(CompositeModeSourceOver) == graphicsdriver::CompositeModeSourceOver);
+static_assert(int(CompositeModeClear) == graphicsdriver::CompositeModeClear);
+static_assert(int(CompositeModeCopy) == graphicsdriver::CompositeModeCopy);
+static_assert(int(CompositeModeDestination) == graphicsdriver::CompositeModeDestination);
+static_assert(int(CompositeModeDestinationOver) == graphicsdriver::CompositeModeDestinationOver);
+static_assert(int(CompositeModeSourceIn) == graphicsdriver::CompositeModeSourceIn);
+static_assert(int(CompositeModeDestinationIn) == graphicsdriver::CompositeModeDestinationIn);
+static_assert(int(CompositeModeSourceOut) == graphicsdriver::CompositeModeSourceOut);
+static_assert(int(CompositeModeDestinationOut) == graphicsdriver::CompositeModeDestinationOut);
+static_assert(int(CompositeModeSourceAtop) == graphicsdriver::CompositeModeSourceAtop);
+static_assert(int(CompositeModeDestinationAtop) == graphicsdriver::CompositeModeDestinationAtop);
+static_assert(int(CompositeModeXor) == graphicsdriver::CompositeModeXor);
+static_assert(int(CompositeModeLighter) == graphicsdriver::CompositeModeLighter);
+static_assert(int(CompositeModeMultiply) == graphicsdriver::CompositeModeMultiply);
+static_assert(int(CompositeModeMultiply) == graphicsdriver::CompositeModeMax);
+static_assert(int(FilterNearest) == graphicsdriver::FilterNearest);
+static_assert(int(FilterLinear) == graphicsdriver::FilterLinear);
+static_assert(int(AddressUnsafe) == graphicsdriver::AddressUnsafe);
+static_assert(int(AddressClampToZero) == graphicsdriver::AddressClampToZero);
+static_assert(int(AddressRepeat) == graphicsdriver::AddressRepeat);
+
 namespace {
 
 base::Current<State> current;
@@ -112,7 +137,7 @@ ShaderSources ShaderSourcesOf(const std::array<const Image*, 4>& images, std::pa
     if (!img) continue;
     if (img->IsDisposed()) base::Fatal(disposedMessage);
     if (img->Size() != size) base::Fatal(sizeMessage);
-    s.bindings.Sources[i] = img->mipmap();
+    s.bindings.Sources[i] = bridge::MipmapOf(*img);
   }
   if (images[0]) s.first = images[0]->Bounds();
   for (size_t k = 0; k + 1 < images.size(); ++k) {

@@ -27,6 +27,10 @@ namespace veskel::mipmap {
 class Mipmap;
 }
 
+namespace veskel::bridge {
+struct MipmapAccess;
+}
+
 namespace veskel {
 
 class Shader;
@@ -111,6 +115,8 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
   // error (which becomes the run's fatal error).
   RGBA At(int64_t x, int64_t y) const;
   RGBA64 ColorAt(int64_t x, int64_t y) const override;
+  // 8-bit premultiplied RGBA, as At gives it; also for a disposed image.
+  veskel::ColorModel ColorModel() const override { return ColorModelRGBA; }
   // Writes one pixel; nothing outside the bounds or when disposed.
   void Set(int64_t x, int64_t y, RGBA64 colour);
   // Paints all of the bounds, alpha included.
@@ -147,13 +153,16 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
   // Also true for a sub-image whose root was disposed.
   bool IsDisposed() const { return mipmap() == nullptr; }
 
-  // The image layer below, for the engine's frame code and tests.
-  mipmap::Mipmap* mipmap() const;
-
  private:
+  // The engine's frame code and tests reach the image layer through
+  // veskel/internal/bridge.
+  friend struct bridge::MipmapAccess;
   friend std::shared_ptr<Image> NewImage(int64_t width, int64_t height);
   friend std::shared_ptr<Image> NewImageFromImage(const ReadableImage& source);
   Image() = default;
+
+  // The image layer below: the root's; none once the root is disposed.
+  mipmap::Mipmap* mipmap() const;
 
   // Root only; none once disposed.
   std::shared_ptr<mipmap::Mipmap> mipmap_;

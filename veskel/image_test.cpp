@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
 #include "veskel/internal/atlas/atlas.h"
+#include "veskel/internal/bridge/mipmap.h"
 #include "veskel/internal/buffered/buffered.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
@@ -205,12 +207,12 @@ TEST_F(ImageTest, OnlyShrunkLinearDrawsUseMipmapLevels) {
     op.GeoM.Scale(c.scale, c.scale);
     op.Filter = c.filter;
     dst->DrawImage(*src, &op);
-    EXPECT_EQ(src->mipmap()->BuiltLevel(1) != nullptr, c.levels);
+    EXPECT_EQ(bridge::MipmapOf(*src)->BuiltLevel(1) != nullptr, c.levels);
     // A draw among cells drawn at once chooses as one alone.
     src->ReplacePixels(Decoded(64, 64, Pattern).Pix);
     const CellDraw cells[] = {{{0, 0, 64, 64}, {}}, {{0, 0, 64, 64}, op}};
     dst->DrawImageCells(*src, cells);
-    EXPECT_EQ(src->mipmap()->BuiltLevel(1) != nullptr, c.levels) << "among cells";
+    EXPECT_EQ(bridge::MipmapOf(*src)->BuiltLevel(1) != nullptr, c.levels) << "among cells";
   }
 }
 
@@ -484,6 +486,79 @@ TEST_F(ImageTest, DrawImageWritesThePixelsOfTheSameQuadAsTriangles) {
     }
     EXPECT_GT(drawn, 0) << "the quad lies outside the destination";
   }
+}
+
+// The vertex colours of a traced SetVertices line: floats 4 to 7 of each
+// vertex.
+std::vector<std::array<float, 4>> TracedVertexColours(const std::string& line) {
+  std::vector<float> floats;
+  const char* p = line.c_str() + std::string("SetVertices").size();
+  const char* end = line.c_str() + line.find(" indices");
+  while (p < end) {
+    char* next = nullptr;
+    floats.push_back(std::strtof(p, &next));
+    p = next;
+  }
+  std::vector<std::array<float, 4>> colours;
+  for (size_t v = 0; v + 8 <= floats.size(); v += 8) {
+    colours.push_back({floats[v + 4], floats[v + 5], floats[v + 6], floats[v + 7]});
+  }
+  return colours;
+}
+
+// A colour matrix that only scales, by 0 to 1 for the colours and by any
+// amount for alpha, reaches the driver as the identity with the scale in
+// every vertex's colour, so that such draws can merge; any other matrix
+// goes as itself with white vertices.
+TEST_F(ImageTest, ScalesWithinTheVertexColoursRangeTravelAsVertexColours) {
+  struct Case {
+    std::string name;
+    std::function<void(ColorM&)> make;
+    bool identity;
+    std::array<float, 4> colour;
+  };
+  const std::vector<Case> cases = {
+      {"unset", [](ColorM&) {}, true, {1, 1, 1, 1}},
+      {"half colour", [](ColorM& m) { m.Scale(0.5, 0.5, 0.5, 1); }, true, {0.5, 0.5, 0.5, 1}},
+      {"alpha twice", [](ColorM& m) { m.Scale(1, 1, 1, 2); }, true, {1, 1, 1, 2}},
+      {"colours of a ScaleWithColor", [](ColorM& m) { m.ScaleWithColor({0, 32768, 65535, 65535}); }, true,
+       {0, static_cast<float>(32768.0 / 65535), 1, 1}},
+      {"red above 1", [](ColorM& m) { m.Scale(1.5, 1, 1, 1); }, false, {1, 1, 1, 1}},
+      {"negative red", [](ColorM& m) { m.Scale(-1, 1, 1, 1); }, false, {1, 1, 1, 1}},
+      {"negative alpha", [](ColorM& m) { m.Scale(1, 1, 1, -0.5); }, false, {1, 1, 1, 1}},
+      {"translated", [](ColorM& m) { m.Translate(0.1, 0, 0, 0); }, false, {1, 1, 1, 1}},
+  };
+  auto src = NewImageFromImage(Decoded(2, 2, Pattern));
+  auto dst = NewImage(4, 4);
+  FlushTrace([&] { dst->DrawImage(*src); });  // makes both textures
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawImageOptions op;
+    c.make(op.ColorM);
+    const std::vector<std::string> trace = FlushTrace([&] { dst->DrawImage(*src, &op); });
+    ASSERT_EQ(trace.size(), 2u);
+    ASSERT_EQ(trace[0].rfind("SetVertices", 0), 0u) << trace[0];
+    ASSERT_EQ(trace[1].rfind("DrawTriangles", 0), 0u) << trace[1];
+    EXPECT_EQ(trace[1].find(" colour identity ") != std::string::npos, c.identity) << trace[1];
+    const std::vector<std::array<float, 4>> colours = TracedVertexColours(trace[0]);
+    ASSERT_EQ(colours.size(), 4u);
+    for (const std::array<float, 4>& colour : colours) EXPECT_EQ(colour, c.colour);
+  }
+}
+
+// An Image is read as 8-bit RGBA, whatever state it is in; the decoded
+// layouts answer their own models and any other image its 16 bits.
+TEST_F(ImageTest, ColourModelsTellWhatThePixelsHold) {
+  auto root = NewImage(4, 4);
+  auto sub = root->SubImage({1, 1, 3, 3});
+  auto disposed = NewImage(2, 2);
+  disposed->Dispose();
+  EXPECT_EQ(root->ColorModel(), ColorModelRGBA);
+  EXPECT_EQ(sub->ColorModel(), ColorModelRGBA);
+  EXPECT_EQ(disposed->ColorModel(), ColorModelRGBA);
+  EXPECT_EQ(Decoded(1, 1, Pattern).ColorModel(), ColorModelRGBA);
+  EXPECT_EQ(PalettedImage({0}, 1, {0, 0, 1, 1}, {RGBA64{}}).ColorModel(), ColorModelPaletted);
+  EXPECT_EQ(Generic().ColorModel(), ColorModelRGBA64);
 }
 
 TEST_F(ImageTest, MisuseStopsTheProgramWithItsMessage) {

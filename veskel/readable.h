@@ -1,7 +1,8 @@
-// Readable images: anything with bounds and a colour per pixel, such as a
-// decoded PNG, which NewImageFromImage copies into an engine Image. Two
-// layouts that decoders produce are read directly: 8-bit premultiplied
-// RGBA and paletted; any other kind is read pixel by pixel.
+// Readable images: anything with bounds, a colour per pixel and a colour
+// model, such as a decoded PNG, which NewImageFromImage copies into an
+// engine Image, or an engine Image, which a PNG encoder reads (share images,
+// screenshots). Two layouts that decoders produce are read directly: 8-bit
+// premultiplied RGBA and paletted; any other kind is read pixel by pixel.
 //
 //   veskel::RGBAImage img(veskel::Rectangle{0, 0, 2, 2});
 //   img.Pix[0] = 255;  img.Pix[3] = 255;   // the top-left pixel is red
@@ -40,6 +41,18 @@ struct RGBA {
   bool operator==(const RGBA&) const = default;
 };
 
+// What the pixels of a readable image hold, so that a reader such as a PNG
+// encoder takes them at their own precision: 8-bit components are written
+// with 8 bits, palette entries as a palette.
+enum ColorModel : int {
+  // 16-bit premultiplied components, as ColorAt gives them.
+  ColorModelRGBA64 = 0,
+  // 8-bit premultiplied components.
+  ColorModelRGBA = 1,
+  // Entries of a palette.
+  ColorModelPaletted = 2,
+};
+
 class ReadableImage {
  public:
   virtual ~ReadableImage() = default;
@@ -47,6 +60,8 @@ class ReadableImage {
   // The premultiplied colour of the pixel (x, y) of Bounds(); transparent
   // outside it.
   virtual RGBA64 ColorAt(int64_t x, int64_t y) const = 0;
+  // ColorModelRGBA64 unless the image holds less.
+  virtual veskel::ColorModel ColorModel() const { return ColorModelRGBA64; }
 };
 
 // Pixel (x, y) is at Pix[(y - MinY) * Stride + (x - MinX) * 4], red, green,
@@ -60,6 +75,7 @@ class RGBAImage final : public ReadableImage {
       : Pix(std::move(pix)), Stride(stride), Rect(r) {}
   Rectangle Bounds() const override { return Rect; }
   RGBA64 ColorAt(int64_t x, int64_t y) const override;
+  veskel::ColorModel ColorModel() const override { return ColorModelRGBA; }
 
   std::vector<uint8_t> Pix;
   int64_t Stride = 0;
@@ -74,6 +90,7 @@ class PalettedImage final : public ReadableImage {
       : Pix(std::move(pix)), Stride(stride), Rect(r), Palette(std::move(palette)) {}
   Rectangle Bounds() const override { return Rect; }
   RGBA64 ColorAt(int64_t x, int64_t y) const override;
+  veskel::ColorModel ColorModel() const override { return ColorModelPaletted; }
 
   std::vector<uint8_t> Pix;
   int64_t Stride = 0;

@@ -1,6 +1,7 @@
 #include "veskel/run.h"
 
 #include "veskel/image.h"
+#include "veskel/internal/bridge/mipmap.h"
 #include "veskel/internal/gamepad/gamepad.h"
 #include "veskel/internal/input/input.h"
 #include "veskel/internal/screenshot/screenshot.h"
@@ -10,6 +11,20 @@
 #include "veskel/window.h"
 
 namespace veskel {
+
+// The public window and frame settings are the run loop's, value for
+// value: they are handed down by a cast.
+static_assert(int(WindowResizingModeDisabled) == ui::WindowResizingModeDisabled);
+static_assert(int(WindowResizingModeOnlyFullscreenEnabled) == ui::WindowResizingModeOnlyFullscreenEnabled);
+static_assert(int(WindowResizingModeEnabled) == ui::WindowResizingModeEnabled);
+static_assert(int(CursorModeVisible) == ui::CursorModeVisible);
+static_assert(int(CursorModeHidden) == ui::CursorModeHidden);
+static_assert(int(CursorModeCaptured) == ui::CursorModeCaptured);
+static_assert(int(FPSModeVsyncOn) == ui::FPSModeVsyncOn);
+static_assert(int(FPSModeVsyncOffMaximum) == ui::FPSModeVsyncOffMaximum);
+static_assert(int(FPSModeVsyncOffMinimum) == ui::FPSModeVsyncOffMinimum);
+static_assert(DefaultTPS == ui::DefaultTPS && SyncWithFPS == ui::SyncWithFPS);
+
 namespace {
 
 // The frame code's game over the public one: it keeps the game's screen
@@ -30,7 +45,7 @@ class gameForUI final : public ui::Game {
   mipmap::Mipmap* NewOffscreenImage(int64_t width, int64_t height) override {
     if (offscreen_) offscreen_->Dispose();
     offscreen_ = NewImage(width, height);
-    return offscreen_->mipmap();
+    return bridge::MipmapOf(*offscreen_);
   }
   base::Result<> Update() override {
     base::Result<> r = game_.Update();

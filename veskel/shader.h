@@ -78,13 +78,16 @@ class Shader {
   void Dispose();
   bool IsDisposed() const { return shader_ == nullptr; }
 
-  // The image layer below, for the engine's frame code and tests.
-  mipmap::Shader* mipmap() const { return shader_.get(); }
-
  private:
   friend base::Result<std::shared_ptr<Shader>> NewShader(std::string_view source);
   friend class Image;
+  // The engine's frame code and tests reach the image layer through
+  // veskel/internal/bridge.
+  friend struct bridge::MipmapAccess;
   Shader() = default;
+
+  // The image layer below; none once disposed.
+  mipmap::Shader* mipmap() const { return shader_.get(); }
 
   // One float list per game uniform, in the program's order (the preserved
   // uniforms excluded); the maps are built on the first call.

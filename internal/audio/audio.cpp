@@ -14,7 +14,7 @@ namespace va = veskel::audio;
 
 namespace {
 
-constexpr int64_t kFrame = va::stream::kBytesPerSample;
+constexpr int64_t kFrame = va::stream::BytesPerSample;
 constexpr int64_t kMinPauseFade = 10;
 
 // A decoded stream and its length in bytes.
@@ -82,8 +82,8 @@ base::Result<std::unique_ptr<va::Player>> Audio::getPlayer(const std::string& pa
       src = d.stream;
     } else {
       if (auto tags = va::vorbis::ReadLoopTags(std::make_shared<va::stream::BytesReader>(bytes))) {
-        start = tags->start;
-        length = tags->length;
+        start = tags->Start;
+        length = tags->Length;
       } else {
         gamelog::Printf("audio: loop tags of %s cannot be read: %s", file, tags.error().Message());
       }

@@ -7,8 +7,8 @@
 
 #include "base/fatal.h"
 #include "veskel/audio/audio.h"
-#include "veskel/audio/internal/audiotest/audiotest.h"
-#include "veskel/audio/internal/output/output.h"
+#include "veskel/audio/audiotest/audiotest.h"
+#include "veskel/audio/output/output.h"
 
 namespace audio {
 namespace {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace audio {
 

@@ -86,8 +86,16 @@ base::Result<void> FlagSet::Parse(std::span<const std::string> args) {
   return {};
 }
 
+void FlagSet::SetArgumentsUsage(std::string synopsis, std::string details) {
+  argumentsSynopsis_ = std::move(synopsis);
+  argumentsDetails_ = std::move(details);
+}
+
 std::string FlagSet::Usage() const {
   std::string out = base::Sprintf("Usage of %s:\n", program_);
+  if (!argumentsSynopsis_.empty()) {
+    out = base::Sprintf("Usage: %s [flags] %s\n%s\nFlags:\n", program_, argumentsSynopsis_, argumentsDetails_);
+  }
   for (const auto& [name, flag] : flags_) {
     std::string line = "  -" + name;
     if (flag.s) line += " string";

@@ -38,7 +38,12 @@ class FlagSet {
   base::Result<void> Parse(std::span<const std::string> args);
   // The arguments after the flags.
   const std::vector<std::string>& Args() const { return args_; }
-  // "Usage of <program>:" and every flag with its usage text, by name.
+  // What the arguments after the flags are, for the usage: a synopsis such
+  // as "[data folder]" and a line on each.
+  void SetArgumentsUsage(std::string synopsis, std::string details);
+  // "Usage of <program>:" and every flag with its usage text, by name; with
+  // the arguments' usage, "Usage: <program> [flags] <synopsis>", the details
+  // and "Flags:" before the flags.
   std::string Usage() const;
 
  private:
@@ -51,6 +56,7 @@ class FlagSet {
   Flag& Add(const std::string& name, std::string usage);
 
   std::string program_;
+  std::string argumentsSynopsis_, argumentsDetails_;
   std::map<std::string, Flag> flags_;
   std::vector<std::string> args_;
 };

@@ -91,6 +91,18 @@ TEST(Flags, UsageListsEveryFlagByName) {
             "    \twrite trace output to directory\n");
 }
 
+TEST(Flags, TheUsageNamesTheArgumentsWhenTheyAreGiven) {
+  FlagSet set("player");
+  (void)set.Bool("q", false, "quiet");
+  set.SetArgumentsUsage("[data folder]", "  data folder\tthe game's folder (default: the working folder)\n");
+  EXPECT_EQ(set.Usage(),
+            "Usage: player [flags] [data folder]\n"
+            "  data folder\tthe game's folder (default: the working folder)\n"
+            "\n"
+            "Flags:\n"
+            "  -q\tquiet\n");
+}
+
 TEST(Flags, ARedefinedFlagStopsTheProgram) {
   PlayerFlags f;
   try {

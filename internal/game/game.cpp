@@ -68,7 +68,8 @@ Game::Game(std::string buildVersion, Services services)
     : buildVersion_(std::move(buildVersion)),
       services_(std::move(services)),
       progress_(std::make_shared<base::Chan<load::LoadProgress>>(4)),
-      errors_(std::make_shared<base::Chan<base::Error>>(1)) {}
+      errors_(std::make_shared<base::Chan<base::Error>>(1)),
+      requester_(std::make_unique<Requester>(*this, services_.requester)) {}
 
 Game::~Game() {
   if (loadingEnded_ == nullptr) return;
@@ -107,6 +108,31 @@ base::Result<> Game::Update() {
 
 void Game::PostTask(std::function<void()> task) { postedTasks_.Post(std::move(task)); }
 
+scene::Manager& Game::Answers() const {
+  if (sceneManager_ == nullptr) base::Fatal("game: an answer before the scene manager exists");
+  return *sceneManager_;
+}
+
+void Game::RespondSaveProgress(int64_t id, std::optional<base::Error> err) {
+  Answers().RespondSaveProgress(id, std::move(err));
+}
+void Game::RespondSaveSettings(int64_t id, std::optional<base::Error> err) {
+  Answers().RespondSaveSettings(id, std::move(err));
+}
+void Game::RespondSavePermanent(int64_t id, std::optional<base::Error> err) {
+  Answers().RespondSavePermanent(id, std::move(err));
+}
+void Game::RespondInterstitialAds(int64_t id, bool success) { Answers().RespondInterstitialAds(id, success); }
+void Game::RespondRewardedAds(int64_t id, bool success) { Answers().RespondRewardedAds(id, success); }
+void Game::RespondOpenURL(int64_t id) { Answers().RespondOpenURL(id); }
+void Game::RespondOpenApp(int64_t id) { Answers().RespondOpenApp(id); }
+void Game::RespondOpenStore(int64_t id) { Answers().RespondOpenStore(id); }
+void Game::RespondOpenReview(int64_t id) { Answers().RespondOpenReview(id); }
+void Game::RespondShareImage(int64_t id, std::optional<base::Error> err) {
+  Answers().RespondShareImage(id, std::move(err));
+}
+void Game::RespondCreditPostPopup(int64_t id) { Answers().RespondCreditPostPopup(id); }
+
 void Game::StartLoading() {
   if (LoadingFinished()) base::Fatal("game: loading already finished");
   if (loadingStarted_) base::Fatal("game: loading already started");
@@ -123,18 +149,18 @@ base::Result<> Game::Tick() {
     warmedUp_ = true;
     if (services_.warmUp) services_.warmUp();
   }
-  if (services_.updatePlatform) services_.updatePlatform();
+  requester_->UpdatePlatform();
   if (sceneManager_ == nullptr) {
     if (logicalWidth_ == 0 || logicalHeight_ == 0) base::Fatal("game: Layout must be called before Update but not");
-    sceneManager_ = services_.newManager(logicalWidth_, logicalHeight_, kSceneFadeInTicks, *this, buildVersion_);
+    sceneManager_ =
+        services_.newManager(logicalWidth_, logicalHeight_, scene::FadingCount, *this, buildVersion_);
     lastLogicalWidth_ = logicalWidth_;
     lastLogicalHeight_ = logicalHeight_;
   }
   postedTasks_.RunPending();
 
   if (!LoadingFinished()) {
-    auto [w, h] = sceneManager_->LogicalSize();
-    const bool logoWanted = services_.newLogo && w >= h && !SkipSplash();
+    const bool logoWanted = services_.newLogo && sceneManager_->IsLandscapeMode() && !SkipSplash();
     if (logoWanted && logo_ == nullptr) {
       logo_ = services_.newLogo();
     } else if (!logoWanted && !loadingStarted_) {
@@ -165,7 +191,7 @@ base::Result<> Game::Tick() {
 base::Result<> Game::HandOver(load::LoadedData& data) {
   progress_.reset();
   if (base::Result<> r = services_.setAssets(data); !r) return r;
-  if (base::Result<> r = sceneManager_->Init(data); !r) return r;
+  sceneManager_->Init(*requester_, data.Project, std::move(data.Progress), data.Settings, data.Permanent);
   auto param = [&](const char* name) -> const std::string* {
     auto it = data.Params.find(name);
     return it == data.Params.end() ? nullptr : &it->second;
@@ -188,7 +214,9 @@ base::Result<> Game::HandOver(load::LoadedData& data) {
   sceneManager_->SetLanguage(lang::Normalize(tag));
   sceneManager_->SetLocalStorage(&localStorage_);
   sceneManager_->SetTags(data.Tags);
-  if (base::Result<> r = sceneManager_->StartInitialScene(); !r) return r;
+  base::Result<std::unique_ptr<scene::Scene>> initial = services_.newInitialScene(*sceneManager_);
+  if (!initial) return base::Fail(initial.error());
+  sceneManager_->InitScene(std::move(*initial));
   return SetWindowIcons();
 }
 

@@ -4,13 +4,14 @@
 // on a background task, hands the loaded data to the asset store, the scene
 // manager and the interface language, and from then on runs one tick of
 // the runtime per Update: Steam housekeeping, posted tasks, audio, input and
-// the scenes.
+// the scenes. It owns the desktop requester (requester.h), whose answers it
+// passes on to the scene manager.
 //
-//   auto shell = game::NewWithDefaultRequester("1.3.0", game::DefaultServices(dataFolder));
+//   auto shell = game::NewWithDefaultRequester("1.3.0", services);
 //   veskel::RunGame(*shell);
 //
 // What the shell reaches outside itself comes in through Services, so tests
-// script the loader, the scenes and the logo.
+// script the loader, the initial scene and the logo.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,10 @@
 #include "base/chan.h"
 #include "base/error.h"
 #include "base/task.h"
+#include "internal/game/requester.h"
 #include "internal/game/splash.h"
-#include "internal/languagetag/languagetag.h"
 #include "internal/load/load.h"
+#include "internal/scene/manager.h"
 #include "veskel/run.h"
 
 namespace veskel {
@@ -37,51 +39,14 @@ class Image;
 
 namespace game {
 
-// The scene layer's task poster: the function runs on the frame-loop thread
-// at the start of a later Update.
-class TaskPoster {
- public:
-  virtual ~TaskPoster() = default;
-  virtual void PostTask(std::function<void()> task) = 0;
-};
-
-// The scene layer's local storage: bytes by key.
-class LocalStorage {
- public:
-  virtual ~LocalStorage() = default;
-  virtual std::optional<std::vector<uint8_t>> Get(const std::string& key) const = 0;
-  virtual void Set(const std::string& key, std::vector<uint8_t> value) = 0;
-};
-
 // Local storage held in memory only: lost when the program ends.
-class PseudoLocalStorage final : public LocalStorage {
+class PseudoLocalStorage final : public scene::LocalStorage {
  public:
   std::optional<std::vector<uint8_t>> Get(const std::string& key) const override;
   void Set(const std::string& key, std::vector<uint8_t> value) override;
 
  private:
   std::map<std::string, std::vector<uint8_t>> values_;
-};
-
-// What the shell drives of the scene manager.
-class SceneManager {
- public:
-  virtual ~SceneManager() = default;
-  virtual std::pair<int64_t, int64_t> LogicalSize() const = 0;
-  virtual void SetScreenSize(int64_t width, int64_t height) = 0;
-  // The project and the raw save files (each absent when its file was).
-  virtual base::Result<> Init(const load::LoadedData& data) = 0;
-  virtual void SetNewsURL(const std::string& url) = 0;
-  virtual void SetPrivacyPolicyURL(const std::string& url) = 0;
-  virtual void SetLanguage(const languagetag::Language& tag) = 0;
-  virtual void SetLocalStorage(LocalStorage* storage) = 0;
-  virtual void SetTags(const std::vector<std::string>& tags) = 0;
-  // Makes the initial scene and makes it the first current scene.
-  virtual base::Result<> StartInitialScene() = 0;
-  virtual void UpdateInput() = 0;
-  // RegularTermination of veskel ends the run normally.
-  virtual base::Result<> Update() = 0;
-  virtual void Draw(veskel::Image& screen) = 0;
 };
 
 class Game;
@@ -96,13 +61,13 @@ class Logo {
   virtual bool IsFinished() const = 0;
 };
 
-// The fade-in of the scene manager's first scene, in ticks.
-inline constexpr int64_t kSceneFadeInTicks = 30;
-
 struct Services {
-  std::function<std::unique_ptr<SceneManager>(int64_t width, int64_t height, int64_t fadeInTicks, TaskPoster& poster,
-                                              const std::string& buildVersion)>
+  // The scene manager, made at the first tick.
+  std::function<std::unique_ptr<scene::Manager>(int64_t width, int64_t height, int64_t fadeInTicks,
+                                                scene::TaskPoster& poster, const std::string& buildVersion)>
       newManager;
+  // The first scene, made at the hand-off.
+  std::function<base::Result<std::unique_ptr<scene::Scene>>(scene::Manager& manager)> newInitialScene;
   std::function<std::unique_ptr<Logo>()> newLogo;
   // Runs the loader into the queue and closes it (on the loading task).
   std::function<void(base::Chan<load::LoadProgress>& progress)> load;
@@ -115,8 +80,9 @@ struct Services {
   std::function<base::Result<std::shared_ptr<veskel::Image>>(std::span<const uint8_t> png)> decodeImage;
   std::function<void(std::vector<std::shared_ptr<veskel::Image>> icons)> setWindowIcon;
   std::function<base::Result<>()> updateAudio;
-  // Steam housekeeping, once per tick.
-  std::function<void()> updatePlatform;
+  // How the desktop requester reaches Steam and waits; the defaults are
+  // the real ones.
+  RequesterOptions requester;
   // Work that needs the first frame, done once at the first tick: the text
   // palettes.
   std::function<void()> warmUp;
@@ -127,7 +93,9 @@ struct Services {
 // least 720 rows.
 std::pair<int64_t, int64_t> LogicalSizeFor(int64_t outsideWidth, int64_t outsideHeight);
 
-class Game final : public veskel::Game, public TaskPoster, public SplashHost {
+// Also the task poster of the scene layer, and the way by which the desktop
+// requester's answers reach the scene manager.
+class Game final : public veskel::Game, public scene::TaskPoster, public scene::Responder, public SplashHost {
  public:
   Game(std::string buildVersion, Services services);
   // Waits for the loading task to end (taking and dropping what it still
@@ -140,6 +108,21 @@ class Game final : public veskel::Game, public TaskPoster, public SplashHost {
   base::Result<> Update() override;
   void PostTask(std::function<void()> task) override;
 
+  // The answers, from any thread, passed on to the scene manager.
+  void RespondSaveProgress(int64_t id, std::optional<base::Error> err) override;
+  void RespondSaveSettings(int64_t id, std::optional<base::Error> err) override;
+  void RespondSavePermanent(int64_t id, std::optional<base::Error> err) override;
+  void RespondInterstitialAds(int64_t id, bool success) override;
+  void RespondRewardedAds(int64_t id, bool success) override;
+  void RespondOpenURL(int64_t id) override;
+  void RespondOpenApp(int64_t id) override;
+  void RespondOpenStore(int64_t id) override;
+  void RespondOpenReview(int64_t id) override;
+  void RespondShareImage(int64_t id, std::optional<base::Error> err) override;
+  void RespondCreditPostPopup(int64_t id) override;
+
+  scene::Manager* SceneManager() const { return sceneManager_.get(); }
+
   // Starts the loading task; a second call, or one after loading finished,
   // stops the program.
   void StartLoading() override;
@@ -150,13 +133,15 @@ class Game final : public veskel::Game, public TaskPoster, public SplashHost {
   base::Result<> Tick();
   base::Result<> HandOver(load::LoadedData& data);
   base::Result<> SetWindowIcons();
+  // The scene manager, for an answer: requests are made once it exists.
+  scene::Manager& Answers() const;
 
   std::string buildVersion_;
   Services services_;
   int64_t logicalWidth_ = 0, logicalHeight_ = 0;
   int64_t lastLogicalWidth_ = 0, lastLogicalHeight_ = 0;
   PseudoLocalStorage localStorage_;
-  std::unique_ptr<SceneManager> sceneManager_;
+  std::unique_ptr<scene::Manager> sceneManager_;
   // Present until the loaded data has been handed over. Shared with the
   // loading task, which the destructor waits for.
   std::shared_ptr<base::Chan<load::LoadProgress>> progress_;
@@ -167,6 +152,9 @@ class Game final : public veskel::Game, public TaskPoster, public SplashHost {
   std::unique_ptr<Logo> logo_;
   bool loadingStarted_ = false;
   bool warmedUp_ = false;
+  // After the scene manager: it goes first, once its tasks (and their
+  // answers) have ended.
+  std::unique_ptr<Requester> requester_;
 };
 
 // The flags of this package, registered on the program's flag set the first

@@ -12,49 +12,23 @@
 #include <vector>
 
 #include "base/testing.h"
+#include "internal/input/input.h"
+#include "internal/input/scripted_devices.h"
+#include "internal/lang/lang.h"
+#include "internal/scene/scripted.h"
 
 namespace game {
 namespace {
 
 using Calls = std::vector<std::string>;
 
-class ScriptedManager final : public SceneManager {
+// Steam that is never reached: the shell's tests make no achievements.
+class NoSteam final : public SteamUserStats {
  public:
-  ScriptedManager(int64_t w, int64_t h, Calls* calls, TaskPoster& poster) : w_(w), h_(h), calls_(calls), poster_(poster) {}
-  std::pair<int64_t, int64_t> LogicalSize() const override { return {w_, h_}; }
-  void SetScreenSize(int64_t w, int64_t h) override { calls_->push_back("size " + std::to_string(w) + "x" + std::to_string(h)); }
-  base::Result<> Init(const load::LoadedData& data) override {
-    calls_->push_back("init " + std::to_string(data.Assets.size()));
-    return {};
-  }
-  void SetNewsURL(const std::string& url) override { calls_->push_back("news " + url); }
-  void SetPrivacyPolicyURL(const std::string& url) override { calls_->push_back("privacy " + url); }
-  void SetLanguage(const languagetag::Language& tag) override { calls_->push_back("lang " + tag.String()); }
-  void SetLocalStorage(LocalStorage* storage) override { calls_->push_back(storage ? "storage" : "no storage"); }
-  void SetTags(const std::vector<std::string>& tags) override { calls_->push_back("tags " + std::to_string(tags.size())); }
-  base::Result<> StartInitialScene() override {
-    calls_->push_back("initial scene");
-    return {};
-  }
-  void UpdateInput() override { calls_->push_back("input"); }
-  base::Result<> Update() override {
-    calls_->push_back("scenes");
-    if (postDuringUpdate) {
-      postDuringUpdate = false;
-      poster_.PostTask([calls = calls_] { calls->push_back("posted"); });
-    }
-    if (end) return base::Fail(veskel::RegularTermination());
-    return {};
-  }
-  void Draw(veskel::Image&) override { calls_->push_back("draw scenes"); }
-
-  bool postDuringUpdate = false;
-  bool end = false;
-
- private:
-  int64_t w_, h_;
-  Calls* calls_;
-  TaskPoster& poster_;
+  bool RequestCurrentStats() override { return true; }
+  bool SetAchievement(const std::string&) override { return false; }
+  bool StoreStats() override { return true; }
+  void RunCallbacks() override {}
 };
 
 class ScriptedLogo final : public Logo {
@@ -74,19 +48,26 @@ class ScriptedLogo final : public Logo {
   bool finished_ = false;
 };
 
-// A shell whose loader sends what the test hands it, one record at a time,
-// and says when each record is in the shell's queue.
+// A shell over the real scene manager (scripted window and input), whose
+// loader sends what the test hands it, one record at a time, and says when
+// each record is in the shell's queue. The initial scene logs its updates.
 class ShellTest : public testing::Test {
  protected:
   void SetUp() override {
     RegisterFlags();
     Services s;
-    s.newManager = [this](int64_t w, int64_t h, int64_t fade, TaskPoster& poster, const std::string& version) {
+    s.newManager = [this](int64_t w, int64_t h, int64_t fade, scene::TaskPoster& poster, const std::string& version) {
       calls.push_back("manager " + std::to_string(w) + "x" + std::to_string(h) + " fade " + std::to_string(fade) + " " +
                       version);
-      auto m = std::make_unique<ScriptedManager>(w, h, &calls, poster);
-      manager = m.get();
-      return m;
+      return std::make_unique<scene::Manager>(w, h, fade, poster, version,
+                                              scene::ManagerServices{&host, &input, nullptr, {}});
+    };
+    s.newInitialScene = [this](scene::Manager&) -> base::Result<std::unique_ptr<scene::Scene>> {
+      if (initialSceneFails) return base::Fail("sceneimpl: no initial scene");
+      calls.push_back("initial scene");
+      auto scene = std::make_unique<scene::ColourScene>("initial", veskel::RGBA64{}, &calls);
+      initial = scene.get();
+      return std::unique_ptr<scene::Scene>(std::move(scene));
     };
     s.newLogo = [this] {
       calls.push_back("new logo");
@@ -120,6 +101,7 @@ class ShellTest : public testing::Test {
       calls.push_back("audio");
       return {};
     };
+    s.requester.UserStats = &steam;
     s.warmUp = [this] { ++warmUps; };
     shell = NewWithDefaultRequester("1.3.0", std::move(s));
   }
@@ -132,16 +114,23 @@ class ShellTest : public testing::Test {
   }
   static load::LoadProgress Loaded(std::map<std::string, std::string> params = {}) {
     auto data = std::make_shared<load::LoadedData>();
+    data->Project = scene::TestProject(3, {{"en", "Lantern Path"}, {"zh-Hant", "燈籠路"}});
     data->Assets["a.png"] = {1};
     data->Params = std::move(params);
     return load::LoadProgress{1, data, std::nullopt};
   }
   Calls Take() { return std::exchange(calls, {}); }
 
+  base::FreshState<lang::CreateState, lang::SetCurrentState, lang::DestroyState> lang_;
+  input::ScriptedDevices devices;
+  input::State input{&devices};
+  scene::ScriptedHost host;
+  NoSteam steam;
   Calls calls;
   int warmUps = 0;
   std::map<std::string, std::vector<uint8_t>> files;
-  ScriptedManager* manager = nullptr;
+  bool initialSceneFails = false;
+  scene::ColourScene* initial = nullptr;
   std::unique_ptr<Game> shell;
 
  protected:
@@ -154,13 +143,18 @@ class ShellTest : public testing::Test {
 // the records it still sends, more than the queue holds.
 TEST(ShellEnd, WaitsForTheLoaderAndTakesWhatItStillSends) {
   RegisterFlags();
-  Calls calls;
+  input::ScriptedDevices devices;
+  input::State input(&devices);
+  scene::ScriptedHost host;
+  NoSteam steam;
   auto release = std::make_shared<base::Chan<bool>>(0);
   auto ended = std::make_shared<std::atomic<bool>>(false);
   Services s;
-  s.newManager = [&calls](int64_t w, int64_t h, int64_t, TaskPoster& poster, const std::string&) {
-    return std::make_unique<ScriptedManager>(w, h, &calls, poster);
+  s.newManager = [&](int64_t w, int64_t h, int64_t fade, scene::TaskPoster& poster, const std::string& version) {
+    return std::make_unique<scene::Manager>(w, h, fade, poster, version,
+                                            scene::ManagerServices{&host, &input, nullptr, {}});
   };
+  s.requester.UserStats = &steam;
   s.load = [release, ended](base::Chan<load::LoadProgress>& progress) {
     release->Recv();
     for (int i = 0; i < 10; ++i) progress.Send({i / 10.0, nullptr, std::nullopt});
@@ -206,9 +200,14 @@ TEST_F(ShellTest, PortraitLoadsAtOnceAndHandsOverAtTheLastRecord) {
   files["meta/icons/icon_16x16.png"] = {1};
   Send(Loaded({{"lang", "zh-TW"}, {"news_url", "https://example.org/news"}}));
   ASSERT_TRUE(shell->Update());
-  EXPECT_EQ(Take(), (Calls{"assets", "init 1", "news https://example.org/news", "lang zh-Hant", "storage", "tags 0",
-                           "initial scene", "decode 3", "decode 1", "icons 2", "audio", "input", "scenes"}));
+  EXPECT_EQ(Take(), (Calls{"assets", "initial scene", "decode 3", "decode 1", "icons 2", "audio", "initial update"}));
   EXPECT_TRUE(shell->LoadingFinished());
+  scene::Manager& manager = *shell->SceneManager();
+  EXPECT_EQ(lang::Get().String(), "zh-Hant");
+  EXPECT_EQ(host.title, "燈籠路");
+  EXPECT_EQ(manager.NewsURL(), "https://example.org/news");
+  EXPECT_NE(manager.Storage(), nullptr);
+  ASSERT_NE(manager.Game(), nullptr);
 }
 
 TEST_F(ShellTest, HandOverErrorsEndTheRun) {
@@ -228,8 +227,19 @@ TEST_F(ShellTest, WithoutALangParameterTheLanguageIsEnglishAndABadIconFails) {
   base::Result<> r = shell->Update();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "game: window icon \"meta/icons/icon_64x64.png\": png: not a PNG file");
-  EXPECT_EQ(Take(), (Calls{"manager 480x853 fade 30 1.3.0", "assets", "init 1", "lang en", "storage", "tags 0",
-                           "initial scene"}));
+  EXPECT_EQ(Take(), (Calls{"manager 480x853 fade 30 1.3.0", "assets", "initial scene"}));
+  EXPECT_EQ(lang::Get().String(), "en");
+  EXPECT_EQ(host.title, "Lantern Path");
+}
+
+TEST_F(ShellTest, AFailingInitialSceneEndsTheRun) {
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  initialSceneFails = true;
+  Send(Loaded());
+  base::Result<> r = shell->Update();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(), "sceneimpl: no initial scene");
 }
 
 TEST_F(ShellTest, LoaderErrorsAndFaultsEndTheRun) {
@@ -263,26 +273,29 @@ TEST_F(ShellTest, APostedTaskRunsAtTheStartOfALaterTick) {
   Send(Loaded());
   ASSERT_TRUE(shell->Update());
   Take();
-  manager->postDuringUpdate = true;
+  initial->OnUpdate = [this](scene::Manager& m) -> base::Result<> {
+    m.Tasks().PostTask([this] { calls.push_back("posted"); });
+    initial->OnUpdate = nullptr;
+    return {};
+  };
   ASSERT_TRUE(shell->Update());
-  EXPECT_EQ(Take(), (Calls{"audio", "input", "scenes"}));  // posted during this tick's scenes: not run yet
+  EXPECT_EQ(Take(), (Calls{"audio", "initial update"}));  // posted during this tick's scenes: not run yet
   ASSERT_TRUE(shell->Update());
-  EXPECT_EQ(Take(), (Calls{"posted", "audio", "input", "scenes"}));
+  EXPECT_EQ(Take(), (Calls{"posted", "audio", "initial update"}));
 }
 
 TEST_F(ShellTest, TheLogoCoversTheLoadingAndIsDroppedWhenFinished) {
   EXPECT_EQ(shell->Layout(1280, 720), std::make_pair(int64_t{960}, int64_t{540}));
   ASSERT_TRUE(shell->Update());
-  EXPECT_EQ(Take(), (Calls{"manager 960x540 fade 30 1.3.0", "new logo", "audio", "input", "logo"}));
+  EXPECT_EQ(Take(), (Calls{"manager 960x540 fade 30 1.3.0", "new logo", "audio", "logo"}));
   EXPECT_TRUE(shell->LoadingStarted());  // started by the logo
   EXPECT_EQ(shell->Layout(1280, 720), std::make_pair(int64_t{1920}, int64_t{1080}));
 
   Send(Loaded());
   ASSERT_TRUE(shell->Update());
-  EXPECT_EQ(Take(), (Calls{"assets", "init 1", "lang en", "storage", "tags 0", "initial scene", "audio", "input",
-                           "logo"}));
+  EXPECT_EQ(Take(), (Calls{"assets", "initial scene", "audio", "logo"}));
   ASSERT_TRUE(shell->Update());
-  EXPECT_EQ(Take(), (Calls{"audio", "input", "logo", "scenes"}));  // finished: the scenes run in the same tick
+  EXPECT_EQ(Take(), (Calls{"audio", "logo", "initial update"}));  // finished: the scenes run in the same tick
   EXPECT_EQ(shell->Layout(1280, 720), std::make_pair(int64_t{960}, int64_t{540}));
   EXPECT_EQ(base::PanicMessage([&] { shell->StartLoading(); }), "game: loading already finished");
 }
@@ -303,15 +316,38 @@ TEST_F(ShellTest, LoadingStartsOnce) {
   EXPECT_EQ(base::PanicMessage([&] { shell->StartLoading(); }), "game: loading already started");
 }
 
-TEST_F(ShellTest, TheScenesRegularTerminationEndsTheRun) {
+TEST_F(ShellTest, TheScenesQuitEndsTheRunRegularly) {
   shell->Layout(720, 1280);
   ASSERT_TRUE(shell->Update());
   Send(Loaded());
   ASSERT_TRUE(shell->Update());
-  manager->end = true;
-  base::Result<> r = shell->Update();
+  initial->OnUpdate = [this](scene::Manager& m) -> base::Result<> {
+    m.Quit();
+    initial->OnUpdate = nullptr;
+    return {};
+  };
+  base::Result<> r;
+  int ticks = 0;
+  for (; ticks < 100 && r; ++ticks) r = shell->Update();
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().Is(veskel::RegularTermination()));
+  EXPECT_EQ(ticks, 31);  // the quit's tick and 30 more
+}
+
+// The desktop requester's answers reach the scene manager through the shell.
+TEST_F(ShellTest, AnswersReachTheSceneManager) {
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  Send(Loaded());
+  ASSERT_TRUE(shell->Update());
+  scene::Manager& manager = *shell->SceneManager();
+  const int64_t id = manager.GenerateRequestID();
+  manager.RequestOpenURL(id, "https://example.org");
+  EXPECT_FALSE(manager.ReceiveResultIfExists(id).has_value());
+  ASSERT_TRUE(shell->Update());
+  std::optional<scene::RequestResult> answer = manager.ReceiveResultIfExists(id);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->Type, scene::RequestTypeOpenURL);
 }
 
 }  // namespace

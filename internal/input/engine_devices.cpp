@@ -4,7 +4,6 @@
 
 #include "veskel/gamepad.h"
 #include "veskel/input.h"
-#include "veskel/inpututil/durations.h"
 #include "veskel/inpututil/inpututil.h"
 
 namespace input {
@@ -73,17 +72,6 @@ class Engine final : public Devices {
 
 Devices& EngineDevices() {
   static Engine engine;
-  // The press durations of the standard gamepad buttons count the
-  // engine's pads.
-  static const bool counted = [] {
-    veskel::inpututil::SetGamepadSource(
-        {.ConnectedIDs = [] { return veskel::GamepadIDs(); },
-         .ButtonPressed = [](int64_t id, int button) {
-           return veskel::IsStandardGamepadButtonPressed(id, static_cast<veskel::StandardGamepadButton>(button));
-         }});
-    return true;
-  }();
-  (void)counted;
   return engine;
 }
 

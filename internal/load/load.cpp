@@ -5,6 +5,7 @@
 
 #include "base/task.h"
 #include "internal/easymsgpack/reader.h"
+#include "internal/languagetag/languagetag.h"
 #include "internal/load/json.h"
 #include "internal/osfile/osfile.h"
 #include "internal/steamworks/steamworks.h"
@@ -35,13 +36,13 @@ base::Result<RawData> LoadRawData(const Sources& sources) {
   auto project = ReadWhole(sources.data_folder, "project.msgpack");
   if (!project) return std::unexpected(project.error());
   raw.Project = easymsgpack::SharedBytes::Own(std::move(*project));
-  auto progress = storage::LoadProgress();
+  auto progress = storage::LoadProgress(sources.Checks.Progress);
   if (!progress) return std::unexpected(progress.error());
   raw.Progress = std::move(*progress);
-  auto settings = storage::LoadSettings();
+  auto settings = storage::LoadSettings(sources.Checks.Settings);
   if (!settings) return std::unexpected(settings.error());
   raw.Settings = std::move(*settings);
-  auto permanent = storage::LoadPermanent();
+  auto permanent = storage::LoadPermanent(sources.Checks.Permanent);
   if (!permanent) return std::unexpected(permanent.error());
   raw.Permanent = std::move(*permanent);
   auto assets = ReadWhole(sources.data_folder, "assets.msgpack");
@@ -83,8 +84,20 @@ std::string SteamLanguageTag(std::string_view steam_name) {
   return "";
 }
 
+namespace {
+
+// An empty file is no damage: it leaves the choice to the Steam client.
+base::Result<void> CheckLanguageTag(std::span<const uint8_t> text) {
+  if (text.empty()) return {};
+  auto tag = languagetag::Language::Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  if (!tag) return base::Fail(tag.error());
+  return {};
+}
+
+}  // namespace
+
 base::Result<std::string> GetLang(const Sources& sources) {
-  auto stored = storage::LoadLanguage();
+  auto stored = storage::LoadLanguage(CheckLanguageTag);
   if (!stored) return std::unexpected(stored.error());
   if (!stored->empty()) return *stored;
   return SteamLanguageTag(sources.steam_language ? sources.steam_language() : "");

@@ -20,6 +20,7 @@
 #include "base/chan.h"
 #include "base/error.h"
 #include "internal/data/project.h"
+#include "internal/storage/storage.h"
 
 namespace load {
 
@@ -42,11 +43,20 @@ struct LoadProgress {
   std::optional<base::Error> Error;              // only in an error record
 };
 
+// How the save files are decoded where they are used: the loader reads
+// each through its check, so that a damaged file falls back to its backup
+// or is kept aside (storage.h) instead of stopping the start. None: the
+// file is taken as it is.
+struct SaveChecks {
+  storage::Check Progress, Permanent, Settings;
+};
+
 // Where the loader reads from.
 struct Sources {
   std::string data_folder;                      // "" is the working folder
   std::function<std::string()> steam_language;  // the Steam client's language name
   std::vector<std::string> tags;                // the build's tag list
+  SaveChecks Checks;
 };
 
 // The sources of this build: the data folder, the Steam client, no tags.
@@ -60,7 +70,8 @@ void Load(base::Chan<LoadProgress>& progress, const Sources& sources);
 // The language tag of a Steam language name ("japanese" -> "ja"); "" for a
 // name outside the table.
 std::string SteamLanguageTag(std::string_view steam_name);
-// The stored language, else the Steam client's; possibly "".
+// The stored language, else the Steam client's; possibly "". A stored text
+// that is no language tag is damage: logged, kept aside and passed over.
 base::Result<std::string> GetLang(const Sources& sources);
 
 // Splits an archive into its files and its tile-set metadata.

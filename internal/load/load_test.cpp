@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
 
 #include "base/task.h"
+#include "internal/gamelog/gamelog.h"
+#include "internal/input/input.h"
+#include "internal/input/scripted_devices.h"
 #include "internal/osfile/osfile.h"
+#include "internal/scene/scripted.h"
+#include "internal/scene/settings.h"
 #include "internal/storage/storage.h"
 
 namespace load {
@@ -176,6 +182,91 @@ TEST_F(LoadTest, ErrorsEndTheLoadInOneRecord) {
     EXPECT_EQ(last.Error->Message().rfind(c.error_start, 0), 0u) << last.Error->Message();
     EXPECT_EQ(last.LoadedData, nullptr);
   }
+}
+
+std::string ReadText(const std::string& path) {
+  auto bytes = osfile::ReadFile(path);
+  return bytes && bytes->has_value() ? std::string((*bytes)->begin(), (*bytes)->end()) : "";
+}
+
+// Damaged save files, each checked as it is decoded: the progress falls
+// back to its backup, the permanent data (without a backup) and the
+// settings read as absent, language.txt gives way to the Steam language;
+// each is logged and kept aside, and the scene manager then starts with the
+// defaults without saving anything.
+TEST_F(LoadTest, DamagedSaveFilesNeverStopTheStart) {
+  Put("project.msgpack", std::string("\x80", 1));
+  Put("assets.msgpack", Archive({}));
+  std::mt19937 random(46);
+  std::string noise(3000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  auto put = [](const std::string& path, const std::string& text) {
+    ASSERT_TRUE(osfile::MakeDirs(osfile::Dir(path)).has_value());
+    ASSERT_TRUE(osfile::WriteFileSynced(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+                    .has_value());
+  };
+  const std::string cloud = storage::CloudStoragePath(), local = storage::LocalStoragePath();
+  put(osfile::Join(cloud, "progress.msgpack"), noise);
+  put(osfile::Join(cloud, "progress.msgpack.back"), "saved:1");
+  put(osfile::Join(cloud, "permanent.msgpack"), noise.substr(0, 100));
+  put(osfile::Join(local, "settings.msgpack"), noise.substr(100, 50));
+  put(osfile::Join(local, "language.txt"), "not a tag!\n");
+  // The game state's check of a saved game stands in for the progress.
+  sources_.Checks = {[](std::span<const uint8_t> bytes) -> base::Result<void> {
+                       if (std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).starts_with("saved:")) return {};
+                       return base::Fail("gamestate: Game.DecodeMsgpack failed: not a saved game");
+                     },
+                     scene::CheckPermanent, scene::CheckSettings};
+  const std::string logPath = osfile::Join(root_, "game.log");
+  ASSERT_TRUE(gamelog::Open(logPath).has_value());
+  auto records = Run();
+  gamelog::Close();
+  ASSERT_FALSE(records.empty());
+  ASSERT_FALSE(records.back().Error.has_value()) << records.back().Error->Message();
+  const std::shared_ptr<LoadedData> loaded = records.back().LoadedData;
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Progress, (Bytes{'s', 'a', 'v', 'e', 'd', ':', '1'}));
+  EXPECT_FALSE(loaded->Settings.has_value());
+  EXPECT_FALSE(loaded->Permanent.has_value());
+  EXPECT_EQ(loaded->Params, (std::map<std::string, std::string>{{"lang", "en"}}));
+
+  const std::string log = ReadText(logPath);
+  for (const char* line : {"storage: progress.msgpack is damaged: gamestate: Game.DecodeMsgpack failed: not a saved game",
+                           "storage: using the backup progress.msgpack.back in place of the damaged progress.msgpack",
+                           "storage: permanent.msgpack is damaged: ",
+                           "storage: permanent.msgpack has no usable backup; the game starts without it",
+                           "storage: settings.msgpack is damaged: ",
+                           "storage: language.txt is damaged: data: language tag is not well-formed: \"not a tag!\""}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\nnot in the log:\n" << log;
+  }
+  // Kept aside, never overwritten by the next save.
+  std::map<std::string, std::string> aside;  // by the file's name, the bytes kept
+  for (const std::string& dir : {cloud, local}) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.find(".damaged-") != std::string::npos) aside[name.substr(0, name.find(".damaged-"))] = ReadText(e.path().string());
+    }
+  }
+  ASSERT_EQ(aside.size(), 4u);
+  EXPECT_EQ(aside["permanent.msgpack"], noise.substr(0, 100));
+  EXPECT_EQ(aside["progress.msgpack"], noise);
+  EXPECT_EQ(aside["language.txt"], "not a tag!\n");
+  EXPECT_FALSE(std::filesystem::exists(osfile::Join(cloud, "permanent.msgpack")));
+  EXPECT_EQ(ReadText(osfile::Join(cloud, "progress.msgpack")), "saved:1") << "the backup back in its place";
+
+  // The scene manager starts with the defaults and saves nothing.
+  input::ScriptedDevices devices;
+  input::State input(&devices);
+  scene::ScriptedHost host;
+  scene::RecordingRequester requester;
+  scene::QueuedPoster poster;
+  scene::Manager manager(960, 540, 30, poster, "1.3.0", {&host, &input, nullptr, {}});
+  manager.Init(requester, loaded->Project, loaded->Progress, loaded->Settings, loaded->Permanent);
+  EXPECT_EQ(host.bgmVolume, 100);
+  EXPECT_EQ(host.seVolume, 100);
+  EXPECT_EQ(manager.PermanentVariableValue(0), 0);
+  EXPECT_TRUE(manager.HasProgress());
+  EXPECT_TRUE(requester.requests.empty());
 }
 
 TEST(LoadAssets, TileSetMetadataPaths) {

@@ -55,42 +55,59 @@ void KeepAside(const std::string& path) {
   gamelog::Printf("storage: kept the damaged %s as %s", osfile::Base(path), osfile::Base(aside));
 }
 
-// The contents of `path` when it exists and passes the check; a damaged
-// file is logged and reads as nothing, with `damaged` set.
-base::Result<std::optional<Bytes>> ReadChecked(const std::string& path, const Check& check, bool* damaged) {
+// What a read found: the file's contents, nothing when it does not exist,
+// or damage (unreadable, or failing the check), which is logged.
+struct Found {
+  std::optional<Bytes> bytes;
+  bool damaged = false;
+};
+
+Found ReadChecked(const std::string& path, const Check& check) {
   auto bytes = Ops().Read(path);
-  if (!bytes) return base::Fail("storage: read %s: %w", osfile::Base(path), bytes.error());
-  if (!bytes->has_value() || !check) return bytes;
+  if (!bytes) {
+    gamelog::Printf("storage: %s cannot be read: %v", osfile::Base(path), bytes.error());
+    return {std::nullopt, true};
+  }
+  if (!bytes->has_value() || !check) return {std::move(*bytes)};
   if (auto ok = check(**bytes); !ok) {
     gamelog::Printf("storage: %s is damaged: %v", osfile::Base(path), ok.error());
-    *damaged = true;
-    return std::optional<Bytes>();
+    return {std::nullopt, true};
   }
-  return bytes;
+  return {std::move(*bytes)};
 }
 
-// A file with a backup: the file, else its ".back" copy.
-base::Result<std::optional<Bytes>> LoadWithBackup(const std::string& path, const Check& check) {
-  bool damaged = false;
-  auto main = ReadChecked(path, check, &damaged);
-  if (!main || main->has_value()) return main;
-  bool back_damaged = false;
-  auto back = ReadChecked(path + ".back", check, &back_damaged);
-  if (!back) return back;
-  if (back->has_value()) {
-    gamelog::Printf("storage: %s is %s; using its backup %s.back", osfile::Base(path),
-                    damaged ? "damaged" : "missing", osfile::Base(path));
+// Puts the good backup back in the damaged file's place (a second name for
+// it, or a copy), so that a start before the next save finds it again.
+void Restore(const std::string& back, const std::string& path, const Bytes& bytes) {
+  if (Ops().Link(back, path)) return;
+  if (auto written = Ops().WriteSynced(path, bytes); !written) {
+    gamelog::Printf("storage: restoring %s from its backup failed: %v", osfile::Base(path), written.error());
   }
-  if (damaged) KeepAside(path);
-  return back;
+}
+
+// A file with a backup: the file; its ".back" copy only when the file is
+// damaged. A missing file is no progress (someone removed it: the saves
+// replace it atomically), whatever backup lies beside it.
+base::Result<std::optional<Bytes>> LoadWithBackup(const std::string& path, const Check& check) {
+  Found main = ReadChecked(path, check);
+  if (!main.damaged) return std::move(main.bytes);
+  KeepAside(path);
+  const std::string back = path + ".back";
+  Found backup = ReadChecked(back, check);
+  if (!backup.bytes) {
+    gamelog::Printf("storage: %s has no usable backup; the game starts without it", osfile::Base(path));
+    return std::optional<Bytes>();
+  }
+  gamelog::Printf("storage: using the backup %s in place of the damaged %s", osfile::Base(back), osfile::Base(path));
+  Restore(back, path, *backup.bytes);
+  return std::move(backup.bytes);
 }
 
 // A file without a backup: a damaged one is kept aside and reads as absent.
 base::Result<std::optional<Bytes>> LoadAlone(const std::string& path, const Check& check) {
-  bool damaged = false;
-  auto bytes = ReadChecked(path, check, &damaged);
-  if (damaged) KeepAside(path);
-  return bytes;
+  Found found = ReadChecked(path, check);
+  if (found.damaged) KeepAside(path);
+  return std::move(found.bytes);
 }
 
 base::Result<void> AtomicWriteFile(const std::string& path, std::span<const uint8_t> bytes, bool backup) {

@@ -9,12 +9,16 @@
 // version, old or new, whenever the process dies. One process-wide lock
 // lets one write run at a time.
 //
-// Reads may be given a check of the contents. A progress or permanent file
-// that is missing or fails the check falls back to its ".back" copy; a
-// damaged file with no usable backup is kept aside as
-// "<name>.damaged-<UTC digits>" and the game starts without it. A damaged
-// settings or language file reads as absent (defaults). Each fallback is
-// logged. A missing file is no error; other read failures are.
+// Reads may be given a check of the contents; a file that fails it, or
+// cannot be read at all (a folder in its place), is damaged. A damaged file
+// is logged and kept aside as "<name>.damaged-<UTC digits>", so that no save
+// overwrites what a player may still want to recover. A damaged progress or
+// permanent file falls back to its ".back" copy, which is put back in its
+// place; without a usable backup the game starts without it. A damaged
+// settings or language file reads as absent (defaults). A missing file reads
+// as absent too, its backup left alone: the saves replace a file
+// atomically, so a missing one was removed on purpose. Neither damage nor a
+// missing file is an error, so that no stored file stops a start.
 #pragma once
 
 #include <cstdint>

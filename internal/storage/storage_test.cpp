@@ -103,12 +103,22 @@ TEST_F(StorageTest, LanguageIsTrimmedAndAnEmptyOrMissingFileReadsEmpty) {
   }
 }
 
-TEST_F(StorageTest, ReadFailuresOtherThanAMissingFileAreErrorsNamingTheFile) {
+TEST_F(StorageTest, AnUnreadableFileIsDamagedAndKeptAside) {
+  // A folder in the file's place: the backup takes its place.
   std::filesystem::create_directories(Cloud("progress.msgpack"));
+  Put(Cloud("progress.msgpack.back"), "ok:old");
   auto loaded = LoadProgress();
-  ASSERT_FALSE(loaded.has_value());
-  EXPECT_EQ(loaded.error().Message(),
-            "storage: read progress.msgpack: osfile: read " + Cloud("progress.msgpack") + ": is a directory");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().Message();
+  EXPECT_EQ(*loaded, Of("ok:old"));
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:old"));
+  // Without a backup the settings read as absent.
+  std::filesystem::create_directories(Local("settings.msgpack"));
+  auto settings = LoadSettings();
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_FALSE(settings->has_value());
+  auto names = Names(LocalStoragePath());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind("settings.msgpack.damaged-", 0), 0u);
 }
 
 TEST_F(StorageTest, UnsetFoldersStopTheProgram) {
@@ -136,7 +146,8 @@ TEST_F(StorageTest, ADamagedSaveFallsBackToItsBackupAndIsKeptAside) {
     bool kept_aside;
   } cases[] = {
       {"damaged main, good backup", "garbage", "ok:old", "ok:old", true},
-      {"missing main, good backup", std::nullopt, "ok:old", "ok:old", false},
+      // Removed on purpose: a fresh start, the backup left alone.
+      {"missing main, good backup", std::nullopt, "ok:old", std::nullopt, false},
       {"damaged main, no backup", "garbage", std::nullopt, std::nullopt, true},
       {"damaged main, damaged backup", "garbage", "junk", std::nullopt, true},
       {"good main, damaged backup", "ok:new", "junk", "ok:new", false},
@@ -157,9 +168,9 @@ TEST_F(StorageTest, ADamagedSaveFallsBackToItsBackupAndIsKeptAside) {
     bool aside = std::any_of(names.begin(), names.end(),
                              [](const std::string& n) { return n.rfind("progress.msgpack.damaged-", 0) == 0; });
     EXPECT_EQ(aside, c.kept_aside);
-    if (c.kept_aside) {
-      EXPECT_FALSE(FileAt(Cloud("progress.msgpack")).has_value());
-    }
+    // What the next start finds in the file's place: the version read now.
+    EXPECT_EQ(FileAt(Cloud("progress.msgpack")), c.want ? std::optional<Bytes>(Of(*c.want)) : std::nullopt);
+    EXPECT_EQ(FileAt(Cloud("progress.msgpack.back")), c.back ? std::optional<Bytes>(Of(*c.back)) : std::nullopt);
   }
 }
 

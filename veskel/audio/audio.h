@@ -25,12 +25,8 @@
 
 #include "base/chan.h"
 #include "base/error.h"
-#include "veskel/audio/internal/output/output.h"
-#include "veskel/audio/internal/stream/stream.h"
-
-namespace veskel::hooks {
-class Registry;
-}
+#include "veskel/audio/output/output.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio {
 
@@ -42,23 +38,8 @@ using stream::ReadSeeker;
 using stream::Whence;
 
 class Context;
+class PlayerFactory;
 class PlayerImpl;
-
-// Opens the output device once, when a player first needs it.
-class PlayerFactory {
- public:
-  PlayerFactory(int64_t sampleRate, output::Opener open) : sampleRate_(sampleRate), open_(std::move(open)) {}
-
-  base::Result<> initContextIfNeeded();
-  // The open device, or none.
-  std::shared_ptr<output::Context> context();
-
- private:
-  std::mutex m_;
-  const int64_t sampleRate_;
-  output::Opener open_;
-  std::shared_ptr<output::Context> context_;
-};
 
 // A player of one stream. Releasing a Player that is not playing closes it
 // at once; one that plays goes on until it stops, and the context then
@@ -89,9 +70,16 @@ class Player {
 
 class Context : public std::enable_shared_from_this<Context> {
  public:
+  // Where a context registers its hooks: before each tick (dropping the
+  // stopped players, ending the run with a failure) and at the suspend and
+  // resume of the game's audio. NewContext uses the run loop's.
+  struct Hooks {
+    using Hook = std::function<base::Result<>()>;
+    std::function<void(Hook)> AppendHookOnBeforeUpdate, OnSuspendAudio, OnResumeAudio;
+  };
   // A context of one's own, with its own hooks and output (tests). The
   // process's context comes from NewContext.
-  static std::shared_ptr<Context> New(int64_t sampleRate, hooks::Registry& hooks, output::Opener open);
+  static std::shared_ptr<Context> New(int64_t sampleRate, const Hooks& hooks, output::Opener open);
   // The same with hooks of its own, for the tests of the layers above the
   // engine: `RunBeforeUpdate` runs what the run loop runs before each tick.
   struct WithHooks {
@@ -99,6 +87,7 @@ class Context : public std::enable_shared_from_this<Context> {
     std::function<base::Result<>()> RunBeforeUpdate;
   };
   static WithHooks NewWithOwnHooks(int64_t sampleRate, output::Opener open);
+  ~Context();
 
   int64_t SampleRate() const { return sampleRate_; }
   // Reads nothing from `src` until the player starts. Every player needs a
@@ -108,11 +97,6 @@ class Context : public std::enable_shared_from_this<Context> {
  private:
   friend class PlayerImpl;
   friend std::shared_ptr<Context> NewContext(int64_t sampleRate);
-  struct HookSetters {
-    using Hook = std::function<base::Result<>()>;  // as the run loop's hooks are
-    std::function<void(Hook)> appendHookOnBeforeUpdate, onSuspendAudio, onResumeAudio;
-  };
-  static std::shared_ptr<Context> make(int64_t sampleRate, output::Opener open, const HookSetters& hooks);
   Context(int64_t sampleRate, output::Opener open);
 
   void setError(base::Error err);
@@ -123,7 +107,7 @@ class Context : public std::enable_shared_from_this<Context> {
   base::Result<> resumeDevice();
 
   const int64_t sampleRate_;
-  PlayerFactory playerFactory_;
+  const std::unique_ptr<PlayerFactory> playerFactory_;
   // A playing player and the count of additions when it was last added: the
   // update hook drops a player it saw stopped only if it was not started
   // again in the meantime.

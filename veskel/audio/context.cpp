@@ -2,61 +2,57 @@
 #include <unordered_set>
 
 #include "base/fatal.h"
-#include "veskel/audio/player_impl.h"
+#include "veskel/audio/internal/player_impl.h"
 #include "veskel/internal/hooks/hooks.h"
 
 namespace veskel::audio {
 
-constexpr int kChannelNum = 2;
-constexpr int kBitDepthInBytes = 2;
-
-base::Result<> PlayerFactory::initContextIfNeeded() {
+base::Result<> PlayerFactory::InitContextIfNeeded() {
   std::lock_guard lock(m_);
   if (context_) return {};
-  auto c = open_(sampleRate_, kChannelNum, kBitDepthInBytes);
+  auto c = open_(sampleRate_, static_cast<int>(stream::ChannelNum), static_cast<int>(stream::BitDepthInBytes));
   if (!c) return std::unexpected(c.error());
   context_ = std::move(*c);
   return {};
 }
 
-std::shared_ptr<output::Context> PlayerFactory::context() {
+std::shared_ptr<output::Context> PlayerFactory::Device() {
   std::lock_guard lock(m_);
   return context_;
 }
 
 Context::Context(int64_t sampleRate, output::Opener open)
-    : sampleRate_(sampleRate), playerFactory_(sampleRate, std::move(open)) {}
+    : sampleRate_(sampleRate), playerFactory_(std::make_unique<PlayerFactory>(sampleRate, std::move(open))) {}
 
-std::shared_ptr<Context> Context::make(int64_t sampleRate, output::Opener open, const HookSetters& hooks) {
+Context::~Context() = default;
+
+std::shared_ptr<Context> Context::New(int64_t sampleRate, const Hooks& hooks, output::Opener open) {
   std::shared_ptr<Context> c(new Context(sampleRate, std::move(open)));
   // The hooks stay registered for the process's life; they hold the context
   // only weakly, so a context of one's own can go before its registry.
   std::weak_ptr<Context> weak = c;
-  hooks.onSuspendAudio([weak]() -> base::Result<> {
+  hooks.OnSuspendAudio([weak]() -> base::Result<> {
     if (auto c = weak.lock()) return c->suspendDevice();
     return {};
   });
-  hooks.onResumeAudio([weak]() -> base::Result<> {
+  hooks.OnResumeAudio([weak]() -> base::Result<> {
     if (auto c = weak.lock()) return c->resumeDevice();
     return {};
   });
-  hooks.appendHookOnBeforeUpdate([weak]() -> base::Result<> {
+  hooks.AppendHookOnBeforeUpdate([weak]() -> base::Result<> {
     if (auto c = weak.lock()) return c->beforeUpdate();
     return {};
   });
   return c;
 }
 
-std::shared_ptr<Context> Context::New(int64_t sampleRate, hooks::Registry& hooks, output::Opener open) {
-  return make(sampleRate, std::move(open),
-              {[&](hooks::Hook f) { hooks.AppendHookOnBeforeUpdate(std::move(f)); },
-               [&](hooks::Hook f) { hooks.OnSuspendAudio(std::move(f)); },
-               [&](hooks::Hook f) { hooks.OnResumeAudio(std::move(f)); }});
-}
-
 Context::WithHooks Context::NewWithOwnHooks(int64_t sampleRate, output::Opener open) {
   auto registry = std::make_shared<hooks::Registry>();
-  auto context = New(sampleRate, *registry, std::move(open));
+  auto context = New(sampleRate,
+                     {[&](hooks::Hook f) { registry->AppendHookOnBeforeUpdate(std::move(f)); },
+                      [&](hooks::Hook f) { registry->OnSuspendAudio(std::move(f)); },
+                      [&](hooks::Hook f) { registry->OnResumeAudio(std::move(f)); }},
+                     std::move(open));
   return {std::move(context), [registry] { return registry->RunBeforeUpdateHooks(); }};
 }
 
@@ -105,7 +101,7 @@ base::Result<> Context::beforeUpdate() {
     err = err_;
   }
   if (!err) {
-    if (auto device = playerFactory_.context()) err = device->Err();
+    if (auto device = playerFactory_->Device()) err = device->Err();
   }
   if (err) return base::Fail(*err);
 
@@ -136,13 +132,13 @@ base::Result<> Context::beforeUpdate() {
 
 base::Result<> Context::suspendDevice() {
   semaphore_.Send(1);
-  if (auto device = playerFactory_.context()) (void)device->Suspend();
+  if (auto device = playerFactory_->Device()) (void)device->Suspend();
   return {};
 }
 
 base::Result<> Context::resumeDevice() {
   (void)semaphore_.Recv();
-  if (auto device = playerFactory_.context()) (void)device->Resume();
+  if (auto device = playerFactory_->Device()) (void)device->Resume();
   return {};
 }
 
@@ -152,8 +148,8 @@ std::shared_ptr<Context> NewContext(int64_t sampleRate) {
   std::lock_guard lock(theContextLock);
   if (theContext) base::Fatal("audio: context is already created");
   // Never destroyed: the device closes with the process.
-  theContext = new std::shared_ptr<Context>(Context::make(
-      sampleRate, output::Open, {hooks::AppendHookOnBeforeUpdate, hooks::OnSuspendAudio, hooks::OnResumeAudio}));
+  theContext = new std::shared_ptr<Context>(Context::New(
+      sampleRate, {hooks::AppendHookOnBeforeUpdate, hooks::OnSuspendAudio, hooks::OnResumeAudio}, output::Open));
   return *theContext;
 }
 

@@ -4,12 +4,20 @@
 
 #include "base/fatal.h"
 #include "veskel/audio/audio.h"
+#include "veskel/audio/audiotest/audiotest.h"
 #include "veskel/internal/hooks/hooks.h"
 
 namespace veskel::audio {
 namespace {
 
 constexpr int64_t kRate = 48000;
+
+// The hooks of `registry` as a context registers with them.
+Context::Hooks HooksOf(hooks::Registry& registry) {
+  return {[&](hooks::Hook f) { registry.AppendHookOnBeforeUpdate(std::move(f)); },
+          [&](hooks::Hook f) { registry.OnSuspendAudio(std::move(f)); },
+          [&](hooks::Hook f) { registry.OnResumeAudio(std::move(f)); }};
+}
 
 // Frame i of a ramp holds (i % 30000, -(i % 30000)).
 int16_t RampSample(int64_t byte) {
@@ -35,8 +43,8 @@ class Ramp : public ReadSeeker {
   }
   base::Result<int64_t> Seek(int64_t offset, Whence whence) override {
     std::lock_guard lock(m_);
-    if (whence == Whence::kStart) seeks_.push_back(offset);
-    pos_ = (whence == Whence::kStart ? 0 : whence == Whence::kCurrent ? pos_ : size_) + offset;
+    if (whence == Whence::Start) seeks_.push_back(offset);
+    pos_ = (whence == Whence::Start ? 0 : whence == Whence::Current ? pos_ : size_) + offset;
     return pos_;
   }
   int64_t pos() {
@@ -73,12 +81,6 @@ class Plain : public Reader {
   int64_t pos_ = 0;
 };
 
-std::vector<int16_t> Left(const std::vector<int16_t>& interleaved) {
-  std::vector<int16_t> left;
-  for (size_t i = 0; i < interleaved.size(); i += 2) left.push_back(interleaved[i]);
-  return left;
-}
-
 std::vector<int16_t> RampLeft(int64_t firstFrame, int64_t frames) {
   std::vector<int16_t> r;
   for (int64_t i = firstFrame; i < firstFrame + frames; ++i) r.push_back(RampSample(i * 4));
@@ -91,7 +93,7 @@ class ContextTest : public ::testing::Test {
   ContextTest()
       : output_(output::NewManualContext(kRate)),
         context_(Context::New(
-            kRate, hooks_,
+            kRate, HooksOf(hooks_),
             [this](int64_t rate, int channels, int bytes) -> base::Result<std::shared_ptr<output::Context>> {
               EXPECT_EQ(rate, kRate);
               EXPECT_EQ(channels, 2);
@@ -155,7 +157,7 @@ TEST_F(ContextTest, EndedPlayerStopsAndIsReleasedOnceItsOwnerLetsGo) {
   p.reset();  // still playing: it goes on
   ASSERT_TRUE(Tick().has_value());
   EXPECT_FALSE(watch.expired()) << "a playing player is kept by the registry";
-  EXPECT_EQ(Left(output_->Pump(1000)), RampLeft(0, 1000));
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(1000)), RampLeft(0, 1000));
   ASSERT_TRUE(Tick().has_value());
   EXPECT_TRUE(watch.expired()) << "the stopped player was dropped, closed and released";
 }
@@ -165,14 +167,14 @@ TEST_F(ContextTest, EndedPlayerStartedAgainBeforeTheTickStaysOneRegisteredPlayer
   std::weak_ptr<Ramp> watch = src;
   auto p = context_->NewPlayer(std::move(src));
   p->Play();
-  EXPECT_EQ(Left(output_->Pump(1000)), RampLeft(0, 1000));
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(1000)), RampLeft(0, 1000));
   ASSERT_FALSE(p->IsPlaying()) << "the stream ended";
   ASSERT_TRUE(p->Rewind().has_value());
   p->Play();  // before the hook has dropped the ended entry
   p.reset();
   ASSERT_TRUE(Tick().has_value()) << "a player does not share a source with itself";
   EXPECT_FALSE(watch.expired()) << "the restarted player is still kept by the registry";
-  EXPECT_EQ(Left(output_->Pump(1000)), RampLeft(0, 1000));
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(1000)), RampLeft(0, 1000));
   ASSERT_TRUE(Tick().has_value());
   EXPECT_TRUE(watch.expired());
 }
@@ -203,19 +205,19 @@ TEST_F(ContextTest, SeekKeepsPlayingFromTheNewPositionOnly) {
   auto src = std::make_shared<Ramp>(4 * kRate * 4);
   auto p = context_->NewPlayer(src);
   p->Play();
-  EXPECT_EQ(Left(output_->Pump(10)), RampLeft(0, 10));
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(10)), RampLeft(0, 10));
   ASSERT_TRUE(p->Seek(std::chrono::seconds(2)).has_value());
   EXPECT_TRUE(p->IsPlaying());
   EXPECT_EQ(src->seeks().back(), 2 * kRate * 4);
-  EXPECT_EQ(Left(output_->Pump(10)), RampLeft(2 * kRate, 10)) << "nothing of the old buffer";
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(10)), RampLeft(2 * kRate, 10)) << "nothing of the old buffer";
 
   p->Pause();
   ASSERT_TRUE(p->Seek(std::chrono::milliseconds(500)).has_value());
   EXPECT_FALSE(p->IsPlaying()) << "a paused player stays paused";
   p->Play();
-  EXPECT_EQ(Left(output_->Pump(10)), RampLeft(kRate / 2, 10));
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(10)), RampLeft(kRate / 2, 10));
   ASSERT_TRUE(p->Rewind().has_value());
-  EXPECT_EQ(Left(output_->Pump(10)), RampLeft(0, 10));
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(10)), RampLeft(0, 10));
 }
 
 TEST_F(ContextTest, SeekKeepsTheSubFramePhase) {
@@ -255,12 +257,12 @@ TEST_F(ContextTest, SuspendAndResume) {
   ASSERT_TRUE(hooks_.ResumeAudio().has_value());
   auto p = context_->NewPlayer(std::make_shared<Ramp>(kRate * 4));
   p->Play();
-  EXPECT_EQ(Left(output_->Pump(5)), RampLeft(0, 5));
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(5)), RampLeft(0, 5));
   // Once open, the whole output pauses and goes on where it stood.
   ASSERT_TRUE(hooks_.SuspendAudio().has_value());
-  EXPECT_EQ(Left(output_->Pump(5)), std::vector<int16_t>(5, 0));
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(5)), std::vector<int16_t>(5, 0));
   ASSERT_TRUE(hooks_.ResumeAudio().has_value());
-  EXPECT_EQ(Left(output_->Pump(5)), RampLeft(5, 5));
+  EXPECT_EQ(audiotest::LeftSamples(output_->Pump(5)), RampLeft(5, 5));
 }
 
 TEST_F(ContextTest, FailuresEndTheRunAtTheNextTick) {
@@ -308,10 +310,10 @@ TEST(Context, GoingAwayReleasesItsPlayersAndQuietsItsHooks) {
   auto src = std::make_shared<Ramp>(48000 * 4);
   std::weak_ptr<Ramp> watch = src;
   {
-    auto context =
-        Context::New(48000, registry, [out](int64_t, int, int) -> base::Result<std::shared_ptr<output::Context>> {
-          return std::shared_ptr<output::Context>(out);
-        });
+    auto context = Context::New(48000, HooksOf(registry),
+                                [out](int64_t, int, int) -> base::Result<std::shared_ptr<output::Context>> {
+                                  return std::shared_ptr<output::Context>(out);
+                                });
     auto p = context->NewPlayer(std::move(src));
     p->Play();
     p.reset();  // playing: the registry keeps it

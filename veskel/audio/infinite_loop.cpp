@@ -6,7 +6,7 @@ namespace veskel::audio {
 
 namespace {
 
-constexpr int64_t kFrame = stream::kBytesPerSample;
+constexpr int64_t kFrame = stream::BytesPerSample;
 constexpr int64_t kMaxTail = 1024;
 
 int64_t WholeFrames(int64_t bytes) { return bytes / kFrame * kFrame; }
@@ -20,7 +20,7 @@ InfiniteLoop::InfiniteLoop(std::shared_ptr<stream::ReadSeeker> src, int64_t intr
 
 base::Result<> InfiniteLoop::ensurePos() {
   if (pos_ >= 0) return {};
-  auto offset = src_->Seek(0, stream::Whence::kCurrent);
+  auto offset = src_->Seek(0, stream::Whence::Current);
   if (!offset) return std::unexpected(offset.error());
   if (hasEnd() && *offset >= loopEnd())
     return base::Fail("audio: stream position must be less than the specified length");
@@ -66,35 +66,35 @@ stream::ReadResult InfiniteLoop::Read(std::span<uint8_t> buf) {
   std::copy(extra_.begin(), extra_.end(), chunk.begin());
   extra_.clear();
   auto got = src_->Read(chunk.subspan(static_cast<size_t>(carried)));
-  pos_ += got.n;
-  if (got.n > 0) atJump_ = false;
-  int64_t total = carried + got.n;
+  pos_ += got.N;
+  if (got.N > 0) atJump_ = false;
+  int64_t total = carried + got.N;
   if (total % 2 == 1) {
     extra_.push_back(chunk[static_cast<size_t>(total - 1)]);
     --total;
   }
   if (blending_) blend(chunk.first(static_cast<size_t>(total)), start);
-  if (got.failed()) return {0, got.err};
+  if (got.Failed()) return {0, got.Err};
 
   const bool atEnd = hasEnd() && pos_ >= loopEnd();
-  if (atEnd && !got.err) {
+  if (atEnd && !got.Err) {
     if (!tailCaptured_) {
       afterLoop_.resize(static_cast<size_t>(std::min(kMaxTail, loopEnd())));
       auto tail = stream::ReadFull(*src_, afterLoop_);
-      if (tail.failed()) {
+      if (tail.Failed()) {
         afterLoop_.clear();
-        return {0, tail.err};
+        return {0, tail.Err};
       }
-      afterLoop_.resize(static_cast<size_t>(tail.n));
+      afterLoop_.resize(static_cast<size_t>(tail.N));
       tailCaptured_ = true;
     }
     if (afterLoop_.size() >= static_cast<size_t>(kFrame)) blending_ = true;
   }
-  if (atEnd || got.eof()) {
+  if (atEnd || got.Ended()) {
     // Nothing lies between the loop start and the source's end: an endless
     // stream of nothing would keep its reader spinning.
-    if (got.eof() && atJump_ && total == 0) return {0, stream::EndOfStream()};
-    if (auto r = src_->Seek(lstart_, stream::Whence::kStart); !r) return {0, r.error()};
+    if (got.Ended() && atJump_ && total == 0) return {0, stream::EndOfStream()};
+    if (auto r = src_->Seek(lstart_, stream::Whence::Start); !r) return {0, r.error()};
     pos_ = lstart_;
     atJump_ = true;
     // A byte left over at the source's end would shift every later sample
@@ -110,18 +110,18 @@ base::Result<int64_t> InfiniteLoop::Seek(int64_t offset, stream::Whence whence) 
   if (auto r = ensurePos(); !r) return std::unexpected(r.error());
   int64_t target = 0;
   switch (whence) {
-    case stream::Whence::kStart:
+    case stream::Whence::Start:
       target = offset;
       break;
-    case stream::Whence::kCurrent:
+    case stream::Whence::Current:
       target = pos_ - static_cast<int64_t>(extra_.size()) + offset;
       break;
-    case stream::Whence::kEnd:
+    case stream::Whence::End:
       return base::Fail("audio: an InfiniteLoop seeks only from the start or the current position");
   }
   if (target < 0) return base::Fail("audio: position must >= 0");
   if (target > lstart_ && hasEnd()) target = lstart_ + (target - lstart_) % llength_;
-  if (auto r = src_->Seek(target, stream::Whence::kStart); !r) return std::unexpected(r.error());
+  if (auto r = src_->Seek(target, stream::Whence::Start); !r) return std::unexpected(r.error());
   pos_ = target;
   extra_.clear();
   atJump_ = false;

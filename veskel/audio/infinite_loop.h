@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio {
 

@@ -35,7 +35,7 @@ class LoopRamp final : public stream::ReadSeeker {
     return {n, std::nullopt};
   }
   base::Result<int64_t> Seek(int64_t offset, Whence whence) override {
-    pos_ = (whence == Whence::kStart ? 0 : whence == Whence::kCurrent ? pos_ : size_) + offset;
+    pos_ = (whence == Whence::Start ? 0 : whence == Whence::Current ? pos_ : size_) + offset;
     return pos_;
   }
   int64_t pos_ = 0;
@@ -86,18 +86,18 @@ TEST_P(LoopRead, EveryByteFollowsTheLoop) {
   int emptyReads = 0;
   while (static_cast<int64_t>(out.size()) < want) {
     const ReadResult r = loop->Read(buf);
-    ASSERT_FALSE(r.err) << r.err->Message();
-    ASSERT_EQ(r.n % 2, 0);
-    emptyReads = r.n == 0 ? emptyReads + 1 : 0;
+    ASSERT_FALSE(r.Err) << r.Err->Message();
+    ASSERT_EQ(r.N % 2, 0);
+    emptyReads = r.N == 0 ? emptyReads + 1 : 0;
     ASSERT_LT(emptyReads, 3) << "the loop keeps returning nothing";
     // No read runs over the end of a pass.
     const auto o = static_cast<int64_t>(out.size());
-    if (r.n > 0 && o >= m.end()) {
-      ASSERT_EQ((o - m.end()) / (m.end() - m.intro), (o + r.n - 1 - m.end()) / (m.end() - m.intro)) << "at " << o;
-    } else if (r.n > 0) {
-      ASSERT_LE(o + r.n, m.end()) << "at " << o;
+    if (r.N > 0 && o >= m.end()) {
+      ASSERT_EQ((o - m.end()) / (m.end() - m.intro), (o + r.N - 1 - m.end()) / (m.end() - m.intro)) << "at " << o;
+    } else if (r.N > 0) {
+      ASSERT_LE(o + r.N, m.end()) << "at " << o;
     }
-    out.insert(out.end(), buf.begin(), buf.begin() + r.n);
+    out.insert(out.end(), buf.begin(), buf.begin() + r.N);
   }
   for (int64_t o = 0; o + 1 < want; o += 2) {
     const auto got = static_cast<int16_t>(out[static_cast<size_t>(o)] | out[static_cast<size_t>(o) + 1] << 8);
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoopRead,
 TEST(InfiniteLoop, FirstFramesAfterTheJumpStartWithTheTail) {
   auto loop = NewInfiniteLoopWithIntro(std::make_shared<LoopRamp>(20000), 4000, 10000);
   std::vector<uint8_t> intro(14000), after(8);
-  ASSERT_EQ(stream::ReadFull(*loop, intro).n, 14000);
-  ASSERT_EQ(loop->Read(after).n, 8);
+  ASSERT_EQ(stream::ReadFull(*loop, intro).N, 14000);
+  ASSERT_EQ(loop->Read(after).N, 8);
   // Frame 0 is the frame at 14000; frame 1 is 255/256 of the frame at 14004.
   EXPECT_EQ(static_cast<int16_t>(after[0] | after[1] << 8), RampValue(14000));
   EXPECT_EQ(static_cast<int16_t>(after[4] | after[5] << 8),
@@ -152,31 +152,31 @@ TEST_P(LoopSeek, LandsInsideTheLoop) {
   auto src = std::make_shared<LoopRamp>(20000);
   auto loop = NewInfiniteLoopWithIntro(src, 4000, c.loop);
   std::vector<uint8_t> first(100);
-  ASSERT_EQ(loop->Read(first).n, 100);
+  ASSERT_EQ(loop->Read(first).N, 100);
   auto got = loop->Seek(c.offset, c.whence);
   ASSERT_TRUE(got) << got.error().Message();
   EXPECT_EQ(*got, c.want);
   EXPECT_EQ(src->pos_, c.want);
   std::vector<uint8_t> next(2);
-  ASSERT_EQ(loop->Read(next).n, 2);
+  ASSERT_EQ(loop->Read(next).N, 2);
   EXPECT_EQ(static_cast<int16_t>(next[0] | next[1] << 8), RampValue(c.want));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoopSeek,
-                         ::testing::Values(SeekCase{"FoldedIntoTheLoop", 10000, 4000 + 3 * 10000 + 8, Whence::kStart,
+                         ::testing::Values(SeekCase{"FoldedIntoTheLoop", 10000, 4000 + 3 * 10000 + 8, Whence::Start,
                                                     4008},
-                                           SeekCase{"InsideTheIntro", 10000, 1236, Whence::kStart, 1236},
-                                           SeekCase{"AtTheLoopStart", 10000, 4000, Whence::kStart, 4000},
-                                           SeekCase{"FromTheCurrentPosition", 10000, 20000, Whence::kCurrent, 10100},
-                                           SeekCase{"NoLoopLengthKeepsTheTarget", 0, 15000, Whence::kStart, 15000}),
+                                           SeekCase{"InsideTheIntro", 10000, 1236, Whence::Start, 1236},
+                                           SeekCase{"AtTheLoopStart", 10000, 4000, Whence::Start, 4000},
+                                           SeekCase{"FromTheCurrentPosition", 10000, 20000, Whence::Current, 10100},
+                                           SeekCase{"NoLoopLengthKeepsTheTarget", 0, 15000, Whence::Start, 15000}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(InfiniteLoop, SeekErrors) {
   auto loop = NewInfiniteLoopWithIntro(std::make_shared<LoopRamp>(20000), 4000, 10000);
-  auto fromEnd = loop->Seek(0, Whence::kEnd);
+  auto fromEnd = loop->Seek(0, Whence::End);
   ASSERT_FALSE(fromEnd);
   EXPECT_TRUE(fromEnd.error().Message().starts_with("audio: ")) << fromEnd.error().Message();
-  auto negative = loop->Seek(-4, Whence::kStart);
+  auto negative = loop->Seek(-4, Whence::Start);
   ASSERT_FALSE(negative);
   EXPECT_EQ(negative.error().Message(), "audio: position must >= 0");
 }
@@ -187,21 +187,21 @@ TEST(InfiniteLoop, StartingAtOrPastTheLoopEndIsRefused) {
   auto loop = NewInfiniteLoopWithIntro(src, 4000, 10000);
   std::vector<uint8_t> buf(16);
   const ReadResult r = loop->Read(buf);
-  EXPECT_EQ(r.n, 0);
-  ASSERT_TRUE(r.err);
-  EXPECT_EQ(r.err->Message(), "audio: stream position must be less than the specified length");
+  EXPECT_EQ(r.N, 0);
+  ASSERT_TRUE(r.Err);
+  EXPECT_EQ(r.Err->Message(), "audio: stream position must be less than the specified length");
 }
 
 TEST(InfiniteLoop, SeekPausesTheBlendUntilTheNextPass) {
   auto loop = NewInfiniteLoopWithIntro(std::make_shared<LoopRamp>(20000), 4000, 10000);
   std::vector<uint8_t> pass(14000), head(4);
-  ASSERT_EQ(stream::ReadFull(*loop, pass).n, 14000);
-  ASSERT_TRUE(loop->Seek(4000, Whence::kStart));
-  ASSERT_EQ(loop->Read(head).n, 4);
+  ASSERT_EQ(stream::ReadFull(*loop, pass).N, 14000);
+  ASSERT_TRUE(loop->Seek(4000, Whence::Start));
+  ASSERT_EQ(loop->Read(head).N, 4);
   EXPECT_EQ(static_cast<int16_t>(head[0] | head[1] << 8), RampValue(4000)) << "blended after a seek";
   std::vector<uint8_t> rest(10000 - 4);
-  ASSERT_EQ(stream::ReadFull(*loop, rest).n, 10000 - 4);
-  ASSERT_EQ(loop->Read(head).n, 4);
+  ASSERT_EQ(stream::ReadFull(*loop, rest).N, 10000 - 4);
+  ASSERT_EQ(loop->Read(head).N, 4);
   EXPECT_EQ(static_cast<int16_t>(head[0] | head[1] << 8), RampValue(14000)) << "not blended at the next pass";
 }
 
@@ -210,11 +210,11 @@ TEST(InfiniteLoop, SourceFailureIsReturned) {
   src->failAt_ = 2000;
   auto loop = NewInfiniteLoopWithIntro(src, 4000, 10000);
   std::vector<uint8_t> buf(1000);
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(loop->Read(buf).n, 1000);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(loop->Read(buf).N, 1000);
   const ReadResult r = loop->Read(buf);
-  EXPECT_EQ(r.n, 0);
-  ASSERT_TRUE(r.err);
-  EXPECT_EQ(r.err->Message(), "ramp: broken");
+  EXPECT_EQ(r.N, 0);
+  ASSERT_TRUE(r.Err);
+  EXPECT_EQ(r.Err->Message(), "ramp: broken");
 }
 
 // A loop start at or past the source's end leaves nothing to repeat: the
@@ -225,12 +225,12 @@ TEST(InfiniteLoop, NothingToRepeatEndsTheStream) {
     std::vector<uint8_t> buf(1500);
     int64_t total = 0;
     ReadResult r;
-    for (int i = 0; i < 10 && !r.err; ++i) {
+    for (int i = 0; i < 10 && !r.Err; ++i) {
       r = loop->Read(buf);
-      total += r.n;
+      total += r.N;
     }
-    ASSERT_TRUE(r.err) << "loop length " << loopLength;
-    EXPECT_TRUE(r.eof()) << r.err->Message();
+    ASSERT_TRUE(r.Err) << "loop length " << loopLength;
+    EXPECT_TRUE(r.Ended()) << r.Err->Message();
     EXPECT_EQ(total, 4000);
   }
 }

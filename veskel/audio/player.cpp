@@ -1,4 +1,4 @@
-#include "veskel/audio/player_impl.h"
+#include "veskel/audio/internal/player_impl.h"
 
 namespace veskel::audio {
 
@@ -8,13 +8,13 @@ PlayerImpl::~PlayerImpl() {
 }
 
 base::Result<> PlayerImpl::ensurePlayer(Context& context) {
-  if (auto r = context.playerFactory_.initContextIfNeeded(); !r) return r;
+  if (auto r = context.playerFactory_->InitContextIfNeeded(); !r) return r;
   if (!stream_) {
     auto s = TimeStream::New(src_, context.sampleRate_);
     if (!s) return std::unexpected(s.error());
     stream_ = std::move(*s);
   }
-  if (!player_) player_ = context.playerFactory_.context()->NewPlayer(stream_);
+  if (!player_) player_ = context.playerFactory_->Device()->NewPlayer(stream_);
   return {};
 }
 

@@ -40,7 +40,7 @@ class Sine final : public audio::ReadSeeker {
     return {n, std::nullopt};
   }
   base::Result<int64_t> Seek(int64_t offset, audio::Whence whence) override {
-    pos_ = (whence == audio::Whence::kStart ? 0 : whence == audio::Whence::kCurrent ? pos_ : size_) + offset;
+    pos_ = (whence == audio::Whence::Start ? 0 : whence == audio::Whence::Current ? pos_ : size_) + offset;
     return pos_;
   }
 

@@ -1,13 +1,13 @@
 // The press-duration record behind inpututil.h: one Update per tick from
 // what is down now. The current state's record advances through a
-// before-update hook; tests drive a record of their own.
+// before-update hook over the engine's keys and gamepads; tests drive a
+// record of their own.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -16,9 +16,10 @@ namespace veskel::inpututil {
 inline constexpr int KeyCount = 109;
 inline constexpr int StandardGamepadButtonCount = 17;
 
-// Where the gamepads come from: the connected ones in the registry's order
-// and whether a standard button of one is down. Without one, no gamepad is
-// connected.
+// Where the gamepads of an Update come from: the connected ones in the
+// registry's order and whether a standard button of one is down. The
+// before-update hook gives the engine's registry; an empty source has no
+// gamepad connected.
 struct GamepadSource {
   std::function<std::vector<int64_t>()> ConnectedIDs;
   std::function<bool(int64_t id, int button)> ButtonPressed;
@@ -54,14 +55,11 @@ class Durations {
 };
 
 // The package's process-wide state: the durations the before-update hook
-// advances, and where their gamepads come from (the runtime's devices set
-// it once at start-up). The package reaches it through CurrentState()
-// only; a test makes a fresh one (CreateState, SetCurrentState,
-// DestroyState; see base/current.h).
+// advances from the keys and the engine's gamepad registry. The package
+// reaches it through CurrentState() only; a test makes a fresh one
+// (CreateState, SetCurrentState, DestroyState; see base/current.h).
 struct State {
   Durations Presses;
-  std::mutex GamepadsM;
-  GamepadSource Gamepads;
 };
 State& CurrentState();
 State* CreateState();
@@ -70,8 +68,5 @@ State* CreateState();
 void DestroyState(State* state);
 // Makes state current; null makes the process default current again.
 void SetCurrentState(State* state);
-
-// Sets the current state's gamepad source.
-void SetGamepadSource(GamepadSource source);
 
 }  // namespace veskel::inpututil

@@ -1,28 +1,31 @@
 #include "veskel/inpututil/inpututil.h"
 
-#include <mutex>
-
 #include "base/current.h"
-#include "veskel/internal/hooks/hooks.h"
+#include "veskel/gamepad.h"
 #include "veskel/inpututil/durations.h"
+#include "veskel/internal/hooks/hooks.h"
 
 namespace veskel::inpututil {
 namespace {
 
 base::Current<State> current;
 
+// The engine's gamepad registry, as the durations read it.
+const GamepadSource engineGamepads{
+    .ConnectedIDs = [] { return GamepadIDs(); },
+    .ButtonPressed =
+        [](int64_t id, int button) { return IsStandardGamepadButtonPressed(id, StandardGamepadButton(button)); },
+};
+
+static_assert(StandardGamepadButtonCount == StandardGamepadButtonMax + 1);
+
 // The current durations advance before every Update. Keys are read as the
 // game reads them (veskel::IsKeyPressed), so the virtual keys Alt, Control,
-// Shift and Meta have durations of their own.
+// Shift and Meta have durations of their own; gamepads come from the
+// engine's registry, in its order.
 [[maybe_unused]] const bool registered = [] {
   hooks::AppendHookOnBeforeUpdate([]() -> base::Result<> {
-    State& state = CurrentState();
-    GamepadSource gamepads;
-    {
-      std::lock_guard lock(state.GamepadsM);
-      gamepads = state.Gamepads;
-    }
-    state.Presses.Update([](int key) { return IsKeyPressed(static_cast<Key>(key)); }, gamepads);
+    CurrentState().Presses.Update([](int key) { return IsKeyPressed(static_cast<Key>(key)); }, engineGamepads);
     return {};
   });
   return true;
@@ -31,12 +34,6 @@ base::Current<State> current;
 }  // namespace
 
 PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
-
-void SetGamepadSource(GamepadSource source) {
-  State& state = CurrentState();
-  std::lock_guard lock(state.GamepadsM);
-  state.Gamepads = std::move(source);
-}
 
 int64_t KeyPressDuration(Key key) { return CurrentState().Presses.KeyPressDuration(key); }
 bool IsKeyJustPressed(Key key) { return CurrentState().Presses.IsKeyJustPressed(key); }

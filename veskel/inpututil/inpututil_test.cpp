@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "base/testing.h"
+#include "veskel/gamepad.h"
 #include "veskel/inpututil/durations.h"
+#include "veskel/internal/gamepad/gamepad.h"
+#include "veskel/internal/gamepad/scripted.h"
 #include "veskel/internal/hooks/hooks.h"
 #include "veskel/internal/input/input.h"
 #include "veskel/internal/input/xdotool_window.h"
 
 namespace veskel::inpututil {
 namespace {
+
+using gamepad::testing::ScriptedPlatform;
 
 // Fresh durations, advanced by the before-update hook, over the process's
 // input state polled from a real window that xdotool drives.
@@ -70,23 +75,41 @@ TEST_F(PressDurationTest, VirtualKeysCountWhileEitherOfTheirPairIsDown) {
   EXPECT_TRUE(IsKeyJustReleased(KeyShift));
 }
 
-// The hook advances the current state's durations from its own gamepad
-// source (a scripted one: pad 7 holds button 3); the process's are left
-// alone.
-TEST(PressDurationStateTest, TheHookAdvancesTheCurrentStateFromItsGamepadSource) {
-  const int64_t processDuration = StandardGamepadButtonPressDuration(7, 3);
+// The hook counts the engine's own gamepads, here a registry of its own over
+// a scripted PS4 pad: a standard button held for two ticks, then the pad
+// unplugged with the button down, which releases it. The process's
+// durations are left alone.
+TEST(PressDurationStateTest, TheHookCountsTheStandardButtonsOfTheEnginesGamepads) {
+  const int64_t processDuration = StandardGamepadButtonPressDuration(0, StandardGamepadButtonLeftBottom);
   {
-    base::FreshState<CreateState, SetCurrentState, DestroyState> fresh;
-    SetGamepadSource({.ConnectedIDs = [] { return std::vector<int64_t>{7}; },
-                      .ButtonPressed = [](int64_t id, int button) { return id == 7 && button == 3; }});
-    ASSERT_TRUE(hooks::RunBeforeUpdateHooks());
-    ASSERT_TRUE(hooks::RunBeforeUpdateHooks());
-    EXPECT_EQ(StandardGamepadButtonPressDuration(7, 3), 2);
-    EXPECT_EQ(StandardGamepadButtonPressDuration(7, 2), 0);
+    base::FreshState<CreateState, SetCurrentState, DestroyState> durations;
+    base::FreshState<gamepad::CreateState, gamepad::SetCurrentState, gamepad::DestroyState> gamepads;
+    auto script = std::make_shared<ScriptedPlatform::Script>();
+    gamepad::UsePlatform(std::make_unique<ScriptedPlatform>(script));
+    auto pad = ScriptedPlatform::Plug(*script, "Wireless Controller", gamepad::testing::PS4GUID(), 14, 4, 1);
+    pad->Hats[0] = gamepad::HatStateDown;  // the D-pad's down: LeftBottom
+    ASSERT_TRUE(gamepad::Update());
+    ASSERT_EQ(GamepadIDs(), std::vector<GamepadID>{0});
+    struct Tick {
+      bool connected;
+      int64_t duration;
+      bool justPressed, justReleased;
+    };
+    const Tick ticks[] = {{true, 1, true, false}, {true, 2, false, false}, {false, 0, false, true},
+                          {false, 0, false, false}};
+    int n = 0;
+    for (const Tick& t : ticks) {
+      pad->Connected = t.connected;
+      ASSERT_TRUE(gamepad::Update());
+      ASSERT_TRUE(hooks::RunBeforeUpdateHooks());
+      EXPECT_EQ(StandardGamepadButtonPressDuration(0, StandardGamepadButtonLeftBottom), t.duration) << "tick " << n;
+      EXPECT_EQ(IsStandardGamepadButtonJustPressed(0, StandardGamepadButtonLeftBottom), t.justPressed) << n;
+      EXPECT_EQ(IsStandardGamepadButtonJustReleased(0, StandardGamepadButtonLeftBottom), t.justReleased) << n;
+      EXPECT_EQ(StandardGamepadButtonPressDuration(0, StandardGamepadButtonLeftTop), 0) << "tick " << n;
+      n++;
+    }
   }
-  EXPECT_EQ(StandardGamepadButtonPressDuration(7, 3), processDuration);
-  ASSERT_TRUE(hooks::RunBeforeUpdateHooks());
-  EXPECT_EQ(StandardGamepadButtonPressDuration(7, 3), 0) << "the process's source has no pad 7";
+  EXPECT_EQ(StandardGamepadButtonPressDuration(0, StandardGamepadButtonLeftBottom), processDuration);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "veskel/audio/mp3/mp3.h"
 
 #include "veskel/audio/internal/convert/convert.h"
-#include "veskel/audio/mp3/decoder.h"
+#include "veskel/audio/mp3/internal/decoder.h"
 
 namespace veskel::audio::mp3 {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio::mp3 {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "veskel/audio/internal/audiotest/audiotest.h"
+#include "veskel/audio/audiotest/audiotest.h"
 
 namespace veskel::audio::mp3 {
 namespace {
@@ -50,10 +50,10 @@ TEST_F(Mp3Test, StereoAt48000EqualsTheMpg123Program) {
 
     // A seek lands on the same sample as the reference, also backwards.
     for (int64_t at : {48000 * 4, 1000 * 4, 30000 * 4}) {
-      ASSERT_EQ((*s)->Seek(at, stream::Whence::kStart).value(), at);
+      ASSERT_EQ((*s)->Seek(at, stream::Whence::Start).value(), at);
       std::vector<uint8_t> buf(4000);
       auto r = stream::ReadFull(**s, buf);
-      ASSERT_EQ(r.n, 4000);
+      ASSERT_EQ(r.N, 4000);
       const auto after = audiotest::Samples(std::string(reinterpret_cast<const char*>(buf.data()), 4000));
       EXPECT_LE(audiotest::MaxDiff(after, std::vector<int16_t>(ref.begin() + at / 2, ref.begin() + at / 2 + 2000)), 1)
           << "at byte " << at;

@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "veskel/audio/vorbis/decoder.h"
+#include "veskel/audio/vorbis/internal/decoder.h"
 #include "veskel/audio/vorbis/vorbis.h"
 
 namespace veskel::audio::vorbis {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "veskel/audio/vorbis/decoder.h"
+#include "veskel/audio/internal/convert/convert.h"
+#include "veskel/audio/vorbis/internal/decoder.h"
 
 namespace veskel::audio::vorbis {
 
@@ -11,6 +12,16 @@ namespace {
 // A damaged file can make the decoder give nothing without ending; after
 // this many empty reads in a row the data counts as ended.
 constexpr int kMaxEmptyReads = 64;
+
+// The decoder as the converters' source of float samples.
+class DecoderFloats final : public convert::FloatReader {
+ public:
+  explicit DecoderFloats(std::shared_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
+  stream::ReadResult Read(std::span<float> buf) override { return decoder_->Read(buf); }
+
+ private:
+  std::shared_ptr<Decoder> decoder_;
+};
 
 // The decoder's samples as 16-bit samples in the file's own layout.
 class Decoded final : public stream::ReadSeeker {
@@ -21,34 +32,34 @@ class Decoded final : public stream::ReadSeeker {
   int64_t totalBytes() const { return totalBytes_; }
 
   stream::ReadResult Read(std::span<uint8_t> buf) override {
-    if (!decoderr_) decoderr_ = convert::NewReaderFromFloat32Reader(decoder_);
+    if (!decoderr_) decoderr_ = convert::NewReaderFromFloat32Reader(std::make_shared<DecoderFloats>(decoder_));
     const int64_t l = std::min(totalBytes_ - posInBytes_, static_cast<int64_t>(buf.size()));
     if (l < 0) return {0, stream::EndOfStream()};
     stream::ReadResult r;
     for (int empty = 0; l > 0; ++empty) {
       r = decoderr_->Read(buf.first(static_cast<size_t>(l)));
-      if (r.failed()) return {0, r.err};
-      if (r.n > 0 || r.eof()) break;
+      if (r.Failed()) return {0, r.Err};
+      if (r.N > 0 || r.Ended()) break;
       if (empty == kMaxEmptyReads) {
-        r.err = stream::EndOfStream();
+        r.Err = stream::EndOfStream();
         break;
       }
     }
-    posInBytes_ += r.n;
-    if (posInBytes_ == totalBytes_ || r.eof()) return {r.n, stream::EndOfStream()};
-    return {r.n, std::nullopt};
+    posInBytes_ += r.N;
+    if (posInBytes_ == totalBytes_ || r.Ended()) return {r.N, stream::EndOfStream()};
+    return {r.N, std::nullopt};
   }
 
   base::Result<int64_t> Seek(int64_t offset, stream::Whence whence) override {
     int64_t target = 0;
     switch (whence) {
-      case stream::Whence::kStart:
+      case stream::Whence::Start:
         target = offset;
         break;
-      case stream::Whence::kCurrent:
+      case stream::Whence::Current:
         target = posInBytes_ + offset;
         break;
-      case stream::Whence::kEnd:
+      case stream::Whence::End:
         target = totalBytes_ + offset;
         break;
     }
@@ -81,8 +92,8 @@ base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate,
   auto d = std::make_shared<Decoded>(*decoder);
   // Decoding errors show at once, not in the middle of playing.
   std::vector<uint8_t> check(65536);
-  if (auto r = d->Read(check); r.failed()) return std::unexpected(*r.err);
-  if (auto r = d->Seek(0, stream::Whence::kStart); !r) return std::unexpected(r.error());
+  if (auto r = d->Read(check); r.Failed()) return std::unexpected(*r.Err);
+  if (auto r = d->Seek(0, stream::Whence::Start); !r) return std::unexpected(r.error());
   const int64_t channels = (*decoder)->Channels();
   if (channels != 1 && channels != 2) {
     return base::Fail("vorbis: number of channels must be 1 or 2 but was %d", channels);

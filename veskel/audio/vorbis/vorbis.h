@@ -8,23 +8,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio::vorbis {
 
-class Stream final : public stream::ReadSeeker {
- public:
-  Stream(std::shared_ptr<stream::ReadSeeker> inner, int64_t size) : inner_(std::move(inner)), size_(size) {}
-
-  stream::ReadResult Read(std::span<uint8_t> buf) override { return inner_->Read(buf); }
-  base::Result<int64_t> Seek(int64_t offset, stream::Whence whence) override { return inner_->Seek(offset, whence); }
-  // The length in bytes.
-  int64_t Length() const { return size_; }
-
- private:
-  std::shared_ptr<stream::ReadSeeker> inner_;
-  int64_t size_;
-};
+// The decoded stream; Length() is its length in bytes.
+using Stream = stream::SizedReadSeeker;
 
 // `src` holds the file. A channel count other than 1 or 2 is the error
 // "vorbis: number of channels must be 1 or 2 but was %d".
@@ -32,8 +21,8 @@ base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate, s
 
 // The loop points of a looping track, in frames; 0 when absent.
 struct LoopTags {
-  int64_t start = 0;
-  int64_t length = 0;
+  int64_t Start = 0;
+  int64_t Length = 0;
 };
 
 // The values of the first "LOOPSTART=" and the first "LOOPLENGTH=" followed

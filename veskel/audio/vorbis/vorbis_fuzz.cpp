@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t total = 0;
   for (int i = 0; i < 32; ++i) {
     auto r = (*s)->Read(buf);
-    total += r.n;
-    if (r.err) break;
+    total += r.N;
+    if (r.Err) break;
   }
   if (total > (*s)->Length()) __builtin_trap();
-  (void)(*s)->Seek((*s)->Length() / 2, stream::Whence::kStart);
+  (void)(*s)->Seek((*s)->Length() / 2, stream::Whence::Start);
   (void)(*s)->Read(buf);
   return 0;
 }

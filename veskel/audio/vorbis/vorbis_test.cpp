@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "veskel/audio/internal/audiotest/audiotest.h"
+#include "veskel/audio/audiotest/audiotest.h"
 
 namespace veskel::audio::vorbis {
 namespace {
@@ -51,17 +51,17 @@ TEST_F(VorbisTest, StereoAt48000EqualsOggdec) {
   // start, so the channels never swap.
   for (int64_t at : {int64_t{36000 * 4}, int64_t{1000 * 4 + 2}, int64_t{4}}) {
     const int64_t frame = at / 4;
-    ASSERT_EQ((*s)->Seek(at, stream::Whence::kStart).value(), frame * 4);
+    ASSERT_EQ((*s)->Seek(at, stream::Whence::Start).value(), frame * 4);
     std::vector<uint8_t> buf(4000);
-    ASSERT_EQ(stream::ReadFull(**s, buf).n, 4000);
+    ASSERT_EQ(stream::ReadFull(**s, buf).N, 4000);
     const auto got = audiotest::Samples(std::string(reinterpret_cast<const char*>(buf.data()), 4000));
     EXPECT_LE(audiotest::MaxDiff(got, std::vector<int16_t>(ref.begin() + 2 * frame, ref.begin() + 2 * frame + 2000)), 1)
         << "at byte " << at;
   }
   // Past the end: the end of stream.
-  ASSERT_TRUE((*s)->Seek((*s)->Length() + 400, stream::Whence::kStart).has_value());
+  ASSERT_TRUE((*s)->Seek((*s)->Length() + 400, stream::Whence::Start).has_value());
   std::vector<uint8_t> buf(64);
-  EXPECT_TRUE((*s)->Read(buf).eof());
+  EXPECT_TRUE((*s)->Read(buf).Ended());
 }
 
 TEST_F(VorbisTest, MonoAt44100IsWidenedAndResampled) {
@@ -112,8 +112,8 @@ TEST_F(VorbisTest, DamagedFilesGiveErrorsOrEndEarly) {
     int64_t total = 0;
     for (;;) {
       auto r = (*s)->Read(buf);
-      total += r.n;
-      if (r.err) break;
+      total += r.N;
+      if (r.Err) break;
     }
     EXPECT_LE(total, (*s)->Length());
   }
@@ -144,8 +144,8 @@ TEST_P(LoopTagsTest, FirstTagsWithDigits) {
   ASSERT_TRUE(audiotest::Run("oggenc -Q" + options + " -o " + base + ".ogg " + base + ".wav"));
   auto tags = ReadLoopTags(std::make_shared<stream::BytesReader>(audiotest::ReadFile(base + ".ogg")));
   ASSERT_TRUE(tags) << tags.error().Message();
-  EXPECT_EQ(tags->start, c.want.start);
-  EXPECT_EQ(tags->length, c.want.length);
+  EXPECT_EQ(tags->Start, c.want.Start);
+  EXPECT_EQ(tags->Length, c.want.Length);
 }
 
 INSTANTIATE_TEST_SUITE_P(

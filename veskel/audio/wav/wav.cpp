@@ -22,7 +22,7 @@ std::unexpected<base::Error> InvalidHeader() { return base::Fail("wav: invalid h
 
 // Reads exactly buf.size() bytes; false when the input ends or fails first.
 bool ReadExactly(stream::Reader& r, std::span<uint8_t> buf) {
-  return stream::ReadFull(r, buf).n == static_cast<int64_t>(buf.size());
+  return stream::ReadFull(r, buf).N == static_cast<int64_t>(buf.size());
 }
 
 // Drops `n` bytes of the input in bounded pieces, whatever size a chunk
@@ -47,7 +47,7 @@ class DataStream final : public stream::ReadSeeker {
     if (remaining_ <= 0) return {0, stream::EndOfStream()};
     const auto n = static_cast<size_t>(std::min<int64_t>(remaining_, static_cast<int64_t>(buf.size())));
     stream::ReadResult r = src_->Read(buf.first(n));
-    remaining_ -= std::clamp<int64_t>(r.n, 0, static_cast<int64_t>(n));
+    remaining_ -= std::clamp<int64_t>(r.N, 0, static_cast<int64_t>(n));
     return r;
   }
 
@@ -59,14 +59,14 @@ class DataStream final : public stream::ReadSeeker {
     };
     base::Result<int64_t> at;
     switch (whence) {
-      case stream::Whence::kStart:
-        at = s->Seek(add(headerSize_, offset), stream::Whence::kStart);
+      case stream::Whence::Start:
+        at = s->Seek(add(headerSize_, offset), stream::Whence::Start);
         break;
-      case stream::Whence::kEnd:
-        at = s->Seek(add(add(headerSize_, dataSize_), offset), stream::Whence::kStart);
+      case stream::Whence::End:
+        at = s->Seek(add(add(headerSize_, dataSize_), offset), stream::Whence::Start);
         break;
-      case stream::Whence::kCurrent:
-        at = s->Seek(offset, stream::Whence::kCurrent);
+      case stream::Whence::Current:
+        at = s->Seek(offset, stream::Whence::Current);
         break;
     }
     if (!at) return at;
@@ -114,9 +114,9 @@ base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate, s
       int64_t dataSize = size;
       // A size beyond the end of the file counts only the bytes there are.
       if (auto* s = dynamic_cast<stream::ReadSeeker*>(src.get())) {
-        auto end = s->Seek(0, stream::Whence::kEnd);
+        auto end = s->Seek(0, stream::Whence::End);
         if (!end) return std::unexpected(end.error());
-        if (auto back = s->Seek(headerSize, stream::Whence::kStart); !back) return std::unexpected(back.error());
+        if (auto back = s->Seek(headerSize, stream::Whence::Start); !back) return std::unexpected(back.error());
         dataSize = std::clamp<int64_t>(*end - headerSize, 0, dataSize);
       }
       std::shared_ptr<stream::ReadSeeker> head = std::make_shared<DataStream>(src, headerSize, dataSize);

@@ -9,23 +9,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio::wav {
 
-class Stream final : public stream::ReadSeeker {
- public:
-  Stream(std::shared_ptr<stream::ReadSeeker> inner, int64_t size) : inner_(std::move(inner)), size_(size) {}
-
-  stream::ReadResult Read(std::span<uint8_t> buf) override { return inner_->Read(buf); }
-  base::Result<int64_t> Seek(int64_t offset, stream::Whence whence) override { return inner_->Seek(offset, whence); }
-  // The stream's length in bytes.
-  int64_t Length() const { return size_; }
-
- private:
-  std::shared_ptr<stream::ReadSeeker> inner_;
-  int64_t size_;
-};
+// The decoded stream; Length() is its length in bytes.
+using Stream = stream::SizedReadSeeker;
 
 // Parses the header from `src`, which must be seekable for seeking the
 // stream. Errors: "wav: invalid header" (with a detail for some), "wav:

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "veskel/audio/internal/audiotest/audiotest.h"
+#include "veskel/audio/audiotest/audiotest.h"
 
 namespace veskel::audio::wav {
 namespace {
@@ -109,12 +109,12 @@ TEST(Wav, OtherChunksAreSkippedAndCountInTheHeader) {
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     EXPECT_EQ(audiotest::ReadAll(**s), pcm) << "the data and nothing after it";
     // Seeking is relative to the first data byte.
-    EXPECT_EQ((*s)->Seek(8, stream::Whence::kStart).value(), 8);
+    EXPECT_EQ((*s)->Seek(8, stream::Whence::Start).value(), 8);
     EXPECT_EQ(audiotest::ReadAll(**s), pcm.substr(8));
-    EXPECT_EQ((*s)->Seek(1000, stream::Whence::kStart).value(), 64) << "past the end: the data size";
+    EXPECT_EQ((*s)->Seek(1000, stream::Whence::Start).value(), 64) << "past the end: the data size";
     std::vector<uint8_t> buf(16);
-    EXPECT_TRUE((*s)->Read(buf).eof());
-    EXPECT_EQ((*s)->Seek(-4, stream::Whence::kEnd).value(), 60);
+    EXPECT_TRUE((*s)->Read(buf).Ended());
+    EXPECT_EQ((*s)->Seek(-4, stream::Whence::End).value(), 60);
     EXPECT_EQ(audiotest::ReadAll(**s), pcm.substr(60));
   }
 }

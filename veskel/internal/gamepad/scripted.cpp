@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/format.h"
+#include "veskel/internal/gamepaddb/gamepaddb.h"
 
 namespace veskel::gamepad::testing {
 
@@ -257,6 +258,11 @@ win::Win32<uintptr_t> ScriptedWinAPI::SetWindowProc(uintptr_t window, win::Windo
 
 win::Guid PIDVIDGuid(uint16_t vendor, uint16_t product) {
   return {static_cast<uint32_t>(product) << 16 | vendor, 0, 0, {0, 0, 'P', 'I', 'D', 'V', 'I', 'D'}};
+}
+
+std::string PS4GUID() {
+  return gamepaddb::BuildPlatform() == gamepaddb::PlatformWindows ? "030000004c050000c405000000000000"
+                                                                  : "030000004c050000c405000011810000";
 }
 
 }  // namespace veskel::gamepad::testing

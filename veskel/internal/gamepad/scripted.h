@@ -124,4 +124,9 @@ class ScriptedWinAPI final : public win::API {
 // A product GUID that carries vendor and product IDs ("PIDVID").
 win::Guid PIDVIDGuid(uint16_t vendor, uint16_t product);
 
+// The SDL GUID that this build's device layer gives a PS4 pad, which the
+// mapping database knows ("PS4 Controller"): a scripted pad with the
+// standard layout.
+std::string PS4GUID();
+
 }  // namespace veskel::gamepad::testing

@@ -9,24 +9,13 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
-#include <ostream>
 #include <vector>
 
+#include "veskel/internal/platform/pixel.h"
 #include "veskel/internal/platform/window.h"
 
 namespace veskel::platform {
-
-// One pixel as glReadPixels gives it with GL_RGBA and GL_UNSIGNED_BYTE.
-struct RGBA {
-  std::uint8_t r, g, b, a;
-  bool operator==(const RGBA&) const = default;
-};
-
-inline void PrintTo(const RGBA& c, std::ostream* os) {
-  *os << "(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << "," << int{c.a} << ")";
-}
 
 class GLFixture : public ::testing::Test {
  protected:

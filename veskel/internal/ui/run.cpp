@@ -40,6 +40,10 @@ void UserInterface::SetFrameSeams(FrameSeams seams) { seams_ = std::move(seams);
 
 void UserInterface::SetTickCounter(TickCounter ticks) { ticks_ = std::move(ticks); }
 
+void UserInterface::SetGraphicsDriverCandidates(std::vector<GraphicsDriverCandidate> candidates) {
+  driverCandidates_ = std::move(candidates);
+}
+
 void UserInterface::SetRunnableOnUnfocused(bool runnable) {
   std::lock_guard lock(m_);
   runnableOnUnfocused_ = runnable;
@@ -145,8 +149,10 @@ base::Result<> UserInterface::init() {
     x = initWindowPositionXInDIP_ == InvalidPos ? 0 : initWindowPositionXInDIP_;
     y = initWindowPositionYInDIP_ == InvalidPos ? 0 : initWindowPositionYInDIP_;
   }
+  const std::span<const GraphicsDriverCandidate> candidates =
+      driverCandidates_.empty() ? Candidates() : std::span<const GraphicsDriverCandidate>(driverCandidates_);
   base::Result<graphicsdriver::Graphics*> g =
-      ChooseGraphicsDriver(GraphicsDriverGetter(Candidates(), transparent), std::getenv("VESKEL_GRAPHICS_LIBRARY"));
+      ChooseGraphicsDriver(GraphicsDriverGetter(candidates, transparent), std::getenv("VESKEL_GRAPHICS_LIBRARY"));
   if (!g) return std::unexpected(g.error());
   graphicsDriver_ = *g;
   graphicsDriver_->SetTransparent(transparent);

@@ -2,6 +2,7 @@
 // (the window system and the image layers belong to one run per process).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +23,7 @@
 #include "veskel/internal/hooks/hooks.h"
 #include "veskel/internal/platform/testing.h"
 #include "veskel/internal/platform/window.h"
+#include "veskel/internal/restorable/testing/gltesting.h"
 #include "veskel/internal/ui/context.h"
 #include "veskel/internal/ui/run_testing.h"
 #include "veskel/internal/ui/ui.h"
@@ -169,30 +171,73 @@ TEST(RunGameTest, WindowSizeKeepsToTheLimits) {
   EXPECT_CHILD_RUN(LimitsChild);
 }
 
+// The build's drivers, each behind a counting driver that keeps what the
+// window layer tells it; the one the run chooses.
+restorable::CountingGraphics*& CountingDriver() {
+  static restorable::CountingGraphics* counting = nullptr;
+  return counting;
+}
+
+void CountTheDriversCalls() {
+  std::vector<ui::GraphicsDriverCandidate> wrapped;
+  for (const ui::GraphicsDriverCandidate& c : ui::Candidates()) {
+    wrapped.push_back({c.Library, [make = c.TryMake]() -> graphicsdriver::Graphics* {
+                         graphicsdriver::Graphics* g = make();
+                         if (g == nullptr) return nullptr;
+                         static std::unique_ptr<restorable::CountingGraphics> kept;
+                         kept = std::make_unique<restorable::CountingGraphics>(*g);
+                         return CountingDriver() = kept.get();
+                       }});
+  }
+  ui::CurrentState().UI.SetGraphicsDriverCandidates(std::move(wrapped));
+}
+
+// Whether the driver was told of fullscreen since its first `from` calls,
+// and every time as `fullscreen`.
+bool ToldSince(size_t from, bool fullscreen) {
+  const std::vector<bool> calls = CountingDriver()->FullscreenCalls();
+  return calls.size() > from && std::all_of(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end(),
+                                            [&](bool f) { return f == fullscreen; });
+}
+
+// The window switches to fullscreen and back, keeping its windowed size and
+// position; the driver hears the state at every switch and at every update,
+// also when nothing changes.
 void FullscreenChild() {
   PlayerWindow();
+  CountTheDriversCalls();
   ScriptGame game(960, 540);
   ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
   std::pair<int64_t, int64_t> windowed;
+  size_t told = 0;
   game.onUpdate = [&](int64_t tick) -> base::Result<> {
     switch (tick) {
       case 1:
         CheckEq(WindowPosition(), std::pair<int64_t, int64_t>{320, 120}, "first placement");
         windowed = WindowPosition();
         Check(!IsFullscreen(), "starts windowed");
+        Check(ToldSince(0, false), "the driver is told it is windowed at start-up and at the first update");
+        told = CountingDriver()->FullscreenCalls().size();
         SetFullscreen(true);
         Check(IsFullscreen(), "fullscreen on");
+        Check(ToldSince(told, true), "the driver is told of fullscreen");
         CheckEq(WindowSize(), std::pair<int64_t, int64_t>{1280, 720}, "windowed size kept while fullscreen");
+        told = CountingDriver()->FullscreenCalls().size();
         break;
       case 2:
         CheckEq(game.layout, std::pair<int64_t, int64_t>{1920, 1080}, "fullscreen outside size");
+        Check(ToldSince(told, true), "the update tells the driver again, with nothing changed");
+        told = CountingDriver()->FullscreenCalls().size();
         SetFullscreen(false);
         Check(!IsFullscreen(), "fullscreen off");
+        Check(ToldSince(told, false), "the driver is told of the windowed mode");
         CheckEq(WindowPosition(), windowed, "windowed position restored");
         CheckEq(WindowSize(), std::pair<int64_t, int64_t>{1280, 720}, "windowed size");
+        told = CountingDriver()->FullscreenCalls().size();
         break;
       case 3:
         CheckEq(game.layout, std::pair<int64_t, int64_t>{1280, 720}, "windowed outside size");
+        Check(ToldSince(told, false), "the update tells the driver again, windowed");
         RequestClose();
         break;
     }

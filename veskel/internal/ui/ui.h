@@ -31,6 +31,7 @@
 #include "veskel/internal/platform/window.h"
 #include "veskel/internal/ui/context.h"
 #include "veskel/internal/ui/game.h"
+#include "veskel/internal/ui/graphics_library.h"
 
 namespace veskel::graphicsdriver {
 class Graphics;
@@ -75,6 +76,9 @@ class UserInterface {
   // The clock that gives each frame's update count (tests inject one); the
   // process's clock (clock::Update) by default.
   void SetTickCounter(TickCounter ticks);
+  // The drivers the run chooses from: the build's (Candidates()) unless a
+  // test gives others, such as a recording driver in front of a real one.
+  void SetGraphicsDriverCandidates(std::vector<GraphicsDriverCandidate> candidates);
   // Between Run's start and end.
   Context* FrameContext() { return context_.get(); }
   // The window while the run has one (for the input seam; its calls are
@@ -174,6 +178,7 @@ class UserInterface {
   bool fpsModeInited_ = false;
   std::shared_ptr<thread::OSThread> t_;
   TickCounter ticks_;
+  std::vector<GraphicsDriverCandidate> driverCandidates_;
   std::thread::id mainThread_;
   FrameSeams seams_;
   bool initialized_ = false;

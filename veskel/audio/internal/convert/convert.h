@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "veskel/audio/internal/stream/stream.h"
+#include "veskel/audio/stream/stream.h"
 
 namespace veskel::audio::convert {
 

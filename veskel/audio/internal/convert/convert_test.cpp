@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "veskel/audio/internal/audiotest/audiotest.h"
+#include "veskel/audio/audiotest/audiotest.h"
 
 namespace veskel::audio::convert {
 namespace {
@@ -63,7 +63,7 @@ TEST(Resampling, FirstFrameIsTheWindowedSincSumOfFramesZeroToEight) {
   Resampling r(src, 88200, 22050, 48000);
   EXPECT_EQ(r.Length(), 192000);
   std::vector<uint8_t> buf(8);
-  ASSERT_EQ(r.Read(buf).n, 8);
+  ASSERT_EQ(r.Read(buf).N, 8);
   // Output frame 1 sits at source position 22050 / 48000.
   for (int frame = 0; frame < 2; ++frame) {
     const double tau = frame * 22050.0 / 48000.0;
@@ -92,14 +92,14 @@ TEST(Resampling, SeekClampsAndTheEndReadsAsEndOfStream) {
     Whence whence;
     int64_t pos;
   };
-  for (const Case& c : {Case{length + 100, Whence::kStart, length}, Case{-5, Whence::kStart, 0},
-                        Case{-8, Whence::kEnd, length - 8}, Case{1 << 20, Whence::kCurrent, length}}) {
+  for (const Case& c : {Case{length + 100, Whence::Start, length}, Case{-5, Whence::Start, 0},
+                        Case{-8, Whence::End, length - 8}, Case{1 << 20, Whence::Current, length}}) {
     EXPECT_EQ(r.Seek(c.offset, c.whence).value(), c.pos);
   }
   std::vector<uint8_t> buf(64);
   auto res = r.Read(buf);
-  EXPECT_EQ(res.n, 0);
-  EXPECT_TRUE(res.eof());
+  EXPECT_EQ(res.N, 0);
+  EXPECT_TRUE(res.Ended());
 }
 
 // Jumps between cached and uncached blocks must read the right source
@@ -113,10 +113,10 @@ TEST(Resampling, JumpsThroughTheBlockCacheReadTheRightBlocks) {
   std::vector<uint8_t> buf(static_cast<size_t>(kBlock + 600) * 4);
   for (int64_t frame : visits) {
     SCOPED_TRACE(frame);
-    ASSERT_TRUE(r.Seek(frame * 4, Whence::kStart).has_value());
+    ASSERT_TRUE(r.Seek(frame * 4, Whence::Start).has_value());
     auto res = r.Read(buf);
-    ASSERT_FALSE(res.failed());
-    const auto got = audiotest::Samples(std::string(reinterpret_cast<const char*>(buf.data()), res.n));
+    ASSERT_FALSE(res.Failed());
+    const auto got = audiotest::Samples(std::string(reinterpret_cast<const char*>(buf.data()), res.N));
     const std::vector<int16_t> want(in.begin() + 2 * frame, in.begin() + 2 * frame + static_cast<int64_t>(got.size()));
     ASSERT_EQ(got, want);
   }
@@ -159,7 +159,7 @@ TEST_P(Stereo16Test, WidensToSixteenBitStereo) {
   EXPECT_EQ(audiotest::Samples(audiotest::ReadAll(s, 64)), c.out);
   // Seeking is in output bytes: one output frame back from the end.
   const int64_t outBytes = static_cast<int64_t>(c.out.size()) * 2;
-  EXPECT_EQ(s.Seek(-4, Whence::kEnd).value(), outBytes - 4);
+  EXPECT_EQ(s.Seek(-4, Whence::End).value(), outBytes - 4);
   EXPECT_EQ(audiotest::Samples(audiotest::ReadAll(s, 64)), std::vector<int16_t>(c.out.end() - 2, c.out.end()));
 }
 
@@ -199,13 +199,13 @@ TEST(Float32Reader, OneByteReadsGiveLowThenHighByte) {
   std::vector<uint8_t> got;
   for (int i = 0; i < 4; ++i) {
     auto res = r->Read(one);
-    ASSERT_EQ(res.n, 1);
+    ASSERT_EQ(res.N, 1);
     got.push_back(one[0]);
   }
   EXPECT_EQ(got, (std::vector<uint8_t>{0xff, 0x3f, 0x01, 0xe0}));  // 16383, -8191
   auto end = r->Read(one);
-  EXPECT_EQ(end.n, 0);
-  EXPECT_TRUE(end.eof());
+  EXPECT_EQ(end.N, 0);
+  EXPECT_TRUE(end.Ended());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace veskel::audio::convert {
 namespace {
 
 constexpr int64_t kBlockFrames = 4096;
-constexpr int64_t kBlockBytes = kBlockFrames * stream::kBytesPerSample;
+constexpr int64_t kBlockBytes = kBlockFrames * stream::BytesPerSample;
 constexpr size_t kCachedBlocks = 4;
 constexpr double kWindowSize = 8;
 
@@ -32,11 +32,11 @@ int64_t Resampling::Length() const {
   const double s = static_cast<double>(size_) * static_cast<double>(to_) / static_cast<double>(from_);
   if (!(s < 9.0e18) || s < 0) return 0;
   const auto n = static_cast<int64_t>(s);
-  return n / stream::kBytesPerSample * stream::kBytesPerSample;
+  return n / stream::BytesPerSample * stream::BytesPerSample;
 }
 
 bool Resampling::src(int64_t i, double& left, double& right) {
-  if (i < 0 || i >= size_ / stream::kBytesPerSample) {
+  if (i < 0 || i >= size_ / stream::BytesPerSample) {
     left = right = 0;
     return true;
   }
@@ -54,15 +54,15 @@ bool Resampling::src(int64_t i, double& left, double& right) {
     if (cached != blocks_.rbegin()) std::rotate(it, it + 1, blocks_.end());
   } else {
     if (b != readBlock_ + 1) {
-      if (auto r = source_->Seek(b * kBlockBytes, stream::Whence::kStart); !r) {
+      if (auto r = source_->Seek(b * kBlockBytes, stream::Whence::Start); !r) {
         err_ = r.error();
         return false;
       }
     }
     raw_.resize(static_cast<size_t>(kBlockBytes));
     stream::ReadResult r = stream::ReadFull(*source_, raw_);
-    if (r.failed()) {
-      err_ = *r.err;
+    if (r.Failed()) {
+      err_ = *r.Err;
       return false;
     }
     readBlock_ = b;
@@ -74,8 +74,8 @@ bool Resampling::src(int64_t i, double& left, double& right) {
     block.number = b;
     block.left.assign(kBlockFrames, 0.0);
     block.right.assign(kBlockFrames, 0.0);
-    for (int64_t f = 0; f < r.n / stream::kBytesPerSample; ++f) {
-      const uint8_t* p = raw_.data() + f * stream::kBytesPerSample;
+    for (int64_t f = 0; f < r.N / stream::BytesPerSample; ++f) {
+      const uint8_t* p = raw_.data() + f * stream::BytesPerSample;
       block.left[static_cast<size_t>(f)] = static_cast<double>(Sample16(p)) / 32767;
       block.right[static_cast<size_t>(f)] = static_cast<double>(Sample16(p + 2)) / 32767;
     }
@@ -90,7 +90,7 @@ bool Resampling::src(int64_t i, double& left, double& right) {
 
 bool Resampling::at(int64_t t, double& left, double& right) {
   const double tau = static_cast<double>(t) * static_cast<double>(from_) / static_cast<double>(to_);
-  const int64_t frames = size_ / stream::kBytesPerSample;
+  const int64_t frames = size_ / stream::BytesPerSample;
   auto startN = static_cast<int64_t>(tau - kWindowSize);
   if (startN < 0) startN = 0;
   auto endN = static_cast<int64_t>(tau + kWindowSize);
@@ -114,13 +114,13 @@ stream::ReadResult Resampling::Read(std::span<uint8_t> buf) {
   const int64_t length = Length();
   if (pos_ >= length) return {0, stream::EndOfStream()};
   const int64_t n =
-      std::min(static_cast<int64_t>(buf.size()) / stream::kBytesPerSample * stream::kBytesPerSample, length - pos_);
-  for (int64_t k = 0; k < n / stream::kBytesPerSample; ++k) {
+      std::min(static_cast<int64_t>(buf.size()) / stream::BytesPerSample * stream::BytesPerSample, length - pos_);
+  for (int64_t k = 0; k < n / stream::BytesPerSample; ++k) {
     double lv, rv;
-    if (!at(k + pos_ / stream::kBytesPerSample, lv, rv)) return {0, *err_};
+    if (!at(k + pos_ / stream::BytesPerSample, lv, rv)) return {0, *err_};
     const auto l = static_cast<uint16_t>(static_cast<int16_t>(lv * 32767));
     const auto r = static_cast<uint16_t>(static_cast<int16_t>(rv * 32767));
-    uint8_t* p = buf.data() + k * stream::kBytesPerSample;
+    uint8_t* p = buf.data() + k * stream::BytesPerSample;
     p[0] = static_cast<uint8_t>(l);
     p[1] = static_cast<uint8_t>(l >> 8);
     p[2] = static_cast<uint8_t>(r);
@@ -133,13 +133,13 @@ stream::ReadResult Resampling::Read(std::span<uint8_t> buf) {
 base::Result<int64_t> Resampling::Seek(int64_t offset, stream::Whence whence) {
   const int64_t length = Length();
   switch (whence) {
-    case stream::Whence::kStart:
+    case stream::Whence::Start:
       pos_ = offset;
       break;
-    case stream::Whence::kCurrent:
+    case stream::Whence::Current:
       pos_ = Add(pos_, offset);
       break;
-    case stream::Whence::kEnd:
+    case stream::Whence::End:
       pos_ = Add(length, offset);
       break;
   }

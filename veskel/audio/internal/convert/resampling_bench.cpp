@@ -49,7 +49,7 @@ void BM_Ours(benchmark::State& state) {
                           kTo);
     for (;;) {
       auto res = r.Read(buf);
-      if (res.err) break;
+      if (res.Err) break;
     }
     benchmark::DoNotOptimize(buf.data());
   }

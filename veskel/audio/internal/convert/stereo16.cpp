@@ -14,8 +14,8 @@ stream::ReadResult Stereo16::Read(std::span<uint8_t> buf) {
   l -= l % inFrame;
   buf_.resize(static_cast<size_t>(l));
   stream::ReadResult r = source_->Read(buf_);
-  if (r.failed()) return {0, r.err};
-  const int64_t n = std::clamp<int64_t>(r.n, 0, l) / inFrame * inFrame;
+  if (r.Failed()) return {0, r.Err};
+  const int64_t n = std::clamp<int64_t>(r.N, 0, l) / inFrame * inFrame;
   uint8_t* out = buf.data();
   for (int64_t i = 0; i < n; i += inFrame) {
     const uint8_t* in = buf_.data() + i;
@@ -40,7 +40,7 @@ stream::ReadResult Stereo16::Read(std::span<uint8_t> buf) {
       out += 4;
     }
   }
-  return {n * factor(), r.err};
+  return {n * factor(), r.Err};
 }
 
 base::Result<int64_t> Stereo16::Seek(int64_t offset, stream::Whence whence) {
@@ -61,9 +61,9 @@ stream::ReadResult Float32Reader::Read(std::span<uint8_t> buf) {
   const size_t want = std::max<size_t>(buf.size() / 2, 1);
   fbuf_.resize(want);
   stream::ReadResult r = r_->Read(fbuf_);
-  if (r.failed()) return {0, r.err};
-  if (r.eof()) eof_ = true;
-  const auto count = static_cast<size_t>(std::clamp<int64_t>(r.n, 0, static_cast<int64_t>(want)));
+  if (r.Failed()) return {0, r.Err};
+  if (r.Ended()) eof_ = true;
+  const auto count = static_cast<size_t>(std::clamp<int64_t>(r.N, 0, static_cast<int64_t>(want)));
   int64_t n = 0;
   for (size_t i = 0; i < count; ++i) {
     const float x = fbuf_[i] * 32767.0f;

@@ -4,9 +4,6 @@
 // uniforms packed in front of the caller's.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <deque>
-
 #include "base/format.h"
 #include "base/testing.h"
 #include "veskel/internal/affine/colorm.h"
@@ -17,22 +14,9 @@
 namespace veskel::graphicsdriver::directx {
 namespace {
 
+using drivertest::RGBA;
 using shaderir::BasicType;
 using shaderir::Type;
-
-// The eight preserved uniforms followed by `user`.
-std::shared_ptr<shaderir::Program> Program(std::vector<Type> user) {
-  const Type vec2{BasicType::Vec2};
-  auto vec2s = [&](int n) { return Type{BasicType::Array, {vec2}, n}; };
-  auto p = std::make_shared<shaderir::Program>();
-  p->Uniforms = {vec2, vec2s(ShaderImageNum), vec2, vec2, vec2s(ShaderImageNum - 1), vec2, vec2, {BasicType::Mat4}};
-  for (size_t i = 0; i < user.size(); i++) {
-    p->UniformNames.push_back("u" + std::to_string(i));
-    p->Uniforms.push_back(user[i]);
-  }
-  p->TextureNum = ShaderImageNum;
-  return p;
-}
 
 // "r[3].y": the register and component of a byte offset.
 std::string At(int offset) { return base::Sprintf("r[%d].%s", offset / 16, std::string(1, "xyzw"[offset % 16 / 4])); }
@@ -71,54 +55,38 @@ float4 PSMain(Varyings v) : SV_TARGET {
                        At(offsets[TextureSourceOffsetsUniformVariableIndex] + 4), At(offsets[8]), At(offsets[9]));
 }
 
-class CustomShaderTest : public ::testing::Test {
+class CustomShaderTest : public ::testing::Test, protected drivertest::QueueDrawing {
  protected:
   void SetUp() override {
     graphics_.SetHLSLCompiler([](const shaderir::Program& p) {
       const std::vector<int> offsets = shaderir::hlsl::CalculateMemoryOffsets(p.Uniforms);
       return shaderir::hlsl::Output{OffsetShader(offsets), offsets};
     });
+    StartDrawing(graphics_);
   }
   void TearDown() override {
-    for (auto& image : images_) image->Dispose();
-    EXPECT_TRUE(graphicscommand::FlushCommands(graphics_));
+    EndDrawing();
     graphics_.SetHLSLCompiler(nullptr);
   }
-  std::shared_ptr<graphicscommand::Image> NewImage(int w, int h, uint32_t rgba) {
-    images_.push_back(graphicscommand::NewImage(w, h));
-    std::vector<uint8_t>& bytes = uploads_.emplace_back(static_cast<size_t>(w * h * 4));
-    for (size_t i = 0; i < bytes.size(); i += 4) std::memcpy(&bytes[i], &rgba, 4);
-    images_.back()->ReplacePixels(bytes, {}, 0, 0, w, h);
-    return images_.back();
+  std::shared_ptr<shaderir::Program> OffsetProgram() {
+    return drivertest::CustomProgram({{BasicType::Vec4}, {BasicType::Float}});
   }
-  std::vector<uint32_t> Read(graphicscommand::Image& image) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(image.Width() * image.Height()));
-    auto r = image.ReadPixels(graphics_, std::span<uint8_t>(reinterpret_cast<uint8_t*>(pixels.data()), pixels.size() * 4));
-    EXPECT_TRUE(r) << r.error().Message();
-    return pixels;
-  }
-  std::shared_ptr<shaderir::Program> OffsetProgram() { return Program({{BasicType::Vec4}, {BasicType::Float}}); }
 
   Graphics& graphics_ = TestGraphics();
-  std::vector<std::shared_ptr<graphicscommand::Image>> images_;
-  std::deque<std::vector<uint8_t>> uploads_;
 };
-
-uint32_t Pixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  return uint32_t{r} | uint32_t{g} << 8 | uint32_t{b} << 16 | uint32_t{a} << 24;
-}
 
 TEST_F(CustomShaderTest, DrawsTwoSourcesWithOffsetsAndUserUniforms) {
   auto shader = graphicscommand::NewShader(OffsetProgram());
-  auto src0 = NewImage(16, 16, Pixel(64, 0, 0, 64));
-  images_.push_back(graphicscommand::NewImage(16, 16));
-  auto src1 = images_.back();
-  std::vector<uint8_t>& columns = uploads_.emplace_back();
+  auto src0 = NewImage(16, 16);
+  Fill(*src0, RGBA{64, 0, 0, 64});
+  auto src1 = NewImage(16, 16);
+  drivertest::Pixels columns;
   for (int y = 0; y < 16; y++) {
-    for (int x = 0; x < 16; x++) columns.insert(columns.end(), {0, static_cast<uint8_t>(x * 16), 0, 255});
+    for (int x = 0; x < 16; x++) columns.push_back({0, static_cast<uint8_t>(x * 16), 0, 255});
   }
-  src1->ReplacePixels(columns, {}, 0, 0, 16, 16);
-  auto dst = NewImage(8, 2, 0);
+  Fill(*src1, columns);
+  auto dst = NewImage(8, 2);
+  Fill(*dst, RGBA{0, 0, 0, 0});
 
   const float vertices[] = {0, 0, 0, 0,         1, 1, 1, 1, 8, 0, 0.5f, 0,         1, 1, 1, 1,
                             0, 2, 0, 2.0f / 16, 1, 1, 1, 1, 8, 2, 0.5f, 2.0f / 16, 1, 1, 1, 1};
@@ -130,9 +98,9 @@ TEST_F(CustomShaderTest, DrawsTwoSourcesWithOffsetsAndUserUniforms) {
       QuadIndices, affine::Identity(),
       {.Mode = CompositeModeCopy, .DstRegion = {0, 0, 8, 2}, .SrcRegion = {0, 0, 16, 16}});
 
-  std::vector<uint32_t> want;
+  drivertest::Pixels want;
   for (int y = 0; y < 2; y++) {
-    for (int x = 0; x < 8; x++) want.push_back(Pixel(64, static_cast<uint8_t>((x + 4) * 16), 0, 255));
+    for (int x = 0; x < 8; x++) want.push_back({64, static_cast<uint8_t>((x + 4) * 16), 0, 255});
   }
   EXPECT_EQ(Read(*dst), want);
   shader->Dispose();
@@ -191,7 +159,8 @@ TEST_F(CustomDrawTest, AnArrayOfIntsStopsTheDrawWithItsName) {
     offsets.push_back(240);
     return shaderir::hlsl::Output{OffsetShader(offsets), offsets};
   });
-  auto s = graphics_.NewShader(Program({{BasicType::Vec4}, Type{BasicType::Array, {{BasicType::Int}}, 3}}));
+  auto s = graphics_.NewShader(
+      drivertest::CustomProgram({{BasicType::Vec4}, Type{BasicType::Array, {{BasicType::Int}}, 3}}));
   ASSERT_TRUE(s) << s.error().Message();
   const std::vector<std::vector<float>> uniforms = {{1, 0, 0, 0}, {1, 2, 3}};
   EXPECT_EQ(base::PanicMessage([&] { (void)Draw((*s)->ID(), uniforms); }),

@@ -130,6 +130,23 @@ base::Result<graphicsdriver::Image*> CountingGraphics::NewScreenFramebufferImage
   return wrap(inner_.NewScreenFramebufferImage(width, height));
 }
 
+std::vector<bool> CountingGraphics::FullscreenCalls() const {
+  std::lock_guard lock(fullscreenM_);
+  return fullscreenCalls_;
+}
+
+void CountingGraphics::SetFullscreen(bool fullscreen) {
+  {
+    std::lock_guard lock(fullscreenM_);
+    fullscreenCalls_.push_back(fullscreen);
+  }
+  inner_.SetFullscreen(fullscreen);
+}
+
+void CountingGraphics::SetWindow(uintptr_t window) {
+  if (auto* setter = dynamic_cast<graphicsdriver::WindowSetter*>(&inner_)) setter->SetWindow(window);
+}
+
 base::Result<> CountingGraphics::Reset() {
   lost_ = false;
   return inner_.Initialize();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
@@ -39,10 +40,13 @@ class GLEnvironment : public testing::Environment {
   static CountingGraphics& Driver();
 };
 
-// Forwards every call to the OpenGL driver and counts flushes, draw calls
-// and read-backs. It can answer NeedsRestoring true and report its textures
-// lost, as a driver of a device that loses them would.
-class CountingGraphics final : public graphicsdriver::Graphics, public graphicsdriver::Resetter {
+// Forwards every call to a driver (the environment's: the OpenGL driver),
+// counts flushes, draw calls and read-backs and keeps what the window layer
+// tells it of fullscreen. It can answer NeedsRestoring true and report its
+// textures lost, as a driver of a device that loses them would.
+class CountingGraphics final : public graphicsdriver::Graphics,
+                               public graphicsdriver::Resetter,
+                               public graphicsdriver::WindowSetter {
  public:
   explicit CountingGraphics(graphicsdriver::Graphics& inner) : inner_(inner) {}
 
@@ -62,6 +66,8 @@ class CountingGraphics final : public graphicsdriver::Graphics, public graphicsd
   void SetTracing(bool on) { tracing_ = on; }
   // The lines kept since the last call.
   std::vector<std::string> TakeTrace() { return std::exchange(trace_, {}); }
+  // The argument of every SetFullscreen so far, in order.
+  std::vector<bool> FullscreenCalls() const;
 
   base::Result<> Begin() override;
   base::Result<> DrawTriangles(graphicsdriver::ImageID dstID, const graphicsdriver::Bindings& bindings,
@@ -80,11 +86,13 @@ class CountingGraphics final : public graphicsdriver::Graphics, public graphicsd
   base::Result<graphicsdriver::Shader*> NewShader(std::shared_ptr<const shaderir::Program> program) override {
     return inner_.NewShader(std::move(program));
   }
-  void SetFullscreen(bool fullscreen) override { inner_.SetFullscreen(fullscreen); }
+  void SetFullscreen(bool fullscreen) override;
   void SetTransparent(bool transparent) override { inner_.SetTransparent(transparent); }
   base::Result<> SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) override;
   void SetVsyncEnabled(bool enabled) override { inner_.SetVsyncEnabled(enabled); }
   base::Result<> Reset() override;
+  // Hands the window on to a driver that takes it.
+  void SetWindow(uintptr_t window) override;
 
  private:
   class CountingImage;
@@ -96,6 +104,9 @@ class CountingGraphics final : public graphicsdriver::Graphics, public graphicsd
   bool lost_ = false;
   bool tracing_ = false;
   std::vector<std::string> trace_;
+  // The window layer calls on the main thread, the tests read on theirs.
+  mutable std::mutex fullscreenM_;
+  std::vector<bool> fullscreenCalls_;
 };
 
 }  // namespace veskel::restorable

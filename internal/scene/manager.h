@@ -1,0 +1,281 @@
+// The scene manager: stands between the game shell and the scenes. It owns
+// the current scene and the one that is to replace it, runs the black fade
+// between scenes and before the program ends, draws the scenes (a tall
+// portrait screen through an offscreen image of bounded size), holds the
+// widgets above the scenes, relays platform requests and files their
+// answers, and keeps the settings, the permanent data, the project's game
+// data, the build's tags and the last saved progress. One Manager exists per
+// run; everything runs on the frame-loop thread except the Respond
+// operations, which only queue an answer.
+//
+//   scene::Manager m(960, 540, 30, poster, "1.3.0", services);
+//   m.Init(requester, project, progress, settings, permanent);
+//   m.SetLanguage(tag);  m.SetLocalStorage(&storage);  m.SetTags(tags);
+//   m.InitScene(std::move(initialScene));
+//   // every tick:  m.UpdateInput();  if (auto r = m.Update(); !r) return r;
+//   // every frame: m.Draw(screen);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal/languagetag/languagetag.h"
+#include "internal/scene/request.h"
+#include "internal/scene/scene.h"
+#include "internal/scene/scene_manager.h"
+#include "internal/scene/settings.h"
+
+namespace data {
+struct Credits;
+struct Project;
+}  // namespace data
+
+namespace input {
+class State;
+}
+
+namespace veskel {
+enum CursorMode : int;
+}
+
+namespace scene {
+
+// The window and the services outside the scenes that the manager drives.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual bool IsFullscreen() = 0;
+  virtual void SetFullscreen(bool fullscreen) = 0;
+  virtual void SetWindowTitle(const std::string& title) = 0;
+  virtual void SetCursorMode(veskel::CursorMode mode) = 0;
+  // The audio manager's volume factors of the settings, volume / 100.
+  virtual void SetBGMVolume(int64_t volume) = 0;
+  virtual void SetSEVolume(int64_t volume) = 0;
+  // The asset store's choice of censored images.
+  virtual void SetCensored(bool censored) = 0;
+};
+
+// How the loading indicator looks, drawn with the ticks it has waited.
+class LoadingIndicator {
+ public:
+  virtual ~LoadingIndicator() = default;
+  virtual void Draw(veskel::Image& screen, int64_t count) = 0;
+};
+
+// A widget held above the scenes: the landscape settings overlay, the
+// yes/no overlay, the news and the more-games popups.
+class ManagerWidget {
+ public:
+  virtual ~ManagerWidget() = default;
+  // The widget's answer is not used: every widget gets the input.
+  virtual void HandleInput(int64_t offsetX, int64_t offsetY, int64_t screenWidth) = 0;
+  virtual void Update() = 0;
+  virtual void Draw(veskel::Image& screen) = 0;
+  // Shown or still fading out: the scene stands still meanwhile.
+  virtual bool Visible() const = 0;
+  // Done for good (a news popup after its fade-out): the manager drops it.
+  virtual bool Closed() const { return false; }
+};
+
+// The widgets' places, in the order in which they take input and update.
+enum class WidgetSlot : int { MoreGamesPopup = 0, NewsPopup = 1, SettingsOverlay = 2, Overlay = 3 };
+
+struct ManagerServices {
+  Host* Platform = nullptr;
+  input::State* Input = nullptr;
+  // Optional: without it the indicator pauses the scene but draws nothing.
+  LoadingIndicator* Loading = nullptr;
+  scene::Flags Flags;
+};
+
+// The default number of ticks of a fade between scenes.
+inline constexpr int64_t FadingCount = 30;
+
+class Manager final : public SceneManager, public Responder {
+ public:
+  // The first scene fades in over `fadingInCount` ticks. Sets the input
+  // state's landscape flag from the size.
+  Manager(int64_t logicalWidth, int64_t logicalHeight, int64_t fadingInCount, TaskPoster& taskPoster,
+          std::string buildVersion, ManagerServices services);
+  ~Manager() override;
+  Manager(const Manager&) = delete;
+  Manager& operator=(const Manager&) = delete;
+
+  // Once loading has finished: decodes the stored permanent data and
+  // settings (absent or empty: defaults; undecodable bytes stop the
+  // program, as the loader checked them), keeps the requester and the
+  // project, then applies the settings (volumes, gamepad style,
+  // fullscreen).
+  void Init(Requester& requester, const data::Project& project, std::optional<std::vector<uint8_t>> progress,
+            const std::optional<std::vector<uint8_t>>& settings, const std::optional<std::vector<uint8_t>>& permanent);
+  void SetNewsURL(std::string url) { newsURL_ = std::move(url); }
+  void SetPrivacyPolicyURL(std::string url) { privacyPolicyURL_ = std::move(url); }
+  // The project's language of the normalised tag, else its first language,
+  // becomes the interface language; the window title becomes the game's
+  // name in it ("(No Title)" when empty). Returns the tag used.
+  languagetag::Language SetLanguage(const languagetag::Language& tag);
+  void SetLocalStorage(LocalStorage* storage) { localStorage_ = storage; }
+  // Keeps the tags; "censored" chooses the asset store's censored images.
+  void SetTags(std::vector<std::string> tags);
+  // The first current scene; a second call stops the program.
+  void InitScene(std::unique_ptr<Scene> scene);
+
+  // The logical size changed: the current scene is resized.
+  void SetScreenSize(int64_t logicalWidth, int64_t logicalHeight);
+  // Advances the input state by one tick and shows or hides the cursor.
+  void UpdateInput();
+  // One tick; RegularTermination once the program is to end.
+  base::Result<> Update();
+  void Draw(veskel::Image& screen);
+
+  // Scene control. A switch asked for while a fade runs is dropped.
+  void GoToWithFading(std::unique_ptr<Scene> next, int64_t fadingOutCount, int64_t fadingInCount);
+  void GoTo(std::unique_ptr<Scene> next) { GoToWithFading(std::move(next), 0, 0); }
+  // Fades out over 30 ticks, then Update ends the program.
+  void Quit();
+
+  // The widgets above the scenes.
+  void ShowWidget(WidgetSlot slot, std::unique_ptr<ManagerWidget> widget);
+  ManagerWidget* Widget(WidgetSlot slot) const { return widgets_[static_cast<size_t>(slot)].get(); }
+  // Pauses scenes, widgets and fades until the answer of that request has
+  // been taken (a news link's store or address request).
+  void WaitForResult(int64_t requestID) { waitingRequestID_ = requestID; }
+
+  // Queries.
+  int64_t LogicalWidth() const { return logicalWidth_; }
+  const data::Credits& Credits() const { return *credits_; }
+  const std::vector<uint8_t>& Progress() const { return progress_; }
+  bool HasProgress() const { return !progress_.empty(); }
+  bool HasExtraBottomGrid() const { return logicalHeight_ >= 960; }
+  bool QuickPlayEnabled() const { return flags_.QuickPlay; }
+  const std::string& NewsURL() const { return newsURL_; }
+  const std::string& PrivacyPolicyURL() const { return privacyPolicyURL_; }
+  // The news service's local storage and task poster.
+  LocalStorage* Storage() const { return localStorage_; }
+  TaskPoster& Tasks() const { return taskPoster_; }
+  const std::string& BuildVersion() const { return buildVersion_; }
+
+  // Settings. Every change saves the whole record.
+  int64_t BGMVolume() const { return 100 - settings_.BGMMute; }
+  int64_t SEVolume() const { return 100 - settings_.SEMute; }
+  bool VibrationEnabled() const { return !settings_.VibrationDisabled; }
+  std::string GamepadStyle() const;
+  void RequestSaveVolume(int64_t seVolume, int64_t bgmVolume);
+  void RequestSaveVibrationEnabled(int64_t requestID, bool vibrationEnabled);
+  void RequestSaveGamepadStyle(std::string gamepadStyle);
+  // Only a landscape screen switches; the window's new state is saved.
+  void SetFullscreen(bool fullscreen);
+
+  // Requests that only the scenes and the news links make.
+  void RequestChangeLanguage(const std::string& lang);
+  // `newsJSON`: the news record in JSON. Shows the loading indicator.
+  void RequestOpenStore(int64_t requestID, std::vector<uint8_t> newsJSON);
+  void RequestPreloadStore(std::vector<uint8_t> newsJSON);
+  void RequestTerminateGame();
+
+  // SceneManager.
+  int64_t ExperimentGroup() const override { return experimentGroup_; }
+  const data::Game* Game() const override { return game_.get(); }
+  bool HasTag(std::string_view tag) const override;
+  bool InterstitialAdsLoaded() const override { return interstitialAdsLoaded_; }
+  bool IsLandscapeMode() const override { return logicalWidth_ >= logicalHeight_; }
+  Size OffscreenSize() const override;
+  std::string PlayMode() const override { return flags_.PlayMode; }
+  bool RewardedAdsLoaded() const override { return rewardedAdsLoaded_; }
+  int64_t LogicalHeight() const override { return logicalHeight_; }
+  int64_t BottomOffset() const override { return HasExtraBottomGrid() ? 48 : 0; }
+  bool CanSaveProgress() const override { return !IsUIActive(); }
+  void SetProgress(std::vector<uint8_t> progress) override { progress_ = std::move(progress); }
+  int64_t GenerateRequestID() override { return ++lastRequestID_; }
+  std::optional<RequestResult> ReceiveResultIfExists(int64_t id) override;
+  void RequestAdsInitialize() override;
+  void RequestCreditPostPopup(int64_t requestID) override;
+  void RequestInterstitialAds(int64_t requestID, bool forceAds) override;
+  void RequestOpenApp(int64_t requestID, const std::string& key, const std::string& value) override;
+  void RequestOpenReview(int64_t requestID) override;
+  void RequestOpenURL(int64_t requestID, const std::string& url) override;
+  void RequestReview() override;
+  void RequestRewardedAds(int64_t requestID, bool forceAds) override;
+  void RequestSaveProgress(int64_t requestID, std::vector<uint8_t> data) override;
+  void RequestSendAnalytics(const std::string& key, const std::string& value) override;
+  void RequestShareImage(int64_t requestID, const std::string& title, const std::string& message,
+                         std::vector<uint8_t> image) override;
+  void RequestUnlockAchievement(const std::string& key) override;
+  int64_t PermanentVariableValue(int64_t id) override;
+  void RequestSavePermanentVariable(int64_t requestID, int64_t permanentVariableID, int64_t value) override;
+  std::optional<MinigameData> PermanentMinigame(int64_t id) const override;
+  void RequestSavePermanentMinigame(int64_t requestID, int64_t minigameID, int64_t score,
+                                    int64_t lastActiveAt) override;
+  void Vibrate(input::VibrateType type) override;
+
+  // Responder: from any thread.
+  void RespondSaveProgress(int64_t id, std::optional<base::Error> err) override;
+  void RespondSaveSettings(int64_t id, std::optional<base::Error> err) override;
+  void RespondSavePermanent(int64_t id, std::optional<base::Error> err) override;
+  void RespondInterstitialAds(int64_t id, bool success) override;
+  void RespondRewardedAds(int64_t id, bool success) override;
+  void RespondOpenURL(int64_t id) override;
+  void RespondOpenApp(int64_t id) override;
+  void RespondOpenStore(int64_t id) override;
+  void RespondOpenReview(int64_t id) override;
+  void RespondShareImage(int64_t id, std::optional<base::Error> err) override;
+  void RespondCreditPostPopup(int64_t id) override;
+
+ private:
+  Requester& TheRequester() const;
+  // Queues an answer; from any thread.
+  void Deliver(RequestResult result);
+  // Takes at most one queued answer: files it and applies its effects.
+  base::Result<> TakeResult();
+  bool IsUIActive() const;
+  void SaveSettings(int64_t requestID);
+  void SavePermanent(int64_t requestID);
+  void ApplySettings();
+  void DrawImpl(veskel::Image& screen);
+  void DrawFade(veskel::Image& screen) const;
+
+  int64_t logicalWidth_, logicalHeight_;
+  TaskPoster& taskPoster_;
+  std::string buildVersion_;
+  Host& host_;
+  input::State& input_;
+  LoadingIndicator* loadingLook_;
+  Flags flags_;
+  Requester* requester_ = nullptr;
+  std::unique_ptr<Scene> current_, next_;
+  int64_t fadingInCountMax_, fadingInCount_;
+  int64_t fadingOutCountMax_ = 0, fadingOutCount_ = 0;
+  bool quit_ = false;
+
+  int64_t lastRequestID_ = 0, waitingRequestID_ = 0;
+  // Answers queued by the Respond operations, taken one per tick.
+  std::mutex arrivedMutex_;
+  std::deque<RequestResult> arrived_;
+  std::map<int64_t, RequestResult> results_;
+  // The ticks the loading indicator has shown; none while it is not shown.
+  std::optional<int64_t> loading_;
+  std::array<std::unique_ptr<ManagerWidget>, 4> widgets_;
+
+  int64_t version_ = 0;
+  std::shared_ptr<const data::Game> game_;
+  std::shared_ptr<const data::Credits> credits_;
+  std::vector<uint8_t> progress_;
+  Settings settings_;
+  Permanent permanent_;
+  std::vector<std::string> tags_;
+  int64_t experimentGroup_ = 0;
+  bool interstitialAdsLoaded_ = false, rewardedAdsLoaded_ = false;
+  std::string newsURL_, privacyPolicyURL_;
+  LocalStorage* localStorage_ = nullptr;
+  std::shared_ptr<veskel::Image> offscreen_;
+};
+
+}  // namespace scene

@@ -1,0 +1,106 @@
+#include "internal/scene/scripted.h"
+
+#include "base/fatal.h"
+#include "base/format.h"
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/writer.h"
+#include "veskel/image.h"
+
+namespace scene {
+
+void ScriptedHost::SetFullscreen(bool on) {
+  ++fullscreenSwitches;
+  if (!refuseFullscreen) fullscreen = on;
+}
+
+void RecordingRequester::RequestChangeLanguage(int64_t requestID, const std::string& lang) {
+  Log(base::Sprintf("change language %d %s", requestID, lang));
+}
+void RecordingRequester::RequestCreditPostPopup(int64_t requestID) {
+  Log(base::Sprintf("credit post popup %d", requestID));
+}
+void RecordingRequester::RequestInterstitialAds(int64_t requestID, bool forceAds) {
+  Log(base::Sprintf("interstitial ads %d %t", requestID, forceAds));
+}
+void RecordingRequester::RequestOpenApp(int64_t requestID, const std::string& appName, const std::string& appData) {
+  Log(base::Sprintf("open app %d %s %s", requestID, appName, appData));
+}
+void RecordingRequester::RequestOpenReview(int64_t requestID) { Log(base::Sprintf("open review %d", requestID)); }
+void RecordingRequester::RequestOpenStore(int64_t requestID, std::vector<uint8_t> data) {
+  Log(base::Sprintf("open store %d %s", requestID, std::string(data.begin(), data.end())));
+}
+void RecordingRequester::RequestOpenURL(int64_t requestID, const std::string& url) {
+  Log(base::Sprintf("open url %d %s", requestID, url));
+}
+void RecordingRequester::RequestPreloadStore(std::vector<uint8_t> data) {
+  Log("preload store " + std::string(data.begin(), data.end()));
+}
+void RecordingRequester::RequestRewardedAds(int64_t requestID, bool forceAds) {
+  Log(base::Sprintf("rewarded ads %d %t", requestID, forceAds));
+}
+void RecordingRequester::RequestSavePermanent(int64_t requestID, std::vector<uint8_t> data) {
+  Log(base::Sprintf("save permanent %d", requestID));
+  savedPermanent.push_back(std::move(data));
+}
+void RecordingRequester::RequestSaveProgress(int64_t requestID, std::vector<uint8_t> data) {
+  Log(base::Sprintf("save progress %d %d bytes", requestID, static_cast<int64_t>(data.size())));
+}
+void RecordingRequester::RequestSaveSettings(int64_t requestID, std::vector<uint8_t> data) {
+  Log(base::Sprintf("save settings %d", requestID));
+  savedSettings.push_back(std::move(data));
+}
+void RecordingRequester::RequestSendAnalytics(const std::string& eventName, const std::string& value) {
+  Log(base::Sprintf("send analytics %s %s", eventName, value));
+}
+void RecordingRequester::RequestShareImage(int64_t requestID, const std::string& title, const std::string& message,
+                                           std::vector<uint8_t> image) {
+  Log(base::Sprintf("share image %d %s %s %d bytes", requestID, title, message, static_cast<int64_t>(image.size())));
+}
+
+void ColourScene::Draw(veskel::Image& screen) {
+  screen.Fill(colour_);
+  drawnSize = screen.Size();
+}
+
+void ColourScene::Resize(int64_t width, int64_t height) {
+  if (log_ != nullptr) log_->push_back(base::Sprintf("%s resize %dx%d", name_, width, height));
+}
+
+base::Result<> ColourScene::Update(Manager& manager) {
+  if (log_ != nullptr) log_->push_back(name_ + " update");
+  if (OnUpdate) return OnUpdate(manager);
+  return {};
+}
+
+}  // namespace scene
+
+namespace scene {
+
+data::Project TestProject(int64_t version, const std::vector<std::pair<std::string, std::string>>& names) {
+  data::Project project;
+  project.Version = version;
+  project.Game = std::make_shared<data::Game>();
+  project.Game->System = std::make_shared<data::System>();
+  if (names.empty()) return project;
+  // The text table {id: {"data": {tag: text}}} with the one text, as a
+  // project file holds it.
+  const data::UUID id(data::UUID::Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  easymsgpack::Writer writer;
+  writer.WriteMapHeader(1);
+  (void)id.EncodeMsgpack(writer);
+  writer.WriteMapHeader(1);
+  writer.WriteString("data");
+  writer.WriteMapHeader(names.size());
+  for (const auto& [tag, name] : names) {
+    writer.WriteString(tag);
+    writer.WriteString(name);
+  }
+  auto texts = std::make_shared<data::Texts>();
+  easymsgpack::Reader reader(writer.bytes());
+  if (base::Result<> read = texts->DecodeMsgpack(reader); !read) base::Fatalf("scene: TestProject: %v", read.error());
+  project.Game->Texts = std::move(texts);
+  project.Game->System->GameName = id;
+  return project;
+}
+
+}  // namespace scene
