@@ -44,18 +44,18 @@ bool ContainsLabel(const data::CommandList& list) {
 
 }  // namespace
 
-CommandIterator::CommandIterator() : commands_(std::make_shared<const data::CommandList>()) {}
+CommandIterator::CommandIterator() { saved_.Commands = std::make_shared<const data::CommandList>(); }
 
 base::Result<CommandIterator> CommandIterator::New(std::shared_ptr<const data::CommandList> commands,
                                                    const Context& context) {
   CommandIterator it;
-  if (commands) it.commands_ = std::move(commands);
+  if (commands) it.saved_.Commands = std::move(commands);
   Position at;
   at.size = 1;
-  if (!it.RecordLabels(*it.commands_, at)) {
+  if (!it.RecordLabels(*it.saved_.Commands, at)) {
     base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", kMaxIndentation);
   }
-  it.position_.size = 1;
+  it.saved_.Cursor.size = 1;
   if (base::Result<> adjusted = it.Adjust(context); !adjusted) return base::Fail(adjusted.error());
   return it;
 }
@@ -86,7 +86,7 @@ bool CommandIterator::RecordLabels(const data::CommandList& list, Position& at) 
 }
 
 const data::CommandList& CommandIterator::ListAt(const Position& position, int size) const {
-  const data::CommandList* list = commands_.get();
+  const data::CommandList* list = saved_.Commands.get();
   for (int i = 0; i + 1 < size; i += 2) {
     const data::Command& owner = (*list)[position.indices[static_cast<size_t>(i)]];
     const size_t branch = position.indices[static_cast<size_t>(i + 1)];
@@ -101,38 +101,38 @@ const data::Command* CommandIterator::CommandAt(const Position& position, int si
 
 const data::Command& CommandIterator::Command() const {
   if (IsTerminated()) base::Fatal("commanditerator: Command called on an ended list");
-  return *CommandAt(position_, position_.size);
+  return *CommandAt(saved_.Cursor, saved_.Cursor.size);
 }
 
 void CommandIterator::End() {
-  position_.size = 0;
+  saved_.Cursor.size = 0;
   ++counter_;
-  terminating_ = false;
+  saved_.Terminating = false;
 }
 
 void CommandIterator::Next() {
-  if (terminating_) {
+  if (saved_.Terminating) {
     End();
     return;
   }
-  ++position_.indices[static_cast<size_t>(position_.size - 1)];
+  ++saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size - 1)];
   ++counter_;
 }
 
 void CommandIterator::Enter(int64_t branch) {
-  if (terminating_) {
+  if (saved_.Terminating) {
     End();
     return;
   }
-  if (position_.size + 2 > kMaxIndicesSize) {
+  if (saved_.Cursor.size + 2 > kMaxIndicesSize) {
     base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", kMaxIndentation);
   }
   // A branch index a position cannot hold names a branch no command has.
   const bool representable = branch >= 0 && branch < kMaxListLength;
-  position_.indices[static_cast<size_t>(position_.size)] =
+  saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size)] =
       static_cast<uint16_t>(representable ? branch : kMaxListLength);
-  position_.indices[static_cast<size_t>(position_.size + 1)] = 0;
-  position_.size += 2;
+  saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size + 1)] = 0;
+  saved_.Cursor.size += 2;
   ++counter_;
 }
 
@@ -151,8 +151,8 @@ base::Result<> CommandIterator::Choose(int64_t branch, const Context& context) {
 }
 
 base::Result<> CommandIterator::Rewind(const Context& context) {
-  position_.size = 1;
-  position_.indices[0] = 0;
+  saved_.Cursor.size = 1;
+  saved_.Cursor.indices[0] = 0;
   ++counter_;
   return Adjust(context);
 }
@@ -163,27 +163,27 @@ base::Result<> CommandIterator::Adjust(const Context& context) {
       return base::Fail("commanditerator: loop without executable commands: no command reached in %d steps",
                         kMaxStepsPerMove);
     }
-    if (position_.size == 0) return {};
-    const data::CommandList& list = ListAt(position_, position_.size);
-    const size_t index = position_.last();
+    if (saved_.Cursor.size == 0) return {};
+    const data::CommandList& list = ListAt(saved_.Cursor, saved_.Cursor.size);
+    const size_t index = saved_.Cursor.last();
     if (index >= Reachable(list)) {
-      if (position_.size == 1) {
-        position_.size = 0;
+      if (saved_.Cursor.size == 1) {
+        saved_.Cursor.size = 0;
         ++counter_;
         return {};
       }
-      if (CommandAt(position_, position_.size - 2)->Name == data::CommandNameLoop) {
+      if (CommandAt(saved_.Cursor, saved_.Cursor.size - 2)->Name == data::CommandNameLoop) {
         if (base::Result<> continued = ContinueLoop(context); !continued) return continued;
         continue;
       }
-      position_.size -= 2;
-      ++position_.indices[static_cast<size_t>(position_.size - 1)];
+      saved_.Cursor.size -= 2;
+      ++saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size - 1)];
       ++counter_;
       continue;
     }
     const data::Command* command = &list[index];
     if (command->IsNull) {  // does nothing: step over it
-      ++position_.indices[static_cast<size_t>(position_.size - 1)];
+      ++saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size - 1)];
       ++counter_;
       continue;
     }
@@ -209,8 +209,8 @@ base::Result<> CommandIterator::Adjust(const Context& context) {
 }
 
 int CommandIterator::EnclosingLoop() const {
-  for (int size = position_.size - 2; size >= 1; size -= 2) {
-    if (CommandAt(position_, size)->Name == data::CommandNameLoop) return size;
+  for (int size = saved_.Cursor.size - 2; size >= 1; size -= 2) {
+    if (CommandAt(saved_.Cursor, size)->Name == data::CommandNameLoop) return size;
   }
   return 0;
 }
@@ -247,8 +247,8 @@ base::Result<> CommandIterator::EnterOrLeave(bool run) {
 
 base::Result<> CommandIterator::StartLoop(const Context& context, const data::Command& loop) {
   const data::CommandArgsLoop& args = LoopArgs(loop);
-  std::string id = position_.Id();
-  if (auto old = loop_range_states_.find(id); old != loop_range_states_.end()) loop_range_states_.erase(old);
+  std::string id = saved_.Cursor.Id();
+  saved_.LoopRangeStates.erase(id);
   const int64_t delta = args.Delta;
   bool run = false;
   if (args.Type == "range") {
@@ -271,7 +271,7 @@ base::Result<> CommandIterator::StartLoop(const Context& context, const data::Co
     }
     if (base::Result<> set = SetLoopVariable(context, args, start); !set) return set;
     const int64_t stop = args.EndIncluded ? Plus(end, delta > 0 ? 1 : -1) : end;
-    loop_range_states_.emplace(std::move(id), LoopRangeState{stop, start});
+    saved_.LoopRangeStates.emplace(std::move(id), LoopRangeState{stop, start});
     run = (start < stop && delta > 0) || (stop < start && delta < 0);
   } else if (args.Type == "table") {
     const int64_t n = context.Tables.TableRecordsCount(args.Name);
@@ -280,7 +280,7 @@ base::Result<> CommandIterator::StartLoop(const Context& context, const data::Co
       base::Result<int64_t> record = context.Tables.TableRecordID(args.Name, first);
       if (!record) return base::Fail(record.error());
       if (base::Result<> set = SetLoopVariable(context, args, *record); !set) return set;
-      loop_range_states_.emplace(std::move(id), LoopRangeState{delta < 1 ? 0 : n - 1, first});
+      saved_.LoopRangeStates.emplace(std::move(id), LoopRangeState{delta < 1 ? 0 : n - 1, first});
       run = true;
     }
   } else if (args.Type == "infinite" || args.Type == "condition") {
@@ -294,15 +294,15 @@ base::Result<> CommandIterator::StartLoop(const Context& context, const data::Co
 base::Result<> CommandIterator::ContinueLoop(const Context& context) {
   const int size = EnclosingLoop();
   if (size == 0) return base::Fail("commanditerator: continue command without loop");
-  position_.size = size;
+  saved_.Cursor.size = size;
   ++counter_;
-  const data::CommandArgsLoop& args = LoopArgs(*CommandAt(position_, size));
+  const data::CommandArgsLoop& args = LoopArgs(*CommandAt(saved_.Cursor, size));
   const int64_t delta = args.Delta;
   bool run = false;
   if (args.Type == "range" || args.Type == "table") {
-    const std::string id = position_.Id();
-    auto state = loop_range_states_.find(id);
-    if (state == loop_range_states_.end()) return base::Fail("commanditerator: no state for the loop at %s", id);
+    const std::string id = saved_.Cursor.Id();
+    auto state = saved_.LoopRangeStates.find(id);
+    if (state == saved_.LoopRangeStates.end()) return base::Fail("commanditerator: no state for the loop at %s", id);
     LoopRangeState& s = state->second;
     if (args.Type == "range") {
       s.CurrentValue = Plus(s.CurrentValue, delta);
@@ -328,23 +328,23 @@ base::Result<> CommandIterator::ContinueLoop(const Context& context) {
 base::Result<> CommandIterator::BreakLoop() {
   const int size = EnclosingLoop();
   if (size == 0) return base::Fail("commanditerator: break command without loop");
-  position_.size = size;
+  saved_.Cursor.size = size;
   ++counter_;
   Next();
   return {};
 }
 
 base::Result<> CommandIterator::Jump(const Position& label, std::string_view name) {
-  if (terminating_) {
+  if (saved_.Terminating) {
     End();
     return {};
   }
   // The first level at which the goto's path and the label's part ways;
   // every command on the label's path from there down must not be a loop.
   int level = 0;
-  while (level + 1 < position_.size && level + 1 < label.size &&
-         position_.indices[static_cast<size_t>(level)] == label.indices[static_cast<size_t>(level)] &&
-         position_.indices[static_cast<size_t>(level + 1)] == label.indices[static_cast<size_t>(level + 1)]) {
+  while (level + 1 < saved_.Cursor.size && level + 1 < label.size &&
+         saved_.Cursor.indices[static_cast<size_t>(level)] == label.indices[static_cast<size_t>(level)] &&
+         saved_.Cursor.indices[static_cast<size_t>(level + 1)] == label.indices[static_cast<size_t>(level + 1)]) {
     level += 2;
   }
   for (int owner = level; owner + 1 < label.size; owner += 2) {
@@ -352,7 +352,7 @@ base::Result<> CommandIterator::Jump(const Position& label, std::string_view nam
       return base::Fail("commanditerator: goto into a loop from outside is forbidden: label: %s", name);
     }
   }
-  position_ = label;
+  saved_.Cursor = label;
   ++counter_;
   return {};
 }

@@ -78,20 +78,20 @@ class CommandIterator {
   // Back to the first command; loop states and the terminating flag stay.
   base::Result<> Rewind(const Context& context);
 
-  bool IsTerminated() const { return position_.size == 0; }
+  bool IsTerminated() const { return saved_.Cursor.size == 0; }
   // Ends the list at once.
   void Terminate();
   // The running command may finish; the next move ends the list.
   void TerminateGracefully() {
-    if (!IsTerminated()) terminating_ = true;
+    if (!IsTerminated()) saved_.Terminating = true;
   }
-  bool terminating() const { return terminating_; }
+  bool terminating() const { return saved_.Terminating; }
   // Grows on every change of position.
   int64_t Counter() const { return counter_; }
 
-  const Position& position() const { return position_; }
-  const std::map<std::string, LoopRangeState, std::less<>>& loop_range_states() const { return loop_range_states_; }
-  const data::CommandList& commands() const { return *commands_; }
+  const Position& position() const { return saved_.Cursor; }
+  const std::map<std::string, LoopRangeState, std::less<>>& loop_range_states() const { return saved_.LoopRangeStates; }
+  const data::CommandList& commands() const { return *saved_.Commands; }
 
   // {"indices", "commands", "terminating", "loopRangeStates"}.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -123,10 +123,17 @@ class CommandIterator {
   // position can hold.
   bool RecordLabels(const data::CommandList& list, Position& at);
 
-  Position position_;
-  std::shared_ptr<const data::CommandList> commands_;
-  bool terminating_ = false;
-  std::map<std::string, LoopRangeState, std::less<>> loop_range_states_;
+  // What is saved, in its saved order (the table is in saved_form.cpp).
+  struct Saved {
+    Position Cursor;
+    std::shared_ptr<const data::CommandList> Commands;
+    bool Terminating = false;
+    std::map<std::string, LoopRangeState, std::less<>> LoopRangeStates;
+
+    static constexpr auto MsgpackFields();
+  };
+
+  Saved saved_;
   std::map<std::string, Position, std::less<>> labels_;
   int64_t counter_ = 0;
 };

@@ -31,23 +31,23 @@ class I {
   void Set(double value, int64_t count, std::string_view tween_type);
   // One tick: the ticks left go down by one, never below 0.
   void Update() {
-    if (count_ > 0) --count_;
+    if (saved_.Count > 0) --saved_.Count;
   }
   // The value now. A running course of an unknown kind stops the program
   // with "interpolation: unsupported tweenType <kind>".
   double Current() const;
-  bool IsChanging() const { return count_ > 0; }
+  bool IsChanging() const { return saved_.Count > 0; }
   // Moves the whole course (start and end) by `value`.
   void Shift(double value) {
-    src_ += value;
-    dst_ += value;
+    saved_.Src += value;
+    saved_.Dst += value;
   }
-  double Dst() const { return dst_; }
+  double Dst() const { return saved_.Dst; }
 
-  double src() const { return src_; }
-  int64_t count() const { return count_; }
-  int64_t max_count() const { return max_count_; }
-  const std::string& tween_type() const { return tween_type_; }
+  double src() const { return saved_.Src; }
+  int64_t count() const { return saved_.Count; }
+  int64_t max_count() const { return saved_.MaxCount; }
+  const std::string& tween_type() const { return saved_.TweenType; }
 
   // {"src", "dst", "count", "maxCount", "tweenType"} in that order.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -60,14 +60,26 @@ class I {
  private:
   friend I New(double value);
   enum class Kind : uint8_t { kLinear, kEaseIn, kEaseOut, kEaseInEaseOut, kUnknown };
+  static Kind KindOf(std::string_view tween_type);
+  // Sets the kind; empty is "linear".
   void SetKind(std::string_view tween_type);
 
-  double src_ = 0;
-  double dst_ = 0;
-  int64_t count_ = 0;
-  int64_t max_count_ = 0;
-  std::string tween_type_;
-  Kind kind_ = Kind::kUnknown;  // follows tween_type_
+  // What is saved, in its saved order (the table is in interpolation.cpp).
+  struct Saved {
+    double Src = 0;
+    double Dst = 0;
+    int64_t Count = 0;
+    int64_t MaxCount = 0;
+    std::string TweenType;
+
+    // After a read: an empty kind is "linear".
+    base::Result<> DefaultKind();
+    static constexpr auto MsgpackFields();
+    friend bool operator==(const Saved&, const Saved&) = default;
+  };
+
+  Saved saved_;
+  Kind kind_ = Kind::kUnknown;  // follows saved_.TweenType
 };
 
 // A value at rest at `value`, with no kind yet.

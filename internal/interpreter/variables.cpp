@@ -1,7 +1,6 @@
 #include "internal/interpreter/variables.h"
 
-#include "internal/easymsgpack/decoder.h"
-#include "internal/easymsgpack/encoder.h"
+#include "internal/easymsgpack/codec.h"
 
 namespace interpreter {
 namespace {
@@ -60,87 +59,110 @@ std::unique_ptr<InterpreterVariables> Clone(const InterpreterVariables* variable
   return std::make_unique<InterpreterVariables>(*variables);
 }
 
-base::Result<> InterpreterVariables::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
-  enc.BeginMap();
-  enc.EncodeString("numbers");
-  enc.BeginArray();
-  for (int64_t number : numbers) enc.EncodeInt64(number);
-  enc.EndArray();
-  enc.EncodeString("localizedStrings");
-  enc.BeginArray();
-  for (const data::UUID& id : localized_strings) enc.EncodeString(id.String());
-  enc.EndArray();
-  enc.EncodeString("strings");
-  enc.BeginArray();
-  for (const std::string& text : strings) enc.EncodeString(text);
-  enc.EndArray();
-  enc.EndMap();
-  return enc.Flush();
+// The three lists of the saved forms: numbers in the nine-byte form, text ids
+// as their texts. Read element by element with the reader's failures as
+// they are; nil reads as an empty list.
+struct VariableListForm {
+  static base::Result<> Read(easymsgpack::Reader& reader, std::vector<int64_t>& out) {
+    return ReadList(reader, out, [&reader] { return reader.ReadInt64(); });
+  }
+  static base::Result<> Read(easymsgpack::Reader& reader, std::vector<std::string>& out) {
+    return ReadList(reader, out, [&reader]() -> base::Result<std::string> {
+      base::Result<std::string_view> text = reader.ReadString();
+      if (!text) return base::Fail(text.error());
+      return std::string(*text);
+    });
+  }
+  static base::Result<> Write(easymsgpack::Writer& writer, const std::vector<int64_t>& numbers) {
+    writer.WriteArrayHeader(numbers.size());
+    for (const int64_t number : numbers) writer.WriteInt64(number);
+    return {};
+  }
+  static base::Result<> Write(easymsgpack::Writer& writer, const std::vector<std::string>& texts) {
+    writer.WriteArrayHeader(texts.size());
+    for (const std::string& text : texts) writer.WriteString(text);
+    return {};
+  }
+  static base::Result<> Write(easymsgpack::Writer& writer, const std::vector<data::UUID>& ids) {
+    writer.WriteArrayHeader(ids.size());
+    for (const data::UUID& id : ids) writer.WriteString(id.String());
+    return {};
+  }
+
+  template <class T, class ReadElement>
+  static base::Result<> ReadList(easymsgpack::Reader& reader, std::vector<T>& out, ReadElement read) {
+    base::Result<int64_t> length = reader.ReadArrayLen();
+    if (!length) return base::Fail(length.error());
+    out.clear();
+    for (int64_t i = 0; i < *length; ++i) {
+      base::Result<T> element = read();
+      if (!element) return base::Fail(element.error());
+      out.push_back(*std::move(element));
+    }
+    return {};
+  }
+};
+
+// The reader's record: the text ids are read as texts, then parsed.
+struct InterpreterVariablesReading : InterpreterVariables {
+  std::vector<std::string> LocalizedStringTexts;
+
+  base::Result<> ParseLocalizedStrings() {
+    localized_strings.clear();
+    for (const std::string& text : LocalizedStringTexts) {
+      data::UUID id;
+      if (!id.UnmarshalText(text)) return base::Fail("gameState: interpreterVariables invalid UUID %s", text);
+      localized_strings.push_back(id);
+    }
+    return {};
+  }
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    using Reading = InterpreterVariablesReading;
+    return easymsgpack::Record<Reading>(
+               "interpreterVariables", Field("numbers", &InterpreterVariables::numbers, VariableListForm()),
+               Field("localizedStrings", &Reading::LocalizedStringTexts, VariableListForm())
+                   .AfterRead<&Reading::ParseLocalizedStrings>(),
+               Field("strings", &InterpreterVariables::strings, VariableListForm()),
+               easymsgpack::Computed(&InterpreterVariables::localized_strings))
+        .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
+        .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
+  }
+};
+
+constexpr auto InterpreterVariables::MsgpackFields() {
+  using easymsgpack::Field;
+  return easymsgpack::Record<InterpreterVariables>(
+      "interpreterVariables", Field("numbers", &InterpreterVariables::numbers, VariableListForm()),
+      Field("localizedStrings", &InterpreterVariables::localized_strings, VariableListForm()),
+      Field("strings", &InterpreterVariables::strings, VariableListForm()));
 }
 
+base::Result<> InterpreterVariables::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  return easymsgpack::WriteSaved(writer, *this);
+}
+
+// A missing list is empty; a key of another name ends the read.
 base::Result<> InterpreterVariables::DecodeMsgpack(easymsgpack::Reader& reader) {
-  InterpreterVariables read;
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n && !dec.Error(); ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "numbers") {
-      const int length = dec.DecodeArrayLen();
-      for (int j = 0; j < length && !dec.Error(); ++j) read.numbers.push_back(dec.DecodeInt64());
-    } else if (key == "localizedStrings") {
-      const int length = dec.DecodeArrayLen();
-      for (int j = 0; j < length && !dec.Error(); ++j) {
-        const std::string_view text = dec.DecodeStringView();
-        if (dec.Error()) break;
-        data::UUID id;
-        if (!id.UnmarshalText(text)) return base::Fail("gameState: interpreterVariables invalid UUID %s", text);
-        read.localized_strings.push_back(id);
-      }
-    } else if (key == "strings") {
-      const int length = dec.DecodeArrayLen();
-      for (int j = 0; j < length && !dec.Error(); ++j) read.strings.push_back(dec.DecodeString());
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("gamestate: interpreterVariables.DecodeMsgpack failed: invalid key: %s", key);
-    }
-  }
-  if (dec.Error()) return base::Fail("gamestate: interpreterVariables.DecodeMsgpack failed: %w", *dec.Error());
-  *this = std::move(read);
-  return {};
+  return easymsgpack::ReadSaved(reader, *this, InterpreterVariablesReading{});
+}
+
+constexpr auto ReturnVariable::MsgpackFields() {
+  using easymsgpack::Field;
+  return easymsgpack::Record<ReturnVariable>("ReturnVariable",
+                                             Field("id", &ReturnVariable::id, easymsgpack::kInt64Form),
+                                             Field("idType", &ReturnVariable::id_type))
+      .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
+      .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
 }
 
 base::Result<> ReturnVariable::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
-  enc.BeginMap();
-  enc.EncodeString("id");
-  enc.EncodeInt64(id);
-  enc.EncodeString("idType");
-  enc.EncodeString(id_type);
-  enc.EndMap();
-  return enc.Flush();
+  return easymsgpack::WriteSaved(writer, *this);
 }
 
 base::Result<> ReturnVariable::DecodeMsgpack(easymsgpack::Reader& reader) {
-  ReturnVariable read;
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n && !dec.Error(); ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "id") {
-      read.id = dec.DecodeInt64();
-    } else if (key == "idType") {
-      read.id_type = dec.DecodeString();
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("gamestate: ReturnVariable.DecodeMsgpack failed: invalid key: %s", key);
-    }
-  }
-  if (dec.Error()) return base::Fail("gamestate: ReturnVariable.DecodeMsgpack failed: %w", *dec.Error());
-  *this = std::move(read);
-  return {};
+  return easymsgpack::ReadSaved(reader, *this, ReturnVariable{});
 }
 
 base::Result<int64_t> Variables::ArgNumberVariableValue(int64_t index) {

@@ -39,9 +39,10 @@ class InterpreterVariables {
   std::vector<data::UUID> localized_strings;
 
   // {"numbers" (int64 9-byte forms), "localizedStrings" (UUID texts),
-  // "strings"}.
+  // "strings"}; the table is in variables.cpp.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  static constexpr auto MsgpackFields();
 
   friend bool operator==(const InterpreterVariables&, const InterpreterVariables&) = default;
 };
@@ -55,9 +56,10 @@ struct ReturnVariable {
   int64_t id = 0;
   std::string id_type;
 
-  // {"id" (int64 9-byte form), "idType"}.
+  // {"id" (int64 9-byte form), "idType"}; the table is in variables.cpp.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  static constexpr auto MsgpackFields();
 
   friend bool operator==(const ReturnVariable&, const ReturnVariable&) = default;
 };

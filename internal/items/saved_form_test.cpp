@@ -83,5 +83,18 @@ TEST(ItemsSavedFormTest, DamagedFormsFail) {
   }
 }
 
+// A read that fails part-way (here at the last key) leaves the inventory as
+// it was.
+TEST(ItemsSavedFormTest, AFailedReadChangesNothing) {
+  Items items;
+  items.Add(7);
+  items.Activate(7);
+  const std::string before = Saved(items);
+  const std::string hex = "83 " + Key("items") + " 91 05 " + Key("activeItem") + " 05 " + Key("choiceWait") + " 01";
+  ASSERT_FALSE(Load(hex, items));
+  EXPECT_EQ(ToHex(Saved(items)), ToHex(before));
+  EXPECT_EQ(items.OwnedIDs(), std::vector<int64_t>{7});
+}
+
 }  // namespace
 }  // namespace items

@@ -111,5 +111,17 @@ TEST(VariablesSavedFormTest, DamagedFormsFailWithTheReadersText) {
   }
 }
 
+// A read that fails part-way (here in the last table) leaves the state as
+// it was.
+TEST(VariablesSavedFormTest, AFailedReadChangesNothing) {
+  Variables v = Sample();
+  const std::string damaged = FromHex(
+      "82 a8 73 77 69 74 63 68 65 73 91 c2 "
+      "a9 76 61 72 69 61 62 6c 65 73 92 01 a1 78");
+  easymsgpack::Reader reader(damaged);
+  ASSERT_FALSE(v.DecodeMsgpack(reader));
+  EXPECT_EQ(v, Sample());
+}
+
 }  // namespace
 }  // namespace variables

@@ -35,30 +35,30 @@ base::Result<> CheckSelfSwitchID(int64_t id) {
 
 base::Result<bool> Variables::SwitchValue(int64_t id) {
   if (base::Result<> ok = CheckID("switch", id); !ok) return base::Fail(ok.error());
-  return static_cast<bool>(Grown(switches_, id));
+  return static_cast<bool>(Grown(saved_.Switches, id));
 }
 
 base::Result<> Variables::SetSwitchValue(int64_t id, bool value) {
   if (base::Result<> ok = CheckID("switch", id); !ok) return ok;
-  Grown(switches_, id) = value;
+  Grown(saved_.Switches, id) = value;
   return {};
 }
 
 base::Result<int64_t> Variables::VariableValue(int64_t id) {
   if (base::Result<> ok = CheckID("variable", id); !ok) return base::Fail(ok.error());
-  return Grown(variables_, id);
+  return Grown(saved_.Variables, id);
 }
 
 base::Result<> Variables::SetVariableValue(int64_t id, int64_t value) {
   if (base::Result<> ok = CheckID("variable", id); !ok) return ok;
-  Grown(variables_, id) = value;
+  Grown(saved_.Variables, id) = value;
   return {};
 }
 
 base::Result<bool> Variables::SelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id) {
   if (base::Result<> ok = CheckSelfSwitchID(id); !ok) return base::Fail(ok.error());
   const auto [entry, created] =
-      self_switches_.try_emplace(SelfSwitchKey(map_id, room_id, event_id), static_cast<size_t>(kSelfSwitchCount));
+      saved_.SelfSwitches.try_emplace(SelfSwitchKey(map_id, room_id, event_id), static_cast<size_t>(kSelfSwitchCount));
   const std::vector<bool>& flags = entry->second;
   return static_cast<size_t>(id) < flags.size() && flags[static_cast<size_t>(id)];
 }
@@ -66,7 +66,7 @@ base::Result<bool> Variables::SelfSwitchValue(int64_t map_id, int64_t room_id, i
 base::Result<> Variables::SetSelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id,
                                              bool value) {
   if (base::Result<> ok = CheckSelfSwitchID(id); !ok) return ok;
-  std::vector<bool>& flags = self_switches_[SelfSwitchKey(map_id, room_id, event_id)];
+  std::vector<bool>& flags = saved_.SelfSwitches[SelfSwitchKey(map_id, room_id, event_id)];
   if (flags.size() < static_cast<size_t>(kSelfSwitchCount)) flags.resize(static_cast<size_t>(kSelfSwitchCount));
   flags[static_cast<size_t>(id)] = value;
   return {};

@@ -23,7 +23,7 @@
 // "variables" [int64], "lists" [[{key: int64}]], every int64 in the nine-byte
 // form (0xd3 and eight bytes); a list table, list or record that was never
 // created is nil. The reader takes the keys in any order and skips unknown
-// ones.
+// ones; nil keeps a table; a read that fails changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -81,9 +81,9 @@ class Variables {
   base::Result<bool> SelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id);
   base::Result<> SetSelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id, bool value);
 
-  void ClearAllSwitches() { switches_.clear(); }
-  void ClearAllVariables() { variables_.clear(); }
-  void ClearAllSelfSwitches() { self_switches_.clear(); }
+  void ClearAllSwitches() { saved_.Switches.clear(); }
+  void ClearAllVariables() { saved_.Variables.clear(); }
+  void ClearAllSelfSwitches() { saved_.SelfSwitches.clear(); }
 
   // The number of records; 0 for a list that does not exist.
   int64_t ListSize(int64_t list) const;
@@ -123,11 +123,19 @@ class Variables {
   // The checks of ListSet and ListDelete.
   base::Result<List*> ExistingPosition(int64_t list, int64_t index);
 
-  std::vector<bool> switches_;
-  std::map<std::string, std::vector<bool>, std::less<>> self_switches_;
-  std::vector<int64_t> variables_;
-  // Null: the list table was never created; a null list or record likewise.
-  std::optional<std::vector<std::optional<List>>> lists_;
+  // What is saved, in its saved order (the table is in saved_form.cpp).
+  struct Saved {
+    std::vector<bool> Switches;
+    std::map<std::string, std::vector<bool>, std::less<>> SelfSwitches;
+    std::vector<int64_t> Variables;
+    // Null: the list table was never created; a null list or record likewise.
+    std::optional<std::vector<std::optional<List>>> Lists;
+
+    static constexpr auto MsgpackFields();
+    friend bool operator==(const Saved&, const Saved&) = default;
+  };
+
+  Saved saved_;
 };
 
 }  // namespace variables
