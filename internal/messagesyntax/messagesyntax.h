@@ -55,6 +55,13 @@ struct Parsed {
   std::vector<ColorPosition> colors;
 };
 
+// The message-text values of the running game, as a window or a text picture
+// hands them on: the game's values and its interpreters' variables.
+struct GameStateValues {
+  world::Values& Values;
+  world::InterpreterVariables& Interpreters;
+};
+
 class Parser {
  public:
   Parser(world::Values& values, world::InterpreterVariables& interpreters, const data::Game& game,
@@ -88,6 +95,10 @@ class Parser {
 inline Parser NewParser(world::Values& values, world::InterpreterVariables& interpreters, const data::Game& game,
                         int64_t interpreter_id) {
   return Parser(values, interpreters, game, interpreter_id);
+}
+
+inline Parser NewParser(const GameStateValues& values, const data::Game& game, int64_t interpreter_id) {
+  return Parser(values.Values, values.Interpreters, game, interpreter_id);
 }
 
 }  // namespace messagesyntax

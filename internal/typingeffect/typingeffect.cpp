@@ -43,7 +43,7 @@ TypingEffect::TypingEffect(const Host& host, data::UUID contentID, int64_t delay
       interpreterID_(interpreterID),
       controlledByInput_(controlledByInput) {}
 
-void TypingEffect::SetContent(const data::Game& game, messagesyntax::GameStateValues& values) {
+void TypingEffect::SetContent(const data::Game& game, const messagesyntax::GameStateValues& values) {
   const std::string_view raw = game.Texts ? game.Texts->Get(host_.Language->Current(), contentID_) : "";
   // A text that shows values is expanded again every frame, so that it
   // follows them; any other is parsed only when it changes.

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <iterator>
 
 #include "internal/assets/assets.h"
 #include "internal/data/project.h"
@@ -42,10 +42,9 @@ assets::Store& SampleAssets() {
   static assets::Store store;
   static const bool loaded = [] {
     std::ifstream in(std::string(WINDOW_SAMPLE_GAME_DIR) + "/assets.msgpack", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
     load::LoadedData data;
-    return load::ParseAssets(bytes.str(), &data) && store.Set(std::move(data.Assets), data.AssetsMetadata);
+    return load::ParseAssets(load::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                             &data) && store.Set(std::move(data.Assets), data.AssetsMetadata);
   }();
   if (!loaded) {
     std::fprintf(stderr, "window bench: no sample game assets in %s\n", WINDOW_SAMPLE_GAME_DIR);
