@@ -204,9 +204,9 @@ TEST_F(ConditionsTest, SpecialAndCommonEvent) {
 }
 
 TEST_F(ConditionsTest, SystemVariableConditionsPassErrorsUp) {
-  manager.play_mode = "debug";
+  manager.playMode = "debug";
   EXPECT_TRUE(Meets(Make(data::ConditionTypeSystemVariable, data::SystemVariablePlayMode, int64_t{1})));
-  manager.play_mode = "profile";
+  manager.playMode = "profile";
   EXPECT_EQ(Error(Make(data::ConditionTypeSystemVariable, data::SystemVariablePlayMode, int64_t{1})),
             "gamestate: not implemented playmode profile");
   // room_id is the caller's room, not the current one.

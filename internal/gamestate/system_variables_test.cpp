@@ -15,7 +15,7 @@ class SystemVariablesTest : public ::testing::Test, protected testutil::Fixture 
 };
 
 TEST_F(SystemVariablesTest, EveryVariable) {
-  manager.experiment_group = 3;
+  manager.experimentGroup = 3;
   manager.rewarded = true;
   manager.tags = {"censored", "news", "sponsor_credits"};
   manager.landscape = false;
@@ -88,9 +88,9 @@ TEST_F(SystemVariablesTest, FlagsAndModes) {
   EXPECT_EQ(Value(data::SystemNonParallelEventRunning), 0);
   game.MainSequenceRunning = true;
   EXPECT_EQ(Value(data::SystemNonParallelEventRunning), 1);
-  manager.play_mode = "debug";
+  manager.playMode = "debug";
   EXPECT_EQ(Value(data::SystemVariablePlayMode), 1);
-  manager.play_mode = "";
+  manager.playMode = "";
   EXPECT_FALSE(rules.SystemVariableValue(manager, data::SystemVariablePlayMode, {}));
   base::Result<int64_t> unknown = rules.SystemVariableValue(manager, static_cast<data::SystemVariableType>(1), {});
   ASSERT_FALSE(unknown);
