@@ -234,18 +234,19 @@ class ScriptedGameServices final : public VariableServices,
   Services& Game() { return services; }
 
   // One tick of the map's scheduling: the main set, then the parallel set,
-  // each in ascending id; a finished interpreter goes back to the pool.
+  // each in ascending id, as they were when the tick began; a finished
+  // interpreter goes back to the pool.
   base::Result<> Tick() {
+    std::vector<std::pair<std::map<InterpreterID, std::unique_ptr<InterpreterInterface>>*, InterpreterID>> run;
     for (auto* set : {&main, &parallel}) {
-      std::vector<InterpreterID> ids;
-      for (const auto& [id, interpreter] : *set) ids.push_back(id);
-      for (const InterpreterID id : ids) {
-        InterpreterInterface& interpreter = *set->at(id);
-        if (base::Result<> updated = interpreter.Update(manager, services); !updated) return updated;
-        if (interpreter.IsTerminated()) {
-          pool.Recycle(std::move(set->at(id)));
-          set->erase(id);
-        }
+      for (const auto& [id, interpreter] : *set) run.emplace_back(set, id);
+    }
+    for (const auto& [set, id] : run) {
+      InterpreterInterface& interpreter = *set->at(id);
+      if (base::Result<> updated = interpreter.Update(manager, services); !updated) return updated;
+      if (interpreter.IsTerminated()) {
+        pool.Recycle(std::move(set->at(id)));
+        set->erase(id);
       }
     }
     return {};
