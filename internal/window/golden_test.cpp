@@ -61,7 +61,8 @@ void LoadSample(Sample& s) {
   ASSERT_TRUE(data::ReadProject(base::ReadTestFile(dir + "/project.msgpack"), s.project));
   s.game = s.project.Game.get();
   load::LoadedData loaded;
-  ASSERT_TRUE(load::ParseAssets(base::ReadTestFile(dir + "/assets.msgpack"), &loaded));
+  const std::string archive = base::ReadTestFile(dir + "/assets.msgpack");
+  ASSERT_TRUE(load::ParseAssets(load::Bytes(archive.begin(), archive.end()), &loaded));
   ASSERT_TRUE(s.store.Set(std::move(loaded.Assets), loaded.AssetsMetadata));
   for (const auto& room : s.game->Maps.at(0)->Rooms()) {
     for (const auto& event : room->Events) {

@@ -45,7 +45,8 @@ assets::Store& SampleAssets() {
     std::stringstream bytes;
     bytes << in.rdbuf();
     load::LoadedData data;
-    return load::ParseAssets(bytes.str(), &data) && store.Set(std::move(data.Assets), data.AssetsMetadata);
+    const std::string archive = bytes.str();
+    return load::ParseAssets(load::Bytes(archive.begin(), archive.end()), &data) && store.Set(std::move(data.Assets), data.AssetsMetadata);
   }();
   if (!loaded) {
     std::fprintf(stderr, "window bench: no sample game assets in %s\n", WINDOW_SAMPLE_GAME_DIR);
