@@ -17,31 +17,31 @@ namespace gamestate::testutil {
 
 class StandInManager : public SceneManager {
  public:
-  int64_t ExperimentGroup() const override { return experiment_group; }
-  const data::Game* Game() const override { return game; }
-  bool HasTag(std::string_view tag) const override { return tags.count(std::string(tag)) > 0; }
-  bool InterstitialAdsLoaded() const override { return interstitial; }
-  bool IsLandscapeMode() const override { return landscape; }
+  int64_t ExperimentGroup() const override { return Experiment; }
+  const data::Game* Game() const override { return Project; }
+  bool HasTag(std::string_view tag) const override { return Tags.contains(tag); }
+  bool InterstitialAdsLoaded() const override { return Interstitial; }
+  bool IsLandscapeMode() const override { return Landscape; }
   world::Point OffscreenSize() const override { return {}; }
-  std::string PlayMode() const override { return play_mode; }
-  bool RewardedAdsLoaded() const override { return rewarded; }
+  std::string PlayMode() const override { return Mode; }
+  bool RewardedAdsLoaded() const override { return Rewarded; }
 
-  int64_t experiment_group = 0;
-  const data::Game* game = nullptr;
-  std::set<std::string> tags;
-  bool interstitial = false;
-  bool landscape = true;
-  std::string play_mode = "release";
-  bool rewarded = false;
+  int64_t Experiment = 0;
+  const data::Game* Project = nullptr;
+  std::set<std::string, std::less<>> Tags;
+  bool Interstitial = false;
+  bool Landscape = true;
+  std::string Mode = "release";
+  bool Rewarded = false;
 };
 
 struct Fixture {
-  variables::Variables variables;
-  items::Items items;
-  hints::Hints hints;
-  world::testutil::ScriptedGame game;
-  StandInManager manager;
-  Evaluator rules{variables, items, hints, {game, game, game, game, game, game, game, game, game, game}};
+  variables::Variables Variables;
+  items::Items Items;
+  hints::Hints Hints;
+  world::testutil::ScriptedGame Game;
+  StandInManager Manager;
+  Evaluator Rules{Variables, Items, Hints, {Game, Game, Game, Game, Game, Game, Game, Game, Game, Game}};
 };
 
 }  // namespace gamestate::testutil
