@@ -7,7 +7,7 @@
 // range and table loops, keyed by the loop command's position text, and
 // saves itself with its whole command tree.
 //
-//   base::Result<CommandIterator> it = CommandIterator::New(page_commands, context);
+//   base::Result<CommandIterator> it = CommandIterator::New(pageCommands, context);
 //   while (!it->IsTerminated()) { Execute(it->Command()); it->Advance(context); }
 //
 // A null command in a list is stepped over like a command that does
