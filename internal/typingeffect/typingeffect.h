@@ -31,7 +31,7 @@ struct Game;
 }  // namespace data
 
 namespace messagesyntax {
-class GameStateValues;
+struct GameStateValues;
 }  // namespace messagesyntax
 
 namespace veskel {
@@ -92,7 +92,7 @@ class TypingEffect {
   // Reads the text in the current language and, when it changed, expands
   // its escapes. A text that changes after typing began is shown whole at
   // once; one that changes before starts over.
-  void SetContent(const data::Game& game, messagesyntax::GameStateValues& values);
+  void SetContent(const data::Game& game, const messagesyntax::GameStateValues& values);
   // One frame of typing, pauses, typing sound and the player's input.
   void Update();
   // The part typed so far at pixel (x, y): shadow first (eight times), then

@@ -42,7 +42,7 @@ std::unique_ptr<Balloon> Balloon::ForChoice(const typingeffect::Host& host, int6
   return b;
 }
 
-void Balloon::SetContent(const data::Game& game, messagesyntax::GameStateValues& values) {
+void Balloon::SetContent(const data::Game& game, const messagesyntax::GameStateValues& values) {
   if (IsClosing()) return;
   typingEffect_.SetContent(game, values);
   const std::pair<int64_t, int64_t> size = typingEffect_.Size();

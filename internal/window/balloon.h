@@ -31,7 +31,7 @@ class Balloon final : public Window {
                                             bool checked);
 
   // The text, and for a speech balloon the box's size; every frame.
-  void SetContent(const data::Game& game, messagesyntax::GameStateValues& values);
+  void SetContent(const data::Game& game, const messagesyntax::GameStateValues& values);
   void Update(Pictures* pictures) { Animate(pictures, !forChoice_); }
   void Draw(veskel::Image& screen, int64_t ox, int64_t oy, bool focused, const Art& art);
 

@@ -21,7 +21,7 @@ Banner::Banner(const typingeffect::Host& host, data::UUID contentID, std::weak_p
       positionType_(positionType),
       textAlign_(textAlign) {}
 
-void Banner::SetContent(const data::Game& game, messagesyntax::GameStateValues& values) {
+void Banner::SetContent(const data::Game& game, const messagesyntax::GameStateValues& values) {
   if (!IsClosing()) typingEffect_.SetContent(game, values);
 }
 

@@ -22,7 +22,7 @@ class Banner final : public Window {
          const data::MessageStyle& style);
 
   // The text, unless closing; every frame.
-  void SetContent(const data::Game& game, messagesyntax::GameStateValues& values);
+  void SetContent(const data::Game& game, const messagesyntax::GameStateValues& values);
   // playerScreenY (layout units) places an "auto" banner.
   void Update(int64_t playerScreenY, Pictures* pictures);
   void Draw(veskel::Image& screen, const Art& art) const;

@@ -43,7 +43,7 @@ struct PictureAnim;
 }  // namespace data
 
 namespace messagesyntax {
-class GameStateValues;
+struct GameStateValues;
 }  // namespace messagesyntax
 
 namespace veskel {
@@ -182,7 +182,7 @@ class Windows {
 
   // One tick: texts, queued windows, the choice's input, animations.
   // playerScreenY is in layout units; pictures may be none.
-  void Update(int64_t playerScreenY, messagesyntax::GameStateValues& values, SceneManager& scenes,
+  void Update(int64_t playerScreenY, const messagesyntax::GameStateValues& values, SceneManager& scenes,
               Pictures* pictures);
   // Balloons (at the map's offsets), the banner, then the choice rows
   // (raised by windowOffsetY), the focused row last.

@@ -160,7 +160,7 @@ bool Windows::CanProceed(InterpreterID interpreterID) const {
 
 bool Windows::IsKeyActionable() const { return IsBusy(0) && !(IsBusyWithChoosing() && !cancelable_); }
 
-void Windows::Update(int64_t playerScreenY, messagesyntax::GameStateValues& values, SceneManager& scenes,
+void Windows::Update(int64_t playerScreenY, const messagesyntax::GameStateValues& values, SceneManager& scenes,
                      Pictures* pictures) {
   const data::Game& game = scenes.Game();
   for (auto* list : {&balloons_, &choiceBalloons_}) {

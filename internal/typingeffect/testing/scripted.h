@@ -53,15 +53,24 @@ class FixedLanguage : public typingeffect::InterfaceLanguage {
   languagetag::Language tag_;
 };
 
-class MapValues : public messagesyntax::GameStateValues {
+// The game's values and the interpreters' variables from maps; an id absent
+// from a map reads 0 (the nil text id). Passed where message-text values are
+// asked for.
+class MapValues : public world::Values, public world::InterpreterVariables {
  public:
-  data::UUID ArgLocalizedStringVariableValue(int64_t, int64_t index) override { return argTexts[index]; }
-  int64_t ArgNumberVariableValue(int64_t, int64_t index) override { return args[index]; }
+  base::Result<int64_t> VariableValue(int64_t index) override { return variables[index]; }
   data::UUID ItemValueString(int64_t item) override { return items[item]; }
-  int64_t LocalNumberVariableValue(int64_t, int64_t index) override { return locals[index]; }
-  int64_t VariableValue(int64_t index) override { return variables[index]; }
+  base::Result<int64_t> ArgNumberVariableValue(int64_t, int64_t index) override { return args[index]; }
+  base::Result<std::string> ArgStringVariableValue(int64_t, int64_t index) override { return argStrings[index]; }
+  base::Result<data::UUID> ArgLocalizedStringVariableValue(int64_t, int64_t index) override {
+    return argTexts[index];
+  }
+  base::Result<int64_t> LocalNumberVariableValue(int64_t, int64_t index) override { return locals[index]; }
+
+  operator messagesyntax::GameStateValues() { return {*this, *this}; }
 
   std::map<int64_t, int64_t> variables, args, locals;
+  std::map<int64_t, std::string> argStrings;
   std::map<int64_t, data::UUID> argTexts, items;
 };
 
