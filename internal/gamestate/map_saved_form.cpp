@@ -45,11 +45,12 @@ base::Result<> ReadInt(easymsgpack::Reader& reader, int64_t& out) {
   return {};
 }
 
-// A map header, -1 for nil.
+// A map or array header, -1 for nil; the elements are charged against the
+// reader's memory budget before they are made.
 base::Result<int64_t> ReadLength(easymsgpack::Reader& reader, bool map, uint64_t elementSize) {
   base::Result<int64_t> length = map ? reader.ReadMapLen() : reader.ReadArrayLen();
   if (!length) return base::Fail(ReadFailure, length.error());
-  if (*length > 0) {
+  if (*length > 0 && elementSize > 0) {
     if (base::Result<> charged = reader.Charge(static_cast<uint64_t>(*length), elementSize); !charged) {
       return base::Fail(ReadFailure, charged.error());
     }
