@@ -9,7 +9,7 @@
 namespace commanditerator {
 namespace {
 
-constexpr int kMaxIndentation = (kMaxIndicesSize - 1) / 2 + 1;  // the top list and 31 levels
+constexpr int MaxIndentation = (MaxIndicesSize - 1) / 2 + 1;  // the top list and 31 levels
 
 const data::CommandList& EmptyList() {
   static const data::CommandList empty;
@@ -24,7 +24,7 @@ const data::CommandArgsLoop& LoopArgs(const data::Command& command) {
 
 // The reachable length of a list: positions hold 16-bit indices.
 size_t Reachable(const data::CommandList& list) {
-  return std::min(list.size(), static_cast<size_t>(kMaxListLength));
+  return std::min(list.size(), static_cast<size_t>(MaxListLength));
 }
 
 // Wrapping arithmetic for loop values.
@@ -51,61 +51,61 @@ base::Result<CommandIterator> CommandIterator::New(std::shared_ptr<const data::C
   CommandIterator it;
   if (commands) it.saved_.Commands = std::move(commands);
   Position at;
-  at.size = 1;
+  at.Size = 1;
   if (!it.RecordLabels(*it.saved_.Commands, at)) {
-    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", kMaxIndentation);
+    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", MaxIndentation);
   }
-  it.saved_.Cursor.size = 1;
+  it.saved_.Cursor.Size = 1;
   if (base::Result<> adjusted = it.Adjust(context); !adjusted) return base::Fail(adjusted.error());
   return it;
 }
 
 bool CommandIterator::RecordLabels(const data::CommandList& list, Position& at) {
-  const int size = at.size;
+  const int size = at.Size;
   for (size_t i = 0; i < Reachable(list); ++i) {
-    at.indices[static_cast<size_t>(size - 1)] = static_cast<uint16_t>(i);
+    at.Indices[static_cast<size_t>(size - 1)] = static_cast<uint16_t>(i);
     const data::Command* command = &list[i];
     if (command->IsNull) continue;
     if (command->Name == data::CommandNameLabel) {
       const auto* label = command->Args ? command->Args->As<data::CommandArgsLabel>() : nullptr;
-      at.size = size;
+      at.Size = size;
       labels_.try_emplace(label != nullptr ? std::string(label->Name) : std::string(), at);
     }
     for (size_t b = 0; b < command->Branches.size(); ++b) {
-      if (size + 2 > kMaxIndicesSize) {
+      if (size + 2 > MaxIndicesSize) {
         if (ContainsLabel(command->Branches[b])) return false;
         continue;
       }
-      at.indices[static_cast<size_t>(size)] = static_cast<uint16_t>(std::min<size_t>(b, kMaxListLength));
-      at.size = size + 2;
+      at.Indices[static_cast<size_t>(size)] = static_cast<uint16_t>(std::min<size_t>(b, MaxListLength));
+      at.Size = size + 2;
       if (!RecordLabels(command->Branches[b], at)) return false;
     }
   }
-  at.size = size;
+  at.Size = size;
   return true;
 }
 
 const data::CommandList& CommandIterator::ListAt(const Position& position, int size) const {
   const data::CommandList* list = saved_.Commands.get();
   for (int i = 0; i + 1 < size; i += 2) {
-    const data::Command& owner = (*list)[position.indices[static_cast<size_t>(i)]];
-    const size_t branch = position.indices[static_cast<size_t>(i + 1)];
+    const data::Command& owner = (*list)[position.Indices[static_cast<size_t>(i)]];
+    const size_t branch = position.Indices[static_cast<size_t>(i + 1)];
     list = branch < owner.Branches.size() ? &owner.Branches[branch] : &EmptyList();
   }
   return *list;
 }
 
 const data::Command* CommandIterator::CommandAt(const Position& position, int size) const {
-  return &ListAt(position, size)[position.indices[static_cast<size_t>(size - 1)]];
+  return &ListAt(position, size)[position.Indices[static_cast<size_t>(size - 1)]];
 }
 
 const data::Command& CommandIterator::Command() const {
   if (IsTerminated()) base::Fatal("commanditerator: Command called on an ended list");
-  return *CommandAt(saved_.Cursor, saved_.Cursor.size);
+  return *CommandAt(saved_.Cursor, saved_.Cursor.Size);
 }
 
 void CommandIterator::End() {
-  saved_.Cursor.size = 0;
+  saved_.Cursor.Size = 0;
   ++counter_;
   saved_.Terminating = false;
 }
@@ -115,7 +115,7 @@ void CommandIterator::Next() {
     End();
     return;
   }
-  ++saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size - 1)];
+  ++saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size - 1)];
   ++counter_;
 }
 
@@ -124,15 +124,15 @@ void CommandIterator::Enter(int64_t branch) {
     End();
     return;
   }
-  if (saved_.Cursor.size + 2 > kMaxIndicesSize) {
-    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", kMaxIndentation);
+  if (saved_.Cursor.Size + 2 > MaxIndicesSize) {
+    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", MaxIndentation);
   }
   // A branch index a position cannot hold names a branch no command has.
-  const bool representable = branch >= 0 && branch < kMaxListLength;
-  saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size)] =
-      static_cast<uint16_t>(representable ? branch : kMaxListLength);
-  saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size + 1)] = 0;
-  saved_.Cursor.size += 2;
+  const bool representable = branch >= 0 && branch < MaxListLength;
+  saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size)] =
+      static_cast<uint16_t>(representable ? branch : MaxListLength);
+  saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size + 1)] = 0;
+  saved_.Cursor.Size += 2;
   ++counter_;
 }
 
@@ -151,39 +151,39 @@ base::Result<> CommandIterator::Choose(int64_t branch, const Context& context) {
 }
 
 base::Result<> CommandIterator::Rewind(const Context& context) {
-  saved_.Cursor.size = 1;
-  saved_.Cursor.indices[0] = 0;
+  saved_.Cursor.Size = 1;
+  saved_.Cursor.Indices[0] = 0;
   ++counter_;
   return Adjust(context);
 }
 
 base::Result<> CommandIterator::Adjust(const Context& context) {
   for (int64_t steps = 0;; ++steps) {
-    if (steps == kMaxStepsPerMove) {
+    if (steps == MaxStepsPerMove) {
       return base::Fail("commanditerator: loop without executable commands: no command reached in %d steps",
-                        kMaxStepsPerMove);
+                        MaxStepsPerMove);
     }
-    if (saved_.Cursor.size == 0) return {};
-    const data::CommandList& list = ListAt(saved_.Cursor, saved_.Cursor.size);
-    const size_t index = saved_.Cursor.last();
+    if (saved_.Cursor.Size == 0) return {};
+    const data::CommandList& list = ListAt(saved_.Cursor, saved_.Cursor.Size);
+    const size_t index = saved_.Cursor.Last();
     if (index >= Reachable(list)) {
-      if (saved_.Cursor.size == 1) {
-        saved_.Cursor.size = 0;
+      if (saved_.Cursor.Size == 1) {
+        saved_.Cursor.Size = 0;
         ++counter_;
         return {};
       }
-      if (CommandAt(saved_.Cursor, saved_.Cursor.size - 2)->Name == data::CommandNameLoop) {
+      if (CommandAt(saved_.Cursor, saved_.Cursor.Size - 2)->Name == data::CommandNameLoop) {
         if (base::Result<> continued = ContinueLoop(context); !continued) return continued;
         continue;
       }
-      saved_.Cursor.size -= 2;
-      ++saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size - 1)];
+      saved_.Cursor.Size -= 2;
+      ++saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size - 1)];
       ++counter_;
       continue;
     }
     const data::Command* command = &list[index];
     if (command->IsNull) {  // does nothing: step over it
-      ++saved_.Cursor.indices[static_cast<size_t>(saved_.Cursor.size - 1)];
+      ++saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size - 1)];
       ++counter_;
       continue;
     }
@@ -209,7 +209,7 @@ base::Result<> CommandIterator::Adjust(const Context& context) {
 }
 
 int CommandIterator::EnclosingLoop() const {
-  for (int size = saved_.Cursor.size - 2; size >= 1; size -= 2) {
+  for (int size = saved_.Cursor.Size - 2; size >= 1; size -= 2) {
     if (CommandAt(saved_.Cursor, size)->Name == data::CommandNameLoop) return size;
   }
   return 0;
@@ -247,7 +247,7 @@ base::Result<> CommandIterator::EnterOrLeave(bool run) {
 
 base::Result<> CommandIterator::StartLoop(const Context& context, const data::Command& loop) {
   const data::CommandArgsLoop& args = LoopArgs(loop);
-  std::string id = saved_.Cursor.Id();
+  std::string id = saved_.Cursor.ID();
   saved_.LoopRangeStates.erase(id);
   const int64_t delta = args.Delta;
   bool run = false;
@@ -294,13 +294,13 @@ base::Result<> CommandIterator::StartLoop(const Context& context, const data::Co
 base::Result<> CommandIterator::ContinueLoop(const Context& context) {
   const int size = EnclosingLoop();
   if (size == 0) return base::Fail("commanditerator: continue command without loop");
-  saved_.Cursor.size = size;
+  saved_.Cursor.Size = size;
   ++counter_;
   const data::CommandArgsLoop& args = LoopArgs(*CommandAt(saved_.Cursor, size));
   const int64_t delta = args.Delta;
   bool run = false;
   if (args.Type == "range" || args.Type == "table") {
-    const std::string id = saved_.Cursor.Id();
+    const std::string id = saved_.Cursor.ID();
     auto state = saved_.LoopRangeStates.find(id);
     if (state == saved_.LoopRangeStates.end()) return base::Fail("commanditerator: no state for the loop at %s", id);
     LoopRangeState& s = state->second;
@@ -328,7 +328,7 @@ base::Result<> CommandIterator::ContinueLoop(const Context& context) {
 base::Result<> CommandIterator::BreakLoop() {
   const int size = EnclosingLoop();
   if (size == 0) return base::Fail("commanditerator: break command without loop");
-  saved_.Cursor.size = size;
+  saved_.Cursor.Size = size;
   ++counter_;
   Next();
   return {};
@@ -342,12 +342,12 @@ base::Result<> CommandIterator::Jump(const Position& label, std::string_view nam
   // The first level at which the goto's path and the label's part ways;
   // every command on the label's path from there down must not be a loop.
   int level = 0;
-  while (level + 1 < saved_.Cursor.size && level + 1 < label.size &&
-         saved_.Cursor.indices[static_cast<size_t>(level)] == label.indices[static_cast<size_t>(level)] &&
-         saved_.Cursor.indices[static_cast<size_t>(level + 1)] == label.indices[static_cast<size_t>(level + 1)]) {
+  while (level + 1 < saved_.Cursor.Size && level + 1 < label.Size &&
+         saved_.Cursor.Indices[static_cast<size_t>(level)] == label.Indices[static_cast<size_t>(level)] &&
+         saved_.Cursor.Indices[static_cast<size_t>(level + 1)] == label.Indices[static_cast<size_t>(level + 1)]) {
     level += 2;
   }
-  for (int owner = level; owner + 1 < label.size; owner += 2) {
+  for (int owner = level; owner + 1 < label.Size; owner += 2) {
     if (CommandAt(label, owner + 1)->Name == data::CommandNameLoop) {
       return base::Fail("commanditerator: goto into a loop from outside is forbidden: label: %s", name);
     }

@@ -7,11 +7,11 @@
 // range and table loops, keyed by the loop command's position text, and
 // saves itself with its whole command tree.
 //
-//   base::Result<CommandIterator> it = CommandIterator::New(page_commands, context);
+//   base::Result<CommandIterator> it = CommandIterator::New(pageCommands, context);
 //   while (!it->IsTerminated()) { Execute(it->Command()); it->Advance(context); }
 //
 // A null command in a list is stepped over like a command that does
-// nothing. One move gives up with an error after kMaxStepsPerMove control
+// nothing. One move gives up with an error after MaxStepsPerMove control
 // steps (a loop whose body holds nothing to execute never settles).
 #pragma once
 
@@ -54,7 +54,7 @@ struct LoopRangeState {
 };
 
 // Control steps (loop starts and passes, climbs, jumps) one move may take.
-inline constexpr int64_t kMaxStepsPerMove = 1'000'000;
+inline constexpr int64_t MaxStepsPerMove = 1'000'000;
 
 class CommandIterator {
  public:
@@ -78,20 +78,20 @@ class CommandIterator {
   // Back to the first command; loop states and the terminating flag stay.
   base::Result<> Rewind(const Context& context);
 
-  bool IsTerminated() const { return saved_.Cursor.size == 0; }
+  bool IsTerminated() const { return saved_.Cursor.Size == 0; }
   // Ends the list at once.
   void Terminate();
   // The running command may finish; the next move ends the list.
   void TerminateGracefully() {
     if (!IsTerminated()) saved_.Terminating = true;
   }
-  bool terminating() const { return saved_.Terminating; }
+  bool Terminating() const { return saved_.Terminating; }
   // Grows on every change of position.
   int64_t Counter() const { return counter_; }
 
-  const Position& position() const { return saved_.Cursor; }
-  const std::map<std::string, LoopRangeState, std::less<>>& loop_range_states() const { return saved_.LoopRangeStates; }
-  const data::CommandList& commands() const { return *saved_.Commands; }
+  const Position& Cursor() const { return saved_.Cursor; }
+  const std::map<std::string, LoopRangeState, std::less<>>& LoopRangeStates() const { return saved_.LoopRangeStates; }
+  const data::CommandList& Commands() const { return *saved_.Commands; }
 
   // {"indices", "commands", "terminating", "loopRangeStates"}.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;

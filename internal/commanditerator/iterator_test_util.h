@@ -53,12 +53,12 @@ inline data::CommandArgsLoop LoopOf(std::string type) {
   return args;
 }
 // A range loop that counts into game variable 7.
-inline data::CommandArgsLoop Range(int start, int end, int delta, bool end_included) {
+inline data::CommandArgsLoop Range(int start, int end, int delta, bool endIncluded) {
   data::CommandArgsLoop args = LoopOf("range");
   args.Start = start;
   args.End = end;
   args.Delta = delta;
-  args.EndIncluded = end_included;
+  args.EndIncluded = endIncluded;
   args.CurrentValueType = "variable";
   args.Current = 7;
   return args;
@@ -77,9 +77,9 @@ class FakeGame : public world::testutil::ScriptedGame {
 };
 
 // Runs the iterator as an interpreter would: a label is recorded by its name
-// (with the value of variable 7 when `with_variable`), an if enters its
+// (with the value of variable 7 when `withVariable`), an if enters its
 // first branch, anything else advances. At most `limit` commands.
-inline std::vector<std::string> Follow(CommandIterator& it, FakeGame& game, bool with_variable = false,
+inline std::vector<std::string> Follow(CommandIterator& it, FakeGame& game, bool withVariable = false,
                                     int limit = 1000) {
   std::vector<std::string> seen;
   while (!it.IsTerminated() && limit-- > 0) {
@@ -91,7 +91,7 @@ inline std::vector<std::string> Follow(CommandIterator& it, FakeGame& game, bool
     } else {
       std::string name = "?";
       if (const auto* label = command.Args ? command.Args->As<data::CommandArgsLabel>() : nullptr) name = label->Name;
-      if (with_variable) name += "=" + std::to_string(game.Variables[7]);
+      if (withVariable) name += "=" + std::to_string(game.Variables[7]);
       seen.push_back(name);
       moved = it.Advance(game);
     }

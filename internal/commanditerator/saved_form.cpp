@@ -13,19 +13,19 @@ struct CursorForm {
   static base::Result<> Read(easymsgpack::Reader& reader, Position& out) {
     base::Result<int64_t> length = reader.ReadArrayLen();
     if (!length) return base::Fail(length.error());
-    if (*length > kMaxIndicesSize) return base::Fail("position of %d entries", *length);
-    out.size = static_cast<int>(std::max<int64_t>(*length, 0));
+    if (*length > MaxIndicesSize) return base::Fail("position of %d entries", *length);
+    out.Size = static_cast<int>(std::max<int64_t>(*length, 0));
     for (int64_t j = 0; j < *length; ++j) {
       base::Result<int64_t> entry = reader.ReadInt64();
       if (!entry) return base::Fail(entry.error());
-      if (*entry < 0 || *entry > kMaxListLength) return base::Fail("position entry %d", *entry);
-      out.indices[static_cast<size_t>(j)] = static_cast<uint16_t>(*entry);
+      if (*entry < 0 || *entry > MaxListLength) return base::Fail("position entry %d", *entry);
+      out.Indices[static_cast<size_t>(j)] = static_cast<uint16_t>(*entry);
     }
     return {};
   }
   static base::Result<> Write(easymsgpack::Writer& writer, const Position& position) {
-    writer.WriteArrayHeader(static_cast<size_t>(position.size));
-    for (int i = 0; i < position.size; ++i) writer.WriteUint(position.indices[static_cast<size_t>(i)]);
+    writer.WriteArrayHeader(static_cast<size_t>(position.Size));
+    for (int i = 0; i < position.Size; ++i) writer.WriteUint(position.Indices[static_cast<size_t>(i)]);
     return {};
   }
 };
@@ -106,12 +106,12 @@ base::Result<> CommandIterator::EncodeMsgpack(easymsgpack::Writer& writer) const
 
 namespace {
 
-constexpr std::string_view kFailed = "commanditerator: CommandIterator.DecodeMsgpack failed: ";
+constexpr std::string_view Failed = "commanditerator: CommandIterator.DecodeMsgpack failed: ";
 
 std::string Prefix(const Position& position, int size) {
   Position prefix = position;
-  prefix.size = size;
-  return prefix.Id();
+  prefix.Size = size;
+  return prefix.ID();
 }
 
 // A saved position must name a command of the saved tree, through branches
@@ -119,23 +119,23 @@ std::string Prefix(const Position& position, int size) {
 // state to continue with.
 base::Result<> CheckPosition(const data::CommandList& commands, const Position& position,
                              const std::map<std::string, LoopRangeState, std::less<>>& states) {
-  if (position.size == 0) return {};
-  if (position.size % 2 == 0) return base::Fail("%sinvalid position: %s", kFailed, position.Id());
+  if (position.Size == 0) return {};
+  if (position.Size % 2 == 0) return base::Fail("%sinvalid position: %s", Failed, position.ID());
   const data::CommandList* list = &commands;
-  for (int i = 0; i < position.size; i += 2) {
-    const size_t index = position.indices[static_cast<size_t>(i)];
-    if (index >= list->size() || index >= static_cast<size_t>(kMaxListLength) || (*list)[index].IsNull) {
-      return base::Fail("%sinvalid position: %s", kFailed, position.Id());
+  for (int i = 0; i < position.Size; i += 2) {
+    const size_t index = position.Indices[static_cast<size_t>(i)];
+    if (index >= list->size() || index >= static_cast<size_t>(MaxListLength) || (*list)[index].IsNull) {
+      return base::Fail("%sinvalid position: %s", Failed, position.ID());
     }
     const data::Command& command = (*list)[index];
-    if (i + 1 == position.size) break;
-    const size_t branch = position.indices[static_cast<size_t>(i + 1)];
-    if (branch >= command.Branches.size()) return base::Fail("%sinvalid position: %s", kFailed, position.Id());
+    if (i + 1 == position.Size) break;
+    const size_t branch = position.Indices[static_cast<size_t>(i + 1)];
+    if (branch >= command.Branches.size()) return base::Fail("%sinvalid position: %s", Failed, position.ID());
     if (command.Name == data::CommandNameLoop) {
       const auto* args = command.Args ? command.Args->As<data::CommandArgsLoop>() : nullptr;
       const std::string id = Prefix(position, i + 1);
       if (args != nullptr && (args->Type == "range" || args->Type == "table") && !states.contains(id)) {
-        return base::Fail("%sno state for the running loop at %s", kFailed, id);
+        return base::Fail("%sno state for the running loop at %s", Failed, id);
       }
     }
     list = &command.Branches[branch];
@@ -149,9 +149,9 @@ base::Result<> CommandIterator::DecodeMsgpack(easymsgpack::Reader& reader) {
   CommandIterator read;
   if (base::Result<> fields = easymsgpack::ReadSaved(reader, read.saved_); !fields) return fields;
   Position at;
-  at.size = 1;
+  at.Size = 1;
   if (!read.RecordLabels(*read.saved_.Commands, at)) {
-    return base::Fail("%stoo deep indent: maximum indentation is 32", kFailed);
+    return base::Fail("%stoo deep indent: maximum indentation is 32", Failed);
   }
   const Saved& saved = read.saved_;
   if (base::Result<> checked = CheckPosition(*saved.Commands, saved.Cursor, saved.LoopRangeStates); !checked) {

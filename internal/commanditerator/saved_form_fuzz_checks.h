@@ -41,7 +41,7 @@ inline std::string CheckSavedForm(std::string_view bytes) {
   CommandIterator again;
   easymsgpack::Reader reread(writer.bytes());
   if (base::Result<> read = again.DecodeMsgpack(reread); !read) return "read again: " + read.error().String();
-  if (!(again.position() == it.position()) || again.loop_range_states() != it.loop_range_states()) {
+  if (!(again.Cursor() == it.Cursor()) || again.LoopRangeStates() != it.LoopRangeStates()) {
     return "read again: another iterator";
   }
   return "";

@@ -79,7 +79,7 @@ base::Result<Move> Memo(Step& step, const data::CommandArgsMemo& args) {
     Services& game = step.Game();
     const messagesyntax::Parser parser =
         messagesyntax::NewParser(game.Values, step.Interpreters(), step.Project(), step.ID());
-    game.Log.Log(parser.ParseMessageSyntax(args.Content).text);
+    game.Log.Log(parser.ParseMessageSyntax(args.Content).Text);
   }
   return Move::Advance();
 }

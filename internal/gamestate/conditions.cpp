@@ -11,8 +11,8 @@ namespace gamestate {
 namespace {
 
 std::string NameOf(auto value) {
-  static constexpr auto kNames = MsgpackEnumNames(decltype(value){});
-  for (const auto& entry : kNames.entries) {
+  static constexpr auto Names = MsgpackEnumNames(decltype(value){});
+  for (const auto& entry : Names.entries) {
     if (entry.value == value) return std::string(entry.name);
   }
   return base::Sprintf("%d", static_cast<int64_t>(value));

@@ -19,7 +19,7 @@
 //   "sqrt" of a negative value gives 0; float-to-integer conversions
 //   saturate (arithmetic.h).
 // - Switch and variable ids (also those held in variables, as "ref"
-//   sources and targets use them) outside [0, variables::kMaxID) are an
+//   sources and targets use them) outside [0, variables::MaxID) are an
 //   error value, which the caller passes up; the target is left unchanged
 //   and no table grows (variables.h).
 // - A condition whose id or value does not have the form its type needs (a
@@ -73,7 +73,7 @@ class Evaluator : public world::Values {
       : variables_(variables), items_(items), hints_(hints), game_(sources) {}
 
   // A new tick: "current_time" reads the clock again once.
-  void StartTick() { current_time_.reset(); }
+  void StartTick() { currentTime_.reset(); }
 
   // No condition (null) counts as met.
   base::Result<bool> MeetsCondition(const SceneManager& manager, const data::Condition* condition,
@@ -104,14 +104,14 @@ class Evaluator : public world::Values {
 
   // The data-table cell the reference names, the record id resolved by its
   // type.
-  base::Result<easymsgpack::Value> InterfaceToTableValue(int64_t interpreter_id, const data::Game& game,
+  base::Result<easymsgpack::Value> InterfaceToTableValue(int64_t interpreterID, const data::Game& game,
                                                          const data::TableValueArgs& table);
 
   // The game's Values: number variable `id` (the table grows to hold it),
   // and the text id of the project item's name (an unknown item stops the
   // program).
   base::Result<int64_t> VariableValue(int64_t id) override { return variables_.VariableValue(id); }
-  data::UUID ItemValueString(int64_t item_id) override;
+  data::UUID ItemValueString(int64_t itemID) override;
 
  private:
   base::Result<int64_t> SourceValue(const SceneManager& manager, const data::CommandArgsSetVariable& command,
@@ -124,13 +124,13 @@ class Evaluator : public world::Values {
   // The operator applied to `old` and the log line when it refused.
   base::Result<int64_t> Apply(std::string_view op, int64_t old, int64_t rhs);
   // A number by value type for the interpreter (world::ValueByValueType).
-  base::Result<int64_t> ByValueType(int64_t interpreter_id, data::ValueType type, int64_t id);
+  base::Result<int64_t> ByValueType(int64_t interpreterID, data::ValueType type, int64_t id);
 
   variables::Variables& variables_;
   items::Items& items_;
   hints::Hints& hints_;
   Sources game_;
-  std::optional<int64_t> current_time_;
+  std::optional<int64_t> currentTime_;
 };
 
 }  // namespace gamestate

@@ -113,7 +113,7 @@ base::Result<bool> Interpreter::RunStep(SceneManager& manager, Services& game) {
     if (!sub->IsTerminated()) return false;
     const std::vector<interpreter::ReturnVariable>& returns = sub->ReturnVariables();
     for (size_t k = 0; k < returns.size(); ++k) {
-      base::Result<> stored = step.Store(returns[k].id_type, returns[k].id, sub->ReturnValue(static_cast<int64_t>(k)));
+      base::Result<> stored = step.Store(returns[k].IDType, returns[k].ID, sub->ReturnValue(static_cast<int64_t>(k)));
       if (!stored) return base::Fail(stored.error());
     }
     pool_->Put(std::move(saved_.Sub.Record));

@@ -63,7 +63,7 @@ class Interpreter final : public InterpreterInterface {
   int64_t PageIndex() const override { return saved_.PageIndex; }
   int64_t ReturnValue(int64_t index) const override;
   const std::vector<interpreter::ReturnVariable>& ReturnVariables() const override {
-    return saved_.return_variables;
+    return saved_.ReturnVariables;
   }
   int64_t RoomID() const override { return saved_.RoomID; }
   base::Result<> SetLocalNumberVariableValue(int64_t index, int64_t value) override;

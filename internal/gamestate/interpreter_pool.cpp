@@ -41,8 +41,8 @@ base::Result<std::unique_ptr<Interpreter>> InterpreterPool::New(SceneManager& ma
   saved.RoomID = start.RoomID;
   saved.EventID = start.EventID;
   saved.PageIndex = start.PageIndex;
-  saved.args = std::move(start.Args);
-  saved.return_variables = std::move(start.ReturnVariables);
+  saved.Args = std::move(start.Args);
+  saved.ReturnVariables = std::move(start.ReturnVariables);
   std::shared_ptr<const data::CommandList> commands =
       start.Commands ? std::move(start.Commands) : std::make_shared<const data::CommandList>();
   // The iterator stands on the first command to run; a loop that cannot

@@ -24,8 +24,8 @@ constexpr auto Interpreter::Saved::MsgpackFields() {
       Field("waitingId", &Saved::WaitingID), Field("waitingInterpreterId", &Saved::WaitingInterpreterID),
       Field("moveCharacterState", &Saved::MoveCharacterState), Field("repeat", &Saved::Repeat),
       Field("sub", &Saved::Sub), Field("routeSkip", &Saved::RouteSkip), Field("isSub", &Saved::IsSub),
-      Field("argVariables", &Variables::args), Field("localVariables", &Variables::locals),
-      Field("returnVariables", &Variables::return_variables));
+      Field("argVariables", &Variables::Args), Field("localVariables", &Variables::Locals),
+      Field("returnVariables", &Variables::ReturnVariables));
 }
 
 // The reader's record: the saved fields and the markers of older saved

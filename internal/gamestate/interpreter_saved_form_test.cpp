@@ -53,8 +53,8 @@ Interpreter& KnownInterpreter(testutil::ScriptedGameServices& game) {
   call.Args = {seven};
   call.Returns = {{"variable", 3}};
   auto args = std::make_unique<interpreter::InterpreterVariables>();
-  args->numbers = {9};
-  args->strings = {"hi"};
+  args->Numbers = {9};
+  args->Strings = {"hi"};
   game.LastInterpreterID = 2;
   base::Result<std::unique_ptr<Interpreter>> made = game.pool.New(
       game.manager, game.services,
@@ -188,7 +188,7 @@ TEST(InterpreterSavedFormTest, ALoadedInterpreterAppliesTheWindowRuleAndSendsIts
   const std::string bytes = Saved(saving);
 
   testutil::ScriptedGameServices loaded;
-  loaded.manager.lastRequestID = 6;
+  loaded.manager.LastRequestID = 6;
   ASSERT_TRUE(Load(loaded, bytes));
   ASSERT_TRUE(loaded.Tick());
   EXPECT_EQ(loaded.manager.TakeLog(), std::vector<std::string>{"save permanent 7 2=0"});

@@ -187,8 +187,8 @@ TEST_F(InterpreterTest, PlatformResultsBranchByTheirType) {
     ASSERT_TRUE(game.Tick());
     ASSERT_TRUE(game.Tick());  // no answer yet: it waits
     EXPECT_EQ(Variable(21), 0);
-    const int64_t request = game.manager.lastRequestID;
-    game.manager.results[request] = {request, c.type, c.succeeded, {}, std::nullopt};
+    const int64_t request = game.manager.LastRequestID;
+    game.manager.Results[request] = {request, c.type, c.succeeded, {}, std::nullopt};
     EXPECT_EQ(Ticks(), 1) << c.type;
     EXPECT_EQ(Variable(20), c.branch) << c.type << " " << c.succeeded;
     EXPECT_EQ(Variable(21), c.next) << c.type;

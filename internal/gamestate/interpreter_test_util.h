@@ -227,7 +227,7 @@ class ScriptedGameServices final : public VariableServices,
                                    public variables::Shuffler {
  public:
   explicit ScriptedGameServices(InterpreterPool::Limits limits = {}) : pool(limits) {
-    manager.game = &project;
+    manager.Project = &project;
     project.System = std::make_shared<data::System>();
   }
 

@@ -7,20 +7,20 @@
 
 namespace gamestate {
 
-base::Result<int64_t> Evaluator::ByValueType(int64_t interpreter_id, data::ValueType type, int64_t id) {
-  return world::ValueByValueType(*this, game_.Interpreters, interpreter_id, type, id);
+base::Result<int64_t> Evaluator::ByValueType(int64_t interpreterID, data::ValueType type, int64_t id) {
+  return world::ValueByValueType(*this, game_.Interpreters, interpreterID, type, id);
 }
 
-base::Result<easymsgpack::Value> Evaluator::InterfaceToTableValue(int64_t interpreter_id, const data::Game& game,
+base::Result<easymsgpack::Value> Evaluator::InterfaceToTableValue(int64_t interpreterID, const data::Game& game,
                                                                   const data::TableValueArgs& table) {
-  base::Result<int64_t> record = ByValueType(interpreter_id, table.Type, table.ID);
+  base::Result<int64_t> record = ByValueType(interpreterID, table.Type, table.ID);
   if (!record) return base::Fail(record.error());
   return game.GetTableValue(table.Name, *record, table.Attr);
 }
 
-data::UUID Evaluator::ItemValueString(int64_t item_id) {
-  const std::shared_ptr<const data::Item> item = items_.Item(item_id);
-  if (!item) base::Fatalf("gamestate: ItemValueString: invalid itemID %d", item_id);
+data::UUID Evaluator::ItemValueString(int64_t itemID) {
+  const std::shared_ptr<const data::Item> item = items_.Item(itemID);
+  if (!item) base::Fatalf("gamestate: ItemValueString: invalid itemID %d", itemID);
   return item->Name;
 }
 

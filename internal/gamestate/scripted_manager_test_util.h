@@ -21,32 +21,32 @@ namespace gamestate::testutil {
 
 class ScriptedManager final : public scene::SceneManager {
  public:
-  int64_t ExperimentGroup() const override { return experimentGroup; }
-  const data::Game* Game() const override { return game; }
-  bool HasTag(std::string_view tag) const override { return tags.count(std::string(tag)) > 0; }
-  bool InterstitialAdsLoaded() const override { return interstitial; }
-  bool IsLandscapeMode() const override { return landscape; }
-  scene::Size OffscreenSize() const override { return offscreen; }
-  std::string PlayMode() const override { return playMode; }
-  bool RewardedAdsLoaded() const override { return rewarded; }
-  int64_t LogicalHeight() const override { return logicalHeight; }
-  int64_t BottomOffset() const override { return logicalHeight >= 960 ? 48 : 0; }
+  int64_t ExperimentGroup() const override { return Experiment; }
+  const data::Game* Game() const override { return Project; }
+  bool HasTag(std::string_view tag) const override { return Tags.contains(tag); }
+  bool InterstitialAdsLoaded() const override { return Interstitial; }
+  bool IsLandscapeMode() const override { return Landscape; }
+  scene::Size OffscreenSize() const override { return Offscreen; }
+  std::string PlayMode() const override { return Mode; }
+  bool RewardedAdsLoaded() const override { return Rewarded; }
+  int64_t LogicalHeight() const override { return LogicalHeightValue; }
+  int64_t BottomOffset() const override { return LogicalHeightValue >= 960 ? 48 : 0; }
 
-  bool CanSaveProgress() const override { return canSave; }
-  void SetProgress(std::vector<uint8_t> bytes) override { progress = std::move(bytes); }
-  int64_t GenerateRequestID() override { return ++lastRequestID; }
+  bool CanSaveProgress() const override { return CanSave; }
+  void SetProgress(std::vector<uint8_t> bytes) override { Progress = std::move(bytes); }
+  int64_t GenerateRequestID() override { return ++LastRequestID; }
   std::optional<scene::RequestResult> ReceiveResultIfExists(int64_t id) override {
-    const auto found = results.find(id);
-    if (found == results.end()) return std::nullopt;
+    const auto found = Results.find(id);
+    if (found == Results.end()) return std::nullopt;
     scene::RequestResult result = std::move(found->second);
-    results.erase(found);
+    Results.erase(found);
     return result;
   }
 
   void RequestAdsInitialize() override { Log("ads initialize"); }
   void RequestCreditPostPopup(int64_t id) override { Log("credit post popup " + std::to_string(id)); }
   void RequestInterstitialAds(int64_t id, bool force) override {
-    Log("interstitial ads " + std::to_string(id) + (force ? " force" : ""));
+    Log("Interstitial ads " + std::to_string(id) + (force ? " force" : ""));
   }
   void RequestOpenApp(int64_t id, const std::string& key, const std::string& value) override {
     Log("open app " + std::to_string(id) + " " + key + " " + value);
@@ -55,11 +55,11 @@ class ScriptedManager final : public scene::SceneManager {
   void RequestOpenURL(int64_t id, const std::string& url) override { Log("open url " + std::to_string(id) + " " + url); }
   void RequestReview() override { Log("review"); }
   void RequestRewardedAds(int64_t id, bool force) override {
-    Log("rewarded ads " + std::to_string(id) + (force ? " force" : ""));
+    Log("Rewarded ads " + std::to_string(id) + (force ? " force" : ""));
   }
   void RequestSaveProgress(int64_t id, std::vector<uint8_t> data) override {
-    Log("save progress " + std::to_string(id) + " (" + std::to_string(data.size()) + " bytes)");
-    saved.push_back(std::move(data));
+    Log("save Progress " + std::to_string(id) + " (" + std::to_string(data.size()) + " bytes)");
+    Saved.push_back(std::move(data));
   }
   void RequestSendAnalytics(const std::string& key, const std::string& value) override {
     Log("analytics " + key + " " + value);
@@ -71,20 +71,20 @@ class ScriptedManager final : public scene::SceneManager {
   void RequestUnlockAchievement(const std::string& key) override { Log("unlock achievement " + key); }
 
   int64_t PermanentVariableValue(int64_t id) override {
-    if (id >= 0 && static_cast<size_t>(id) >= permanentVariables.size()) permanentVariables.resize(id + 1);
-    return id < 0 ? 0 : permanentVariables[static_cast<size_t>(id)];
+    if (id >= 0 && static_cast<size_t>(id) >= PermanentVariables.size()) PermanentVariables.resize(id + 1);
+    return id < 0 ? 0 : PermanentVariables[static_cast<size_t>(id)];
   }
   void RequestSavePermanentVariable(int64_t id, int64_t permanentID, int64_t value) override {
     PermanentVariableValue(permanentID);
-    if (permanentID >= 0) permanentVariables[static_cast<size_t>(permanentID)] = value;
+    if (permanentID >= 0) PermanentVariables[static_cast<size_t>(permanentID)] = value;
     Log("save permanent " + std::to_string(id) + " " + std::to_string(permanentID) + "=" + std::to_string(value));
   }
   std::optional<scene::MinigameData> PermanentMinigame(int64_t id) const override {
-    const auto found = minigames.find(id);
-    return found == minigames.end() ? std::nullopt : std::optional(found->second);
+    const auto found = Minigames.find(id);
+    return found == Minigames.end() ? std::nullopt : std::optional(found->second);
   }
   void RequestSavePermanentMinigame(int64_t id, int64_t minigameID, int64_t score, int64_t lastActiveAt) override {
-    minigames[minigameID] = {score, lastActiveAt};
+    Minigames[minigameID] = {score, lastActiveAt};
     Log("save minigame " + std::to_string(id) + " " + std::to_string(minigameID) + " " + std::to_string(score));
   }
   void Vibrate(input::VibrateType type) override { Log("vibrate " + std::to_string(static_cast<int>(type))); }
@@ -92,31 +92,31 @@ class ScriptedManager final : public scene::SceneManager {
   // Files an answer for the id, as the manager does when the platform
   // answered.
   void Answer(int64_t id, scene::RequestType type = scene::RequestTypeSaveProgress) {
-    results[id] = scene::RequestResult{id, type, true, {}, std::nullopt};
+    Results[id] = scene::RequestResult{id, type, true, {}, std::nullopt};
   }
-  std::vector<std::string> TakeLog() { return std::exchange(log, {}); }
+  std::vector<std::string> TakeLog() { return std::exchange(Requests, {}); }
 
-  int64_t experimentGroup = 0;
-  const data::Game* game = nullptr;
-  std::set<std::string> tags;
-  bool interstitial = false;
-  bool landscape = true;
-  scene::Size offscreen{960, 540};
-  std::string playMode = "release";
-  bool rewarded = false;
-  int64_t logicalHeight = 540;
-  bool canSave = true;
+  int64_t Experiment = 0;
+  const data::Game* Project = nullptr;
+  std::set<std::string, std::less<>> Tags;
+  bool Interstitial = false;
+  bool Landscape = true;
+  scene::Size Offscreen{960, 540};
+  std::string Mode = "release";
+  bool Rewarded = false;
+  int64_t LogicalHeightValue = 540;
+  bool CanSave = true;
 
-  int64_t lastRequestID = 0;
-  std::map<int64_t, scene::RequestResult> results;
-  std::vector<uint8_t> progress;
-  std::vector<std::vector<uint8_t>> saved;
-  std::vector<int64_t> permanentVariables;
-  std::map<int64_t, scene::MinigameData> minigames;
-  std::vector<std::string> log;
+  int64_t LastRequestID = 0;
+  std::map<int64_t, scene::RequestResult> Results;
+  std::vector<uint8_t> Progress;
+  std::vector<std::vector<uint8_t>> Saved;
+  std::vector<int64_t> PermanentVariables;
+  std::map<int64_t, scene::MinigameData> Minigames;
+  std::vector<std::string> Requests;
 
  private:
-  void Log(std::string line) { log.push_back(std::move(line)); }
+  void Log(std::string line) { Requests.push_back(std::move(line)); }
 };
 
 }  // namespace gamestate::testutil

@@ -57,15 +57,15 @@ bool Evaluator::PointerState(std::string_view state) const {
 
 base::Result<std::optional<int64_t>> Evaluator::CharacterValue(const data::SetVariableCharacterArgs& args,
                                                                const world::Caller& caller) {
-  int64_t event_id = args.EventID;
+  int64_t eventID = args.EventID;
   if (args.EventIDValueType != data::ValueTypeConstant) {
     base::Result<int64_t> resolved = ByValueType(caller.InterpreterID, args.EventIDValueType, args.EventID);
     if (!resolved) return base::Fail(resolved.error());
-    event_id = *resolved;
-  } else if (event_id == 0) {
-    event_id = caller.EventID;
+    eventID = *resolved;
+  } else if (eventID == 0) {
+    eventID = caller.EventID;
   }
-  const std::optional<world::CharacterView> character = game_.Map.Character(caller.MapID, caller.RoomID, event_id);
+  const std::optional<world::CharacterView> character = game_.Map.Character(caller.MapID, caller.RoomID, eventID);
   if (!character) return std::optional<int64_t>();
   const std::string_view type = args.Type;
   if (type == "width") return character->Width;
@@ -234,11 +234,11 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
 base::Result<int64_t> Evaluator::Apply(std::string_view op, int64_t old, int64_t rhs) {
   base::Result<OperatorResult> result = ApplyOperator(op, old, rhs);
   if (!result) return base::Fail(result.error());
-  if (!result->refused.empty()) {
+  if (!result->Refused.empty()) {
     game_.Log.Log(base::Sprintf("gamestate: set_variable: %d %s %d: %s; the variable keeps its value", old, op, rhs,
-                             result->refused));
+                             result->Refused));
   }
-  return result->value;
+  return result->Value;
 }
 
 base::Result<int64_t> Evaluator::CalcVariableRhs(const SceneManager& manager, int64_t old,

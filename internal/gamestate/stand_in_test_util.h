@@ -14,12 +14,12 @@
 namespace gamestate::testutil {
 
 struct Fixture {
-  variables::Variables variables;
-  items::Items items;
-  hints::Hints hints;
-  world::testutil::ScriptedGame game;
-  ScriptedManager manager;
-  Evaluator rules{variables, items, hints, {game, game, game, game, game, game, game, game, game, game}};
+  variables::Variables Variables;
+  items::Items Items;
+  hints::Hints Hints;
+  world::testutil::ScriptedGame Game;
+  ScriptedManager Manager;
+  Evaluator Rules{Variables, Items, Hints, {Game, Game, Game, Game, Game, Game, Game, Game, Game, Game}};
 };
 
 }  // namespace gamestate::testutil

@@ -8,13 +8,13 @@ namespace gamestate {
 namespace {
 
 // One map pixel is three offscreen pixels; divisions truncate toward zero.
-constexpr int64_t kScale = 3;
+constexpr int64_t Scale = 3;
 
 }  // namespace
 
 int64_t Evaluator::CurrentTime() {
-  if (!current_time_) current_time_ = game_.Clock.UnixTime();
-  return *current_time_;
+  if (!currentTime_) currentTime_ = game_.Clock.UnixTime();
+  return *currentTime_;
 }
 
 base::Result<int64_t> Evaluator::SystemVariableValue(const SceneManager& manager, data::SystemVariableType variable,
@@ -47,19 +47,19 @@ base::Result<int64_t> Evaluator::SystemVariableValue(const SceneManager& manager
     case data::SystemVariableNewsEnabled: return tag("news");
     case data::SystemVariableSponsorCreditsEnabled: return tag("sponsor_credits");
     case data::SystemVariableRoomTouchX:
-      return WrappingSub(game_.Input.PointerPosition().X, game_.View.Offset().X) / kScale;
+      return WrappingSub(game_.Input.PointerPosition().X, game_.View.Offset().X) / Scale;
     case data::SystemVariableRoomTouchY:
-      return WrappingSub(game_.Input.PointerPosition().Y, game_.View.Offset().Y) / kScale;
-    case data::SystemVariableScreenTouchX: return game_.Input.PointerPosition().X / kScale;
-    case data::SystemVariableScreenTouchY: return game_.Input.PointerPosition().Y / kScale;
+      return WrappingSub(game_.Input.PointerPosition().Y, game_.View.Offset().Y) / Scale;
+    case data::SystemVariableScreenTouchX: return game_.Input.PointerPosition().X / Scale;
+    case data::SystemVariableScreenTouchY: return game_.Input.PointerPosition().Y / Scale;
     case data::SystemVariableTouching: return game_.Input.PressCount() > 0 ? 1 : 0;
     case data::SystemLandscapeMode: return manager.IsLandscapeMode() ? 1 : 0;
     case data::SystemNonParallelEventRunning:
       return game_.Map.IsMainSequenceEventExecuting() || game_.Map.IsPlayerMovingByUserInput() ? 1 : 0;
-    case data::SystemScreenTopLeftX: return WrappingNeg(game_.View.Offset().X) / kScale;
-    case data::SystemScreenTopLeftY: return WrappingNeg(game_.View.Offset().Y) / kScale;
-    case data::SystemScreenWidth: return game_.View.RecordedOffscreenSize().X / kScale;
-    case data::SystemScreenHeight: return game_.View.RecordedOffscreenSize().Y / kScale;
+    case data::SystemScreenTopLeftX: return WrappingNeg(game_.View.Offset().X) / Scale;
+    case data::SystemScreenTopLeftY: return WrappingNeg(game_.View.Offset().Y) / Scale;
+    case data::SystemScreenWidth: return game_.View.RecordedOffscreenSize().X / Scale;
+    case data::SystemScreenHeight: return game_.View.RecordedOffscreenSize().Y / Scale;
     case data::SystemCurrentInputDevicePointing: {
       const world::Device device = game_.Input.LastDevice();
       if (device == world::DeviceNone && manager.IsLandscapeMode()) return 0;

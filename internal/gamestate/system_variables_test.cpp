@@ -8,33 +8,33 @@ namespace {
 class SystemVariablesTest : public ::testing::Test, protected testutil::Fixture {
  protected:
   int64_t Value(data::SystemVariableType variable) {
-    base::Result<int64_t> value = rules.SystemVariableValue(manager, variable, world::Caller{1, 2, 3, 4});
+    base::Result<int64_t> value = Rules.SystemVariableValue(Manager, variable, world::Caller{1, 2, 3, 4});
     EXPECT_TRUE(value) << value.error().Message();
     return value.value_or(-999);
   }
 };
 
 TEST_F(SystemVariablesTest, EveryVariable) {
-  manager.experimentGroup = 3;
-  manager.rewarded = true;
-  manager.tags = {"censored", "news", "sponsor_credits"};
-  manager.landscape = false;
-  hints.Activate(1);
-  hints.Activate(2);
-  hints.Complete(2);
-  hints.Activate(5);
-  hints.ReadHint(5);
-  items.Activate(11);
-  items.SetEventItem(12);
-  game.TriggeredPicture = 21;
-  game.PressedPicture = 22;
-  game.ReleasedPicture = 23;
-  game.Pointer = {100, 50};
-  game.MapOffset = {-8, 20};
-  game.Offscreen = {960, 541};
-  game.Presses = 3;
-  game.PlayerMovingByInput = true;
-  game.Now = 1700000000;
+  Manager.Experiment = 3;
+  Manager.Rewarded = true;
+  Manager.Tags = {"censored", "news", "sponsor_credits"};
+  Manager.Landscape = false;
+  Hints.Activate(1);
+  Hints.Activate(2);
+  Hints.Complete(2);
+  Hints.Activate(5);
+  Hints.ReadHint(5);
+  Items.Activate(11);
+  Items.SetEventItem(12);
+  Game.TriggeredPicture = 21;
+  Game.PressedPicture = 22;
+  Game.ReleasedPicture = 23;
+  Game.Pointer = {100, 50};
+  Game.MapOffset = {-8, 20};
+  Game.Offscreen = {960, 541};
+  Game.Presses = 3;
+  Game.PlayerMovingByInput = true;
+  Game.Now = 1700000000;
   struct Case {
     data::SystemVariableType variable;
     int64_t want;
@@ -77,8 +77,8 @@ TEST_F(SystemVariablesTest, EveryVariable) {
 }
 
 TEST_F(SystemVariablesTest, PointerLeftOfTheRoomTruncatesTowardZero) {
-  game.Pointer = {1, 0};
-  game.MapOffset = {6, 5};
+  Game.Pointer = {1, 0};
+  Game.MapOffset = {6, 5};
   EXPECT_EQ(Value(data::SystemVariableRoomTouchX), -1);  // -5 / 3
   EXPECT_EQ(Value(data::SystemVariableRoomTouchY), -1);
 }
@@ -86,13 +86,13 @@ TEST_F(SystemVariablesTest, PointerLeftOfTheRoomTruncatesTowardZero) {
 TEST_F(SystemVariablesTest, FlagsAndModes) {
   EXPECT_EQ(Value(data::SystemVariableTouching), 0);
   EXPECT_EQ(Value(data::SystemNonParallelEventRunning), 0);
-  game.MainSequenceRunning = true;
+  Game.MainSequenceRunning = true;
   EXPECT_EQ(Value(data::SystemNonParallelEventRunning), 1);
-  manager.playMode = "debug";
+  Manager.Mode = "debug";
   EXPECT_EQ(Value(data::SystemVariablePlayMode), 1);
-  manager.playMode = "";
-  EXPECT_FALSE(rules.SystemVariableValue(manager, data::SystemVariablePlayMode, {}));
-  base::Result<int64_t> unknown = rules.SystemVariableValue(manager, static_cast<data::SystemVariableType>(1), {});
+  Manager.Mode = "";
+  EXPECT_FALSE(Rules.SystemVariableValue(Manager, data::SystemVariablePlayMode, {}));
+  base::Result<int64_t> unknown = Rules.SystemVariableValue(Manager, static_cast<data::SystemVariableType>(1), {});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().Message(), "gamestate: not implemented yet (set_variable): systemVariableType 1");
 }
@@ -108,19 +108,19 @@ TEST_F(SystemVariablesTest, PointingDevice) {
       {world::DeviceMouse, true, 1},     {world::DeviceKeyboard, true, 0},  {world::DeviceGamepad, false, 0},
   };
   for (const Case& c : cases) {
-    game.LastUsed = c.device;
-    manager.landscape = c.landscape;
+    Game.LastUsed = c.device;
+    Manager.Landscape = c.landscape;
     EXPECT_EQ(Value(data::SystemCurrentInputDevicePointing), c.want) << static_cast<int>(c.device) << c.landscape;
   }
 }
 
 TEST_F(SystemVariablesTest, CurrentTimeIsReadOncePerTick) {
-  rules.StartTick();
-  game.Now = 100;
+  Rules.StartTick();
+  Game.Now = 100;
   EXPECT_EQ(Value(data::SystemVariableCurrentTime), 100);
-  game.Now = 101;  // the clock turns over within the tick
+  Game.Now = 101;  // the clock turns over within the tick
   EXPECT_EQ(Value(data::SystemVariableCurrentTime), 100);
-  rules.StartTick();
+  Rules.StartTick();
   EXPECT_EQ(Value(data::SystemVariableCurrentTime), 101);
 }
 

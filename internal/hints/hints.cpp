@@ -19,9 +19,9 @@ void Hints::SetAndRefresh(int64_t id, HintState state) {
 }
 
 void Hints::RefreshActiveHints() {
-  const bool any_unread = std::any_of(saved_.States.begin(), saved_.States.end(),
+  const bool anyUnread = std::any_of(saved_.States.begin(), saved_.States.end(),
                                       [](const auto& entry) { return entry.second == HintStateActiveUnread; });
-  if (any_unread) return;
+  if (anyUnread) return;
   for (auto& [id, state] : saved_.States) {
     if (state == HintStateActiveRead) state = HintStateActiveUnread;
   }

@@ -12,25 +12,25 @@ I New(double value) {
   return i;
 }
 
-I::Kind I::KindOf(std::string_view tween_type) {
-  if (tween_type == "linear") return Kind::kLinear;
-  if (tween_type == "easeIn") return Kind::kEaseIn;
-  if (tween_type == "easeOut") return Kind::kEaseOut;
-  if (tween_type == "easeInEaseOut") return Kind::kEaseInEaseOut;
-  return Kind::kUnknown;
+I::Kind I::KindOf(std::string_view tweenType) {
+  if (tweenType == "linear") return Kind::Linear;
+  if (tweenType == "easeIn") return Kind::EaseIn;
+  if (tweenType == "easeOut") return Kind::EaseOut;
+  if (tweenType == "easeInEaseOut") return Kind::EaseInEaseOut;
+  return Kind::Unknown;
 }
 
-void I::SetKind(std::string_view tween_type) {
-  saved_.TweenType.assign(tween_type.empty() ? std::string_view("linear") : tween_type);
+void I::SetKind(std::string_view tweenType) {
+  saved_.TweenType.assign(tweenType.empty() ? std::string_view("linear") : tweenType);
   kind_ = KindOf(saved_.TweenType);
 }
 
-void I::Set(double value, int64_t count, std::string_view tween_type) {
+void I::Set(double value, int64_t count, std::string_view tweenType) {
   saved_.Src = Current();
   saved_.Dst = value;
   saved_.Count = count;
   saved_.MaxCount = count;
-  SetKind(tween_type);
+  SetKind(tweenType);
 }
 
 double I::Current() const {
@@ -41,15 +41,15 @@ double I::Current() const {
   const double t = static_cast<double>(saved_.Count) / static_cast<double>(saved_.MaxCount);
   const double c = src - dst;
   switch (kind_) {
-    case Kind::kLinear: return dst + c * t;
-    case Kind::kEaseIn: return dst + c * t * (2 - t);
-    case Kind::kEaseOut: return dst + c * t * t * t;
-    case Kind::kEaseInEaseOut: {
+    case Kind::Linear: return dst + c * t;
+    case Kind::EaseIn: return dst + c * t * (2 - t);
+    case Kind::EaseOut: return dst + c * t * t * t;
+    case Kind::EaseInEaseOut: {
       const double u = 2 * t;
       if (u < 1) return dst + (c / 2) * u * u;
       return dst - (c / 2) * ((u - 1) * (u - 3) - 1);
     }
-    case Kind::kUnknown: break;
+    case Kind::Unknown: break;
   }
   base::Fatalf("interpolation: unsupported tweenType %s", saved_.TweenType);
 }

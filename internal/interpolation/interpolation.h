@@ -28,7 +28,7 @@ class I {
   // Starts a new course from the current value towards `value` over `count`
   // ticks; an empty kind is "linear". A running course is replaced without a
   // jump. The kind is checked only when the value is read.
-  void Set(double value, int64_t count, std::string_view tween_type);
+  void Set(double value, int64_t count, std::string_view tweenType);
   // One tick: the ticks left go down by one, never below 0.
   void Update() {
     if (saved_.Count > 0) --saved_.Count;
@@ -44,10 +44,10 @@ class I {
   }
   double Dst() const { return saved_.Dst; }
 
-  double src() const { return saved_.Src; }
-  int64_t count() const { return saved_.Count; }
-  int64_t max_count() const { return saved_.MaxCount; }
-  const std::string& tween_type() const { return saved_.TweenType; }
+  double Src() const { return saved_.Src; }
+  int64_t Count() const { return saved_.Count; }
+  int64_t MaxCount() const { return saved_.MaxCount; }
+  const std::string& TweenType() const { return saved_.TweenType; }
 
   // {"src", "dst", "count", "maxCount", "tweenType"} in that order.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -59,10 +59,10 @@ class I {
 
  private:
   friend I New(double value);
-  enum class Kind : uint8_t { kLinear, kEaseIn, kEaseOut, kEaseInEaseOut, kUnknown };
-  static Kind KindOf(std::string_view tween_type);
+  enum class Kind : uint8_t { Linear, EaseIn, EaseOut, EaseInEaseOut, Unknown };
+  static Kind KindOf(std::string_view tweenType);
   // Sets the kind; empty is "linear".
-  void SetKind(std::string_view tween_type);
+  void SetKind(std::string_view tweenType);
 
   // What is saved, in its saved order (the table is in interpolation.cpp).
   struct Saved {
@@ -79,7 +79,7 @@ class I {
   };
 
   Saved saved_;
-  Kind kind_ = Kind::kUnknown;  // follows saved_.TweenType
+  Kind kind_ = Kind::Unknown;  // follows saved_.TweenType
 };
 
 // A value at rest at `value`, with no kind yet.

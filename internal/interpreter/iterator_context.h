@@ -26,17 +26,17 @@ class IteratorContext : public world::InterpreterVariables, public world::Target
     return {game_.Values, *this, *this, game_.Conditions, game_.Tables, game_.Caller};
   }
 
-  base::Result<int64_t> ArgNumberVariableValue(int64_t interpreter_id, int64_t index) override;
-  base::Result<std::string> ArgStringVariableValue(int64_t interpreter_id, int64_t index) override;
-  base::Result<data::UUID> ArgLocalizedStringVariableValue(int64_t interpreter_id, int64_t index) override;
-  base::Result<int64_t> LocalNumberVariableValue(int64_t interpreter_id, int64_t index) override;
+  base::Result<int64_t> ArgNumberVariableValue(int64_t interpreterID, int64_t index) override;
+  base::Result<std::string> ArgStringVariableValue(int64_t interpreterID, int64_t index) override;
+  base::Result<data::UUID> ArgLocalizedStringVariableValue(int64_t interpreterID, int64_t index) override;
+  base::Result<int64_t> LocalNumberVariableValue(int64_t interpreterID, int64_t index) override;
   base::Result<> SetVariableValue(int64_t id, int64_t value) override {
     return game_.Targets.SetVariableValue(id, value);
   }
-  base::Result<> SetLocalNumberVariableValue(int64_t interpreter_id, int64_t index, int64_t value) override;
+  base::Result<> SetLocalNumberVariableValue(int64_t interpreterID, int64_t index, int64_t value) override;
 
  private:
-  bool Own(int64_t interpreter_id) const { return interpreter_id == game_.Caller.InterpreterID; }
+  bool Own(int64_t interpreterID) const { return interpreterID == game_.Caller.InterpreterID; }
 
   commanditerator::Context game_;
   Variables* variables_;

@@ -12,7 +12,7 @@
 namespace interpreter {
 
 base::Result<std::string> FileValue(world::Tables& tables, world::InterpreterVariables& interpreters,
-                                    int64_t interpreter_id, data::FileValueType type, const data::FileValue& value) {
+                                    int64_t interpreterID, data::FileValueType type, const data::FileValue& value) {
   if (std::holds_alternative<std::monostate>(value)) return std::string();
   switch (type) {
     case data::FileValueTypeConstant: {
@@ -22,7 +22,7 @@ base::Result<std::string> FileValue(world::Tables& tables, world::InterpreterVar
     case data::FileValueTypeTable: {
       const data::TableValueArgs* reference = std::get_if<data::TableValueArgs>(&value);
       if (reference == nullptr) return std::string();
-      base::Result<easymsgpack::Value> cell = tables.InterfaceToTableValue(interpreter_id, *reference);
+      base::Result<easymsgpack::Value> cell = tables.InterfaceToTableValue(interpreterID, *reference);
       if (!cell) return base::Fail(cell.error());
       // A cell that holds no text names no file.
       const std::string* text = cell->Get<std::string>();
@@ -31,7 +31,7 @@ base::Result<std::string> FileValue(world::Tables& tables, world::InterpreterVar
     case data::FileValueTypeArgVariable: {
       const int64_t* index = std::get_if<int64_t>(&value);
       if (index == nullptr) return std::string();
-      return interpreters.ArgStringVariableValue(interpreter_id, *index);
+      return interpreters.ArgStringVariableValue(interpreterID, *index);
     }
   }
   base::Fatalf("gamestate: fileValue: undefined valueType: %d", static_cast<int>(type));
@@ -40,31 +40,31 @@ base::Result<std::string> FileValue(world::Tables& tables, world::InterpreterVar
 namespace {
 
 base::Result<int64_t> SelectedID(world::Values& values, world::InterpreterVariables& interpreters,
-                                 int64_t interpreter_id, const easymsgpack::Value& value, data::ValueType value_type) {
+                                 int64_t interpreterID, const easymsgpack::Value& value, data::ValueType valueType) {
   const auto [number, ok] = easymsgpack::InterfaceToInt(value);
   if (!ok) return base::Fail("gamestate: %s must be integer but not", data::ValueText(value));
-  return world::ValueByValueType(values, interpreters, interpreter_id, value_type, number);
+  return world::ValueByValueType(values, interpreters, interpreterID, valueType, number);
 }
 
 }  // namespace
 
-base::Result<> RemoveEntity(world::Values& values, world::InterpreterVariables& interpreters, int64_t interpreter_id,
-                            world::Remover& remover, const easymsgpack::Value& selection, data::ValueType value_type,
-                            std::string_view selection_type) {
-  if (selection_type == "all") {
+base::Result<> RemoveEntity(world::Values& values, world::InterpreterVariables& interpreters, int64_t interpreterID,
+                            world::Remover& remover, const easymsgpack::Value& selection, data::ValueType valueType,
+                            std::string_view selectionType) {
+  if (selectionType == "all") {
     remover.RemoveAll();
-  } else if (selection_type == "single") {
-    base::Result<int64_t> id = SelectedID(values, interpreters, interpreter_id, selection, value_type);
+  } else if (selectionType == "single") {
+    base::Result<int64_t> id = SelectedID(values, interpreters, interpreterID, selection, valueType);
     if (!id) return base::Fail(id.error());
     remover.Remove(*id);
-  } else if (selection_type == "multi") {
+  } else if (selectionType == "multi") {
     const easymsgpack::Value::Array* range = selection.Get<easymsgpack::Value::Array>();
     if (range == nullptr || range->size() < 2) {
       return base::Fail("gamestate: multi selection needs a first and a last id: %s", data::ValueText(selection));
     }
-    base::Result<int64_t> first = SelectedID(values, interpreters, interpreter_id, (*range)[0], value_type);
+    base::Result<int64_t> first = SelectedID(values, interpreters, interpreterID, (*range)[0], valueType);
     if (!first) return base::Fail(first.error());
-    base::Result<int64_t> last = SelectedID(values, interpreters, interpreter_id, (*range)[1], value_type);
+    base::Result<int64_t> last = SelectedID(values, interpreters, interpreterID, (*range)[1], valueType);
     if (!last) return base::Fail(last.error());
     // Only ids that can be in use: a range read from variables may be vast.
     const int64_t from = std::max<int64_t>(*first, 0);

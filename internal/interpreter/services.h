@@ -35,20 +35,20 @@ namespace interpreter {
 // an index outside the variables are left out. A number argument that cannot
 // be resolved is the error.
 base::Result<std::pair<std::unique_ptr<InterpreterVariables>, std::vector<ReturnVariable>>> CreateCallEventArgs(
-    world::Values& values, world::InterpreterVariables& interpreters, int64_t caller_id,
-    const std::vector<data::CallEventArg>& args, const std::vector<data::ReturnVariable>& return_variables);
+    world::Values& values, world::InterpreterVariables& interpreters, int64_t callerID,
+    const std::vector<data::CallEventArg>& args, const std::vector<data::ReturnVariable>& returnVariables);
 
 // A file or asset name from a command's argument: the name itself, a data
 // table cell's text, or a string argument of the interpreter.
 base::Result<std::string> FileValue(world::Tables& tables, world::InterpreterVariables& interpreters,
-                                    int64_t interpreter_id, data::FileValueType type, const data::FileValue& value);
+                                    int64_t interpreterID, data::FileValueType type, const data::FileValue& value);
 
 // By selection type: "all", "single" (one id) or "multi" (the ids from the
 // first to the second value, within 0 and IDLimit). Ids are integers of any
 // number kind (fractions are cut toward zero), read through the value type.
-base::Result<> RemoveEntity(world::Values& values, world::InterpreterVariables& interpreters, int64_t interpreter_id,
-                            world::Remover& remover, const easymsgpack::Value& selection, data::ValueType value_type,
-                            std::string_view selection_type);
+base::Result<> RemoveEntity(world::Values& values, world::InterpreterVariables& interpreters, int64_t interpreterID,
+                            world::Remover& remover, const easymsgpack::Value& selection, data::ValueType valueType,
+                            std::string_view selectionType);
 
 // The first style with that id; the default style for ids of 0 or below and
 // ids no style has.

@@ -22,12 +22,12 @@ namespace {
 using world::testutil::ScriptedGame;
 
 data::CallEventArg Arg(std::string type, int id, std::variant<int64_t, std::string, data::UUID> value,
-                       data::ValueType value_type = data::ValueTypeConstant) {
+                       data::ValueType valueType = data::ValueTypeConstant) {
   data::CallEventArg arg;
   arg.ArgType = std::move(type);
   arg.ArgID = id;
   arg.Value = std::move(value);
-  arg.ValueType = value_type;
+  arg.ValueType = valueType;
   return arg;
 }
 
@@ -43,9 +43,9 @@ TEST(CallArgsTest, Layout) {
   ASSERT_TRUE(created) << created.error().String();
   auto& [args, returns] = *created;
   ASSERT_TRUE(args);
-  EXPECT_EQ(args->numbers, (std::vector<int64_t>{0, 98, 99}));  // the argument read in the caller's context
-  EXPECT_EQ(args->strings, std::vector<std::string>{"hi"});
-  EXPECT_TRUE(args->localized_strings.empty());
+  EXPECT_EQ(args->Numbers, (std::vector<int64_t>{0, 98, 99}));  // the argument read in the caller's context
+  EXPECT_EQ(args->Strings, std::vector<std::string>{"hi"});
+  EXPECT_TRUE(args->LocalizedStrings.empty());
   EXPECT_EQ(game.InterpretersAskedFor, std::vector<int64_t>{8});
   EXPECT_EQ(returns, (std::vector<ReturnVariable>{{3, "variable"}, {0, "none"}}));
 
@@ -58,18 +58,18 @@ TEST(CallArgsTest, Layout) {
       {});
   ASSERT_TRUE(later);
   ASSERT_TRUE(later->first);
-  EXPECT_EQ(later->first->numbers, (std::vector<int64_t>{0, 6}));
-  EXPECT_EQ(later->first->localized_strings, (std::vector<data::UUID>{data::UUID(), data::UUID(bytes)}));
-  EXPECT_TRUE(later->first->strings.empty());
+  EXPECT_EQ(later->first->Numbers, (std::vector<int64_t>{0, 6}));
+  EXPECT_EQ(later->first->LocalizedStrings, (std::vector<data::UUID>{data::UUID(), data::UUID(bytes)}));
+  EXPECT_TRUE(later->first->Strings.empty());
   EXPECT_TRUE(later->second.empty());
 
   auto none = CreateCallEventArgs(game, game, 1, {}, {});
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->first);
   Variables callee;
-  callee.args = std::move(none->first);
+  callee.Args = std::move(none->first);
   EXPECT_EQ(callee.ArgNumberVariableValue(5).value(), 0);
-  EXPECT_FALSE(callee.args);
+  EXPECT_FALSE(callee.Args);
 
   // A number that cannot be resolved fails the call.
   auto failed = CreateCallEventArgs(game, game, 1, {Arg("number", 0, int64_t{-3}, data::ValueTypeVariable)}, {});
@@ -86,7 +86,7 @@ TEST(RemoveEntityTest, Selections) {
     const char* name;
     easymsgpack::Value selection;
     data::ValueType type;
-    std::string selection_type;
+    std::string selectionType;
     std::vector<int64_t> removed;
   };
   const Case cases[] = {
@@ -104,7 +104,7 @@ TEST(RemoveEntityTest, Selections) {
     game.Variables = {{1, 5}, {2, 6}};
     world::testutil::ScriptedRemover remover;
     remover.Limit = 7;
-    ASSERT_TRUE(RemoveEntity(game, game, 3, remover, c.selection, c.type, c.selection_type)) << c.name;
+    ASSERT_TRUE(RemoveEntity(game, game, 3, remover, c.selection, c.type, c.selectionType)) << c.name;
     EXPECT_EQ(remover.Removed, c.removed) << c.name;
     EXPECT_FALSE(remover.All) << c.name;
   }
@@ -178,10 +178,10 @@ TEST(IteratorContextTest, LoopsThroughTheInterpreter) {
   ScriptedGame game;
   game.TableRecords["t"] = {40, 41};
   Variables variables;
-  variables.args = std::make_unique<InterpreterVariables>();
-  variables.args->numbers = {0, 3};
-  const commanditerator::Context game_context{game, game, game, game, game, world::Caller{1, 2, 3, 9}};
-  IteratorContext own(game_context, variables);
+  variables.Args = std::make_unique<InterpreterVariables>();
+  variables.Args->Numbers = {0, 3};
+  const commanditerator::Context gameContext{game, game, game, game, game, world::Caller{1, 2, 3, 9}};
+  IteratorContext own(gameContext, variables);
   const commanditerator::Context context = own.Context();
 
   // Its own variables from its record, other interpreters' from the game.
@@ -204,7 +204,7 @@ TEST(IteratorContextTest, LoopsThroughTheInterpreter) {
   EXPECT_EQ(game.Variables[2], 20);
   ASSERT_TRUE(world::SetValueByReturnVariableType(context.Targets, 8, "local_variable", 1, 21));
   EXPECT_EQ((game.Locals[{8, 1}]), 21);
-  EXPECT_FALSE(variables.locals);
+  EXPECT_FALSE(variables.Locals);
   EXPECT_EQ(world::SetValueByReturnVariableType(context.Targets, 9, "local_variable", -1, 1).error().String(),
             "gamestate: the interpreter variable index (-1) must be in [0, 1048576)");
 
@@ -232,7 +232,7 @@ TEST(IteratorContextTest, LoopsThroughTheInterpreter) {
     ASSERT_TRUE(it->Advance(context));
   }
   EXPECT_EQ(seen, (std::vector<int64_t>{3, 4}));
-  EXPECT_EQ(variables.locals->numbers, (std::vector<int64_t>{0, 0, 5}));
+  EXPECT_EQ(variables.Locals->Numbers, (std::vector<int64_t>{0, 0, 5}));
   EXPECT_FALSE(game.Locals.contains({9, 2}));  // its own locals stay in its record
 }
 

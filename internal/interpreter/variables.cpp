@@ -6,8 +6,8 @@ namespace interpreter {
 namespace {
 
 base::Result<> CheckIndex(int64_t index) {
-  if (index < 0 || index >= kMaxVariableIndex) {
-    return base::Fail("gamestate: the interpreter variable index (%d) must be in [0, %d)", index, kMaxVariableIndex);
+  if (index < 0 || index >= MaxVariableIndex) {
+    return base::Fail("gamestate: the interpreter variable index (%d) must be in [0, %d)", index, MaxVariableIndex);
   }
   return {};
 }
@@ -39,19 +39,19 @@ base::Result<T> ReadOf(InterpreterVariables* record, base::Result<T> (Interprete
 
 }  // namespace
 
-base::Result<int64_t> InterpreterVariables::NumberValue(int64_t index) { return Read(numbers, index); }
+base::Result<int64_t> InterpreterVariables::NumberValue(int64_t index) { return Read(Numbers, index); }
 
 base::Result<> InterpreterVariables::SetNumberValue(int64_t index, int64_t value) {
-  base::Result<int64_t*> entry = Grow(numbers, index);
+  base::Result<int64_t*> entry = Grow(Numbers, index);
   if (!entry) return base::Fail(entry.error());
   **entry = value;
   return {};
 }
 
-base::Result<std::string> InterpreterVariables::StringValue(int64_t index) { return Read(strings, index); }
+base::Result<std::string> InterpreterVariables::StringValue(int64_t index) { return Read(Strings, index); }
 
 base::Result<data::UUID> InterpreterVariables::LocalizedStringValue(int64_t index) {
-  return Read(localized_strings, index);
+  return Read(LocalizedStrings, index);
 }
 
 std::unique_ptr<InterpreterVariables> Clone(const InterpreterVariables* variables) {
@@ -108,11 +108,11 @@ struct InterpreterVariablesReading : InterpreterVariables {
   std::vector<std::string> LocalizedStringTexts;
 
   base::Result<> ParseLocalizedStrings() {
-    localized_strings.clear();
+    LocalizedStrings.clear();
     for (const std::string& text : LocalizedStringTexts) {
       data::UUID id;
       if (!id.UnmarshalText(text)) return base::Fail("gameState: interpreterVariables invalid UUID %s", text);
-      localized_strings.push_back(id);
+      LocalizedStrings.push_back(id);
     }
     return {};
   }
@@ -121,11 +121,11 @@ struct InterpreterVariablesReading : InterpreterVariables {
     using easymsgpack::Field;
     using Reading = InterpreterVariablesReading;
     return easymsgpack::Record<Reading>(
-               "interpreterVariables", Field("numbers", &InterpreterVariables::numbers, VariableListForm()),
+               "interpreterVariables", Field("numbers", &InterpreterVariables::Numbers, VariableListForm()),
                Field("localizedStrings", &Reading::LocalizedStringTexts, VariableListForm())
                    .AfterRead<&Reading::ParseLocalizedStrings>(),
-               Field("strings", &InterpreterVariables::strings, VariableListForm()),
-               easymsgpack::Computed(&InterpreterVariables::localized_strings))
+               Field("strings", &InterpreterVariables::Strings, VariableListForm()),
+               easymsgpack::Computed(&InterpreterVariables::LocalizedStrings))
         .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
         .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
   }
@@ -134,9 +134,9 @@ struct InterpreterVariablesReading : InterpreterVariables {
 constexpr auto InterpreterVariables::MsgpackFields() {
   using easymsgpack::Field;
   return easymsgpack::Record<InterpreterVariables>(
-      "interpreterVariables", Field("numbers", &InterpreterVariables::numbers, VariableListForm()),
-      Field("localizedStrings", &InterpreterVariables::localized_strings, VariableListForm()),
-      Field("strings", &InterpreterVariables::strings, VariableListForm()));
+      "interpreterVariables", Field("numbers", &InterpreterVariables::Numbers, VariableListForm()),
+      Field("localizedStrings", &InterpreterVariables::LocalizedStrings, VariableListForm()),
+      Field("strings", &InterpreterVariables::Strings, VariableListForm()));
 }
 
 base::Result<> InterpreterVariables::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -151,8 +151,8 @@ base::Result<> InterpreterVariables::DecodeMsgpack(easymsgpack::Reader& reader) 
 constexpr auto ReturnVariable::MsgpackFields() {
   using easymsgpack::Field;
   return easymsgpack::Record<ReturnVariable>("ReturnVariable",
-                                             Field("id", &ReturnVariable::id, easymsgpack::kInt64Form),
-                                             Field("idType", &ReturnVariable::id_type))
+                                             Field("id", &ReturnVariable::ID, easymsgpack::kInt64Form),
+                                             Field("idType", &ReturnVariable::IDType))
       .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
       .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
 }
@@ -166,22 +166,22 @@ base::Result<> ReturnVariable::DecodeMsgpack(easymsgpack::Reader& reader) {
 }
 
 base::Result<int64_t> Variables::ArgNumberVariableValue(int64_t index) {
-  return ReadOf(args.get(), &InterpreterVariables::NumberValue, index);
+  return ReadOf(Args.get(), &InterpreterVariables::NumberValue, index);
 }
 base::Result<std::string> Variables::ArgStringVariableValue(int64_t index) {
-  return ReadOf(args.get(), &InterpreterVariables::StringValue, index);
+  return ReadOf(Args.get(), &InterpreterVariables::StringValue, index);
 }
 base::Result<data::UUID> Variables::ArgUUIDVariableValue(int64_t index) {
-  return ReadOf(args.get(), &InterpreterVariables::LocalizedStringValue, index);
+  return ReadOf(Args.get(), &InterpreterVariables::LocalizedStringValue, index);
 }
 base::Result<int64_t> Variables::LocalNumberVariableValue(int64_t index) {
-  return ReadOf(locals.get(), &InterpreterVariables::NumberValue, index);
+  return ReadOf(Locals.get(), &InterpreterVariables::NumberValue, index);
 }
 
 base::Result<> Variables::SetLocalNumberVariableValue(int64_t index, int64_t value) {
   if (base::Result<> checked = CheckIndex(index); !checked) return checked;
-  if (!locals) locals = std::make_unique<InterpreterVariables>();
-  return locals->SetNumberValue(index, value);
+  if (!Locals) Locals = std::make_unique<InterpreterVariables>();
+  return Locals->SetNumberValue(index, value);
 }
 
 }  // namespace interpreter

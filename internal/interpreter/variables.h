@@ -4,7 +4,7 @@
 // writing index n of a shorter list first extends it to n + 1 entries, so
 // reads change what is saved.
 //
-// Indices below 0 or from kMaxVariableIndex up name no variable: a read or
+// Indices below 0 or from MaxVariableIndex up name no variable: a read or
 // a write of one is an error value, which the command passes up (an index
 // taken from a variable must not allocate without bound, and a write to it
 // must not vanish).
@@ -25,7 +25,7 @@ class Writer;
 
 namespace interpreter {
 
-inline constexpr int64_t kMaxVariableIndex = int64_t{1} << 20;
+inline constexpr int64_t MaxVariableIndex = int64_t{1} << 20;
 
 class InterpreterVariables {
  public:
@@ -34,9 +34,9 @@ class InterpreterVariables {
   base::Result<std::string> StringValue(int64_t index);
   base::Result<data::UUID> LocalizedStringValue(int64_t index);
 
-  std::vector<int64_t> numbers;
-  std::vector<std::string> strings;
-  std::vector<data::UUID> localized_strings;
+  std::vector<int64_t> Numbers;
+  std::vector<std::string> Strings;
+  std::vector<data::UUID> LocalizedStrings;
 
   // {"numbers" (int64 9-byte forms), "localizedStrings" (UUID texts),
   // "strings"}; the table is in variables.cpp.
@@ -53,8 +53,8 @@ std::unique_ptr<InterpreterVariables> Clone(const InterpreterVariables* variable
 // Where return value i of a called list goes: "none" (dropped), "variable"
 // (a game variable) or "local_variable" (a local of the caller).
 struct ReturnVariable {
-  int64_t id = 0;
-  std::string id_type;
+  int64_t ID = 0;
+  std::string IDType;
 
   // {"id" (int64 9-byte form), "idType"}; the table is in variables.cpp.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -68,9 +68,9 @@ struct ReturnVariable {
 // commands use. Without an argument or locals record, reads of an index that
 // names a variable give zero values and create nothing.
 struct Variables {
-  std::unique_ptr<InterpreterVariables> args;
-  std::unique_ptr<InterpreterVariables> locals;
-  std::vector<ReturnVariable> return_variables;
+  std::unique_ptr<InterpreterVariables> Args;
+  std::unique_ptr<InterpreterVariables> Locals;
+  std::vector<ReturnVariable> ReturnVariables;
 
   base::Result<int64_t> ArgNumberVariableValue(int64_t index);
   base::Result<std::string> ArgStringVariableValue(int64_t index);
@@ -78,7 +78,6 @@ struct Variables {
   base::Result<int64_t> LocalNumberVariableValue(int64_t index);
   // Creates the locals record when there is none.
   base::Result<> SetLocalNumberVariableValue(int64_t index, int64_t value);
-  const std::vector<ReturnVariable>& ReturnVariables() const { return return_variables; }
 };
 
 }  // namespace interpreter

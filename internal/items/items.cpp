@@ -6,27 +6,27 @@
 namespace items {
 
 void Items::SetDataItems(std::vector<std::shared_ptr<data::Item>> records) {
-  data_items_ = std::move(records);
-  active_items_.clear();
-  id_to_item_.clear();
+  dataItems_ = std::move(records);
+  activeItems_.clear();
+  idToItem_.clear();
 }
 
 void Items::Add(int64_t id) {
   if (!Includes(id)) saved_.Items.push_back(id);
-  active_items_.clear();
+  activeItems_.clear();
 }
 
 void Items::InsertBefore(int64_t target, int64_t insert) {
   const auto at = std::find(saved_.Items.begin(), saved_.Items.end(), target);
   if (at == saved_.Items.end()) return;
   if (!Includes(insert)) saved_.Items.insert(at, insert);
-  active_items_.clear();
+  activeItems_.clear();
 }
 
 void Items::Remove(int64_t id) {
   std::erase(saved_.Items, id);
   if (saved_.ActiveItem == id) saved_.ActiveItem = 0;
-  active_items_.clear();
+  activeItems_.clear();
 }
 
 bool Items::Includes(int64_t id) const {
@@ -34,12 +34,12 @@ bool Items::Includes(int64_t id) const {
 }
 
 const std::unordered_map<int64_t, std::shared_ptr<const data::Item>>& Items::IDToItem() {
-  if (id_to_item_.empty()) {
-    for (const auto& record : data_items_) {
-      if (record) id_to_item_.try_emplace(record->ID, record);
+  if (idToItem_.empty()) {
+    for (const auto& record : dataItems_) {
+      if (record) idToItem_.try_emplace(record->ID, record);
     }
   }
-  return id_to_item_;
+  return idToItem_;
 }
 
 std::shared_ptr<const data::Item> Items::Item(int64_t id) {
@@ -49,13 +49,13 @@ std::shared_ptr<const data::Item> Items::Item(int64_t id) {
 }
 
 const std::vector<std::shared_ptr<const data::Item>>& Items::ActiveGroupItems() {
-  if (active_items_.empty()) {
+  if (activeItems_.empty()) {
     for (const int64_t id : saved_.Items) {
       std::shared_ptr<const data::Item> record = Item(id);
-      if (record && record->Group == saved_.ActiveGroup) active_items_.push_back(std::move(record));
+      if (record && record->Group == saved_.ActiveGroup) activeItems_.push_back(std::move(record));
     }
   }
-  return active_items_;
+  return activeItems_;
 }
 
 int64_t Items::ItemIDAt(int64_t index) {
@@ -73,7 +73,7 @@ int64_t Items::ItemCount(int64_t group, bool owns) {
     }
     return count;
   }
-  for (const auto& record : data_items_) {
+  for (const auto& record : dataItems_) {
     if (record && record->Group == group) ++count;
   }
   return count;
@@ -81,13 +81,13 @@ int64_t Items::ItemCount(int64_t group, bool owns) {
 
 void Items::Activate(int64_t id) {
   saved_.ActiveItem = id;
-  last_items_[saved_.ActiveGroup] = id;
+  lastItems_[saved_.ActiveGroup] = id;
 }
 
 void Items::SetLastItemIfNeeded() {
   if (saved_.ActiveItem != 0) return;
-  const auto last = last_items_.find(saved_.ActiveGroup);
-  if (last == last_items_.end() || last->second == 0 || !Includes(last->second)) return;
+  const auto last = lastItems_.find(saved_.ActiveGroup);
+  if (last == lastItems_.end() || last->second == 0 || !Includes(last->second)) return;
   const std::shared_ptr<const data::Item> record = Item(last->second);
   if (record && record->Group == saved_.ActiveGroup) Activate(last->second);
 }
@@ -96,13 +96,13 @@ void Items::SetActiveItemGroup(int64_t group) {
   if (group == saved_.ActiveGroup) return;
   saved_.ActiveItem = 0;
   saved_.ActiveGroup = group;
-  active_items_.clear();
+  activeItems_.clear();
 }
 
-void Items::SetChoiceMode(bool wait, bool cancelable, bool skip_commands) {
+void Items::SetChoiceMode(bool wait, bool cancelable, bool skipCommands) {
   saved_.ChoiceWait = wait;
   saved_.ChoiceCancelable = cancelable;
-  saved_.ChoiceSkipCommands = skip_commands;
+  saved_.ChoiceSkipCommands = skipCommands;
 }
 
 }  // namespace items

@@ -66,7 +66,7 @@ class Items {
   void SetLastItemIfNeeded();
   // Another group clears the selection; the same group changes nothing.
   void SetActiveItemGroup(int64_t group);
-  void SetChoiceMode(bool wait, bool cancelable, bool skip_commands);
+  void SetChoiceMode(bool wait, bool cancelable, bool skipCommands);
 
   const std::vector<int64_t>& OwnedIDs() const { return saved_.Items; }
   int64_t ActiveItem() const { return saved_.ActiveItem; }
@@ -104,11 +104,11 @@ class Items {
 
   Saved saved_;
 
-  std::map<int64_t, int64_t> last_items_;  // group -> item last activated there
-  std::vector<std::shared_ptr<data::Item>> data_items_;
+  std::map<int64_t, int64_t> lastItems_;  // group -> item last activated there
+  std::vector<std::shared_ptr<data::Item>> dataItems_;
   // Caches: empty means stale.
-  std::vector<std::shared_ptr<const data::Item>> active_items_;
-  std::unordered_map<int64_t, std::shared_ptr<const data::Item>> id_to_item_;
+  std::vector<std::shared_ptr<const data::Item>> activeItems_;
+  std::unordered_map<int64_t, std::shared_ptr<const data::Item>> idToItem_;
 };
 
 }  // namespace items

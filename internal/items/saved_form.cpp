@@ -30,7 +30,7 @@ base::Result<> Items::EncodeMsgpack(easymsgpack::Writer& writer) const {
 
 base::Result<> Items::DecodeMsgpack(easymsgpack::Reader& reader) {
   if (base::Result<> read = easymsgpack::ReadSaved(reader, saved_); !read) return read;
-  active_items_.clear();
+  activeItems_.clear();
   return {};
 }
 

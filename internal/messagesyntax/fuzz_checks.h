@@ -23,13 +23,13 @@ inline std::string CheckParse(std::string_view text) {
   values.Args = {{{1, 0}, 3}};
   const data::Game game;
   const Parsed parsed = NewParser(values, values, game, 1).ParseMessageSyntax(text);
-  if (parsed.colors.empty() || !(parsed.colors[0] == ColorPosition{0, {}, true})) return "no default colour first";
-  const int64_t characters = detail::CountCharacters(parsed.text);
-  for (size_t i = 1; i < parsed.colors.size(); ++i) {
-    if (parsed.colors[i].Position < parsed.colors[i - 1].Position) return "colour positions out of order";
-    if (parsed.colors[i].Position > characters) return "colour position beyond the text";
+  if (parsed.Colors.empty() || !(parsed.Colors[0] == ColorPosition{0, {}, true})) return "no default colour first";
+  const int64_t characters = detail::CountCharacters(parsed.Text);
+  for (size_t i = 1; i < parsed.Colors.size(); ++i) {
+    if (parsed.Colors[i].Position < parsed.Colors[i - 1].Position) return "colour positions out of order";
+    if (parsed.Colors[i].Position > characters) return "colour position beyond the text";
   }
-  if (parsed.text.find('\xff') != std::string::npos) return "byte 255 left in the text";
+  if (parsed.Text.find('\xff') != std::string::npos) return "byte 255 left in the text";
   return "";
 }
 

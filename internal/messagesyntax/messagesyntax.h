@@ -13,7 +13,7 @@
 // roles (internal/world), or from a text picture's snapshot of them; a value
 // that the roles refuse (an id out of range) shows its escape as an error.
 //
-//   messagesyntax::Parser parser = messagesyntax::NewParser(values, interpreters, game, interpreter_id);
+//   messagesyntax::Parser parser = messagesyntax::NewParser(values, interpreters, game, interpreterID);
 //   messagesyntax::Parsed parsed = parser.ParseMessageSyntax("Gold: \\v[12]");
 #pragma once
 
@@ -33,10 +33,10 @@ struct Game;
 namespace messagesyntax {
 
 struct Color {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  uint8_t a = 0;
+  uint8_t R = 0;
+  uint8_t G = 0;
+  uint8_t B = 0;
+  uint8_t A = 0;
   friend bool operator==(const Color&, const Color&) = default;
 };
 
@@ -50,9 +50,9 @@ struct ColorPosition {
 };
 
 struct Parsed {
-  std::string text;
+  std::string Text;
   // Starts with the default colour at position 0.
-  std::vector<ColorPosition> colors;
+  std::vector<ColorPosition> Colors;
 };
 
 // The message-text values of the running game, as a window or a text picture
@@ -65,8 +65,8 @@ struct GameStateValues {
 class Parser {
  public:
   Parser(world::Values& values, world::InterpreterVariables& interpreters, const data::Game& game,
-         int64_t interpreter_id)
-      : values_(&values), interpreters_(&interpreters), game_(&game), interpreter_id_(interpreter_id) {}
+         int64_t interpreterID)
+      : values_(&values), interpreters_(&interpreters), game_(&game), interpreterID_(interpreterID) {}
 
   // Texts are taken in the current interface language. Data-table cells of
   // the wrong kind, unknown tables and records stop the program.
@@ -84,21 +84,21 @@ class Parser {
   bool ResolveID(std::string_view piece, int64_t& id) const;
   // Variable `index` by the escape's name "v", "av" or "lv"; none for
   // another name or a value the roles refuse.
-  std::optional<int64_t> Variable(std::string_view name, int64_t index) const;
+  std::optional<int64_t> VariableValue(std::string_view name, int64_t index) const;
 
   world::Values* values_;
   world::InterpreterVariables* interpreters_;
   const data::Game* game_;
-  int64_t interpreter_id_;
+  int64_t interpreterID_;
 };
 
 inline Parser NewParser(world::Values& values, world::InterpreterVariables& interpreters, const data::Game& game,
-                        int64_t interpreter_id) {
-  return Parser(values, interpreters, game, interpreter_id);
+                        int64_t interpreterID) {
+  return Parser(values, interpreters, game, interpreterID);
 }
 
-inline Parser NewParser(const GameStateValues& values, const data::Game& game, int64_t interpreter_id) {
-  return Parser(values.Values, values.Interpreters, game, interpreter_id);
+inline Parser NewParser(const GameStateValues& values, const data::Game& game, int64_t interpreterID) {
+  return Parser(values.Values, values.Interpreters, game, interpreterID);
 }
 
 }  // namespace messagesyntax

@@ -41,8 +41,8 @@ class Tint {
   // leaves `cm` as it is.
   void Apply(veskel::ColorM& cm) const;
 
-  const interpolation::I& red() const { return saved_.Red; }
-  const interpolation::I& gray() const { return saved_.Gray; }
+  const interpolation::I& Red() const { return saved_.Red; }
+  const interpolation::I& Gray() const { return saved_.Gray; }
 
   // {"red", "green", "blue", "gray"}, each a tween value's saved form.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;

@@ -13,8 +13,8 @@ constexpr int64_t ShortPauseFrames = 15;
 constexpr int64_t LongPauseFrames = 60;
 
 veskel::RGBA64 Premultiplied(const messagesyntax::Color& c) {
-  auto channel = [&](uint8_t v) { return static_cast<uint16_t>(uint32_t{v} * 257 * c.a / 255); };
-  return veskel::RGBA64{channel(c.r), channel(c.g), channel(c.b), static_cast<uint16_t>(uint32_t{c.a} * 257)};
+  auto channel = [&](uint8_t v) { return static_cast<uint16_t>(uint32_t{v} * 257 * c.A / 255); };
+  return veskel::RGBA64{channel(c.R), channel(c.G), channel(c.B), static_cast<uint16_t>(uint32_t{c.A} * 257)};
 }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -52,9 +52,9 @@ void TypingEffect::SetContent(const data::Game& game, const messagesyntax::GameS
   if (textChanged) contentBeforeParsing_ = raw;
   messagesyntax::Parsed parsed =
       messagesyntax::NewParser(values, game, interpreterID_).ParseMessageSyntax(font::ToValidContent(raw));
-  if (parsed.text == content_) return;
+  if (parsed.Text == content_) return;
 
-  content_ = std::move(parsed.text);
+  content_ = std::move(parsed.Text);
   detail::Layout layout = detail::LayOut(content_);
   visibleContent_ = std::move(layout.Visible);
   lastIndex_ = layout.LastIndex;
@@ -64,7 +64,7 @@ void TypingEffect::SetContent(const data::Game& game, const messagesyntax::GameS
   // by bytes into the visible text, so that pauses and characters of any
   // length before them shift them exactly.
   runs_.clear();
-  for (const messagesyntax::ColorPosition& change : parsed.colors) {
+  for (const messagesyntax::ColorPosition& change : parsed.Colors) {
     const int64_t offset = std::min(detail::CharacterOffset(content_, change.Position), lastIndex_);
     const int64_t visible = detail::VisibleOffset(content_, offset, lastIndex_);
     Run run{detail::CharacterCount(std::string_view(visibleContent_).substr(0, static_cast<size_t>(visible))),

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <iterator>
+#include <sstream>
 
 #include "internal/assets/assets.h"
 #include "internal/data/project.h"
@@ -42,9 +42,11 @@ assets::Store& SampleAssets() {
   static assets::Store store;
   static const bool loaded = [] {
     std::ifstream in(std::string(WINDOW_SAMPLE_GAME_DIR) + "/assets.msgpack", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
     load::LoadedData data;
-    return load::ParseAssets(load::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-                             &data) && store.Set(std::move(data.Assets), data.AssetsMetadata);
+    const std::string archive = bytes.str();
+    return load::ParseAssets(load::Bytes(archive.begin(), archive.end()), &data) && store.Set(std::move(data.Assets), data.AssetsMetadata);
   }();
   if (!loaded) {
     std::fprintf(stderr, "window bench: no sample game assets in %s\n", WINDOW_SAMPLE_GAME_DIR);

@@ -39,7 +39,7 @@ class ScriptedGame : public InputView,
  public:
   // (interpreter id, index)
   using Slot = std::pair<int64_t, int64_t>;
-  // The bound of the game's variable tables (variables::kMaxID).
+  // The bound of the game's variable tables (variables::MaxID).
   static constexpr int64_t IDLimit = int64_t{1} << 20;
 
   Point PointerPosition() const override { return Pointer; }
