@@ -97,6 +97,11 @@ void WaitEvents() {
   RethrowCallbackFault();
 }
 
+void WaitEventsTimeout(double seconds) {
+  glfwWaitEventsTimeout(seconds);
+  RethrowCallbackFault();
+}
+
 base::Result<std::unique_ptr<Window>> Window::New(const WindowOptions& options) {
   if (base::Result<> r = Init(); !r) return std::unexpected(r.error());
   TakeError();

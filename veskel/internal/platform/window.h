@@ -75,6 +75,8 @@ void Terminate();
 void PollEvents();
 // Waits for at least one event, then handles the pending ones.
 void WaitEvents();
+// WaitEvents for at most `seconds`.
+void WaitEventsTimeout(double seconds);
 
 class Window {
  public:

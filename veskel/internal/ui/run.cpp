@@ -40,6 +40,8 @@ void UserInterface::SetFrameSeams(FrameSeams seams) { seams_ = std::move(seams);
 
 void UserInterface::SetTickCounter(TickCounter ticks) { ticks_ = std::move(ticks); }
 
+void UserInterface::SetFrameClock(FrameClock* clock) { pacer_.SetClock(clock ? *clock : systemFrameClock_); }
+
 void UserInterface::SetRunnableOnUnfocused(bool runnable) {
   std::lock_guard lock(m_);
   runnableOnUnfocused_ = runnable;
@@ -163,8 +165,8 @@ base::Result<> UserInterface::init() {
   y = std::min(std::max<int64_t>(y, 0), initFullscreenHeightInDIP_ - height);
   setWindowPositionInDIP(x, y, initMonitor_);
   setWindowSizeInDIP(width, height, isFullscreen());
+  // The window is shown with its first frame (showWithFirstFrame).
   if (initWindowMaximized_) window_->Maximize();
-  window_->Show();
   if (auto* setter = dynamic_cast<graphicsdriver::WindowSetter*>(graphicsDriver_)) {
     setter->SetWindow(window_->NativeHandle());
   }
@@ -172,21 +174,42 @@ base::Result<> UserInterface::init() {
 }
 
 base::Result<> UserInterface::loop() {
+  pacer_.Reset();
   for (;;) {
     base::Result<std::pair<double, double>> outside;
     double scale = 1;
+    int refreshRate = 0;
+    FPSModeType mode = FPSModeVsyncOn;
     t_->Call([&] {
       outside = update();
-      if (outside) scale = deviceScaleFactor(currentMonitor());
+      mode = fpsMode_;
+      if (!outside) return;
+      const platform::Monitor monitor = currentMonitor();
+      scale = deviceScaleFactor(monitor);
+      if (monitor) refreshRate = platform::CurrentVideoMode(monitor).RefreshRate;
     });
     if (!outside) return std::unexpected(outside.error());
+    // A driver that presents by itself shows the frame inside the frame's
+    // end: the window must be visible by then.
+    const bool swaps = graphicsDriver_->NeedsWindowContext();
+    if (!swaps) showWithFirstFrame();
     if (base::Result<> r = context_->UpdateFrame(*graphicsDriver_, outside->first, outside->second, scale,
-                                                 fpsMode_ == FPSModeVsyncOffMinimum);
+                                                 mode == FPSModeVsyncOffMinimum);
         !r) {
       return r;
     }
     updateIcon();
-    if (graphicsDriver_->NeedsWindowContext()) t_->Call([&] { swapBuffers(); });
+    if (swaps) {
+      showWithFirstFrame();
+      t_->Call([&] { swapBuffers(); });
+    }
+    // A swap that did not wait for the display is made up for here, on the
+    // game thread, while the main thread stays free for calls.
+    if (mode == FPSModeVsyncOn) {
+      pacer_.FrameShown(refreshRate);
+    } else {
+      pacer_.Reset();
+    }
   }
 }
 
@@ -221,13 +244,24 @@ base::Result<std::pair<double, double>> UserInterface::update() {
   if (seams_.UpdateGamepads) {
     if (base::Result<> r = seams_.UpdateGamepads(); !r) return std::unexpected(r.error());
   }
-  while (!IsRunnableOnUnfocused() && !window_->Focused() && !window_->ShouldClose()) {
+  // A window not shown yet cannot have the focus: its first frame shows it.
+  while (windowShown_ && !IsRunnableOnUnfocused() && !window_->Focused() && !window_->ShouldClose()) {
     if (base::Result<> r = hooks::SuspendAudio(); !r) return std::unexpected(r.error());
     std::this_thread::sleep_for(std::chrono::nanoseconds(16666666));
     platform::PollEvents();
   }
   if (base::Result<> r = hooks::ResumeAudio(); !r) return std::unexpected(r.error());
   return outside;
+}
+
+// The window stays hidden from its creation until its first frame is
+// drawn: with OpenGL it is shown between that frame's drawing and its swap,
+// so the first thing it shows is the frame; other drivers show it just
+// before the frame that presents.
+void UserInterface::showWithFirstFrame() {
+  if (windowShown_) return;
+  t_->Call([&] { window_->Show(); });
+  windowShown_ = true;
 }
 
 void UserInterface::convertIcons() {
@@ -263,8 +297,10 @@ void UserInterface::updateVsync() {
   graphicsDriver_->SetVsyncEnabled(fpsMode_ == FPSModeVsyncOn);
 }
 
+// A window not shown yet has nothing to present (the window is sized at
+// its making, before its first frame).
 void UserInterface::swapBuffers() {
-  if (graphicsDriver_->NeedsWindowContext()) window_->SwapBuffers();
+  if (graphicsDriver_->NeedsWindowContext() && windowShown_) window_->SwapBuffers();
 }
 
 void UserInterface::forceToRefreshIfNeeded() {
@@ -283,6 +319,7 @@ void UserInterface::resetForTick() {
 
 void UserInterface::destroyWindow() {
   window_.reset();
+  windowShown_ = false;
   platform::Terminate();
   initialized_ = false;
   monitors_.clear();

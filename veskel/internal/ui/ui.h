@@ -30,6 +30,7 @@
 #include "veskel/internal/platform/monitor.h"
 #include "veskel/internal/platform/window.h"
 #include "veskel/internal/ui/context.h"
+#include "veskel/internal/ui/frame_pacer.h"
 #include "veskel/internal/ui/game.h"
 
 namespace veskel::graphicsdriver {
@@ -75,6 +76,9 @@ class UserInterface {
   // The clock that gives each frame's update count (tests inject one); the
   // process's clock (clock::Update) by default.
   void SetTickCounter(TickCounter ticks);
+  // The clock the frame pacer reads and sleeps on (tests inject one); null:
+  // the system's.
+  void SetFrameClock(FrameClock* clock);
   // Between Run's start and end.
   Context* FrameContext() { return context_.get(); }
   // The window while the run has one (for the input seam; its calls are
@@ -124,6 +128,7 @@ class UserInterface {
   base::Result<> init();
   base::Result<> loop();
   base::Result<std::pair<double, double>> update();
+  void showWithFirstFrame();
   void convertIcons();
   void updateIcon();
   void setFPSMode(FPSModeType mode);
@@ -143,7 +148,9 @@ class UserInterface {
   void updateWindowSizeLimits();
   int64_t minimumWindowWidth();
   std::pair<double, double> updateSize();
-  void waitForFramebufferSizeCallback(const std::function<void()>& f);
+  // Runs f, then handles events until the framebuffer has `width` x
+  // `height` device pixels or its size callback came, for at most 100 ms.
+  void waitForFramebufferSize(int width, int height, const std::function<void()>& f);
   void registerCallbacks();
   void setWindowPositionInDIP(int64_t x, int64_t y, platform::Monitor monitor);
   std::pair<int64_t, int64_t> adjustWindowPosition(int64_t x, int64_t y, platform::Monitor monitor);
@@ -174,6 +181,9 @@ class UserInterface {
   bool fpsModeInited_ = false;
   std::shared_ptr<thread::OSThread> t_;
   TickCounter ticks_;
+  SystemFrameClock systemFrameClock_;
+  // The game thread's: frames shown with vsync asked for are paced.
+  FramePacer pacer_{systemFrameClock_};
   std::thread::id mainThread_;
   FrameSeams seams_;
   bool initialized_ = false;
@@ -182,6 +192,8 @@ class UserInterface {
   // The window.
   std::string title_;
   std::unique_ptr<platform::Window> window_;
+  // Shown with the first frame; the main thread reads it in the pause.
+  std::atomic<bool> windowShown_{false};
   int64_t windowWidthInDIP_ = 0;
   int64_t windowHeightInDIP_ = 0;
   int64_t minWindowWidthInDIP_ = -1;
