@@ -10,6 +10,10 @@ namespace veskel::mipmap {
 
 using graphicsdriver::VertexFloatNum;
 
+std::span<float> VertexFloats(int n) { return graphicsdriver::CurrentState().Vertices.Slice(n); }
+
+std::span<float> QuadVertices(const graphicsdriver::Quad& q) { return graphicsdriver::QuadVertices(q); }
+
 std::shared_ptr<Mipmap> New(int width, int height) {
   return std::make_shared<Mipmap>(width, height, buffered::NewImage(width, height));
 }

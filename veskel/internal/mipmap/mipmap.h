@@ -129,6 +129,14 @@ int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, flo
                       graphicsdriver::Filter filter);
 
 
+// Storage for the floats of `n` vertices of a draw of this layer, taken
+// from the frame's vertex pool and valid until the frame's end: the public
+// image writes its callers' vertices there rather than into the driver
+// layer's pool itself.
+std::span<float> VertexFloats(int n);
+// The 32 floats of one quad (graphicsdriver::QuadVertices) in that storage.
+std::span<float> QuadVertices(const graphicsdriver::Quad& q);
+
 // The frame lock held for a run of draws (buffered::HoldFrameLock).
 inline bool HoldFrameLock() { return buffered::HoldFrameLock(); }
 inline void ReleaseFrameLock() { buffered::ReleaseFrameLock(); }

@@ -136,7 +136,8 @@ struct BuiltinPipelineStatesKey {
   auto operator<=>(const BuiltinPipelineStatesKey&) const = default;
 };
 
-// The root signature, the shader-visible heaps and the built-in pipelines;
+// The root signature (with its static sampler), the shader-visible heap
+// and the built-in pipelines;
 // each draw pass's descriptors (its constant block and sources) in a row of
 // its frame slot's share of the heap.
 class PipelineStates {
@@ -170,7 +171,6 @@ class PipelineStates {
   std::vector<Com<ID3DBlob>> builtinShaders_;
   Com<ID3D12DescriptorHeap> shaderDescriptorHeap_;
   UINT shaderDescriptorSize_ = 0;
-  Com<ID3D12DescriptorHeap> samplerDescriptorHeap_;
   std::array<int, FrameCount> usedSets_{};
 };
 

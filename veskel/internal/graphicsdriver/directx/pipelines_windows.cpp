@@ -61,30 +61,6 @@ base::Result<> PipelineStates::Initialize(ID3D12Device* device) {
     return r;
   }
   shaderDescriptorSize_ = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
-  D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{};
-  samplerDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER;
-  samplerDesc.NumDescriptors = 1;
-  samplerDesc.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
-  if (auto r = Check("ID3D12Device::CreateDescriptorHeap",
-                     device->CreateDescriptorHeap(&samplerDesc, __uuidof(ID3D12DescriptorHeap),
-                                                  samplerDescriptorHeap_.PutVoid()));
-      !r) {
-    shaderDescriptorHeap_.Reset();
-    return r;
-  }
-  // The shaders filter and clamp by themselves: the sampler only fetches.
-  // Past the texture's edge it repeats the edge texel, as the OpenGL
-  // driver's textures do, so that the screen filter's last column does not
-  // blend in the first one.
-  D3D12_SAMPLER_DESC sampler{};
-  sampler.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
-  sampler.AddressU = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-  sampler.AddressV = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-  sampler.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-  sampler.ComparisonFunc = D3D12_COMPARISON_FUNC_NEVER;
-  sampler.MinLOD = -FLT_MAX;
-  sampler.MaxLOD = FLT_MAX;
-  device->CreateSampler(&sampler, samplerDescriptorHeap_->GetCPUDescriptorHandleForHeapStart());
   return {};
 }
 
@@ -94,22 +70,37 @@ base::Result<ID3D12RootSignature*> PipelineStates::ensureRootSignature(ID3D12Dev
                                    D3D12_DESCRIPTOR_RANGE_OFFSET_APPEND};
   const D3D12_DESCRIPTOR_RANGE srv{D3D12_DESCRIPTOR_RANGE_TYPE_SRV, ShaderImageNum, 0, 0,
                                    D3D12_DESCRIPTOR_RANGE_OFFSET_APPEND};
-  const D3D12_DESCRIPTOR_RANGE sampler{D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, 1, 0, 0,
-                                       D3D12_DESCRIPTOR_RANGE_OFFSET_APPEND};
-  D3D12_ROOT_PARAMETER params[3]{};
-  const std::pair<const D3D12_DESCRIPTOR_RANGE*, D3D12_SHADER_VISIBILITY> tables[3] = {
-      {&cbv, D3D12_SHADER_VISIBILITY_ALL},
-      {&srv, D3D12_SHADER_VISIBILITY_PIXEL},
-      {&sampler, D3D12_SHADER_VISIBILITY_PIXEL}};
-  for (int i = 0; i < 3; i++) {
+  D3D12_ROOT_PARAMETER params[2]{};
+  const std::pair<const D3D12_DESCRIPTOR_RANGE*, D3D12_SHADER_VISIBILITY> tables[2] = {
+      {&cbv, D3D12_SHADER_VISIBILITY_ALL}, {&srv, D3D12_SHADER_VISIBILITY_PIXEL}};
+  for (int i = 0; i < 2; i++) {
     params[i].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
     params[i].DescriptorTable.NumDescriptorRanges = 1;
     params[i].DescriptorTable.pDescriptorRanges = tables[i].first;
     params[i].ShaderVisibility = tables[i].second;
   }
+  // The one sampler, s0, is a static sampler of the root signature: no
+  // sampler heap to make (under vkd3d each shader-visible heap costs a
+  // descriptor pool of its own). The shaders filter and clamp by
+  // themselves: the sampler only fetches. Past the texture's edge it
+  // repeats the edge texel, as the OpenGL driver's textures do, so that
+  // the screen filter's last column does not blend in the first one.
+  D3D12_STATIC_SAMPLER_DESC sampler{};
+  sampler.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+  sampler.AddressU = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+  sampler.AddressV = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+  sampler.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+  sampler.ComparisonFunc = D3D12_COMPARISON_FUNC_NEVER;
+  sampler.MinLOD = -FLT_MAX;
+  sampler.MaxLOD = FLT_MAX;
+  sampler.ShaderRegister = 0;
+  sampler.RegisterSpace = 0;
+  sampler.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
   D3D12_ROOT_SIGNATURE_DESC desc{};
-  desc.NumParameters = 3;
+  desc.NumParameters = 2;
   desc.pParameters = params;
+  desc.NumStaticSamplers = 1;
+  desc.pStaticSamplers = &sampler;
   desc.Flags = D3D12_ROOT_SIGNATURE_FLAG_ALLOW_INPUT_ASSEMBLER_INPUT_LAYOUT;
   auto blob = SerializeRootSignature(desc);
   if (!blob) return std::unexpected(blob.error());
@@ -236,12 +227,11 @@ base::Result<> PipelineStates::Use(ID3D12Device* device, ID3D12GraphicsCommandLi
   }
   list->SetPipelineState(state);
   list->SetGraphicsRootSignature(*root);
-  ID3D12DescriptorHeap* heaps[] = {shaderDescriptorHeap_.Get(), samplerDescriptorHeap_.Get()};
-  list->SetDescriptorHeaps(2, heaps);
+  ID3D12DescriptorHeap* heaps[] = {shaderDescriptorHeap_.Get()};
+  list->SetDescriptorHeaps(1, heaps);
   const D3D12_GPU_DESCRIPTOR_HANDLE gpuStart = shaderDescriptorHeap_->GetGPUDescriptorHandleForHeapStart();
   list->SetGraphicsRootDescriptorTable(0, Offset(gpuStart, first, shaderDescriptorSize_));
   list->SetGraphicsRootDescriptorTable(1, Offset(gpuStart, first + 1, shaderDescriptorSize_));
-  list->SetGraphicsRootDescriptorTable(2, samplerDescriptorHeap_->GetGPUDescriptorHandleForHeapStart());
   return {};
 }
 
