@@ -80,6 +80,9 @@ class Mipmap {
   base::Result<RGBA> At(graphicsdriver::Graphics& graphics, int x, int y);
   void SetVolatile(bool v);
   void SetIndependent(bool independent);
+  // Counts the calls that change the image's pixels (draws into it, pixel
+  // uploads): equal counts mean nothing was drawn in between.
+  uint64_t Writes() const { return writes_; }
   // Drops the levels and releases the image; nothing is called afterwards.
   void MarkDisposed();
   base::Result<> DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg);
@@ -101,6 +104,7 @@ class Mipmap {
   int width_;
   int height_;
   bool volatile_ = false;
+  uint64_t writes_ = 0;
   std::shared_ptr<buffered::Image> orig_;
   // Built levels; a null entry records a level that cannot be made.
   std::map<int, std::shared_ptr<buffered::Image>> imgs_;

@@ -134,6 +134,8 @@ class Window {
 
   // Callbacks (sizes in device pixels); an empty function removes one.
   void SetSizeCallback(std::function<void(int, int)> f);
+  // The window moved to (x, y).
+  void SetPositionCallback(std::function<void(int, int)> f);
   void SetFramebufferSizeCallback(std::function<void(int, int)> f);
   void SetCloseCallback(std::function<void()> f);
 

@@ -167,6 +167,7 @@ base::Result<> UserInterface::init() {
   setWindowSizeInDIP(width, height, isFullscreen());
   // The window is shown with its first frame (showWithFirstFrame).
   if (initWindowMaximized_) window_->Maximize();
+  forgetWindowMonitor();
   if (auto* setter = dynamic_cast<graphicsdriver::WindowSetter*>(graphicsDriver_)) {
     setter->SetWindow(window_->NativeHandle());
   }
@@ -186,7 +187,7 @@ base::Result<> UserInterface::loop() {
       if (!outside) return;
       const platform::Monitor monitor = currentMonitor();
       scale = deviceScaleFactor(monitor);
-      if (monitor) refreshRate = platform::CurrentVideoMode(monitor).RefreshRate;
+      if (const MonitorRecord* r = recordOf(monitor)) refreshRate = r->Mode.RefreshRate;
     });
     if (!outside) return std::unexpected(outside.error());
     // A driver that presents by itself shows the frame inside the frame's
@@ -260,7 +261,10 @@ base::Result<std::pair<double, double>> UserInterface::update() {
 // before the frame that presents.
 void UserInterface::showWithFirstFrame() {
   if (windowShown_) return;
-  t_->Call([&] { window_->Show(); });
+  t_->Call([&] {
+    window_->Show();
+    forgetWindowMonitor();
+  });
   windowShown_ = true;
 }
 
@@ -308,6 +312,7 @@ void UserInterface::forceToRefreshIfNeeded() {
   auto [x, y] = window_->Position();
   window_->SetPosition(x + 1, y + 1);
   window_->SetPosition(x, y);
+  forgetWindowMonitor();
 }
 
 void UserInterface::resetForTick() {
@@ -319,6 +324,7 @@ void UserInterface::resetForTick() {
 
 void UserInterface::destroyWindow() {
   window_.reset();
+  forgetWindowMonitor();
   windowShown_ = false;
   platform::Terminate();
   initialized_ = false;

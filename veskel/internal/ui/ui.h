@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -168,6 +169,11 @@ class UserInterface {
   void ensureMonitors();
   const MonitorRecord* monitorFromPosition(int64_t x, int64_t y);
   platform::Monitor currentMonitor();
+  // The monitor record of `monitor` in the list; null when not listed.
+  const MonitorRecord* recordOf(platform::Monitor monitor);
+  // The window moved, resized or changed monitor: its monitor is looked up
+  // again at the next need.
+  void forgetWindowMonitor() { windowMonitor_.reset(); }
   platform::Monitor monitorFromWindow();
   platform::Monitor monitorFromWindowByOS();
   base::Result<platform::Monitor> initialMonitorByOS();
@@ -188,6 +194,12 @@ class UserInterface {
   FrameSeams seams_;
   bool initialized_ = false;
   std::vector<MonitorRecord> monitors_;
+  // The monitor the window is on as last looked up, and when: each look-up
+  // asks the window system for the window's and the monitors' places (on
+  // X11 a dozen round trips), so it is kept until the window moves, resizes
+  // or changes monitor, the monitors change, or a second has passed.
+  std::optional<platform::Monitor> windowMonitor_;
+  std::chrono::steady_clock::time_point windowMonitorAt_;
 
   // The window.
   std::string title_;

@@ -71,6 +71,7 @@ base::Result<> UserInterface::createWindow(int width, int height) {
 
 void UserInterface::registerCallbacks() {
   window_->SetSizeCallback([this](int w, int h) { onSizeChanged(w, h); });
+  window_->SetPositionCallback([this](int, int) { forgetWindowMonitor(); });
   window_->SetCloseCallback([this] { onClose(); });
   window_->SetFramebufferSizeCallback([this](int w, int h) { onFramebufferSizeChanged(w, h); });
 }
@@ -95,6 +96,7 @@ void UserInterface::waitForFramebufferSize(int width, int height, const std::fun
 }
 
 void UserInterface::onFramebufferSizeChanged(int width, int height) {
+  forgetWindowMonitor();
   if (framebufferSizeSeen_) {
     *framebufferSizeSeen_ = true;
     return;
@@ -106,6 +108,7 @@ void UserInterface::onFramebufferSizeChanged(int width, int height) {
 }
 
 void UserInterface::onSizeChanged(int width, int height) {
+  forgetWindowMonitor();
   if (!setSizeCallbackEnabled_ || !window_->Resizable() || isFullscreen()) return;
   if (width != 0 || height != 0) {
     const double s = deviceScaleFactor(currentMonitor());
@@ -200,6 +203,7 @@ void UserInterface::setWindowSizeInDIPImpl(int64_t width, int64_t height, bool f
     if (!m) return;
     platform::VideoMode mode = platform::CurrentVideoMode(m);
     window_->SetMonitor(m, 0, 0, mode.Width, mode.Height, mode.RefreshRate);
+    forgetWindowMonitor();
     if (graphicsDriver_->NeedsWindowContext()) {
       platform::PollEvents();
       swapBuffers();
@@ -211,6 +215,7 @@ void UserInterface::setWindowSizeInDIPImpl(int64_t width, int64_t height, bool f
   if (window_->FullscreenMonitor()) {
     const double s = deviceScaleFactor(currentMonitor());
     window_->SetMonitor({}, 0, 0, toInt(s * static_cast<double>(w)), toInt(s * static_cast<double>(h)), 0);
+    forgetWindowMonitor();
     if (graphicsDriver_->NeedsWindowContext()) {
       platform::PollEvents();
       swapBuffers();
@@ -218,6 +223,7 @@ void UserInterface::setWindowSizeInDIPImpl(int64_t width, int64_t height, bool f
   }
   if (origWindowPosX_ != InvalidPos && origWindowPosY_ != InvalidPos) {
     window_->SetPosition(static_cast<int>(origWindowPosX_), static_cast<int>(origWindowPosY_));
+    forgetWindowMonitor();
     origWindowPosX_ = InvalidPos;
     origWindowPosY_ = InvalidPos;
   }
@@ -226,7 +232,10 @@ void UserInterface::setWindowSizeInDIPImpl(int64_t width, int64_t height, bool f
   const int newW = toInt(s * static_cast<double>(w));
   const int newH = toInt(s * static_cast<double>(h));
   if (oldW == newW && oldH == newH) return;
-  waitForFramebufferSize(newW, newH, [&] { window_->SetSize(newW, newH); });
+  waitForFramebufferSize(newW, newH, [&] {
+    window_->SetSize(newW, newH);
+    forgetWindowMonitor();
+  });
 }
 
 std::pair<double, double> UserInterface::updateSize() {
@@ -255,6 +264,7 @@ void UserInterface::setWindowPositionInDIP(int64_t x, int64_t y, platform::Monit
     origWindowPosY_ = py;
   } else {
     window_->SetPosition(static_cast<int>(px), static_cast<int>(py));
+    forgetWindowMonitor();
   }
 }
 
