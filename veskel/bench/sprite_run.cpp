@@ -17,9 +17,8 @@
 #include <vector>
 
 #include "veskel/bench/cpu_time.h"
-#include "veskel/bench/sprites.h"
+#include "veskel/bench/engine_sprites.h"
 #include "veskel/image.h"
-#include "veskel/readable.h"
 #include "veskel/run.h"
 #include "veskel/window.h"
 
@@ -53,22 +52,11 @@ class SpriteRun final : public Game {
   }
 
   void Draw(Image& screen) override {
-    if (pictures_.empty()) {
-      for (int p = 0; p < kPictures; ++p) {
-        RGBAImage img(PicturePixels(p, options_.side), 4 * options_.side, {0, 0, options_.side, options_.side});
-        pictures_.push_back(NewImageFromImage(img));
-      }
-    }
+    if (pictures_.empty()) pictures_ = NewPictures(options_.side);
     if (drawn_ == kWarmUpFrames) start_ = Times::Now();
     if (drawn_ >= kWarmUpFrames + options_.frames) return;
     ++drawn_;
-    Move(sprites_, options_.side);
-    DrawImageOptions op;
-    for (const Sprite& s : sprites_) {
-      op.GeoM.Reset();
-      op.GeoM.Translate(s.x, s.y);
-      screen.DrawImage(*pictures_[static_cast<size_t>(s.picture)], &op);
-    }
+    DrawSprites(screen, sprites_, options_.side, pictures_);
   }
 
   std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {kWindowWidth, kWindowHeight}; }
