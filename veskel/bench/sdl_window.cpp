@@ -49,9 +49,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   SDL_RenderSetLogicalSize(renderer, LogicalWidth, LogicalHeight);
-  for (long i = 0; i < frames; i++) {
+  bool quit = false;
+  for (long i = 0; i < frames && !quit; i++) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) quit = true;
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
     SDL_RenderClear(renderer);
