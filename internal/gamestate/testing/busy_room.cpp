@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "internal/assets/testing/png_writer.h"
+#include "internal/character/character.h"
 #include "internal/lang/lang.h"
 
 namespace gamestate::testutil {
@@ -86,7 +87,7 @@ int64_t PondTile(int64_t x, int64_t y) {
   return word;
 }
 
-std::shared_ptr<data::Page> PageOf(const char* priority) {
+std::shared_ptr<data::Page> PageOf(std::string_view priority) {
   auto page = std::make_shared<data::Page>();
   page->Priority = priority;
   return page;
@@ -109,6 +110,52 @@ const std::vector<BusyImage>& BusyRoom::Images() {
       {"images/system/game/marker.png", 64, 16, Ring},
   };
   return images;
+}
+
+const BusyLayout& BusyRoom::Layout() {
+  static const BusyLayout layout = [] {
+    BusyLayout l;
+    Sequence random;
+    l.Layers.assign(4, std::vector<int64_t>(static_cast<size_t>(Width * Height), 0));
+    for (int64_t y = 0; y < Height; ++y) {
+      for (int64_t x = 0; x < Width; ++x) {
+        const size_t i = static_cast<size_t>(x + y * Width);
+        const bool pond = InPond(x, y);
+        // One draw of the sequence per statement, so that every build makes
+        // the same room.
+        if (pond) {
+          l.Layers[0][i] = PondTile(x, y);
+        } else {
+          const int64_t column = random.Next(5);
+          l.Layers[0][i] = Plain(GroundID, column, random.Next(2));
+        }
+        if (!pond && random.Next(10) < 3) l.Layers[1][i] = Plain(GroundID, random.Next(10), 2);
+        if (!pond && random.Next(20) < 3) {
+          const int64_t column = random.Next(10);
+          l.Layers[2][i] = Plain(GroundID, column, random.Next(4) == 0 ? 4 : 3);
+        }
+        if (random.Next(10) == 0) l.Layers[3][i] = Plain(GroundID, random.Next(10), 4);
+      }
+    }
+    for (int64_t n = 0; n < Characters; ++n) {
+      const int64_t x = 1 + n % 10 * 4 + random.Next(2), y = 2 + n / 10 * 9 + random.Next(3);
+      const std::string_view priority = n % 10 == 3 ? "bottom" : n % 10 == 7 ? "top" : "middle";
+      l.Figures.push_back({n + 1, x, y, static_cast<size_t>(2 + n % 3), priority, random.Next(4)});
+    }
+    l.Figures.push_back({character::PlayerEventID, 20, 20, 2, "middle", 2});
+    for (int64_t p = 0; p < Pictures; ++p) {
+      l.Boards.push_back({static_cast<size_t>(5 + p), p < 3 ? "bottom" : "top", 40 + p * 110, 30 + p * 80});
+    }
+    l.MarkerX = 5;
+    l.MarkerY = 5;
+    return l;
+  }();
+  return layout;
+}
+
+std::string_view BusyRoom::SheetName(size_t image) {
+  static constexpr std::string_view names[] = {"walker", "guard", "child"};
+  return names[image - 2];
 }
 
 BusyRoom::BusyRoom() {
@@ -138,52 +185,33 @@ BusyRoom::BusyRoom() {
   pond.PassageTypes = {data::PassageTypeBlock};
   metadata_.Entries["tilesets/bench/pond"] = pond;
 
-  Sequence random;
-  std::vector<std::vector<int64_t>> layers(4, std::vector<int64_t>(static_cast<size_t>(Width * Height), 0));
-  for (int64_t y = 0; y < Height; ++y) {
-    for (int64_t x = 0; x < Width; ++x) {
-      const size_t i = static_cast<size_t>(x + y * Width);
-      const bool pond = InPond(x, y);
-      // One draw of the sequence per statement, so that every build makes
-      // the same room.
-      if (pond) {
-        layers[0][i] = PondTile(x, y);
-      } else {
-        const int64_t column = random.Next(5);
-        layers[0][i] = Plain(GroundID, column, random.Next(2));
-      }
-      if (!pond && random.Next(10) < 3) layers[1][i] = Plain(GroundID, random.Next(10), 2);
-      if (!pond && random.Next(20) < 3) {
-        const int64_t column = random.Next(10);
-        layers[2][i] = Plain(GroundID, column, random.Next(4) == 0 ? 4 : 3);
-      }
-      if (random.Next(10) == 0) layers[3][i] = Plain(GroundID, random.Next(10), 4);
-    }
-  }
+  const BusyLayout& layout = Layout();
   room_ = std::make_shared<data::Room>();
   room_->Width = Width;
   room_->Height = Height;
   room_->LayoutMode = "fix_center";
-  for (const std::vector<int64_t>& layer : layers) room_->Tiles.emplace_back(layer);
+  for (const std::vector<int64_t>& layer : layout.Layers) room_->Tiles.emplace_back(layer);
 
   scene_ = std::make_unique<MapScene>(store_, tileSets_, metadata_);
   scene_->SetRoom(room_);
-  const char* sheets[] = {"walker", "guard", "child"};
-  for (int64_t n = 0; n < Characters; ++n) {
-    const int64_t x = 1 + n % 10 * 4 + random.Next(2), y = 2 + n / 10 * 9 + random.Next(3);
-    const char* priority = n % 10 == 3 ? "bottom" : n % 10 == 7 ? "top" : "middle";
-    character::Character c = character::NewEvent(store_, n + 1, x, y);
-    c.SetImage("character", sheets[n % 3]);
+  for (const BusyLayout::Figure& figure : layout.Figures) {
+    const bool player = figure.EventID == character::PlayerEventID;
+    character::Character c = player ? character::NewPlayer(store_, figure.X, figure.Y)
+                                    : character::NewEvent(store_, figure.EventID, figure.X, figure.Y);
+    c.SetImage("character", SheetName(figure.Sheet));
     c.SetStepping(true);
-    c.SetDir(static_cast<data::Dir>(random.Next(4)));
-    scene_->AddEvent(std::move(c), PageOf(priority));
+    c.SetDir(static_cast<data::Dir>(figure.Dir));
+    if (player) {
+      scene_->SetPlayer(c);
+    } else {
+      scene_->AddEvent(std::move(c), PageOf(figure.Priority));
+    }
   }
-  scene_->SetPlayer("character", "walker", 20, 20).SetStepping(true);
-  for (int64_t p = 0; p < Pictures; ++p) {
-    scene_->pictures.push_back({store_.GetImage("pictures/board" + std::to_string(p + 1) + ".png"),
-                                p < 3 ? "bottom" : "top", 40 + p * 110, 30 + p * 80});
+  for (const BusyLayout::Board& board : layout.Boards) {
+    const std::string_view path = std::string_view(Images()[board.Image].Path).substr(std::string_view("images/").size());
+    scene_->pictures.push_back({store_.GetImage(path), std::string(board.Layer), board.X, board.Y});
   }
-  scene_->marker.SetPosition(5, 5);
+  scene_->marker.SetPosition(layout.MarkerX, layout.MarkerY);
   scene_->showMarker = true;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/assets/assets.h"
@@ -27,12 +28,37 @@
 
 namespace gamestate::testutil {
 
-// An image of the room's asset store: its archive path and its pixels.
+// An image of the room's asset store: its archive path and its straight
+// (not premultiplied) pixels.
 struct BusyImage {
   std::string Path;
   int64_t Width = 0;
   int64_t Height = 0;
   veskel::RGBA (*Colour)(int64_t x, int64_t y) = nullptr;
+};
+
+// What the room holds, without the engine: its tile layers, its
+// characters and its pictures, by the index of their images in Images().
+struct BusyLayout {
+  struct Figure {
+    int64_t EventID = 0;  // -1: the player
+    int64_t X = 0;        // the tile
+    int64_t Y = 0;
+    size_t Sheet = 0;            // 2, 3 or 4
+    std::string_view Priority;   // of its page
+    int64_t Dir = 0;             // 0 up, 1 right, 2 down, 3 left
+  };
+  struct Board {
+    size_t Image = 0;  // 5 to 9
+    std::string_view Layer;
+    int64_t X = 0;  // map pixels
+    int64_t Y = 0;
+  };
+  std::vector<std::vector<int64_t>> Layers;  // Width x Height words each
+  std::vector<Figure> Figures;               // the events, then the player
+  std::vector<Board> Boards;
+  int64_t MarkerX = 0;  // the marker's tile
+  int64_t MarkerY = 0;
 };
 
 class BusyRoom {
@@ -48,8 +74,13 @@ class BusyRoom {
   BusyRoom(const BusyRoom&) = delete;
   BusyRoom& operator=(const BusyRoom&) = delete;
 
-  // Every image of the store, in a fixed order.
+  // Every image of the store, in a fixed order: the ground and pond
+  // tilesets, three sheets, five pictures, the marker.
   static const std::vector<BusyImage>& Images();
+  static constexpr size_t MarkerImage = 10;
+  static const BusyLayout& Layout();
+  // The names of the sheets, by their index in Images().
+  static std::string_view SheetName(size_t image);
 
   MapScene& Scene() { return *scene_; }
   const data::Room& Room() const { return *room_; }

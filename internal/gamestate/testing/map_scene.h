@@ -74,6 +74,7 @@ class MapScene final : public MapDrawGame, public TileLayerGame, public Characte
   // The room's events, each with its first page.
   void AddRoomEvents();
   character::Character& SetPlayer(std::string_view imageType, std::string_view imageName, int64_t x, int64_t y);
+  void SetPlayer(character::Character player) { player_.emplace(std::move(player)); }
   // Each character's tick.
   void UpdateCharacters();
 
