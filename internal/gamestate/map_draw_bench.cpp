@@ -22,6 +22,8 @@
 //
 // Needs a display (a private Xvfb on llvmpipe for comparable figures):
 //   DISPLAY=:77 gamestate_map_draw_bench --rounds=3
+#include "internal/gamestate/map_draw_bench.h"
+
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -38,7 +40,6 @@
 #include <vector>
 
 #include "internal/gamestate/map_draw.h"
-#include "internal/gamestate/map_draw_bench.h"
 #include "internal/gamestate/testing/busy_room.h"
 #include "veskel/bench/frame_requests.h"
 #include "veskel/glframe/glframe.h"
