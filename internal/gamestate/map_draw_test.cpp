@@ -32,11 +32,11 @@ class RecordingGame : public MapDrawGame {
   RecordingGame(veskel::Image& map, veskel::Image& tintImage, veskel::Image& screen)
       : map_(map), tint_(tintImage), screen_(screen) {}
 
-  ScreenOffset Offset() const override { return offset; }
-  int64_t RoomHeight() const override { return roomHeight; }
-  bool FreezeScreen() const override { return freeze; }
-  const tint::Tint& ScreenTint() const override { return tint; }
-  bool ShouldShowMarker() const override { return marker; }
+  ScreenOffset Offset() const override { return RoomOffset; }
+  int64_t RoomHeight() const override { return Height; }
+  bool FreezeScreen() const override { return Frozen; }
+  const tint::Tint& ScreenTint() const override { return Tint; }
+  bool ShouldShowMarker() const override { return MarkerShown; }
 
   void DrawRoomImage(veskel::Image& image, std::string_view position, int64_t x, int64_t y) override {
     Record(image, "RoomImage", position, x, y);
@@ -62,23 +62,23 @@ class RecordingGame : public MapDrawGame {
   void DrawGroundAnimations(veskel::Image& image, std::string_view position, int64_t x, int64_t y) override {
     Record(image, "GroundAnimations", position, x, y);
   }
-  void DrawWeather(veskel::Image& image) override { log.push_back("Weather " + Name(image)); }
-  void DrawScreenEffects(veskel::Image& image) override { log.push_back("ScreenEffects " + Name(image)); }
+  void DrawWeather(veskel::Image& image) override { Log.push_back("Weather " + Name(image)); }
+  void DrawScreenEffects(veskel::Image& image) override { Log.push_back("ScreenEffects " + Name(image)); }
   void DrawMarker(veskel::Image& image, int64_t x, int64_t y) override { Record(image, "Marker", "", x, y); }
 
-  ScreenOffset offset;
-  int64_t roomHeight = 22;
-  bool freeze = false;
-  tint::Tint tint;
-  bool marker = false;
-  std::vector<std::string> log;
+  ScreenOffset RoomOffset;
+  int64_t Height = 22;
+  bool Frozen = false;
+  tint::Tint Tint;
+  bool MarkerShown = false;
+  std::vector<std::string> Log;
 
  private:
   std::string Name(const veskel::Image& image) const {
     return &image == &map_ ? "map" : &image == &tint_ ? "tint" : &image == &screen_ ? "screen" : "other";
   }
   void Record(const veskel::Image& image, std::string_view what, std::string_view name, int64_t x, int64_t y) {
-    log.push_back(base::Sprintf("%s %s %s %d %d", what, Name(image), name, x, y));
+    Log.push_back(base::Sprintf("%s %s %s %d %d", what, Name(image), name, x, y));
   }
 
   veskel::Image& map_;
@@ -98,11 +98,11 @@ class MapDrawTest : public ::testing::Test {
 TEST_F(MapDrawTest, TheLayersComeInTheirOrderOnTheirImages) {
   // Offscreen offsets 31 and -62 are map pixels 10 and -20; a room of 12
   // tiles has its bottom edge at -20 + 192.
-  game_.offset = {0, 31, -62};
-  game_.roomHeight = 12;
-  game_.marker = true;
+  game_.RoomOffset = {0, 31, -62};
+  game_.Height = 12;
+  game_.MarkerShown = true;
   DrawMap(game_, *map_, *tintImage_, *screen_);
-  EXPECT_EQ(game_.log, (std::vector<std::string>{
+  EXPECT_EQ(game_.Log, (std::vector<std::string>{
                            "RoomImage map background 10 172",
                            "GroundAnimations map background 10 172",
                            "Animations map bottom 10 -20",
@@ -127,10 +127,10 @@ TEST_F(MapDrawTest, TheLayersComeInTheirOrderOnTheirImages) {
 }
 
 TEST_F(MapDrawTest, ATintMovesTheOverlayOntoTheTintImageAndAFrozenScreenKeepsTheRoom) {
-  game_.tint.Set(-1, 0, 0, 0, 0, "");
-  game_.freeze = true;
+  game_.Tint.Set(-1, 0, 0, 0, 0, "");
+  game_.Frozen = true;
   DrawMap(game_, *map_, *tintImage_, *screen_);
-  EXPECT_EQ(game_.log, (std::vector<std::string>{
+  EXPECT_EQ(game_.Log, (std::vector<std::string>{
                            "Pictures tint overlay 0 0",
                            "Animations tint overlay 0 0",
                            "Pictures screen text 0 0",
@@ -157,7 +157,7 @@ TEST_F(MapDrawTest, TheMapIsBlackUnderItsLayersAndScaledByThreeOntoTheScreen) {
 
 TEST_F(MapDrawTest, ATintedCopyReplacesTheTintImageAndLeavesTheOverlayUntinted) {
   tintImage_->Fill({65535, 65535, 65535, 65535});
-  game_.tint.Set(-1, 0, 0, 0, 0, "");  // red off
+  game_.Tint.Set(-1, 0, 0, 0, 0, "");  // red off
   DrawMap(game_, *map_, *tintImage_, *screen_);
   const veskel::RGBA black{0, 0, 0, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
   EXPECT_EQ(map_->At(1, 1), red) << "the map image itself is not tinted";
@@ -171,7 +171,7 @@ TEST_F(MapDrawTest, ATintedCopyReplacesTheTintImageAndLeavesTheOverlayUntinted) 
 
 TEST_F(MapDrawTest, AFrozenScreenShowsTheLastRoomWithThisFramesOverlay) {
   map_->Fill({65535, 0, 65535, 65535});
-  game_.freeze = true;
+  game_.Frozen = true;
   DrawMap(game_, *map_, *tintImage_, *screen_);
   EXPECT_EQ(map_->At(1, 1), (veskel::RGBA{255, 0, 255, 255})) << "no room drawn";
   EXPECT_EQ(screen_->At(4, 4), (veskel::RGBA{255, 0, 255, 255}));

@@ -51,24 +51,24 @@ inline constexpr uint8_t WaterBlue = 200;
 class TileGame : public TileLayerGame {
  public:
   TileGame() {
-    images["walls"] = ImageOf(80, 32, [](int64_t x, int64_t y) { return TilePixel(x, y, WallsBlue); });
-    images["water"] = ImageOf(32, 48, [](int64_t x, int64_t y) { return TilePixel(x, y, WaterBlue); });
+    Images["walls"] = ImageOf(80, 32, [](int64_t x, int64_t y) { return TilePixel(x, y, WallsBlue); });
+    Images["water"] = ImageOf(32, 48, [](int64_t x, int64_t y) { return TilePixel(x, y, WaterBlue); });
   }
 
-  const data::Room* CurrentRoom() const override { return room.get(); }
-  const std::vector<std::shared_ptr<data::TileSet>>& TileSets() const override { return tileSets; }
-  const tileset::Metadata& TileSetMetadata() const override { return metadata; }
+  const data::Room* CurrentRoom() const override { return Room.get(); }
+  const std::vector<std::shared_ptr<data::TileSet>>& TileSets() const override { return AllTileSets; }
+  const tileset::Metadata& TileSetMetadata() const override { return Metadata; }
   std::shared_ptr<veskel::Image> TileSetImage(std::string_view name) override {
-    ++imageLookups[std::string(name)];
-    auto it = images.find(name);
-    return it == images.end() ? nullptr : it->second;
+    ++ImageLookups[std::string(name)];
+    auto it = Images.find(name);
+    return it == Images.end() ? nullptr : it->second;
   }
 
-  std::shared_ptr<data::Room> room;
-  std::vector<std::shared_ptr<data::TileSet>> tileSets = TestTileSets();
-  MetadataTable metadata;
-  std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> images;
-  std::map<std::string, int> imageLookups;
+  std::shared_ptr<data::Room> Room;
+  std::vector<std::shared_ptr<data::TileSet>> AllTileSets = TestTileSets();
+  MetadataTable Metadata;
+  std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> Images;
+  std::map<std::string, int> ImageLookups;
 };
 
 // A room of width x height tiles with the given layers.

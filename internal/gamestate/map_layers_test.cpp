@@ -47,7 +47,7 @@ class TileLayersTest : public ::testing::Test {
 
 TEST_F(TileLayersTest, APlainTileIsItsCellAtItsPlacePlusTheOffsetInMapPixels) {
   const int64_t word = PlainTile(WallsID, 2, 1);
-  game_.room = RoomWithLayers(3, 2, {{0, word, 0, 0, 0, word}});
+  game_.Room = RoomWithLayers(3, 2, {{0, word, 0, 0, 0, word}});
   // Offscreen offsets: 31 / 3 = 10, -8 / 3 = -2 (toward zero).
   auto image = Draw(0, TilePass::Bottom, 31, -8);
   // Row 0 starts 2 pixels above the image.
@@ -63,7 +63,7 @@ TEST_F(TileLayersTest, AutoTileQuartersShowTheirPiecesInTheirCorners) {
   // Tile v - 1 holds value v in every quarter.
   std::vector<int64_t> layer;
   for (int64_t v = 1; v <= 5; ++v) layer.push_back(AutoTile(WaterID, v, v, v, v));
-  game_.room = RoomWithLayers(5, 1, {layer});
+  game_.Room = RoomWithLayers(5, 1, {layer});
   auto image = Draw(0, TilePass::Bottom);
   // [column, row] of the 8 x 8 piece by value (rows) and quarter.
   const int pieces[5][4][2] = {
@@ -83,8 +83,8 @@ TEST_F(TileLayersTest, AutoTileQuartersShowTheirPiecesInTheirCorners) {
 }
 
 TEST_F(TileLayersTest, BadWordsDrawNothingAndTheirNeighboursStillDraw) {
-  game_.tileSets.push_back(std::make_shared<data::TileSet>(data::TileSet{7, "ghost"}));
-  game_.metadata.entries["ghost"] = data::AssetMetadata{};
+  game_.AllTileSets.push_back(std::make_shared<data::TileSet>(data::TileSet{7, "ghost"}));
+  game_.Metadata.entries["ghost"] = data::AssetMetadata{};
   const int64_t good = PlainTile(WallsID, 1, 0);
   const std::vector<int64_t> bad = {
       PlainTile(WallsID, 5, 0),              // the column past the image's right edge
@@ -101,7 +101,7 @@ TEST_F(TileLayersTest, BadWordsDrawNothingAndTheirNeighboursStillDraw) {
     layer.push_back(word);
     layer.push_back(good);
   }
-  game_.room = RoomWithLayers(static_cast<int64_t>(layer.size()), 1, {layer});
+  game_.Room = RoomWithLayers(static_cast<int64_t>(layer.size()), 1, {layer});
   auto image = Draw(0, TilePass::Bottom, 0, 0, 16 * static_cast<int64_t>(layer.size()), 16);
   for (size_t i = 0; i < bad.size(); ++i) {
     const int64_t x = 32 * static_cast<int64_t>(i);
@@ -111,7 +111,7 @@ TEST_F(TileLayersTest, BadWordsDrawNothingAndTheirNeighboursStillDraw) {
 }
 
 TEST_F(TileLayersTest, AutoTileQuartersWithoutAPieceLeaveOnlyTheirCornerEmpty) {
-  game_.room = RoomWithLayers(1, 1, {{AutoTile(WaterID, 3, 0, 3, 9 & 7)}});
+  game_.Room = RoomWithLayers(1, 1, {{AutoTile(WaterID, 3, 0, 3, 9 & 7)}});
   auto image = Draw(0, TilePass::Bottom);
   EXPECT_EQ(image->At(2, 2), TilePixel(16 + 2, 32 + 2, WaterBlue)) << "quarter 0, value 3";
   EXPECT_EQ(image->At(10, 2), Untouched) << "quarter 1, value 0";
@@ -120,27 +120,27 @@ TEST_F(TileLayersTest, AutoTileQuartersWithoutAPieceLeaveOnlyTheirCornerEmpty) {
 }
 
 TEST_F(TileLayersTest, ACellCutByTheImagesEdgeDrawsThePartInside) {
-  game_.images["walls"] =
+  game_.Images["walls"] =
       testutil::ImageOf(72, 32, [](int64_t x, int64_t y) { return TilePixel(x, y, WallsBlue); });
-  game_.room = RoomWithLayers(1, 1, {{PlainTile(WallsID, 4, 1)}});
+  game_.Room = RoomWithLayers(1, 1, {{PlainTile(WallsID, 4, 1)}});
   auto image = Draw(0, TilePass::Bottom);
   EXPECT_EQ(image->At(7, 3), TilePixel(64 + 7, 16 + 3, WallsBlue));
   EXPECT_EQ(image->At(8, 3), Untouched) << "past the image's edge";
 }
 
 TEST_F(TileLayersTest, AMissingImageIsLookedUpOncePerWord) {
-  game_.tileSets.push_back(std::make_shared<data::TileSet>(data::TileSet{7, "ghost"}));
-  game_.metadata.entries["ghost"] = data::AssetMetadata{};
-  game_.room = RoomWithLayers(3, 1, {{PlainTile(7, 0, 0), PlainTile(7, 0, 0), PlainTile(WallsID, 0, 0)}});
+  game_.AllTileSets.push_back(std::make_shared<data::TileSet>(data::TileSet{7, "ghost"}));
+  game_.Metadata.entries["ghost"] = data::AssetMetadata{};
+  game_.Room = RoomWithLayers(3, 1, {{PlainTile(7, 0, 0), PlainTile(7, 0, 0), PlainTile(WallsID, 0, 0)}});
   (void)Draw(0, TilePass::Bottom);
   (void)Draw(0, TilePass::Bottom);
-  EXPECT_EQ(game_.imageLookups["ghost"], 1);
-  EXPECT_EQ(game_.imageLookups["walls"], 1);
+  EXPECT_EQ(game_.ImageLookups["ghost"], 1);
+  EXPECT_EQ(game_.ImageLookups["walls"], 1);
 }
 
 TEST_F(TileLayersTest, ShortLayersAndLayersTheRoomDoesNotHaveDrawWhatTheyHold) {
   const int64_t word = PlainTile(WallsID, 0, 0);
-  game_.room = RoomWithLayers(4, 3, {{word, word, word, word, word}, {}});
+  game_.Room = RoomWithLayers(4, 3, {{word, word, word, word, word}, {}});
   auto image = Draw(0, TilePass::Bottom);
   EXPECT_EQ(image->At(16 * 3 + 1, 1), TilePixel(1, 1, WallsBlue));
   EXPECT_EQ(image->At(1, 16 + 1), TilePixel(1, 1, WallsBlue)) << "the fifth word, on row 1";
@@ -149,7 +149,7 @@ TEST_F(TileLayersTest, ShortLayersAndLayersTheRoomDoesNotHaveDrawWhatTheyHold) {
     auto empty = Draw(layer, TilePass::Bottom);
     EXPECT_EQ(empty->At(1, 1), Untouched) << "layer " << layer;
   }
-  game_.room.reset();
+  game_.Room.reset();
   EXPECT_EQ(Draw(0, TilePass::Bottom)->At(1, 1), Untouched) << "no room";
 }
 
@@ -158,7 +158,7 @@ TEST_F(TileLayersTest, OverTilesOfTheUpperLayersLieInTheTopPassAndOfTheLowerOnes
   const int64_t block = PlainTile(WallsID, 3, 0);  // "block"
   // (0, 0): over on layer 1; (1, 0): over on layer 3; (2, 0): block on
   // layer 2.
-  game_.room = RoomWithLayers(3, 1, {{}, {over, 0, 0}, {0, 0, block}, {0, over, 0}});
+  game_.Room = RoomWithLayers(3, 1, {{}, {over, 0, 0}, {0, 0, block}, {0, over, 0}});
   struct Case {
     TilePass pass;
     bool first, second, third;
@@ -180,15 +180,15 @@ TEST_F(TileLayersTest, OnlyTheTilesOnTheImageAreLookedAtEvenInAHugeRoom) {
   for (int64_t j = 0; j < height; ++j) {
     for (int64_t i = 0; i < width; ++i) layer.push_back(PlainTile(WallsID, i, j));
   }
-  game_.room = RoomWithLayers(width, height, {layer});
-  game_.images.erase("walls");
+  game_.Room = RoomWithLayers(width, height, {layer});
+  game_.Images.erase("walls");
   // 48 x 32 pixels show 4 x 3 tiles when the room is 8 pixels off the grid.
   (void)Draw(0, TilePass::Bottom, -3 * (16 * 50 + 8), -3 * (16 * 40 + 8), 48, 32);
-  EXPECT_EQ(game_.imageLookups["walls"], 4 * 3);
+  EXPECT_EQ(game_.ImageLookups["walls"], 4 * 3);
 
   // A room of 2^40 x 2^40 tiles with a short layer draws what it holds.
-  game_.images["walls"] = testutil::ImageOf(80, 32, [](int64_t x, int64_t y) { return TilePixel(x, y, 1); });
-  game_.room = RoomWithLayers(int64_t{1} << 40, int64_t{1} << 40, {{PlainTile(WallsID, 1, 1)}});
+  game_.Images["walls"] = testutil::ImageOf(80, 32, [](int64_t x, int64_t y) { return TilePixel(x, y, 1); });
+  game_.Room = RoomWithLayers(int64_t{1} << 40, int64_t{1} << 40, {{PlainTile(WallsID, 1, 1)}});
   EXPECT_EQ(Draw(0, TilePass::Bottom)->At(0, 0), TilePixel(16, 16, 1));
   EXPECT_EQ(Draw(0, TilePass::Bottom, -3 * (int64_t{1} << 50), -3 * (int64_t{1} << 50))->At(0, 0), Untouched);
 }
@@ -213,15 +213,15 @@ class Cast : public CharacterPassGame {
   size_t EventCount() const override { return events_.size(); }
   character::Character& EventCharacter(size_t index) override { return events_[index]; }
   const data::Page* EventPage(size_t index) const override { return pages_[index].get(); }
-  character::Character* Player() override { return player ? &*player : nullptr; }
+  character::Character* Player() override { return PlayerCharacter ? &*PlayerCharacter : nullptr; }
   void DrawCharacterOriginAnimations(veskel::Image&, int64_t eventID, int64_t offsetX, int64_t offsetY) override {
-    drawn.push_back(eventID);
-    offsets.push_back({offsetX, offsetY});
+    Drawn.push_back(eventID);
+    Offsets.push_back({offsetX, offsetY});
   }
 
-  std::optional<character::Character> player;
-  std::vector<int64_t> drawn;
-  std::vector<character::Point> offsets;
+  std::optional<character::Character> PlayerCharacter;
+  std::vector<int64_t> Drawn;
+  std::vector<character::Point> Offsets;
 
  private:
   assets::Store& store_;
@@ -232,10 +232,10 @@ class Cast : public CharacterPassGame {
 class CharacterPassesTest : public ::testing::Test {
  protected:
   std::vector<int64_t> Pass(TilePass pass) {
-    cast_.drawn.clear();
+    cast_.Drawn.clear();
     auto image = veskel::NewImage(64, 64);
     passes_.Draw(cast_, *image, pass, 5, 7);
-    return cast_.drawn;
+    return cast_.Drawn;
   }
 
   veskel::glframe::Frame frame_;
@@ -252,14 +252,14 @@ TEST_F(CharacterPassesTest, EachPassDrawsItsPrioritySortedByFootWithThePlayerOve
   cast_.Add(5, 3, 2, "top");
   cast_.Add(6, 0, 0, nullptr);  // no page: never drawn
   cast_.Add(7, 4, 1, "bottom");
-  cast_.player.emplace(character::NewPlayer(sheets_.store, 4, 3));
+  cast_.PlayerCharacter.emplace(character::NewPlayer(sheets_.store, 4, 3));
   EXPECT_EQ(Pass(TilePass::Bottom), (std::vector<int64_t>{4, 7}));
   // Foot y: event 2 at row 1, then row 3: the higher id first, the player
   // (-1) last.
   EXPECT_EQ(Pass(TilePass::Middle), (std::vector<int64_t>{2, 3, 1, -1}));
   EXPECT_EQ(Pass(TilePass::Top), (std::vector<int64_t>{5}));
-  EXPECT_EQ(cast_.offsets.back(), (character::Point{5, 7}));
-  cast_.player.reset();
+  EXPECT_EQ(cast_.Offsets.back(), (character::Point{5, 7}));
+  cast_.PlayerCharacter.reset();
   EXPECT_EQ(Pass(TilePass::Middle), (std::vector<int64_t>{2, 3, 1})) << "before the player exists";
 }
 

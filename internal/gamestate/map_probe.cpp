@@ -73,8 +73,8 @@ class Probe final : public veskel::Game, public camera::Game {
     }
     if (++ticks_ == EffectsTick) StartEffects();
     scene_->UpdateCharacters();
-    scene_->screen.Update();
-    if (scene_->showMarker) scene_->marker.Update(*store_.GetImage(MarkerImagePath));
+    scene_->Effects.Update();
+    if (scene_->MarkerShown) scene_->TapMarker.Update(*store_.GetImage(MarkerImagePath));
     return Place();
   }
 
@@ -117,22 +117,22 @@ class Probe final : public veskel::Game, public camera::Game {
 
   // The offsets of this tick, as the game computes them.
   base::Result<> Place() {
-    const ScreenLayout layout{ScreenWidth, ScreenHeight, false, scene_->screen.ShakeOffset()};
+    const ScreenLayout layout{ScreenWidth, ScreenHeight, false, scene_->Effects.ShakeOffset()};
     base::Result<ScreenOffset> offset = UpdateOffset(camera_, *this, *room_, layout);
     if (!offset) return base::Fail(offset.error());
-    scene_->offset = *offset;
+    scene_->RoomOffset = *offset;
     return {};
   }
 
   // Six updates later, at the capture: the fade half-way, the marker's
   // sixth frame (its second cell).
   void StartEffects() {
-    scene_->screen.StartTint(0, "", 0.25, 0, -0.25, 0.5);
-    scene_->screen.SetFadeColor({0, 0, 0, 65535});
-    scene_->screen.FadeIn(2 * (Captures[1].tick - EffectsTick + 1));
-    scene_->marker.SetPosition(6, 8);
-    scene_->marker.ResetAnimation();
-    scene_->showMarker = true;
+    scene_->Effects.StartTint(0, "", 0.25, 0, -0.25, 0.5);
+    scene_->Effects.SetFadeColor({0, 0, 0, 65535});
+    scene_->Effects.FadeIn(2 * (Captures[1].tick - EffectsTick + 1));
+    scene_->TapMarker.SetPosition(6, 8);
+    scene_->TapMarker.ResetAnimation();
+    scene_->MarkerShown = true;
   }
 
   std::string data_;

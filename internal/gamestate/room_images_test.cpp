@@ -34,7 +34,7 @@ class ScriptedStrips : public RoomImageGame {
     ~Strip() override { record_.Alive = false; }
     base::Result<> Update() override {
       ++record_.Updates;
-      if (game_.failUpdates) return base::Fail(base::Error::New("strip: broken"));
+      if (game_.FailUpdates) return base::Fail(base::Error::New("strip: broken"));
       return {};
     }
     void Draw(veskel::Image&, int64_t x, int64_t y) override { record_.Draws.push_back({x, y}); }
@@ -44,25 +44,25 @@ class ScriptedStrips : public RoomImageGame {
     Record& record_;
   };
 
-  bool AssetExists(std::string_view path) const override { return files.contains(std::string(path)); }
+  bool AssetExists(std::string_view path) const override { return Files.contains(std::string(path)); }
   int64_t PlayGroundAnimation(std::string_view name, std::string_view position) override {
-    played.push_back(std::string(name) + "@" + std::string(position));
-    return ++lastID;
+    Played.push_back(std::string(name) + "@" + std::string(position));
+    return ++LastID;
   }
-  void RemoveAnimation(int64_t id) override { removed.push_back(id); }
+  void RemoveAnimation(int64_t id) override { Removed.push_back(id); }
   std::unique_ptr<FrameStrip> NewFrameStrip(std::string_view category, std::string_view fileName,
                                             const data::Shader* shader) override {
-    strips.push_back(std::make_unique<Record>(
+    Strips.push_back(std::make_unique<Record>(
         Record{std::string(category), std::string(fileName), shader ? shader->Name : "-"}));
-    return std::make_unique<Strip>(*this, *strips.back());
+    return std::make_unique<Strip>(*this, *Strips.back());
   }
 
-  std::set<std::string> files;
-  std::vector<std::string> played;
-  std::vector<int64_t> removed;
-  std::vector<std::unique_ptr<Record>> strips;
-  int64_t lastID = 40;
-  bool failUpdates = false;
+  std::set<std::string> Files;
+  std::vector<std::string> Played;
+  std::vector<int64_t> Removed;
+  std::vector<std::unique_ptr<Record>> Strips;
+  int64_t LastID = 40;
+  bool FailUpdates = false;
 };
 
 data::MapSprite Sprite(std::string name, std::string shader = "") { return {std::move(name), {std::move(shader)}}; }
@@ -71,17 +71,17 @@ TEST(RoomImagePlayerTest, APlainImageIsAFrameStripThatAdvancesEveryTickAndDraws)
   ScriptedStrips game;
   RoomImagePlayer background(RoomImageBackground);
   ASSERT_TRUE(background.Update(game, Sprite("sky")));
-  ASSERT_EQ(game.strips.size(), 1u);
-  EXPECT_EQ(game.strips[0]->Category, "backgrounds");
-  EXPECT_EQ(game.strips[0]->FileName, "sky");
-  EXPECT_EQ(game.strips[0]->Shader, "-");
+  ASSERT_EQ(game.Strips.size(), 1u);
+  EXPECT_EQ(game.Strips[0]->Category, "backgrounds");
+  EXPECT_EQ(game.Strips[0]->FileName, "sky");
+  EXPECT_EQ(game.Strips[0]->Shader, "-");
   ASSERT_TRUE(background.Update(game, Sprite("sky")));
-  EXPECT_EQ(game.strips.size(), 1u) << "the same image keeps its strip";
-  EXPECT_EQ(game.strips[0]->Updates, 2);
+  EXPECT_EQ(game.Strips.size(), 1u) << "the same image keeps its strip";
+  EXPECT_EQ(game.Strips[0]->Updates, 2);
   veskel::glframe::Frame frame;
   background.Draw(*veskel::NewImage(1, 1), 3, 352);
-  EXPECT_EQ(game.strips[0]->Draws, (std::vector<std::pair<int64_t, int64_t>>{{3, 352}}));
-  EXPECT_TRUE(game.played.empty());
+  EXPECT_EQ(game.Strips[0]->Draws, (std::vector<std::pair<int64_t, int64_t>>{{3, 352}}));
+  EXPECT_TRUE(game.Played.empty());
 }
 
 TEST(RoomImagePlayerTest, AShaderGoesWithANewImageButAChangeOfShaderAloneKeepsTheStrip) {
@@ -89,48 +89,48 @@ TEST(RoomImagePlayerTest, AShaderGoesWithANewImageButAChangeOfShaderAloneKeepsTh
   RoomImagePlayer foreground(RoomImageForeground);
   ASSERT_TRUE(foreground.Update(game, Sprite("leaves", "wave")));
   ASSERT_TRUE(foreground.Update(game, Sprite("leaves", "ripple")));
-  ASSERT_EQ(game.strips.size(), 1u);
-  EXPECT_EQ(game.strips[0]->Category, "foregrounds");
-  EXPECT_EQ(game.strips[0]->Shader, "wave");
+  ASSERT_EQ(game.Strips.size(), 1u);
+  EXPECT_EQ(game.Strips[0]->Category, "foregrounds");
+  EXPECT_EQ(game.Strips[0]->Shader, "wave");
 }
 
 TEST(RoomImagePlayerTest, AnImageWithAnAnimationFilePlaysItAndChangingBackStartsAStrip) {
   ScriptedStrips game;
-  game.files = {"animations/backgrounds/storm.json"};
+  game.Files = {"animations/backgrounds/storm.json"};
   RoomImagePlayer background(RoomImageBackground);
   ASSERT_TRUE(background.Update(game, Sprite("sky")));
   ASSERT_TRUE(background.Update(game, Sprite("storm")));
-  EXPECT_EQ(game.played, (std::vector<std::string>{"backgrounds/storm@background"}));
+  EXPECT_EQ(game.Played, (std::vector<std::string>{"backgrounds/storm@background"}));
   EXPECT_EQ(background.PlayingAnimationID(), 41);
   EXPECT_FALSE(background.HasFrameStrip());
-  EXPECT_FALSE(game.strips[0]->Alive) << "the sky's strip is gone";
-  EXPECT_TRUE(game.removed.empty()) << "nothing played before";
+  EXPECT_FALSE(game.Strips[0]->Alive) << "the sky's strip is gone";
+  EXPECT_TRUE(game.Removed.empty()) << "nothing played before";
 
   ASSERT_TRUE(background.Update(game, Sprite("storm")));
-  EXPECT_EQ(game.played.size(), 1u) << "the same name plays on";
+  EXPECT_EQ(game.Played.size(), 1u) << "the same name plays on";
   ASSERT_TRUE(background.Update(game, Sprite("sky")));
-  EXPECT_EQ(game.removed, (std::vector<int64_t>{41}));
+  EXPECT_EQ(game.Removed, (std::vector<int64_t>{41}));
   EXPECT_EQ(background.PlayingAnimationID(), 0);
-  ASSERT_EQ(game.strips.size(), 2u);
-  EXPECT_EQ(game.strips[1]->FileName, "sky");
+  ASSERT_EQ(game.Strips.size(), 2u);
+  EXPECT_EQ(game.Strips[1]->FileName, "sky");
 }
 
 TEST(RoomImagePlayerTest, AnEmptyNameShowsNothing) {
   ScriptedStrips game;
-  game.files = {"animations/backgrounds/.json"};
+  game.Files = {"animations/backgrounds/.json"};
   RoomImagePlayer background(RoomImageBackground);
   ASSERT_TRUE(background.Update(game, Sprite("")));
-  EXPECT_TRUE(game.strips.empty());
+  EXPECT_TRUE(game.Strips.empty());
   ASSERT_TRUE(background.Update(game, Sprite("sky")));
   ASSERT_TRUE(background.Update(game, Sprite("")));
   EXPECT_FALSE(background.HasFrameStrip());
-  EXPECT_EQ(game.strips.size(), 1u);
-  EXPECT_TRUE(game.played.empty());
+  EXPECT_EQ(game.Strips.size(), 1u);
+  EXPECT_TRUE(game.Played.empty());
 }
 
 TEST(RoomImagePlayerTest, AStripsFailureIsReturned) {
   ScriptedStrips game;
-  game.failUpdates = true;
+  game.FailUpdates = true;
   RoomImagePlayer background(RoomImageBackground);
   base::Result<> result = background.Update(game, Sprite("sky"));
   ASSERT_FALSE(result);

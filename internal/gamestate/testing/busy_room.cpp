@@ -209,10 +209,10 @@ BusyRoom::BusyRoom() {
   }
   for (const BusyLayout::Board& board : layout.Boards) {
     const std::string_view path = std::string_view(Images()[board.Image].Path).substr(std::string_view("images/").size());
-    scene_->pictures.push_back({store_.GetImage(path), std::string(board.Layer), board.X, board.Y});
+    scene_->Pictures.push_back({store_.GetImage(path), std::string(board.Layer), board.X, board.Y});
   }
-  scene_->marker.SetPosition(layout.MarkerX, layout.MarkerY);
-  scene_->showMarker = true;
+  scene_->TapMarker.SetPosition(layout.MarkerX, layout.MarkerY);
+  scene_->MarkerShown = true;
 }
 
 }  // namespace gamestate::testutil

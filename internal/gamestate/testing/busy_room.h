@@ -8,7 +8,7 @@
 // that the benchmark's peer draws the very same pixels.
 //
 //   gamestate::testutil::BusyRoom room;
-//   room.Scene().offset = {0, 0, 0};
+//   room.Scene().RoomOffset = {0, 0, 0};
 //   gamestate::DrawMap(room.Scene(), *mapImage, *tintImage, *screen);
 #pragma once
 

@@ -53,7 +53,7 @@ void MapScene::UpdateCharacters() {
 int64_t MapScene::RoomHeight() const { return room_ ? room_->Size().second : 22; }
 
 void MapScene::DrawPictures(veskel::Image& image, std::string_view layer, int64_t offsetX, int64_t offsetY) {
-  for (const PlainPicture& picture : pictures) {
+  for (const PlainPicture& picture : Pictures) {
     if (picture.Layer != layer) continue;
     veskel::DrawImageOptions op;
     op.GeoM.Translate(static_cast<double>(picture.X + offsetX), static_cast<double>(picture.Y + offsetY));
@@ -62,7 +62,7 @@ void MapScene::DrawPictures(veskel::Image& image, std::string_view layer, int64_
 }
 
 void MapScene::DrawMarker(veskel::Image& target, int64_t offscreenX, int64_t offscreenY) {
-  marker.Draw(target, *store_.GetImage(MarkerImagePath), offscreenX, offscreenY);
+  TapMarker.Draw(target, *store_.GetImage(MarkerImagePath), offscreenX, offscreenY);
 }
 
 std::shared_ptr<veskel::Image> MapScene::TileSetImage(std::string_view name) { return TileSetImageIn(store_, name); }

@@ -79,11 +79,11 @@ class MapScene final : public MapDrawGame, public TileLayerGame, public Characte
   void UpdateCharacters();
 
   // MapDrawGame
-  ScreenOffset Offset() const override { return offset; }
+  ScreenOffset Offset() const override { return RoomOffset; }
   int64_t RoomHeight() const override;
-  bool FreezeScreen() const override { return freeze; }
-  const tint::Tint& ScreenTint() const override { return screen.Tint(); }
-  bool ShouldShowMarker() const override { return showMarker; }
+  bool FreezeScreen() const override { return Frozen; }
+  const tint::Tint& ScreenTint() const override { return Effects.Tint(); }
+  bool ShouldShowMarker() const override { return MarkerShown; }
   void DrawRoomImage(veskel::Image&, std::string_view, int64_t, int64_t) override {}
   void DrawTiles(veskel::Image& mapImage, TilePass pass, int64_t offscreenX, int64_t offscreenY) override {
     tiles_.DrawTiles(mapImage, pass, offscreenX, offscreenY);
@@ -95,7 +95,7 @@ class MapScene final : public MapDrawGame, public TileLayerGame, public Characte
   void DrawAnimations(veskel::Image&, std::string_view, int64_t, int64_t) override {}
   void DrawGroundAnimations(veskel::Image&, std::string_view, int64_t, int64_t) override {}
   void DrawWeather(veskel::Image&) override {}
-  void DrawScreenEffects(veskel::Image& mapImage) override { screen.Draw(mapImage); }
+  void DrawScreenEffects(veskel::Image& mapImage) override { Effects.Draw(mapImage); }
   void DrawMarker(veskel::Image& target, int64_t offscreenX, int64_t offscreenY) override;
 
   // TileLayerGame
@@ -111,12 +111,12 @@ class MapScene final : public MapDrawGame, public TileLayerGame, public Characte
   character::Character* Player() override { return player_ ? &*player_ : nullptr; }
   void DrawCharacterOriginAnimations(veskel::Image&, int64_t, int64_t, int64_t) override {}
 
-  ScreenOffset offset;
-  bool freeze = false;
-  bool showMarker = false;
-  Screen screen;
-  Marker marker;
-  std::vector<PlainPicture> pictures;
+  ScreenOffset RoomOffset;
+  bool Frozen = false;
+  bool MarkerShown = false;
+  Screen Effects;
+  Marker TapMarker;
+  std::vector<PlainPicture> Pictures;
 
  private:
   assets::Store& store_;
