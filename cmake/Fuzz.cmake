@@ -11,7 +11,8 @@
 #
 # Every other native build links the same source with a replay driver
 # (tools/fuzzreplay) into `<package>_<stem>_replay`, a CTest test that feeds
-# it every file of that folder, so a fault found once stays fixed.
+# it every file of that folder, so a fault found once stays fixed. A target
+# without seeds there fails its replay test.
 
 if(PLAYER_FUZZ)
   add_custom_target(fuzzers)
@@ -38,7 +39,6 @@ function(player_fuzz_target package source)
     target_compile_options(${target}_replay PRIVATE ${PLAYER_TEST_COMPILE_OPTIONS})
     target_link_libraries(${target}_replay PRIVATE ${package} fuzz_replay)
     add_test(NAME ${target}_replay COMMAND ${target}_replay ${seeds})
-    set_tests_properties(${target}_replay PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endfunction()
 

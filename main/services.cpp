@@ -3,6 +3,7 @@
 #include "internal/assets/assets.h"
 #include "internal/assets/png.h"
 #include "internal/audio/audio.h"
+#include "internal/font/font.h"
 #include "internal/game/splash.h"
 #include "internal/input/engine_devices.h"
 #include "internal/input/input.h"
@@ -58,7 +59,7 @@ game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactor
   input::SetDevices(&input::EngineDevices());
   audio::Start([](const std::string& path) -> std::shared_ptr<const std::string> {
     if (!assets::CurrentState().Assets.Exists(path)) return nullptr;
-    const load::Bytes& bytes = assets::CurrentState().Assets.GetResource(path);
+    const load::FileBytes& bytes = assets::CurrentState().Assets.GetResource(path);
     return std::make_shared<const std::string>(bytes.begin(), bytes.end());
   });
   game::Services s;
@@ -81,7 +82,8 @@ game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactor
   };
   s.assetFile = [](const std::string& path) -> std::optional<std::vector<uint8_t>> {
     if (!assets::CurrentState().Assets.Exists(path)) return std::nullopt;
-    return assets::CurrentState().Assets.GetResource(path);
+    const load::FileBytes& bytes = assets::CurrentState().Assets.GetResource(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
   };
   s.decodeImage = [](std::span<const uint8_t> png) -> base::Result<std::shared_ptr<veskel::Image>> {
     base::Result<veskel::RGBAImage> decoded = assets::DecodePNG(png);
@@ -90,6 +92,7 @@ game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactor
   };
   s.setWindowIcon = [](std::vector<std::shared_ptr<veskel::Image>> icons) { veskel::SetWindowIcon(std::move(icons)); };
   s.updateAudio = [] { return audio::Update(); };
+  s.warmUp = [] { font::WarmUpPalettes(); };
   return s;
 }
 

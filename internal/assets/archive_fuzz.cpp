@@ -41,7 +41,8 @@ class NoDevices final : public input::Devices {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   load::LoadedData loaded;
-  if (!load::ParseAssets(std::string_view(reinterpret_cast<const char*>(data), size), &loaded)) return 0;
+  // The entries view the input, which outlives them.
+  if (!load::ParseAssets(load::FileBytes(nullptr, std::span(data, size)), &loaded)) return 0;
   NoDevices devices;
   input::State state(&devices);
   assets::Store store(&state);

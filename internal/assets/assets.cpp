@@ -64,7 +64,7 @@ base::Result<> Store::Set(Archive assets, const MetadataByPath& metadata) {
   return {};
 }
 
-const Bytes& Store::GetResource(std::string_view path) const {
+const FileBytes& Store::GetResource(std::string_view path) const {
   auto it = assets_.find(path);
   if (it == assets_.end()) base::Fatalf("assets: resource not found: %s", path);
   return it->second;

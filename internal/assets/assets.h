@@ -51,8 +51,10 @@ struct SizeAndRepeatInfo {
   bool operator==(const SizeAndRepeatInfo&) const = default;
 };
 
-// The archive and the metadata as the loader hands them over.
+// The archive and the metadata as the loader hands them over: the files
+// view the archive read from disk.
 using Bytes = load::Bytes;
+using FileBytes = load::FileBytes;
 using Archive = decltype(load::LoadedData::Assets);
 using MetadataByPath = decltype(load::LoadedData::AssetsMetadata);
 
@@ -69,7 +71,7 @@ class Store {
   base::Result<> Set(Archive assets, const MetadataByPath& metadata);
 
   // The bytes of an archive path; a missing one stops the program.
-  const Bytes& GetResource(std::string_view path) const;
+  const FileBytes& GetResource(std::string_view path) const;
   bool Exists(std::string_view path) const;
 
   // An image by its path below the image folder, with its extension.

@@ -1,6 +1,12 @@
 // PNG decoding into the engine's readable pixels (premultiplied RGBA),
-// through libpng. Images beyond MaxPNGSide pixels on a side are refused
-// before any pixel memory is taken.
+// through libpng.
+//
+// The largest image is MaxPNGSide pixels on a side (16384 x 16384, 1 GiB of
+// pixels). Before any pixel memory is taken, an image is also refused when
+// its compressed data cannot hold what its header declares: deflate packs
+// at most MaxDeflateRatio bytes into one, so a damaged or crafted file
+// that ends early costs at most about that many times its own size, not
+// what its header claims.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +18,7 @@
 namespace assets {
 
 inline constexpr int64_t MaxPNGSide = 16384;
+inline constexpr int64_t MaxDeflateRatio = 1032;
 
 base::Result<veskel::RGBAImage> DecodePNG(std::span<const uint8_t> bytes);
 

@@ -90,7 +90,7 @@ SDL_Texture* MakeAtlas(SDL_Renderer* renderer) {
 
 // The passes of the busy room's tiles: the ground tileset's fifth row is
 // "over", the pond an auto-tile.
-bool OverCell(int64_t word) { return tileset::DecodeTile(word).y == 4; }
+bool OverCell(int64_t word) { return tileset::DecodeTile(word).Y == 4; }
 
 class Frame {
  public:
@@ -134,7 +134,7 @@ class Frame {
         }
         if (upper && OverCell(word) != (pass == "top")) continue;
         const tileset::Cell cell = tileset::DecodeTile(word);
-        Copy(0, static_cast<int>(cell.x * 16), static_cast<int>(cell.y * 16), 16, 16, x, y);
+        Copy(0, static_cast<int>(cell.X * 16), static_cast<int>(cell.Y * 16), 16, 16, x, y);
       }
     }
   }

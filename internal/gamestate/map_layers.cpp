@@ -78,7 +78,7 @@ TileLayers::Tile TileLayers::MakeTile(int64_t word) {
   };
   if (!autoTile) {
     const tileset::Cell cell = tileset::DecodeTile(word);
-    add(cell.x, cell.y, MapTilePixels, 0, 0);
+    add(cell.X, cell.Y, MapTilePixels, 0, 0);
     return tile;
   }
   const std::array<int64_t, 4> quarters = tileset::DecodeAutoTile(word);

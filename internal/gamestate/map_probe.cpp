@@ -47,12 +47,12 @@ constexpr Capture Captures[] = {{"room", 30}, {"effects", 45}};
 // The tick whose update starts the effects.
 constexpr int64_t EffectsTick = 40;
 
-base::Result<std::string> ReadData(const std::string& folder, const char* name) {
+base::Result<std::vector<uint8_t>> ReadData(const std::string& folder, const char* name) {
   const std::string path = osfile::Join(folder, name);
   base::Result<std::optional<std::vector<uint8_t>>> bytes = osfile::ReadFile(path);
   if (!bytes) return base::Fail("map_probe: %s: %w", path, bytes.error());
   if (!*bytes) return base::Fail("map_probe: %s: no such file", path);
-  return std::string((*bytes)->begin(), (*bytes)->end());
+  return std::move(**bytes);
 }
 
 class Probe final : public veskel::Game, public camera::Game {
@@ -93,13 +93,16 @@ class Probe final : public veskel::Game, public camera::Game {
 
  private:
   base::Result<> Load() {
-    base::Result<std::string> project = ReadData(data_, "project.msgpack");
+    base::Result<std::vector<uint8_t>> project = ReadData(data_, "project.msgpack");
     if (!project) return base::Fail(project.error());
-    base::Result<std::string> archive = ReadData(data_, "assets.msgpack");
+    base::Result<std::vector<uint8_t>> archive = ReadData(data_, "assets.msgpack");
     if (!archive) return base::Fail(archive.error());
-    if (base::Result<> read = data::ReadProject(*project, project_); !read) return read;
+    const std::string_view projectBytes(reinterpret_cast<const char*>(project->data()), project->size());
+    if (base::Result<> read = data::ReadProject(projectBytes, project_); !read) return read;
     load::LoadedData loaded;
-    if (base::Result<> parsed = load::ParseAssets(*archive, &loaded); !parsed) return parsed;
+    if (base::Result<> parsed = load::ParseAssets(load::FileBytes(std::move(*archive)), &loaded); !parsed) {
+      return parsed;
+    }
     metadata_ = testutil::MetadataByName::FromFiles(loaded.AssetsMetadata);
     if (base::Result<> set = store_.Set(std::move(loaded.Assets), loaded.AssetsMetadata); !set) return set;
 

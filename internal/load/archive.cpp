@@ -7,6 +7,7 @@
 #include "internal/easymsgpack/decoder.h"
 #include "internal/load/json.h"
 #include "internal/load/load.h"
+#include "internal/load/printable.h"
 
 namespace load {
 
@@ -22,33 +23,38 @@ bool IsTileSetMetadataPath(std::string_view path) {
   return segments[1] == "tilesets" && segments[3].ends_with(".json");
 }
 
-base::Result<void> ParseAssets(std::string_view archive, LoadedData* out) {
-  easymsgpack::Reader reader(archive);
+// Every error names the archive and the entry where it goes wrong: the
+// entry read last when a path is damaged, with the paths quoted (%q
+// escapes what the damage put in them).
+base::Result<void> ParseAssets(const FileBytes& archive, LoadedData* out) {
+  easymsgpack::Reader reader(archive.Chars());
   easymsgpack::Decoder dec(reader);
   const int n = dec.DecodeMapLen();
-  // The path of the last entry read whole, which names where a damaged
-  // archive goes wrong.
-  std::string last;
-  for (int i = 0; i < n && !dec.Error(); ++i) {
+  if (dec.Error()) return base::Fail("data: msgpack.Unmarshal error: assets.msgpack: %w", *dec.Error());
+  std::string last;  // the path of the last entry read whole
+  for (int i = 0; i < n; ++i) {
     std::string path = dec.DecodeString();
     if (dec.Error()) {
-      if (i == 0) break;
-      return base::Fail("data: msgpack.Unmarshal error: the entry after %q: %s", last, dec.Error()->Message());
+      if (i == 0) return base::Fail("data: msgpack.Unmarshal error: assets.msgpack: the first entry: %w", *dec.Error());
+      return base::Fail("data: msgpack.Unmarshal error: assets.msgpack: the entry after %q: %w", last, *dec.Error());
     }
     std::string_view bytes = dec.DecodeStringView();
-    if (dec.Error()) return base::Fail("data: msgpack.Unmarshal error: %q: %s", path, dec.Error()->Message());
-    last = path;
+    if (dec.Error()) {
+      return base::Fail("data: msgpack.Unmarshal error: assets.msgpack: entry %q: %w", path, *dec.Error());
+    }
     if (IsTileSetMetadataPath(path)) {
       data::AssetMetadata metadata;
       if (auto parsed = UnmarshalJSON(bytes, &metadata); !parsed) {
-        return base::Fail("data: parsing asset metadata %s failed: %s", path, parsed.error().Message());
+        return base::Fail("data: parsing asset metadata %s failed: assets.msgpack: %w", Printable(path),
+                          parsed.error());
       }
-      out->AssetsMetadata.insert_or_assign(std::move(path), std::move(metadata));
+      out->AssetsMetadata.insert_or_assign(path, std::move(metadata));
     } else {
-      out->Assets.insert_or_assign(std::move(path), Bytes(bytes.begin(), bytes.end()));
+      out->Assets.insert_or_assign(
+          path, archive.Slice({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
     }
+    last = std::move(path);
   }
-  if (dec.Error()) return base::Fail("data: msgpack.Unmarshal error: %s", dec.Error()->Message());
   return {};
 }
 

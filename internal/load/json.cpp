@@ -10,6 +10,7 @@
 
 #include "base/counting_iterator.h"
 #include "internal/data/project.h"
+#include "internal/load/printable.h"
 
 namespace load {
 
@@ -24,17 +25,17 @@ std::string Excerpt(std::string_view json, size_t offset) {
 }
 
 // The events of one value, with its kind, for the destinations below.
-enum class Kind { kNull, kBool, kInteger, kFloat, kString, kArray, kObject };
+enum class ValueKind { Null, Bool, Integer, Float, String, Array, Object };
 
-const char* KindName(Kind kind) {
+const char* KindName(ValueKind kind) {
   switch (kind) {
-    case Kind::kNull: return "null";
-    case Kind::kBool: return "bool";
-    case Kind::kInteger:
-    case Kind::kFloat: return "number";
-    case Kind::kString: return "string";
-    case Kind::kArray: return "array";
-    case Kind::kObject: return "object";
+    case ValueKind::Null: return "null";
+    case ValueKind::Bool: return "bool";
+    case ValueKind::Integer:
+    case ValueKind::Float: return "number";
+    case ValueKind::String: return "string";
+    case ValueKind::Array: return "array";
+    case ValueKind::Object: return "object";
   }
   return "value";
 }
@@ -45,111 +46,113 @@ const char* KindName(Kind kind) {
 class Handler : public nlohmann::json_sax<Json> {
  public:
   struct Event {
-    Kind kind;
-    int depth;             // 0 for the top value
-    const std::string* key;  // the key of the value in its object, if any
-    bool end;              // the end of an array or object
-    int64_t integer;
-    double number;
-    const std::string* text;
-    bool boolean;
+    ValueKind Kind;
+    int Depth;               // 0 for the top value
+    const std::string* Key;  // the key of the value in its object, if any
+    bool End;                // the end of an array or object
+    int64_t Integer;
+    double Number;
+    const std::string* Text;
+    bool Boolean;
   };
   using OnEvent = std::function<std::string(const Event&)>;
 
-  explicit Handler(OnEvent on_event) : on_event_(std::move(on_event)) {}
+  explicit Handler(OnEvent onEvent) : onEvent_(std::move(onEvent)) {}
 
-  bool null() override { return Scalar({Kind::kNull}); }
+  bool null() override { return Scalar({ValueKind::Null}); }
   bool boolean(bool b) override {
-    Event e{Kind::kBool};
-    e.boolean = b;
+    Event e{ValueKind::Bool};
+    e.Boolean = b;
     return Scalar(e);
   }
   bool number_integer(number_integer_t n) override {
-    Event e{Kind::kInteger};
-    e.integer = n;
-    e.number = static_cast<double>(n);
+    Event e{ValueKind::Integer};
+    e.Integer = n;
+    e.Number = static_cast<double>(n);
     return Scalar(e);
   }
   bool number_unsigned(number_unsigned_t n) override {
-    Event e{n <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? Kind::kInteger : Kind::kFloat};
-    e.integer = static_cast<int64_t>(std::min<uint64_t>(n, std::numeric_limits<int64_t>::max()));
-    e.number = static_cast<double>(n);
+    Event e{n <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? ValueKind::Integer : ValueKind::Float};
+    e.Integer = static_cast<int64_t>(std::min<uint64_t>(n, std::numeric_limits<int64_t>::max()));
+    e.Number = static_cast<double>(n);
     return Scalar(e);
   }
   bool number_float(number_float_t n, const string_t&) override {
-    Event e{Kind::kFloat};
-    e.number = n;
+    Event e{ValueKind::Float};
+    e.Number = n;
     return Scalar(e);
   }
   bool string(string_t& s) override {
-    Event e{Kind::kString};
-    e.text = &s;
+    Event e{ValueKind::String};
+    e.Text = &s;
     return Scalar(e);
   }
-  bool binary(binary_t&) override { return Scalar({Kind::kString}); }
-  bool start_object(std::size_t) override { return Open(Kind::kObject); }
+  bool binary(binary_t&) override { return Scalar({ValueKind::String}); }
+  bool start_object(std::size_t) override { return Open(ValueKind::Object); }
   bool key(string_t& k) override {
     keys_.back() = k;
-    has_key_.back() = true;
+    hasKey_.back() = true;
     return true;
   }
-  bool end_object() override { return Close(Kind::kObject); }
-  bool start_array(std::size_t) override { return Open(Kind::kArray); }
-  bool end_array() override { return Close(Kind::kArray); }
+  bool end_object() override { return Close(ValueKind::Object); }
+  bool start_array(std::size_t) override { return Open(ValueKind::Array); }
+  bool end_array() override { return Close(ValueKind::Array); }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
-    syntax_error_ = ex.what();
-    syntax_offset_ = position > 0 ? position - 1 : 0;
+    syntaxError_ = ex.what();
+    syntaxOffset_ = position > 0 ? position - 1 : 0;
     return false;
   }
 
-  const std::string& type_error() const { return type_error_; }
-  const std::string& syntax_error() const { return syntax_error_; }
-  size_t syntax_offset() const { return syntax_offset_; }
+  const std::string& TypeError() const { return typeError_; }
+  const std::string& SyntaxError() const { return syntaxError_; }
+  size_t SyntaxOffset() const { return syntaxOffset_; }
 
  private:
   bool Emit(Event e) {
-    e.depth = static_cast<int>(keys_.size());
-    e.key = !has_key_.empty() && has_key_.back() ? &keys_.back() : nullptr;
-    type_error_ = on_event_(e);
-    return type_error_.empty();
+    e.Depth = static_cast<int>(keys_.size());
+    e.Key = !hasKey_.empty() && hasKey_.back() ? &keys_.back() : nullptr;
+    typeError_ = onEvent_(e);
+    return typeError_.empty();
   }
   bool Scalar(Event e) { return Emit(e); }
-  bool Open(Kind kind) {
+  bool Open(ValueKind kind) {
     Event e{kind};
     if (!Emit(e)) return false;
     keys_.emplace_back();
-    has_key_.push_back(false);
+    hasKey_.push_back(false);
     return true;
   }
-  bool Close(Kind kind) {
+  bool Close(ValueKind kind) {
     keys_.pop_back();
-    has_key_.pop_back();
+    hasKey_.pop_back();
     Event e{kind};
-    e.end = true;
+    e.End = true;
     return Emit(e);
   }
 
-  OnEvent on_event_;
+  OnEvent onEvent_;
   std::vector<std::string> keys_;
-  std::vector<bool> has_key_;
-  std::string type_error_, syntax_error_;
-  size_t syntax_offset_ = 0;
+  std::vector<bool> hasKey_;
+  std::string typeError_, syntaxError_;
+  size_t syntaxOffset_ = 0;
 };
 
-base::Result<void> Parse(std::string_view json, const Handler::OnEvent& on_event) {
-  const char* last_read = json.data();
-  base::CountingIterator first(json.data(), &last_read), last(json.data() + json.size(), &last_read);
-  Handler handler(on_event);
+// The reader's message quotes what it last read, and the excerpt is the
+// input itself: both are escaped, as the input may be damaged.
+base::Result<void> Parse(std::string_view json, const Handler::OnEvent& onEvent) {
+  const char* lastRead = json.data();
+  base::CountingIterator first(json.data(), &lastRead), last(json.data() + json.size(), &lastRead);
+  Handler handler(onEvent);
   if (Json::sax_parse(first, last, &handler)) return {};
-  if (!handler.syntax_error().empty()) {
-    return base::Fail("data: JSON syntax error: %s:\n%s", handler.syntax_error(),
-                      Excerpt(json, handler.syntax_offset()));
+  if (!handler.SyntaxError().empty()) {
+    return base::Fail("data: JSON syntax error: %s:\n%s", Printable(handler.SyntaxError()),
+                      Printable(Excerpt(json, handler.SyntaxOffset())));
   }
-  size_t offset = static_cast<size_t>(last_read - json.data());
-  return base::Fail("data: JSON type error: %s:\n%s", handler.type_error(), Excerpt(json, offset));
+  size_t offset = static_cast<size_t>(lastRead - json.data());
+  return base::Fail("data: JSON type error: %s:\n%s", handler.TypeError(), Printable(Excerpt(json, offset)));
 }
 
-std::string Mismatch(Kind kind, const char* into) {
+std::string Mismatch(ValueKind kind, const char* into) {
   return std::string("cannot unmarshal ") + KindName(kind) + " into " + into;
 }
 
@@ -161,97 +164,62 @@ bool EqualFold(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-base::Result<void> UnmarshalJSON(std::string_view json, std::vector<std::string>* out) {
-  out->clear();
-  return Parse(json, [out](const Handler::Event& e) -> std::string {
-    if (e.depth == 0) {
-      if (e.kind == Kind::kNull || (e.kind == Kind::kArray)) return "";
-      return Mismatch(e.kind, "a list of texts");
-    }
-    if (e.depth == 1 && e.kind == Kind::kString) {
-      out->push_back(*e.text);
-      return "";
-    }
-    if (e.depth == 1 && e.end) return "";
-    return Mismatch(e.kind, "a text");
-  });
-}
-
-base::Result<void> UnmarshalJSON(std::string_view json, std::map<std::string, std::string>* out) {
-  out->clear();
-  return Parse(json, [out](const Handler::Event& e) -> std::string {
-    if (e.depth == 0) {
-      if (e.kind == Kind::kNull || e.kind == Kind::kObject) return "";
-      return Mismatch(e.kind, "a dictionary of texts");
-    }
-    if (e.depth == 1 && e.kind == Kind::kString) {
-      (*out)[*e.key] = *e.text;
-      return "";
-    }
-    if (e.depth == 1 && e.end) return "";
-    return Mismatch(e.kind, "a text");
-  });
-}
-
 base::Result<void> UnmarshalJSON(std::string_view json, data::AssetMetadata* out) {
   *out = data::AssetMetadata{};
-  enum class In { kNone, kPassageTypes, kSkip } in = In::kNone;
-  int skip_depth = 0;
+  enum class In { None, PassageTypes, Skip } in = In::None;
+  int skipDepth = 0;
   return Parse(json, [&](const Handler::Event& e) -> std::string {
-    if (e.depth == 0) {
-      if (e.kind == Kind::kNull || e.kind == Kind::kObject) return "";
-      return Mismatch(e.kind, "tile-set metadata");
+    if (e.Depth == 0) {
+      if (e.Kind == ValueKind::Null || e.Kind == ValueKind::Object) return "";
+      return Mismatch(e.Kind, "tile-set metadata");
     }
-    if (in == In::kSkip) {  // the value of a key this record does not use
-      if (e.depth == skip_depth && (e.kind == Kind::kArray || e.kind == Kind::kObject) && e.end) in = In::kNone;
+    if (in == In::Skip) {  // the value of a key this record does not use
+      if (e.Depth == skipDepth && (e.Kind == ValueKind::Array || e.Kind == ValueKind::Object) && e.End) in = In::None;
       return "";
     }
-    if (in == In::kPassageTypes) {
-      if (e.depth == 1 && e.end) {
-        in = In::kNone;
+    if (in == In::PassageTypes) {
+      if (e.Depth == 1 && e.End) {
+        in = In::None;
         return "";
       }
-      if (e.depth != 2 || e.kind != Kind::kInteger) {
-        if (e.depth == 2 && e.kind == Kind::kFloat && std::trunc(e.number) == e.number && std::abs(e.number) < 2e9) {
-          out->PassageTypes.push_back(static_cast<data::PassageType>(static_cast<int64_t>(e.number)));
+      if (e.Depth != 2 || e.Kind != ValueKind::Integer) {
+        const bool whole = std::trunc(e.Number) == e.Number && std::abs(e.Number) < 2e9;
+        if (e.Depth == 2 && e.Kind == ValueKind::Float && whole) {
+          out->PassageTypes.push_back(static_cast<data::PassageType>(static_cast<int64_t>(e.Number)));
           return "";
         }
-        return Mismatch(e.kind, "passageTypes of type PassageType");
+        return Mismatch(e.Kind, "passageTypes of type PassageType");
       }
-      if (e.integer < std::numeric_limits<int>::min() || e.integer > std::numeric_limits<int>::max()) {
-        return "number " + std::to_string(e.integer) + " overflows PassageType";
+      if (e.Integer < std::numeric_limits<int>::min() || e.Integer > std::numeric_limits<int>::max()) {
+        return "number " + std::to_string(e.Integer) + " overflows PassageType";
       }
-      out->PassageTypes.push_back(static_cast<data::PassageType>(e.integer));
+      out->PassageTypes.push_back(static_cast<data::PassageType>(e.Integer));
       return "";
     }
     // A value of the top object.
-    if (e.end) return "";
-    if (EqualFold(*e.key, "passageTypes")) {
-      if (e.kind == Kind::kNull) {
+    if (e.End) return "";
+    if (EqualFold(*e.Key, "passageTypes")) {
+      if (e.Kind == ValueKind::Null) {
         out->PassageTypes.clear();
         return "";
       }
-      if (e.kind != Kind::kArray) return Mismatch(e.kind, "passageTypes");
+      if (e.Kind != ValueKind::Array) return Mismatch(e.Kind, "passageTypes");
       out->PassageTypes.clear();
-      in = In::kPassageTypes;
+      in = In::PassageTypes;
       return "";
     }
-    if (EqualFold(*e.key, "isAutoTile")) {
-      if (e.kind == Kind::kNull) return "";
-      if (e.kind != Kind::kBool) return Mismatch(e.kind, "isAutoTile of type bool");
-      out->IsAutoTile = e.boolean;
+    if (EqualFold(*e.Key, "isAutoTile")) {
+      if (e.Kind == ValueKind::Null) return "";
+      if (e.Kind != ValueKind::Bool) return Mismatch(e.Kind, "isAutoTile of type bool");
+      out->IsAutoTile = e.Boolean;
       return "";
     }
-    if (e.kind == Kind::kArray || e.kind == Kind::kObject) {
-      in = In::kSkip;
-      skip_depth = e.depth;
+    if (e.Kind == ValueKind::Array || e.Kind == ValueKind::Object) {
+      in = In::Skip;
+      skipDepth = e.Depth;
     }
     return "";
   });
 }
-
-std::string MarshalJSON(const std::vector<std::string>& list) { return Json(list).dump(); }
-
-std::string MarshalJSON(const std::map<std::string, std::string>& dict) { return Json(dict).dump(); }
 
 }  // namespace load

@@ -7,27 +7,11 @@
 namespace load {
 namespace {
 
-TEST(Json, ListsAndDictionariesOfTexts) {
-  std::vector<std::string> list{"stale"};
-  ASSERT_TRUE(UnmarshalJSON(R"(["a", "b\u00e9"])", &list).has_value());
-  EXPECT_EQ(list, (std::vector<std::string>{"a", "bé"}));
-  ASSERT_TRUE(UnmarshalJSON("null", &list).has_value());
-  EXPECT_TRUE(list.empty());
-
-  std::map<std::string, std::string> dict;
-  ASSERT_TRUE(UnmarshalJSON(R"({"lang": "ja", "x": "1", "lang": "ko"})", &dict).has_value());
-  EXPECT_EQ(dict, (std::map<std::string, std::string>{{"lang", "ko"}, {"x", "1"}}));
-
-  EXPECT_EQ(MarshalJSON(std::vector<std::string>{}), "[]");
-  EXPECT_EQ(MarshalJSON(std::map<std::string, std::string>{}), "{}");
-  EXPECT_EQ(MarshalJSON(std::map<std::string, std::string>{{"lang", "ja"}}), R"({"lang":"ja"})");
-}
-
 TEST(Json, TileSetMetadata) {
   struct Case {
     std::string json;
     std::vector<data::PassageType> passages;
-    bool auto_tile;
+    bool autoTile;
   } cases[] = {
       {R"({"passageTypes": [0, 1, 2], "isAutoTile": true})",
        {data::PassageTypePassable, data::PassageTypeOver, data::PassageTypeBlock}, true},
@@ -43,7 +27,7 @@ TEST(Json, TileSetMetadata) {
     auto parsed = UnmarshalJSON(c.json, &metadata);
     ASSERT_TRUE(parsed.has_value()) << c.json << ": " << parsed.error().Message();
     EXPECT_EQ(metadata.PassageTypes, c.passages) << c.json;
-    EXPECT_EQ(metadata.IsAutoTile, c.auto_tile) << c.json;
+    EXPECT_EQ(metadata.IsAutoTile, c.autoTile) << c.json;
   }
 }
 
@@ -71,11 +55,20 @@ TEST(Json, FaultsQuoteTheInputAroundThem) {
     EXPECT_EQ(r.error().Message().rfind("data: JSON " + c.kind + " error: ", 0), 0u) << r.error().Message();
     EXPECT_TRUE(r.error().Message().ends_with(":\n" + c.json)) << r.error().Message();
   }
+}
 
-  std::vector<std::string> list;
-  auto r = UnmarshalJSON(R"(["a", 2])", &list);
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().Message().rfind("data: JSON type error: cannot unmarshal number into a text:\n", 0), 0u);
+TEST(Json, WhatAFaultQuotesOfADamagedFileIsEscaped) {
+  // A control byte, a byte that is not UTF-8 and a line break inside the
+  // excerpt; the reader's message quotes the bad byte too.
+  const std::string json = "{\"a\": [1,\n \x01\xff]}";
+  data::AssetMetadata metadata;
+  auto parsed = UnmarshalJSON(json, &metadata);
+  ASSERT_FALSE(parsed.has_value());
+  const std::string& text = parsed.error().Message();
+  EXPECT_TRUE(text.ends_with(":\n{\"a\": [1,\\n \\x01\\xff]}")) << text;
+  for (char c : text.substr(0, text.find(":\n"))) {
+    EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << int{static_cast<unsigned char>(c)} << " in " << text;
+  }
 }
 
 }  // namespace

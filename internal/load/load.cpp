@@ -6,7 +6,6 @@
 #include "base/task.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/languagetag/languagetag.h"
-#include "internal/load/json.h"
 #include "internal/osfile/osfile.h"
 #include "internal/steamworks/steamworks.h"
 #include "internal/storage/storage.h"
@@ -15,27 +14,30 @@ namespace load {
 
 namespace {
 
+// What is read from disk. The tags and the parameters stay records: they
+// go to the loaded data as they are, with no text form in between.
 struct RawData {
-  // Handed over to the project's read, whose maps view it.
-  easymsgpack::SharedBytes Project;
-  std::string Assets;
+  FileBytes Project, Assets;
   std::optional<Bytes> Progress, Settings, Permanent;
-  std::string Tags, Params;
+  std::vector<std::string> Tags;
+  std::map<std::string, std::string> Params;
 };
 
-base::Result<std::string> ReadWhole(const std::string& folder, const char* name) {
+// The whole file, held once: the project's maps and the archive's entries
+// view these bytes.
+base::Result<FileBytes> ReadWhole(const std::string& folder, const char* name) {
   std::string path = osfile::Join(folder, name);
   auto bytes = osfile::ReadFile(path);
   if (!bytes) return std::unexpected(bytes.error());
   if (!bytes->has_value()) return base::Fail("load: %s does not exist", path.empty() ? name : path);
-  return std::string((*bytes)->begin(), (*bytes)->end());
+  return FileBytes(std::move(**bytes));
 }
 
 base::Result<RawData> LoadRawData(const Sources& sources) {
   RawData raw;
-  auto project = ReadWhole(sources.data_folder, "project.msgpack");
+  auto project = ReadWhole(sources.DataFolder, "project.msgpack");
   if (!project) return std::unexpected(project.error());
-  raw.Project = easymsgpack::SharedBytes::Own(std::move(*project));
+  raw.Project = std::move(*project);
   auto progress = storage::LoadProgress(sources.Checks.Progress);
   if (!progress) return std::unexpected(progress.error());
   raw.Progress = std::move(*progress);
@@ -45,32 +47,30 @@ base::Result<RawData> LoadRawData(const Sources& sources) {
   auto permanent = storage::LoadPermanent(sources.Checks.Permanent);
   if (!permanent) return std::unexpected(permanent.error());
   raw.Permanent = std::move(*permanent);
-  auto assets = ReadWhole(sources.data_folder, "assets.msgpack");
+  auto assets = ReadWhole(sources.DataFolder, "assets.msgpack");
   if (!assets) return std::unexpected(assets.error());
   raw.Assets = std::move(*assets);
-  raw.Tags = MarshalJSON(sources.tags);
-  std::map<std::string, std::string> params;
+  raw.Tags = sources.Tags;
   auto lang = GetLang(sources);
   if (!lang) return std::unexpected(lang.error());
-  if (!lang->empty()) params["lang"] = *lang;
-  raw.Params = MarshalJSON(params);
+  if (!lang->empty()) raw.Params["lang"] = *lang;
   return raw;
 }
 
 // What a parsing task hands the collector: units of work done, or a failure.
 struct Piece {
-  int units = 0;
-  std::optional<base::Error> error;
+  int Units = 0;
+  std::optional<base::Error> Error;
 };
 
 }  // namespace
 
-Sources DefaultSources(std::string data_folder) {
-  return Sources{std::move(data_folder), steamworks::CurrentGameLanguage, {}};
+Sources DefaultSources(std::string dataFolder) {
+  return Sources{std::move(dataFolder), steamworks::CurrentGameLanguage, {}};
 }
 
-std::string SteamLanguageTag(std::string_view steam_name) {
-  static constexpr std::pair<std::string_view, std::string_view> kTags[] = {
+std::string SteamLanguageTag(std::string_view steamName) {
+  static constexpr std::pair<std::string_view, std::string_view> SteamLanguages[] = {
       {"arabic", "ar"},     {"brazilian", "pt"}, {"bulgarian", "bg"},  {"czech", "cs"},     {"danish", "da"},
       {"dutch", "nl"},      {"english", "en"},   {"finnish", "fi"},    {"french", "fr"},    {"german", "de"},
       {"greek", "el"},      {"hungarian", "hu"}, {"italian", "it"},    {"japanese", "ja"},  {"koreana", "ko"},
@@ -78,8 +78,8 @@ std::string SteamLanguageTag(std::string_view steam_name) {
       {"russian", "ru"},    {"schinese", "zh-Hans"}, {"spanish", "es"}, {"swedish", "sv"},  {"tchinese", "zh-Hant"},
       {"thai", "th"},       {"turkish", "tr"},   {"ukrainian", "uk"},  {"vietnamese", "vi"},
   };
-  for (const auto& [name, tag] : kTags) {
-    if (name == steam_name) return std::string(tag);
+  for (const auto& [name, tag] : SteamLanguages) {
+    if (name == steamName) return std::string(tag);
   }
   return "";
 }
@@ -100,7 +100,7 @@ base::Result<std::string> GetLang(const Sources& sources) {
   auto stored = storage::LoadLanguage(CheckLanguageTag);
   if (!stored) return std::unexpected(stored.error());
   if (!stored->empty()) return *stored;
-  return SteamLanguageTag(sources.steam_language ? sources.steam_language() : "");
+  return SteamLanguageTag(sources.SteamLanguage ? sources.SteamLanguage() : "");
 }
 
 namespace {
@@ -119,63 +119,56 @@ void GoCounted(const std::shared_ptr<base::Latch>& ended, std::function<void()> 
 void Load(base::Chan<LoadProgress>& progress, const Sources& sources) {
   auto raw = LoadRawData(sources);
   if (!raw) {
-    progress.Send({0, nullptr, base::Errorf("data: loadRawData failed: %s", raw.error().Message())});
+    progress.Send({0, nullptr, base::Errorf("data: loadRawData failed: %w", raw.error())});
     progress.Close();
     return;
   }
-  // Each task fills its own members of `loaded` and then reports on
-  // `pieces`, which has room for every report: a task never waits, so the
-  // tasks still running after an error end by themselves, and Load waits
-  // for them before it closes `progress`.
-  auto shared_raw = std::make_shared<const RawData>(std::move(*raw));
+  // What needs no decoding moves to `loaded` at once (the shell sees it
+  // only in the last record): the save files, and the tags and the
+  // parameters, whose units count as arrived from the start.
   auto loaded = std::make_shared<LoadedData>();
+  loaded->Progress = std::move(raw->Progress);
+  loaded->Settings = std::move(raw->Settings);
+  loaded->Permanent = std::move(raw->Permanent);
+  loaded->Tags = std::move(raw->Tags);
+  loaded->Params = std::move(raw->Params);
+  auto sharedRaw = std::make_shared<const RawData>(std::move(*raw));
   auto pieces = std::make_shared<base::Chan<Piece>>(5);
-  auto parsersEnded = std::make_shared<base::Latch>(4);
-  GoCounted(parsersEnded, [shared_raw, loaded, pieces] {
-    if (auto read = data::ReadProject(shared_raw->Project, loaded->Project); !read) {
-      pieces->Send({0, base::Errorf("data: parsing project data failed (Msgpack): %s", read.error().Message())});
+  pieces->Send({1, std::nullopt});  // the tags
+  pieces->Send({1, std::nullopt});  // the parameters
+  // The two parsing tasks fill their own members of `loaded` and then
+  // report on `pieces`, which has room for every report: a task never
+  // waits, so a task still running after an error ends by itself, and Load
+  // waits for both before it closes `progress`.
+  auto parsersEnded = std::make_shared<base::Latch>(2);
+  GoCounted(parsersEnded, [sharedRaw, loaded, pieces] {
+    const FileBytes& project = sharedRaw->Project;
+    if (auto read = data::ReadProject(easymsgpack::SharedBytes(project.Owner(), project.Chars()), loaded->Project);
+        !read) {
+      pieces->Send({0, base::Errorf("data: parsing project data failed (Msgpack): %w", read.error())});
       return;
     }
     pieces->Send({3, std::nullopt});
   });
-  GoCounted(parsersEnded, [shared_raw, loaded, pieces] {
-    if (auto parsed = ParseAssets(shared_raw->Assets, loaded.get()); !parsed) {
+  GoCounted(parsersEnded, [sharedRaw, loaded, pieces] {
+    if (auto parsed = ParseAssets(sharedRaw->Assets, loaded.get()); !parsed) {
       pieces->Send({0, parsed.error()});
       return;
     }
     pieces->Send({1, std::nullopt});  // the assets
     pieces->Send({1, std::nullopt});  // the metadata
   });
-  GoCounted(parsersEnded, [shared_raw, loaded, pieces] {
-    if (auto parsed = UnmarshalJSON(shared_raw->Tags, &loaded->Tags); !parsed) {
-      pieces->Send({0, base::Errorf("data: parsing tags data failed: %s", parsed.error().Message())});
-      return;
-    }
-    pieces->Send({1, std::nullopt});
-  });
-  GoCounted(parsersEnded, [shared_raw, loaded, pieces] {
-    if (auto parsed = UnmarshalJSON(shared_raw->Params, &loaded->Params); !parsed) {
-      pieces->Send({0, base::Errorf("data: parsing params data failed: %s", parsed.error().Message())});
-      return;
-    }
-    pieces->Send({1, std::nullopt});
-  });
 
-  constexpr int kUnits = 7;
-  for (int units = 0; units < kUnits;) {
+  constexpr int AllUnits = 7;
+  for (int units = 0; units < AllUnits;) {
     Piece piece = *pieces->Recv();
-    if (piece.error) {
-      progress.Send({0, nullptr, piece.error});
+    if (piece.Error) {
+      progress.Send({0, nullptr, piece.Error});
       break;
     }
-    units += piece.units;
+    units += piece.Units;
     LoadProgress record{0.5 + units / 14.0, nullptr, std::nullopt};
-    if (units == kUnits) {
-      loaded->Progress = shared_raw->Progress;
-      loaded->Settings = shared_raw->Settings;
-      loaded->Permanent = shared_raw->Permanent;
-      record.LoadedData = loaded;
-    }
+    if (units == AllUnits) record.LoadedData = loaded;
     progress.Send(std::move(record));
   }
   parsersEnded->Wait();

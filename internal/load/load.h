@@ -3,6 +3,8 @@
 // parallel background tasks and reports progress on a queue; the last record
 // carries the loaded data. It also builds the loading parameters, of which
 // this build fills only "lang": the stored language, else the Steam client's.
+// The files are read once into memory that the decoded project's maps and
+// the archive's entries view, never copied.
 //
 //   auto progress = std::make_shared<base::Chan<load::LoadProgress>>(4);
 //   base::Go([=] { load::Load(*progress, sources); });
@@ -11,10 +13,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/chan.h"
@@ -26,10 +31,39 @@ namespace load {
 
 using Bytes = std::vector<uint8_t>;
 
+// A file's bytes inside a buffer that they share: an archive entry views
+// the archive as it was read from disk and keeps it alive, so that no entry
+// is copied. Made from a vector, the bytes own themselves. begin() and
+// end() make it a range of bytes (a std::span<const uint8_t> converts
+// from it).
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(Bytes bytes);  // NOLINT: implicit, the bytes then own themselves
+  FileBytes(std::initializer_list<uint8_t> bytes) : FileBytes(Bytes(bytes)) {}
+  FileBytes(std::shared_ptr<const void> owner, std::span<const uint8_t> bytes)
+      : owner_(std::move(owner)), bytes_(bytes) {}
+
+  const uint8_t* begin() const { return bytes_.data(); }
+  const uint8_t* end() const { return bytes_.data() + bytes_.size(); }
+  size_t Size() const { return bytes_.size(); }
+  std::string_view Chars() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
+  // What holds the bytes, for one who keeps a share in them.
+  const std::shared_ptr<const void>& Owner() const { return owner_; }
+  // Part of these bytes, sharing their owner.
+  FileBytes Slice(std::span<const uint8_t> part) const { return {owner_, part}; }
+  // The same bytes, wherever they are held.
+  bool operator==(const FileBytes& other) const;
+
+ private:
+  std::shared_ptr<const void> owner_;
+  std::span<const uint8_t> bytes_;
+};
+
 struct LoadedData {
   data::Project Project;
   // Archive path to file contents, the tile-set metadata files left out.
-  std::map<std::string, Bytes, std::less<>> Assets;
+  std::map<std::string, FileBytes, std::less<>> Assets;
   std::map<std::string, data::AssetMetadata, std::less<>> AssetsMetadata;
   // The raw save files, absent when missing.
   std::optional<Bytes> Progress, Settings, Permanent;
@@ -53,14 +87,14 @@ struct SaveChecks {
 
 // Where the loader reads from.
 struct Sources {
-  std::string data_folder;                      // "" is the working folder
-  std::function<std::string()> steam_language;  // the Steam client's language name
-  std::vector<std::string> tags;                // the build's tag list
+  std::string DataFolder;                      // "" is the working folder
+  std::function<std::string()> SteamLanguage;  // the Steam client's language name
+  std::vector<std::string> Tags;               // the build's tag list
   SaveChecks Checks;
 };
 
 // The sources of this build: the data folder, the Steam client, no tags.
-Sources DefaultSources(std::string data_folder);
+Sources DefaultSources(std::string dataFolder);
 
 // Reads, decodes and reports, then closes `progress`. Runs on the loading
 // task; the parsing tasks it starts never wait on anyone, and Load returns
@@ -69,13 +103,15 @@ void Load(base::Chan<LoadProgress>& progress, const Sources& sources);
 
 // The language tag of a Steam language name ("japanese" -> "ja"); "" for a
 // name outside the table.
-std::string SteamLanguageTag(std::string_view steam_name);
+std::string SteamLanguageTag(std::string_view steamName);
 // The stored language, else the Steam client's; possibly "". A stored text
 // that is no language tag is damage: logged, kept aside and passed over.
 base::Result<std::string> GetLang(const Sources& sources);
 
-// Splits an archive into its files and its tile-set metadata.
-base::Result<void> ParseAssets(std::string_view archive, LoadedData* out);
+// Splits the asset archive into its files, which view `archive`, and its
+// tile-set metadata. Errors name "assets.msgpack" and the entry, its path
+// escaped.
+base::Result<void> ParseAssets(const FileBytes& archive, LoadedData* out);
 // True for "<top>/tilesets/<folder>/<name>.json" paths.
 bool IsTileSetMetadataPath(std::string_view path);
 

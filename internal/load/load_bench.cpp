@@ -10,8 +10,8 @@
 
 #include "base/task.h"
 #include "internal/data/testing/synthetic_project.h"
+#include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
-#include "internal/load/json.h"
 #include "internal/load/load.h"
 #include "internal/osfile/osfile.h"
 #include "internal/storage/storage.h"
@@ -19,24 +19,24 @@
 namespace load {
 namespace {
 
-constexpr int kImages = 2000;
-constexpr int kImageBytes = 16 * 1024;
-constexpr int kMetadataFiles = 300;
-constexpr int kCellsPerTileSet = 600;
+constexpr int Images = 2000;
+constexpr int ImageBytes = 16 * 1024;
+constexpr int MetadataFiles = 300;
+constexpr int CellsPerTileSet = 600;
 
 std::string AssetArchive() {
   std::mt19937 random(7);
   easymsgpack::Writer writer;
-  writer.WriteMapHeader(kImages + kMetadataFiles);
-  std::string image(kImageBytes, '\0');
-  for (int i = 0; i < kImages; ++i) {
+  writer.WriteMapHeader(Images + MetadataFiles);
+  std::string image(ImageBytes, '\0');
+  for (int i = 0; i < Images; ++i) {
     for (char& c : image) c = static_cast<char>(random());
     writer.WriteString("images/pictures/picture" + std::to_string(i) + "_16_16.png");
     writer.WriteBinary(image);
   }
-  for (int i = 0; i < kMetadataFiles; ++i) {
+  for (int i = 0; i < MetadataFiles; ++i) {
     std::string json = "{\"passageTypes\":[";
-    for (int c = 0; c < kCellsPerTileSet; ++c) json += (c ? "," : "") + std::to_string(random() % 3);
+    for (int c = 0; c < CellsPerTileSet; ++c) json += (c ? "," : "") + std::to_string(random() % 3);
     json += "],\"isAutoTile\":false}";
     writer.WriteString("images/tilesets/set" + std::to_string(i) + "/set" + std::to_string(i) + "_metadata.json");
     writer.WriteBinary(json);
@@ -57,7 +57,7 @@ class Fixture {
     Put("assets.msgpack", AssetArchive());
   }
   ~Fixture() { std::filesystem::remove_all(root_); }
-  Sources sources() const {
+  Sources LoadSources() const {
     return Sources{data_, [] { return std::string("english"); }, {}};
   }
   int64_t Bytes() const {
@@ -80,7 +80,7 @@ Fixture& TheFixture() {
 }
 
 void BM_LoadParallel(benchmark::State& state) {
-  const Sources sources = TheFixture().sources();
+  const Sources sources = TheFixture().LoadSources();
   for (auto _ : state) {
     base::Chan<LoadProgress> progress(4);
     base::Go([&] { Load(progress, sources); });
@@ -89,40 +89,38 @@ void BM_LoadParallel(benchmark::State& state) {
       if (record->Error) state.SkipWithError(record->Error->Message().c_str());
       if (record->LoadedData) loaded = record->LoadedData;
     }
-    if (!loaded || loaded->Assets.size() != kImages) state.SkipWithError("incomplete load");
+    if (!loaded || loaded->Assets.size() != Images) state.SkipWithError("incomplete load");
     benchmark::DoNotOptimize(loaded);
   }
   state.SetBytesProcessed(state.iterations() * TheFixture().Bytes());
 }
 BENCHMARK(BM_LoadParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::string ReadAll(const std::string& folder, const char* name) {
+FileBytes ReadAll(const std::string& folder, const char* name) {
   auto bytes = osfile::ReadFile(osfile::Join(folder, name));
   if (!bytes || !bytes->has_value()) std::abort();
-  return std::string((*bytes)->begin(), (*bytes)->end());
+  return FileBytes(std::move(**bytes));
 }
 
 // The same files read and parsed in the loader's order on one thread.
 void BM_LoadSerial(benchmark::State& state) {
-  const Sources sources = TheFixture().sources();
+  const Sources sources = TheFixture().LoadSources();
   for (auto _ : state) {
     auto loaded = std::make_shared<LoadedData>();
-    const std::string project = ReadAll(sources.data_folder, "project.msgpack");
+    const FileBytes project = ReadAll(sources.DataFolder, "project.msgpack");
     auto progress = storage::LoadProgress();
     auto settings = storage::LoadSettings();
     auto permanent = storage::LoadPermanent();
-    const std::string archive = ReadAll(sources.data_folder, "assets.msgpack");
+    const FileBytes archive = ReadAll(sources.DataFolder, "assets.msgpack");
     auto lang = GetLang(sources);
     if (!progress || !settings || !permanent || !lang) state.SkipWithError("reading failed");
-    std::map<std::string, std::string> params{{"lang", *lang}};
-    const std::string paramsJSON = MarshalJSON(params);
-    const std::string tagsJSON = MarshalJSON(sources.tags);
-    if (!data::ReadProject(project, loaded->Project)) state.SkipWithError("project failed");
-    if (!ParseAssets(archive, loaded.get())) state.SkipWithError("assets failed");
-    if (!UnmarshalJSON(tagsJSON, &loaded->Tags) || !UnmarshalJSON(paramsJSON, &loaded->Params)) {
-      state.SkipWithError("JSON failed");
+    loaded->Params = {{"lang", *lang}};
+    loaded->Tags = sources.Tags;
+    if (!data::ReadProject(easymsgpack::SharedBytes(project.Owner(), project.Chars()), loaded->Project)) {
+      state.SkipWithError("project failed");
     }
-    if (loaded->Assets.size() != kImages) state.SkipWithError("incomplete load");
+    if (!ParseAssets(archive, loaded.get())) state.SkipWithError("assets failed");
+    if (loaded->Assets.size() != Images) state.SkipWithError("incomplete load");
     benchmark::DoNotOptimize(loaded);
   }
   state.SetBytesProcessed(state.iterations() * TheFixture().Bytes());

@@ -42,7 +42,7 @@ class LoadTest : public testing::Test {
     std::filesystem::create_directories(data_);
     storage::SetLocalStoragePath(osfile::Join(root_, "local"));
     storage::SetCloudStoragePath(osfile::Join(root_, "cloud"));
-    sources_ = Sources{data_, [this] { return steam_language_; }, {}};
+    sources_ = Sources{data_, [this] { return steamLanguage_; }, {}};
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
@@ -69,7 +69,7 @@ class LoadTest : public testing::Test {
   }
 
   std::string root_, data_;
-  std::string steam_language_ = "english";
+  std::string steamLanguage_ = "english";
   Sources sources_;
 };
 
@@ -121,7 +121,7 @@ TEST_F(LoadTest, TheLanguageComesFromTheStoredFileElseFromSteam) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(storage::SaveLanguage(c.stored).has_value());
-    steam_language_ = c.steam;
+    steamLanguage_ = c.steam;
     auto lang = GetLang(sources_);
     ASSERT_TRUE(lang.has_value());
     EXPECT_EQ(*lang, c.want) << c.stored << " / " << c.steam;
@@ -134,7 +134,7 @@ TEST_F(LoadTest, TheLanguageComesFromTheStoredFileElseFromSteam) {
 TEST_F(LoadTest, WithoutALanguageTheParametersAreEmpty) {
   PutSampleGame();
   if (IsSkipped()) return;
-  steam_language_ = "klingon";
+  steamLanguage_ = "klingon";
   auto records = Run();
   ASSERT_FALSE(records.empty());
   ASSERT_NE(records.back().LoadedData, nullptr);
@@ -142,12 +142,12 @@ TEST_F(LoadTest, WithoutALanguageTheParametersAreEmpty) {
 }
 
 TEST_F(LoadTest, ErrorsEndTheLoadInOneRecord) {
-  std::string metadata_error = R"({"a": [1, x, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18]})";
+  std::string metadataError = R"({"a": [1, x, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18]})";
   struct Case {
     const char* name;
     std::optional<std::string> project, assets;
-    std::string error_start;
-    bool project_is_directory = false;
+    std::string errorStart;
+    bool projectIsDirectory = false;
   } cases[] = {
       {"no project", std::nullopt, Archive({}),
        "data: loadRawData failed: load: " + osfile::Join(data_, "project.msgpack") + " does not exist"},
@@ -161,25 +161,30 @@ TEST_F(LoadTest, ErrorsEndTheLoadInOneRecord) {
        "data: parsing project data failed (Msgpack): Project: msgpack: unexpected end of input at offset 0"},
       // A damaged entry is named by its path, a damaged path by the one before it.
       {"damaged asset", std::string("\x80", 1), std::string("\x82\xa5" "a.png\xa1x\xa5" "b.png\x01", 17),
-       "data: msgpack.Unmarshal error: \"b.png\": msgpack: expected a string, found positive fixint (0x01) at offset 15"},
+       "data: msgpack.Unmarshal error: assets.msgpack: entry \"b.png\": msgpack: expected a string, found positive "
+       "fixint (0x01) at offset 15"},
       {"damaged asset path", std::string("\x80", 1), std::string("\x82\xa5" "a.png\xa1x\x01\xa1y", 12),
-       "data: msgpack.Unmarshal error: the entry after \"a.png\": msgpack: expected a string, found positive fixint "
-       "(0x01) at offset 9"},
-      {"bad metadata", std::string("\x80", 1), Archive({{"images/tilesets/a/b_metadata.json", metadata_error}}),
-       "data: parsing asset metadata images/tilesets/a/b_metadata.json failed: data: JSON syntax error: "},
+       "data: msgpack.Unmarshal error: assets.msgpack: the entry after \"a.png\": msgpack: expected a string, found "
+       "positive fixint (0x01) at offset 9"},
+      {"bad metadata", std::string("\x80", 1), Archive({{"images/tilesets/a/b_metadata.json", metadataError}}),
+       "data: parsing asset metadata images/tilesets/a/b_metadata.json failed: assets.msgpack: data: JSON syntax "
+       "error: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(data_);
     std::filesystem::create_directories(data_);
     if (c.project) Put("project.msgpack", *c.project);
-    if (c.project_is_directory) std::filesystem::create_directories(osfile::Join(data_, "project.msgpack"));
+    if (c.projectIsDirectory) std::filesystem::create_directories(osfile::Join(data_, "project.msgpack"));
     if (c.assets) Put("assets.msgpack", *c.assets);
     auto records = Run();
     ASSERT_FALSE(records.empty());
     const auto& last = records.back();
     ASSERT_TRUE(last.Error.has_value());
-    EXPECT_EQ(last.Error->Message().rfind(c.error_start, 0), 0u) << last.Error->Message();
+    EXPECT_EQ(last.Error->Message().rfind(c.errorStart, 0), 0u) << last.Error->Message();
+    std::optional<base::Error> cause = last.Error->Unwrap();
+    ASSERT_TRUE(cause.has_value()) << "the cause is kept, not only its text";
+    EXPECT_TRUE(last.Error->Message().ends_with(cause->Message()));
     EXPECT_EQ(last.LoadedData, nullptr);
   }
 }
@@ -281,12 +286,44 @@ TEST(LoadAssets, TileSetMetadataPaths) {
   for (const auto& c : cases) EXPECT_EQ(IsTileSetMetadataPath(c.path), c.metadata) << c.path;
 
   LoadedData out;
-  ASSERT_TRUE(ParseAssets(Archive({{"images/a.png", "PNG"}, {"images/tilesets/a/b_metadata.json", R"({"isAutoTile":true})"}}),
-                          &out)
-                  .has_value());
+  const std::string archive =
+      Archive({{"images/a.png", "PNG"}, {"images/tilesets/a/b_metadata.json", R"({"isAutoTile":true})"}});
+  const FileBytes file(Bytes(archive.begin(), archive.end()));
+  ASSERT_TRUE(ParseAssets(file, &out).has_value());
   EXPECT_EQ(out.Assets.size(), 1u);
-  EXPECT_EQ(out.Assets.at("images/a.png"), (Bytes{'P', 'N', 'G'}));
+  const FileBytes& png = out.Assets.at("images/a.png");
+  EXPECT_EQ(png, (Bytes{'P', 'N', 'G'}));
+  EXPECT_TRUE(png.begin() > file.begin() && png.end() <= file.end()) << "the entry views the archive";
+  EXPECT_EQ(png.Owner(), file.Owner());
   EXPECT_TRUE(out.AssetsMetadata.at("images/tilesets/a/b_metadata.json").IsAutoTile);
+}
+
+// Archive errors name the archive, and what they quote of it is escaped.
+TEST(LoadAssets, ArchiveErrorsNameTheArchiveAndEscapeTheDamage) {
+  std::string badMetadataPath = "images/tilesets/a\x01\xff/b.json";
+  struct Case {
+    const char* name;
+    std::string archive, error;
+  } cases[] = {
+      {"not a map", std::string("\x93\x01", 2),
+       "data: msgpack.Unmarshal error: assets.msgpack: msgpack: expected a map, found fixarray (0x93) at offset 0"},
+      {"first path", std::string("\x81\x01\xa1x", 4),
+       "data: msgpack.Unmarshal error: assets.msgpack: the first entry: msgpack: expected a string, found positive "
+       "fixint (0x01) at offset 1"},
+      {"cut short", Archive({{"images/\x1b[2Jx.png", "PNG"}}).substr(0, 24),
+       "data: msgpack.Unmarshal error: assets.msgpack: entry \"images/\\x1b[2Jx.png\": msgpack: unexpected end of "
+       "input at offset 22"},
+      {"metadata", Archive({{badMetadataPath, "[1]"}}),
+       "data: parsing asset metadata images/tilesets/a\\x01\\xff/b.json failed: assets.msgpack: data: JSON type error: "
+       "cannot unmarshal array into tile-set metadata:\n[1]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadedData out;
+    auto parsed = ParseAssets(FileBytes(Bytes(c.archive.begin(), c.archive.end())), &out);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error().Message(), c.error);
+  }
 }
 
 }  // namespace

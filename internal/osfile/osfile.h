@@ -1,6 +1,7 @@
 // The few operating-system services the runtime's files need and the two
 // targets spell differently: opening a file by a UTF-8 path, file-system
-// calls on such paths, and the local and UTC calendar time.
+// calls on such paths, advisory file locks, the process's number, and the
+// local and UTC calendar time.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +41,56 @@ base::Result<bool> Exists(const std::string& path);
 base::Result<void> Remove(const std::string& path);
 // A second name for an existing file (a hard link).
 base::Result<void> Link(const std::string& from, const std::string& to);
-// Renames `from` to `to`, atomically replacing a file named `to`.
+// Renames `from` to `to`, atomically replacing a file named `to`. On
+// Windows, where a file that another process has open cannot be replaced,
+// the rename is tried again for up to RenameRetryMilliseconds.
 base::Result<void> Rename(const std::string& from, const std::string& to);
+inline constexpr int64_t RenameRetryMilliseconds = 2000;
+// The names of a folder's entries, "." and ".." left out, in no order.
+base::Result<std::vector<std::string>> ListDir(const std::string& dir);
 // Flushes a folder's entries (names created, renamed or removed) to the
 // disk; nothing to do where the system has no such call.
 base::Result<void> SyncDir(const std::string& dir);
+
+// An exclusive advisory lock on a file (flock on Linux, LockFileEx on
+// Windows), held until the object is destroyed or the process ends. It
+// keeps out only those who ask for the same lock: other processes and
+// other FileLock objects of this process.
+class FileLock {
+ public:
+  FileLock() = default;  // holds nothing
+  FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = NoHandle; }
+  FileLock& operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+      Release();
+      handle_ = other.handle_;
+      other.handle_ = NoHandle;
+    }
+    return *this;
+  }
+  ~FileLock() { Release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool Held() const { return handle_ != NoHandle; }
+
+ private:
+  friend base::Result<FileLock> TryLockFile(const std::string& path);
+  static constexpr intptr_t NoHandle = -1;  // also Windows' INVALID_HANDLE_VALUE
+  explicit FileLock(intptr_t handle) : handle_(handle) {}
+  void Release();  // closes the lock file, which lets go of the lock
+
+  intptr_t handle_ = NoHandle;  // the open lock file: a descriptor or a HANDLE
+};
+
+// Opens `path`, creating it (0644) when missing, and takes its lock without
+// waiting: a lock that is held, or one that is not when another holder has
+// it. Errors are those of opening and of locking itself (a file system
+// without locks).
+base::Result<FileLock> TryLockFile(const std::string& path);
+
+// This process's number (getpid, GetCurrentProcessId).
+int64_t ProcessID();
 
 // The folder of a path ("" for a bare name), its last element, and a path
 // joined from parts with the platform's separator.

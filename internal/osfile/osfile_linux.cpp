@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,11 +57,15 @@ base::Result<std::optional<std::vector<uint8_t>>> ReadFile(const std::string& pa
     return std::unexpected(Failed("open", path));
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return base::Fail("osfile: read %s: is a directory", path);
   }
   std::vector<uint8_t> bytes;
+  // The size is a hint (the file may change meanwhile): one allocation for
+  // a file that stays as it was.
+  if (known && S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
   uint8_t buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -128,6 +134,23 @@ base::Result<void> Rename(const std::string& from, const std::string& to) {
   return {};
 }
 
+base::Result<std::vector<std::string>> ListDir(const std::string& dir) {
+  std::string name = dir.empty() ? "." : dir;
+  DIR* folder = ::opendir(name.c_str());
+  if (folder == nullptr) return std::unexpected(Failed("open", name));
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    std::string_view entryName = entry->d_name;
+    if (entryName != "." && entryName != "..") names.emplace_back(entryName);
+    errno = 0;
+  }
+  auto err = errno != 0 ? std::optional(Failed("read", name)) : std::nullopt;
+  ::closedir(folder);
+  if (err) return std::unexpected(*err);
+  return names;
+}
+
 base::Result<void> SyncDir(const std::string& dir) {
   std::string name = dir.empty() ? "." : dir;
   int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -138,6 +161,32 @@ base::Result<void> SyncDir(const std::string& dir) {
   if (err) return std::unexpected(*err);
   return {};
 }
+
+void FileLock::Release() {
+  if (handle_ != NoHandle) ::close(static_cast<int>(handle_));
+  handle_ = NoHandle;
+}
+
+base::Result<FileLock> TryLockFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected(Failed("open", path));
+  // flock, not fcntl: its lock belongs to the open file, so that two opens
+  // in one process exclude each other as two processes do.
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    auto err = Failed("lock", path);
+    ::close(fd);
+    if (busy) return FileLock();
+    return std::unexpected(err);
+  }
+  return FileLock(fd);
+}
+
+int64_t ProcessID() { return ::getpid(); }
 
 std::string Dir(const std::string& path) {
   size_t slash = path.rfind('/');

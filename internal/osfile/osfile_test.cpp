@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -67,6 +68,40 @@ TEST_F(OsfileTest, RenameReplacesAndLinkKeepsTheOldContents) {
   ASSERT_TRUE(Remove(Path("back")).has_value());
   ASSERT_TRUE(Remove(Path("back")).has_value());  // missing: no error
   EXPECT_FALSE(*Exists(Path("back")));
+}
+
+TEST_F(OsfileTest, ListDirNamesEveryEntry) {
+  ASSERT_TRUE(WriteFileSynced(Path("a"), Bytes("")).has_value());
+  ASSERT_TRUE(MakeDirs(Path("sub")).has_value());
+  auto names = ListDir(dir_);
+  ASSERT_TRUE(names.has_value()) << names.error().Message();
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{"a", "sub"}));
+  auto missing = ListDir(Path("none"));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().Message().rfind("osfile: open " + Path("none") + ": ", 0), 0u) << missing.error().Message();
+}
+
+TEST_F(OsfileTest, AFileLockKeepsOutEveryOtherAskerUntilItEnds) {
+  const std::string path = Path("lock");
+  auto first = TryLockFile(path);
+  ASSERT_TRUE(first.has_value()) << first.error().Message();
+  EXPECT_TRUE(first->Held());
+  EXPECT_TRUE(*Exists(path)) << "the lock file is made";
+  auto second = TryLockFile(path);
+  ASSERT_TRUE(second.has_value()) << second.error().Message();
+  EXPECT_FALSE(second->Held()) << "a second open of this process is kept out";
+
+  FileLock moved = std::move(*first);
+  EXPECT_FALSE(first->Held());
+  EXPECT_TRUE(moved.Held());
+  EXPECT_FALSE(TryLockFile(path)->Held()) << "moving keeps the lock";
+  moved = FileLock();
+  EXPECT_TRUE(TryLockFile(path)->Held()) << "let go once its holder ends";
+
+  auto inFolder = TryLockFile(Join(Path("none"), "lock"));
+  ASSERT_FALSE(inFolder.has_value());
+  EXPECT_EQ(inFolder.error().Message().rfind("osfile: open ", 0), 0u) << inFolder.error().Message();
 }
 
 TEST(OsfilePaths, DirOfAPath) {

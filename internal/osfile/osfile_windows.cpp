@@ -1,13 +1,13 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "internal/osfile/osfile.h"
+#include "internal/osfile/wide_windows.h"
 
 namespace osfile {
-
-namespace {
 
 std::wstring Widen(const std::string& text) {
   if (text.empty()) return {};
@@ -16,6 +16,16 @@ std::wstring Widen(const std::string& text) {
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
   return wide;
 }
+
+std::string Narrow(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string narrow(static_cast<size_t>(n - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), n, nullptr, nullptr);
+  return narrow;
+}
+
+namespace {
 
 std::string SystemErrorText(DWORD code) {
   char* text = nullptr;
@@ -65,6 +75,9 @@ base::Result<std::optional<std::vector<uint8_t>>> ReadFile(const std::string& pa
     return std::unexpected(Failed("open", path));
   }
   std::vector<uint8_t> bytes;
+  // The size is a hint (the file may change meanwhile): one allocation for
+  // a file that stays as it was.
+  if (LARGE_INTEGER size{}; GetFileSizeEx(file, &size)) bytes.reserve(static_cast<size_t>(size.QuadPart));
   uint8_t buf[65536];
   for (;;) {
     DWORD n = 0;
@@ -136,16 +149,71 @@ base::Result<void> Link(const std::string& from, const std::string& to) {
   return {};
 }
 
+// Windows refuses to replace a file that someone has open (a second
+// instance of the game reading it, a virus scanner, the cloud client) even
+// when they share it for deletion; they let go within moments, so the
+// rename is tried again for a while.
 base::Result<void> Rename(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return std::unexpected(Failed("rename", from + " to " + to));
+  const std::wstring source = Widen(from), target = Widen(to);
+  DWORD waited = 0, pause = 1;
+  while (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD code = GetLastError();
+    const bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    if (!held || waited >= RenameRetryMilliseconds) {
+      return base::Fail("osfile: rename %s to %s: %s", from, to, SystemErrorText(code));
+    }
+    Sleep(pause);
+    waited += pause;
+    pause = std::min<DWORD>(pause * 2, 50);
   }
   return {};
+}
+
+base::Result<std::vector<std::string>> ListDir(const std::string& dir) {
+  const std::string pattern = Join(dir.empty() ? "." : dir, "*");
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(Widen(pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::unexpected(Failed("open", dir));
+  std::vector<std::string> names;
+  do {
+    std::string name = Narrow(found.cFileName);
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  } while (FindNextFileW(search, &found));
+  const DWORD code = GetLastError();
+  FindClose(search);
+  if (code != ERROR_NO_MORE_FILES) {
+    return base::Fail("osfile: read %s: %s", dir, SystemErrorText(code));
+  }
+  return names;
 }
 
 // Windows has no way to flush a folder's entries; MoveFileEx's write-through
 // flag above already waits for the rename to reach the disk.
 base::Result<void> SyncDir(const std::string&) { return {}; }
+
+void FileLock::Release() {
+  if (handle_ != NoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = NoHandle;
+}
+
+base::Result<FileLock> TryLockFile(const std::string& path) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::unexpected(Failed("open", path));
+  // The first byte stands for the whole file; a lock belongs to its handle,
+  // so that two opens in one process exclude each other as two processes do.
+  OVERLAPPED at{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    const DWORD code = GetLastError();
+    CloseHandle(file);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return FileLock();
+    return base::Fail("osfile: lock %s: %s", path, SystemErrorText(code));
+  }
+  return FileLock(reinterpret_cast<intptr_t>(file));
+}
+
+int64_t ProcessID() { return static_cast<int64_t>(GetCurrentProcessId()); }
 
 std::string Dir(const std::string& path) {
   size_t slash = path.find_last_of("/\\");

@@ -21,8 +21,8 @@ namespace storage {
 namespace {
 
 // Starts the saver and returns once it has saved its first version.
-pid_t StartSaver(const std::string& cloud, int64_t first_version) {
-  std::string first = std::to_string(first_version);
+pid_t StartSaver(const std::string& cloud, int64_t firstVersion) {
+  std::string first = std::to_string(firstVersion);
   int fds[2];
   if (pipe(fds) != 0) return -1;
   pid_t pid = fork();

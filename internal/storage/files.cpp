@@ -1,6 +1,7 @@
 #include "internal/storage/files.h"
 
-#include "internal/osfile/osfile.h"
+#include <chrono>
+#include <thread>
 
 namespace storage {
 
@@ -18,5 +19,8 @@ base::Result<void> Files::Rename(const std::string& from, const std::string& to)
   return osfile::Rename(from, to);
 }
 base::Result<void> Files::SyncDir(const std::string& dir) { return osfile::SyncDir(dir); }
+base::Result<std::vector<std::string>> Files::List(const std::string& dir) { return osfile::ListDir(dir); }
+base::Result<osfile::FileLock> Files::TryLock(const std::string& path) { return osfile::TryLockFile(path); }
+void Files::Sleep(int64_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace storage

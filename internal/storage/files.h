@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "internal/osfile/osfile.h"
 
 namespace storage {
 
@@ -23,6 +24,11 @@ class Files {
   virtual base::Result<void> Link(const std::string& from, const std::string& to);
   virtual base::Result<void> Rename(const std::string& from, const std::string& to);
   virtual base::Result<void> SyncDir(const std::string& dir);
+  virtual base::Result<std::vector<std::string>> List(const std::string& dir);
+  // The lock of a lock file, taken without waiting (osfile::TryLockFile).
+  virtual base::Result<osfile::FileLock> TryLock(const std::string& path);
+  // The pause between two tries of a lock that another process holds.
+  virtual void Sleep(int64_t milliseconds);
 };
 
 // Makes `files` the operations of every later read and write (nullptr: the

@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "internal/gamelog/gamelog.h"
 #include "internal/osfile/osfile.h"
+#include "internal/storage/atomic_write.h"
 #include "internal/storage/files.h"
 
 namespace storage {
@@ -13,11 +14,11 @@ namespace storage {
 namespace {
 
 struct State {
-  std::mutex path_mu;
-  std::string local, cloud;
-  std::mutex write_file_mu;  // held for the whole of every write
-  Files system;
-  Files* files = &system;
+  std::mutex PathMutex;
+  std::string Local, Cloud;
+  std::mutex WriteFileMutex;  // held for the whole of every write of this process
+  Files System;
+  Files* Current = &System;
 };
 
 State& TheState() {
@@ -25,7 +26,7 @@ State& TheState() {
   return *state;
 }
 
-Files& Ops() { return *TheState().files; }
+Files& Ops() { return *TheState().Current; }
 
 std::string LocalFile(const char* name) {
   std::string dir = LocalStoragePath();
@@ -77,10 +78,13 @@ Found ReadChecked(const std::string& path, const Check& check) {
 }
 
 // Puts the good backup back in the damaged file's place (a second name for
-// it, or a copy), so that a start before the next save finds it again.
+// it, or a copy written as the saves write), so that a start before the
+// next save finds it again. Neither replaces a file that a second instance
+// of the game saved there meanwhile.
 void Restore(const std::string& back, const std::string& path, const Bytes& bytes) {
   if (Ops().Link(back, path)) return;
-  if (auto written = Ops().WriteSynced(path, bytes); !written) {
+  std::lock_guard lock(TheState().WriteFileMutex);
+  if (auto written = RestoreFile(Ops(), path, bytes); !written) {
     gamelog::Printf("storage: restoring %s from its backup failed: %v", osfile::Base(path), written.error());
   }
 }
@@ -110,36 +114,9 @@ base::Result<std::optional<Bytes>> LoadAlone(const std::string& path, const Chec
   return std::move(found.bytes);
 }
 
-base::Result<void> AtomicWriteFile(const std::string& path, std::span<const uint8_t> bytes, bool backup) {
-  State& state = TheState();
-  std::lock_guard lock(state.write_file_mu);
-  Files& ops = Ops();
-  std::string dir = osfile::Dir(path);
-  if (auto made = ops.MakeDirs(dir); !made) return made;
-  std::string tmp = path + ".tmp";
-  if (auto written = ops.WriteSynced(tmp, bytes); !written) return written;
-  if (backup) {
-    auto exists = ops.Exists(path);
-    if (!exists) return std::unexpected(exists.error());
-    if (*exists) {
-      std::string back = path + ".back";
-      if (auto removed = ops.Remove(back); !removed) return removed;
-      if (auto linked = ops.Link(path, back); !linked) {
-        // No hard links here (some file systems): copy the current version.
-        auto current = ops.Read(path);
-        if (!current) return std::unexpected(current.error());
-        if (current->has_value()) {
-          if (auto copied = ops.WriteSynced(back, **current); !copied) return copied;
-        }
-      }
-    }
-  }
-  if (auto renamed = ops.Rename(tmp, path); !renamed) return renamed;
-  return ops.SyncDir(dir);
-}
-
 base::Result<void> Save(const std::string& path, std::span<const uint8_t> bytes, bool backup) {
-  if (auto saved = AtomicWriteFile(path, bytes, backup); !saved) {
+  std::lock_guard lock(TheState().WriteFileMutex);
+  if (auto saved = AtomicWriteFile(Ops(), path, bytes, backup); !saved) {
     return base::Fail("storage: save %s: %w", osfile::Base(path), saved.error());
   }
   return {};
@@ -154,26 +131,26 @@ std::span<const uint8_t> TrimSpace(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-void SetFiles(Files* files) { TheState().files = files ? files : &TheState().system; }
+void SetFiles(Files* files) { TheState().Current = files ? files : &TheState().System; }
 
 void SetLocalStoragePath(std::string path) {
-  std::lock_guard lock(TheState().path_mu);
-  TheState().local = std::move(path);
+  std::lock_guard lock(TheState().PathMutex);
+  TheState().Local = std::move(path);
 }
 
 void SetCloudStoragePath(std::string path) {
-  std::lock_guard lock(TheState().path_mu);
-  TheState().cloud = std::move(path);
+  std::lock_guard lock(TheState().PathMutex);
+  TheState().Cloud = std::move(path);
 }
 
 std::string LocalStoragePath() {
-  std::lock_guard lock(TheState().path_mu);
-  return TheState().local;
+  std::lock_guard lock(TheState().PathMutex);
+  return TheState().Local;
 }
 
 std::string CloudStoragePath() {
-  std::lock_guard lock(TheState().path_mu);
-  return TheState().cloud;
+  std::lock_guard lock(TheState().PathMutex);
+  return TheState().Cloud;
 }
 
 base::Result<std::optional<Bytes>> LoadProgress(const Check& check) {
@@ -189,9 +166,9 @@ base::Result<std::optional<Bytes>> LoadSettings(const Check& check) {
 }
 
 base::Result<std::string> LoadLanguage(const Check& check) {
-  Check trimmed_check;
-  if (check) trimmed_check = [&check](std::span<const uint8_t> bytes) { return check(TrimSpace(bytes)); };
-  auto bytes = LoadAlone(LocalFile("language.txt"), trimmed_check);
+  Check trimmedCheck;
+  if (check) trimmedCheck = [&check](std::span<const uint8_t> bytes) { return check(TrimSpace(bytes)); };
+  auto bytes = LoadAlone(LocalFile("language.txt"), trimmedCheck);
   if (!bytes) return std::unexpected(bytes.error());
   if (!bytes->has_value()) return std::string();
   auto tag = TrimSpace(**bytes);

@@ -2,12 +2,22 @@
 // progress and the permanent data in the cloud folder, the settings and the
 // chosen interface language in the local folder.
 //
-// Writes are atomic and durable: the bytes go to "<name>.tmp", which is
-// flushed to the disk and renamed over the file; the progress and permanent
-// files first keep the current version as "<name>.back" (a hard link, or a
-// copy where links are not possible), so the file always holds a whole
-// version, old or new, whenever the process dies. One process-wide lock
-// lets one write run at a time.
+// Writes are atomic and durable: the bytes go to a temporary file of the
+// writer's own ("<name>.<process number>.tmp"), which is flushed to the
+// disk and renamed over the file; the progress and permanent files first
+// keep the current version as "<name>.back" (a hard link, or a copy where
+// links are not possible, renamed over the old backup), so the file and its
+// backup always hold whole versions, old or new, whenever the process dies.
+// A failed write removes its temporary files; the next write removes those
+// of writers that died.
+//
+// One write runs at a time: a lock of this process orders its own writes,
+// and an advisory lock on "storage.lock" in the folder, held for the write,
+// the backup and the rename, orders them with a second instance of the game
+// saving into the same folder. A write that finds the folder locked logs it
+// and waits up to 5 s for the other process, then gives up with an error
+// and leaves every file as it was. Writes run on background tasks, never on
+// the frame-loop thread, so the wait holds up only the save.
 //
 // Reads may be given a check of the contents; a file that fails it, or
 // cannot be read at all (a folder in its place), is damaged. A damaged file

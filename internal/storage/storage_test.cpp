@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
 
 #include "base/fatal.h"
+#include "internal/gamelog/gamelog.h"
 #include "internal/osfile/osfile.h"
+#include "internal/storage/atomic_write.h"
 #include "internal/storage/files.h"
 
 namespace storage {
@@ -56,39 +59,42 @@ class StorageTest : public testing::Test {
 };
 
 struct BackedUpFile {
-  const char* name;
-  std::function<base::Result<void>(std::span<const uint8_t>)> save;
-  std::function<base::Result<std::optional<Bytes>>(const Check&)> load;
+  const char* Name;
+  std::function<base::Result<void>(std::span<const uint8_t>)> Save;
+  std::function<base::Result<std::optional<Bytes>>(const Check&)> Load;
 };
 
-const BackedUpFile kBackedUp[] = {
+const BackedUpFile BackedUp[] = {
     {"progress.msgpack", SaveProgress, LoadProgress},
     {"permanent.msgpack", SavePermanent, LoadPermanent},
 };
 
 TEST_F(StorageTest, FirstSaveMakesNoBackupAndTheSecondKeepsTheFirst) {
-  for (const auto& file : kBackedUp) {
-    SCOPED_TRACE(file.name);
-    auto none = file.load({});
+  for (const auto& file : BackedUp) {
+    SCOPED_TRACE(file.Name);
+    auto none = file.Load({});
     ASSERT_TRUE(none.has_value());
     EXPECT_FALSE(none->has_value());
 
-    ASSERT_TRUE(file.save(Of("ok:v1")).has_value());
-    EXPECT_FALSE(FileAt(Cloud(std::string(file.name) + ".back")).has_value());
-    ASSERT_TRUE(file.save(Of("ok:v2")).has_value());
-    EXPECT_EQ(FileAt(Cloud(file.name)), Of("ok:v2"));
-    EXPECT_EQ(FileAt(Cloud(std::string(file.name) + ".back")), Of("ok:v1"));
-    EXPECT_EQ(file.load({}).value(), Of("ok:v2"));
+    ASSERT_TRUE(file.Save(Of("ok:v1")).has_value());
+    EXPECT_FALSE(FileAt(Cloud(std::string(file.Name) + ".back")).has_value());
+    ASSERT_TRUE(file.Save(Of("ok:v2")).has_value());
+    EXPECT_EQ(FileAt(Cloud(file.Name)), Of("ok:v2"));
+    EXPECT_EQ(FileAt(Cloud(std::string(file.Name) + ".back")), Of("ok:v1"));
+    EXPECT_EQ(file.Load({}).value(), Of("ok:v2"));
+    ASSERT_TRUE(file.Save(Of("ok:v3")).has_value());
+    EXPECT_EQ(FileAt(Cloud(std::string(file.Name) + ".back")), Of("ok:v2")) << "the backup follows";
   }
   EXPECT_EQ(Names(CloudStoragePath()), (std::vector<std::string>{"permanent.msgpack", "permanent.msgpack.back",
-                                                                   "progress.msgpack", "progress.msgpack.back"}));
+                                                                   "progress.msgpack", "progress.msgpack.back",
+                                                                   "storage.lock"}));
 }
 
 TEST_F(StorageTest, SettingsAndLanguageKeepNoBackup) {
   ASSERT_TRUE(SaveSettings(Of("s1")).has_value());
   ASSERT_TRUE(SaveSettings(Of("s2")).has_value());
   ASSERT_TRUE(SaveLanguage("ja").has_value());
-  EXPECT_EQ(Names(LocalStoragePath()), (std::vector<std::string>{"language.txt", "settings.msgpack"}));
+  EXPECT_EQ(Names(LocalStoragePath()), (std::vector<std::string>{"language.txt", "settings.msgpack", "storage.lock"}));
   EXPECT_EQ(LoadSettings().value(), Of("s2"));
 }
 
@@ -143,7 +149,7 @@ TEST_F(StorageTest, ADamagedSaveFallsBackToItsBackupAndIsKeptAside) {
     const char* name;
     std::optional<std::string> main, back;
     std::optional<std::string> want;
-    bool kept_aside;
+    bool keptAside;
   } cases[] = {
       {"damaged main, good backup", "garbage", "ok:old", "ok:old", true},
       // Removed on purpose: a fresh start, the backup left alone.
@@ -167,7 +173,7 @@ TEST_F(StorageTest, ADamagedSaveFallsBackToItsBackupAndIsKeptAside) {
     auto names = Names(CloudStoragePath());
     bool aside = std::any_of(names.begin(), names.end(),
                              [](const std::string& n) { return n.rfind("progress.msgpack.damaged-", 0) == 0; });
-    EXPECT_EQ(aside, c.kept_aside);
+    EXPECT_EQ(aside, c.keptAside);
     // What the next start finds in the file's place: the version read now.
     EXPECT_EQ(FileAt(Cloud("progress.msgpack")), c.want ? std::optional<Bytes>(Of(*c.want)) : std::nullopt);
     EXPECT_EQ(FileAt(Cloud("progress.msgpack.back")), c.back ? std::optional<Bytes>(Of(*c.back)) : std::nullopt);
@@ -183,81 +189,221 @@ TEST_F(StorageTest, DamagedSettingsAndLanguageReadAsAbsent) {
   EXPECT_EQ(LoadLanguage(StartsWithOk).value(), "ok:ja");
 }
 
-// Fails the n-th file operation of a write (counting from 1), or the
-// hard link every time.
+// The system's file operations, of which one can fail: the operation named
+// FailOp, its FailCount-th call of the write; the hard link can fail every
+// time, and writes can stop half way on a full disk. Records the
+// operations in order and the pauses between tries of a lock.
 class FailingFiles : public Files {
  public:
-  int fail_at = 0;
-  bool no_links = false;
-  int calls = 0;
+  std::string FailOp;
+  int FailCount = 1;
+  bool NoLinks = false;
+  bool DiskFull = false;
+  std::vector<std::string> Ops;
+  int64_t Slept = 0;
+  std::function<void()> OnSleep;
 
-  base::Result<void> MakeDirs(const std::string& dir) override { return Step("mkdir", [&] { return Files::MakeDirs(dir); }); }
+  base::Result<void> MakeDirs(const std::string& dir) override {
+    return Step("mkdir", [&] { return Files::MakeDirs(dir); });
+  }
   base::Result<void> WriteSynced(const std::string& path, std::span<const uint8_t> bytes) override {
+    if (DiskFull) {
+      // What a full disk does: part of the bytes reach the file.
+      Ops.push_back("write");
+      (void)Files::WriteSynced(path, bytes.first(bytes.size() / 2));
+      return base::Fail("osfile: write %s: No space left on device", path);
+    }
     return Step("write", [&] { return Files::WriteSynced(path, bytes); });
   }
   base::Result<bool> Exists(const std::string& path) override {
-    if (++calls == fail_at) return base::Fail("injected: stat");
+    if (Fails("stat")) return base::Fail("injected: stat");
     return Files::Exists(path);
   }
-  base::Result<void> Remove(const std::string& path) override { return Step("remove", [&] { return Files::Remove(path); }); }
+  base::Result<void> Remove(const std::string& path) override {
+    return Step("remove", [&] { return Files::Remove(path); });
+  }
   base::Result<void> Link(const std::string& from, const std::string& to) override {
-    if (no_links) return base::Fail("injected: no links here");
+    if (NoLinks) return base::Fail("injected: no links here");
     return Step("link", [&] { return Files::Link(from, to); });
   }
   base::Result<void> Rename(const std::string& from, const std::string& to) override {
     return Step("rename", [&] { return Files::Rename(from, to); });
   }
-  base::Result<void> SyncDir(const std::string& dir) override { return Step("sync", [&] { return Files::SyncDir(dir); }); }
+  base::Result<void> SyncDir(const std::string& dir) override {
+    return Step("sync", [&] { return Files::SyncDir(dir); });
+  }
+  base::Result<std::vector<std::string>> List(const std::string& dir) override {
+    if (Fails("list")) return base::Fail("injected: list");
+    return Files::List(dir);
+  }
+  base::Result<osfile::FileLock> TryLock(const std::string& path) override {
+    if (Fails("lock")) return base::Fail("injected: lock");
+    return Files::TryLock(path);
+  }
+  void Sleep(int64_t milliseconds) override {
+    Slept += milliseconds;
+    if (OnSleep) OnSleep();
+  }
 
  private:
-  base::Result<void> Step(const char* what, const std::function<base::Result<void>()>& op) {
-    if (++calls == fail_at) return base::Fail("injected: %s", what);
-    return op();
+  // Records the operation; true when it is the one to fail.
+  bool Fails(const std::string& op) {
+    Ops.push_back(op);
+    return op == FailOp && std::count(Ops.begin(), Ops.end(), op) == FailCount;
+  }
+  base::Result<void> Step(const std::string& op, const std::function<base::Result<void>()>& run) {
+    if (Fails(op)) return base::Fail("injected: %s", op);
+    return run();
   }
 };
 
-TEST_F(StorageTest, AFailureAtAnyStepLeavesTheOldSaveWholeAndReadable) {
+TEST_F(StorageTest, AFailureAtAnyStepLeavesWholeVersionsAndNoTemporaryFile) {
   FailingFiles files;
   SetFiles(&files);
   auto start = [&] {  // the file holds v2, its backup v1 (no longer linked)
     std::filesystem::remove_all(CloudStoragePath());
     Put(Cloud("progress.msgpack"), "ok:v2");
     Put(Cloud("progress.msgpack.back"), "ok:v1");
-    files.calls = 0;
+    files.Ops.clear();
   };
   start();
   ASSERT_TRUE(SaveProgress(Of("ok:v3")).has_value());
-  const int steps = files.calls;  // mkdir, write tmp, stat, remove back, link, rename, sync
-  EXPECT_EQ(steps, 7);
-  for (int n = 1; n <= steps; ++n) {
-    SCOPED_TRACE(n);
+  EXPECT_EQ(files.Ops, (std::vector<std::string>{"mkdir", "lock", "list", "stat", "write", "link", "rename", "remove",
+                                                 "rename", "sync"}));
+  struct Case {
+    const char* op;
+    int count;
+    bool saved;  // a failed lock, listing, link or clean-up does not stop the save
+    const char* main;
+    const char* back;
+  } cases[] = {
+      {"mkdir", 1, false, "ok:v2", "ok:v1"},  {"lock", 1, true, "ok:v3", "ok:v2"},
+      {"list", 1, true, "ok:v3", "ok:v2"},    {"stat", 1, false, "ok:v2", "ok:v1"},
+      {"write", 1, false, "ok:v2", "ok:v1"},  {"link", 1, true, "ok:v3", "ok:v2"},
+      {"rename", 1, false, "ok:v2", "ok:v1"}, {"remove", 1, true, "ok:v3", "ok:v2"},
+      {"rename", 2, false, "ok:v2", "ok:v2"}, {"sync", 1, false, "ok:v3", "ok:v2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.count));
     start();
-    files.fail_at = n;
+    files.FailOp = c.op;
+    files.FailCount = c.count;
     auto saved = SaveProgress(Of("ok:v3"));
-    bool link_failed = n == 5;  // a failed link falls back to copying the current version
-    EXPECT_EQ(saved.has_value(), link_failed);
+    EXPECT_EQ(saved.has_value(), c.saved);
     if (!saved) {
-      EXPECT_EQ(saved.error().Message().rfind("storage: save progress.msgpack: injected: ", 0), 0u);
+      EXPECT_EQ(saved.error().Message(), "storage: save progress.msgpack: injected: " + std::string(c.op));
     }
-    // Only a save that got past the rename finds the new version in place.
-    bool renamed = link_failed || n == steps;
     auto loaded = LoadProgress(StartsWithOk);
     ASSERT_TRUE(loaded.has_value() && loaded->has_value());
-    EXPECT_EQ(**loaded, Of(renamed ? "ok:v3" : "ok:v2"));
+    EXPECT_EQ(**loaded, Of(c.main));
     auto back = FileAt(Cloud("progress.msgpack.back"));
     ASSERT_TRUE(back.has_value()) << "the backup is replaced, never lost";
-    EXPECT_EQ(*back, Of(n <= 4 ? "ok:v1" : "ok:v2"));
+    EXPECT_EQ(*back, Of(c.back));
+    auto names = Names(CloudStoragePath());
+    std::erase(names, "storage.lock");  // not made when the write stops before the lock
+    EXPECT_EQ(names, (std::vector<std::string>{"progress.msgpack", "progress.msgpack.back"}));
   }
 }
 
 TEST_F(StorageTest, WithoutHardLinksTheBackupIsACopy) {
   FailingFiles files;
-  files.no_links = true;
+  files.NoLinks = true;
   SetFiles(&files);
   ASSERT_TRUE(SaveProgress(Of("ok:v1")).has_value());
   ASSERT_TRUE(SaveProgress(Of("ok:v2")).has_value());
   EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:v2"));
   EXPECT_EQ(FileAt(Cloud("progress.msgpack.back")), Of("ok:v1"));
+  EXPECT_EQ(Names(CloudStoragePath()),
+            (std::vector<std::string>{"progress.msgpack", "progress.msgpack.back", "storage.lock"}));
+}
+
+TEST_F(StorageTest, WithoutHardLinksARestoredBackupIsWrittenAsASaveIs) {
+  FailingFiles files;
+  files.NoLinks = true;
+  SetFiles(&files);
+  Put(Cloud("progress.msgpack"), "garbage");
+  Put(Cloud("progress.msgpack.back"), "ok:old");
+  EXPECT_EQ(LoadProgress(StartsWithOk).value(), Of("ok:old"));
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:old"));
+  for (const std::string& name : Names(CloudStoragePath())) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+
+  // A file that a second instance saved in the meantime stays.
+  Put(Cloud("progress.msgpack"), "ok:newer");
+  auto restored = RestoreFile(files, Cloud("progress.msgpack"), Of("ok:old"));
+  ASSERT_TRUE(restored.has_value()) << restored.error().Message();
+  EXPECT_FALSE(*restored);
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:newer"));
+}
+
+TEST_F(StorageTest, AFullDiskLeavesTheOldVersionAndNoPartOfTheNewOne) {
+  FailingFiles files;
+  files.DiskFull = true;
+  SetFiles(&files);
+  const std::string big(64 * 1024, 'x');
+  struct Case {
+    std::function<base::Result<void>()> save;
+    std::string folder, name;
+  } cases[] = {
+      {[&] { return SaveProgress(Of("ok:" + big)); }, CloudStoragePath(), "progress.msgpack"},
+      {[&] { return SaveSettings(Of("ok:" + big)); }, LocalStoragePath(), "settings.msgpack"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(osfile::Join(c.folder, c.name), "ok:old");
+    auto saved = c.save();
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_TRUE(saved.error().Message().starts_with("storage: save " + c.name + ": osfile: write "))
+        << saved.error().Message();
+    EXPECT_TRUE(saved.error().Message().ends_with(": No space left on device")) << saved.error().Message();
+    EXPECT_EQ(Names(c.folder), (std::vector<std::string>{c.name, "storage.lock"})) << "the partial file is gone";
+    EXPECT_EQ(FileAt(osfile::Join(c.folder, c.name)), Of("ok:old"));
+  }
+}
+
+TEST_F(StorageTest, ASaveRemovesWhatWritersThatDiedLeft) {
+  for (const char* name : {"progress.msgpack.tmp", "progress.msgpack.4242.tmp", "progress.msgpack.back.4242.tmp",
+                           "progress.msgpack.x.tmp", "permanent.msgpack.17.tmp"}) {
+    Put(Cloud(name), "ok:partial");
+  }
+  ASSERT_TRUE(SaveProgress(Of("ok:v1")).has_value());
+  EXPECT_EQ(Names(CloudStoragePath()),
+            (std::vector<std::string>{"permanent.msgpack.17.tmp", "progress.msgpack", "progress.msgpack.x.tmp",
+                                      "storage.lock"}))
+      << "only the progress file's own temporary names go";
+}
+
+// Another process of the game holds the folder's lock.
+TEST_F(StorageTest, ASaveWaitsForAFolderAnotherProcessHoldsAndGivesUpAfterFiveSeconds) {
+  FailingFiles files;
+  SetFiles(&files);
+  Put(Cloud("progress.msgpack"), "ok:v1");
+  const std::string lockPath = Cloud("storage.lock");
+  osfile::FileLock held = osfile::TryLockFile(lockPath).value();
+  ASSERT_TRUE(held.Held());
+  const std::string log = osfile::Join(root_, "game.log");
+  ASSERT_TRUE(gamelog::Open(log).has_value());
+  auto saved = SaveProgress(Of("ok:v2"));
+  gamelog::Close();
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().Message(), "storage: save progress.msgpack: the save folder is in use by another process: " +
+                                         lockPath + " stayed locked for 5 s");
+  EXPECT_EQ(files.Slept, 5000);
+  const auto logged = FileAt(log).value_or(Bytes());
+  EXPECT_NE(std::string(logged.begin(), logged.end())
+                .find("storage: " + lockPath + " is locked by another process of this game; waiting up to 5 s\n"),
+            std::string::npos);
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:v1"));
+  EXPECT_EQ(Names(CloudStoragePath()), (std::vector<std::string>{"progress.msgpack", "storage.lock"}));
+
+  // The other process lets go after a few pauses: the save goes through.
+  files.Slept = 0;
+  int pauses = 0;
+  files.OnSleep = [&] {
+    if (++pauses == 3) held = osfile::FileLock();
+  };
+  ASSERT_TRUE(SaveProgress(Of("ok:v2")).has_value());
+  EXPECT_EQ(files.Slept, 1 + 2 + 4);
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:v2"));
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // the target's LLVMFuzzerTestOneInput, in name order, so the saved inputs of
 // a package (crashes found once and the seeds) replay in the normal tests.
 // A faulty input stops the program the way it stops the fuzzer; the last
-// "replaying" line names it. Exits 77 (CTest's "skipped") when there is no
-// input at all.
+// "replaying" line names it. A target without any input fails: every fuzz
+// target keeps seed inputs in its package's testdata/fuzz, so that its
+// replay always runs.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
-
-constexpr int kNoInputs = 77;
 
 // The regular files at `path`: the file itself or every file below the folder.
 bool CollectInputs(const std::filesystem::path& path, std::vector<std::filesystem::path>& inputs) {
@@ -66,8 +65,8 @@ int main(int argc, char** argv) {
   }
   std::sort(inputs.begin(), inputs.end());
   if (inputs.empty()) {
-    std::printf("fuzz replay: no saved inputs\n");
-    return kNoInputs;
+    std::fprintf(stderr, "fuzz replay: no saved inputs; put seed inputs in the package's testdata/fuzz\n");
+    return 1;
   }
   std::string content;
   for (const auto& input : inputs) {

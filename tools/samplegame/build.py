@@ -15,20 +15,25 @@ Sources (games/sample/):
                  the auto-tiles (a legend name drawn from its neighbours)
   maps/*.json    a map with rooms; a room's "layers" are rows of characters
                  looked up in the map's "legend" (tile cell names)
-The art (tiles, character sheets, the tap marker, pictures, icons) is drawn
-here; no image is kept in the repository.
+The art (tiles, character sheets, the tap marker, the message windows,
+pictures, icons) and the system sounds are made here; no image or sound is
+kept in the repository.
 """
 
 import io
 import json
+import math
 import os
 import sys
 import uuid
+import wave
 
 import msgpack
 from PIL import Image, ImageDraw
 
 CELL = 16
+INK = (64, 52, 40, 255)
+PAPER = (252, 248, 236, 255)
 CELLS_PER_ROW = 10
 TILESET_ID = 1
 TEXT_NAMESPACE = uuid.UUID("6f1c2a52-7d0e-4a57-9a8e-2b6c1f0d3e11")
@@ -243,6 +248,79 @@ class Builder:
         return png(image)
 
     @staticmethod
+    def balloon():
+        """The speech balloon: the 3 x 3 parts of 4 pixels of its box, the
+        "normal" and "think" tails at (12, 0) and (18, 0), 6 x 5 each, and the
+        check mark of a choice row at (12, 12), 12 x 12."""
+        image = Image.new("RGBA", (24, 24), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        draw.rounded_rectangle([0, 0, 11, 11], radius=3, fill=PAPER, outline=INK)
+        # The tail's top row covers the box's bottom edge where it joins.
+        tail = ["PPPPPI", "IPPPI.", "IPPI..", "IPI...", "II...."]
+        think = ["......", "...II.", "...II.", ".I....", "......"]
+        for left, rows in ((12, tail), (18, think)):
+            for y, row in enumerate(rows):
+                for x, c in enumerate(row):
+                    if c != ".":
+                        image.putpixel((left + x, y), PAPER if c == "P" else INK)
+        draw.line([(14, 18), (17, 21), (22, 14)], fill=(60, 150, 60, 255), width=2)
+        return png(image)
+
+    @staticmethod
+    def shout():
+        """The shouting balloon: 3 x 3 parts of 8 pixels, a box with a
+        jagged double edge."""
+        image = Image.new("RGBA", (24, 24), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        draw.rectangle([2, 2, 21, 21], fill=PAPER, outline=INK)
+        draw.rectangle([3, 3, 20, 20], outline=INK)
+        for i in range(0, 24, 4):
+            for a, b in (((i, 0), (i + 2, 2)), ((0, i), (2, i + 2)), ((i, 23), (i + 2, 21)), ((23, i), (21, i + 2))):
+                draw.line([a, b], fill=INK)
+        return png(image)
+
+    @staticmethod
+    def balloon_focused():
+        """The outline of the focused choice row: 3 x 3 parts of 5, 4 and 5
+        pixels, a ring one pixel outside the box."""
+        image = Image.new("RGBA", (14, 14), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        draw.rounded_rectangle([0, 0, 13, 13], radius=4, outline=(255, 190, 40, 255), width=2)
+        return png(image)
+
+    @staticmethod
+    def banner():
+        """The message banner: a dark strip of 320 x 75 that fades out at its
+        ends, with a light line along its top and bottom."""
+        image = Image.new("RGBA", (320, 75), (0, 0, 0, 0))
+        for x in range(320):
+            fade = min(1.0, min(x, 319 - x) / 48)
+            for y in range(75):
+                edge = y in (2, 72)
+                color = (230, 220, 190) if edge else (24, 28, 48)
+                image.putpixel((x, y), color + (round((230 if edge else 200) * fade),))
+        return png(image)
+
+    @staticmethod
+    def sound(frequencies, seconds):
+        """A short tone falling through the frequencies, 16-bit mono WAV at
+        48000 Hz, faded out."""
+        rate = 48000
+        count = int(rate * seconds)
+        frames = bytearray()
+        for i in range(count):
+            f = frequencies[min(len(frequencies) - 1, i * len(frequencies) // count)]
+            v = math.sin(2 * math.pi * f * i / rate) * (1 - i / count) * 0.4
+            frames += int(v * 32767).to_bytes(2, "little", signed=True)
+        out = io.BytesIO()
+        with wave.open(out, "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(rate)
+            w.writeframes(bytes(frames))
+        return out.getvalue()
+
+    @staticmethod
     def picture(size, top, bottom):
         image = Image.new("RGBA", size, (0, 0, 0, 0))
         draw = ImageDraw.Draw(image)
@@ -262,6 +340,13 @@ class Builder:
             "images/characters/elder_16_16.png": self.character_sheet((120, 60, 140), (230, 200, 170)),
             "images/characters/lantern_16_16.png": self.character_sheet((200, 160, 40), (255, 240, 150)),
             "images/system/game/marker.png": self.marker(),
+            "images/system/game/balloon.png": self.balloon(),
+            "images/system/game/shout.png": self.shout(),
+            "images/system/game/balloon_focused.png": self.balloon_focused(),
+            "images/system/game/banner.png": self.banner(),
+            "audio/se/system/cursor.wav": self.sound([1320], 0.04),
+            "audio/se/system/click.wav": self.sound([880, 1320], 0.06),
+            "audio/se/system/cancel.wav": self.sound([660, 440], 0.08),
             "images/backgrounds/sky.png": self.picture((160, 96), (110, 170, 240), (220, 240, 255)),
             "images/foregrounds/leaves.png": self.picture((160, 32), (30, 90, 30), (60, 140, 60)),
             "images/pictures/sign.png": self.picture((64, 32), (160, 110, 60), (110, 70, 30)),

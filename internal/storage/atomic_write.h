@@ -1,0 +1,30 @@
+// The one write of every save file, in its own file beside the readers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "base/error.h"
+#include "internal/storage/files.h"
+
+namespace storage {
+
+// The lock file of a save folder, and how long a save waits for another
+// process to let go of it before it gives up.
+inline constexpr const char* LockFileName = "storage.lock";
+inline constexpr int64_t MaxLockWaitMilliseconds = 5000;
+
+// Replaces the file at `path` with `bytes` so that the name always holds a
+// whole version, old or new, and with `backup` keeps the version it
+// replaces as "<path>.back". The caller orders the writes of its own
+// process; this orders them with other processes through the folder's
+// lock file.
+base::Result<void> AtomicWriteFile(Files& files, const std::string& path, std::span<const uint8_t> bytes,
+                                   bool backup);
+// The same write, no backup kept, of a file that is not there: false, and
+// nothing written, when a file has that name by the time the folder's lock
+// is held (another instance of the game saved it meanwhile).
+base::Result<bool> RestoreFile(Files& files, const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace storage
