@@ -67,6 +67,7 @@ class Screen {
     int64_t ShakePower = 0;
     int64_t ShakeSpeed = 0;
     std::string ShakeDirection;
+    static constexpr auto MsgpackFields();  // screen_saved_form.cpp
   };
 
   // One tick: the tint's tweens, the fades' and the shake's counts. A

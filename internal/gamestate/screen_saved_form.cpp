@@ -33,9 +33,9 @@ struct ScreenFadeColorForm {
   }
 };
 
-constexpr auto MsgpackFields(easymsgpack::RecordTag<Screen::Saved>) {
+constexpr auto Screen::Saved::MsgpackFields() {
   using easymsgpack::Field;
-  using S = Screen::Saved;
+  using S = Saved;
   return easymsgpack::Record<S>(
              "Screen", Field("tint", &S::Tint), Field("fadeInCount", &S::FadeInCount),
              Field("fadeInMaxCount", &S::FadeInMaxCount), Field("fadeOutCount", &S::FadeOutCount),
@@ -47,14 +47,8 @@ constexpr auto MsgpackFields(easymsgpack::RecordTag<Screen::Saved>) {
       .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
 }
 
-base::Result<> Screen::EncodeMsgpack(easymsgpack::Writer& writer) const { return easymsgpack::WriteAny(writer, s_); }
+base::Result<> Screen::EncodeMsgpack(easymsgpack::Writer& writer) const { return easymsgpack::WriteSaved(writer, s_); }
 
-base::Result<> Screen::DecodeMsgpack(easymsgpack::Reader& reader) {
-  // Missing keys keep their field; a failed read changes nothing.
-  Saved read;
-  if (base::Result<> result = easymsgpack::ReadStaged(reader, read, s_); !result) return result;
-  s_ = std::move(read);
-  return {};
-}
+base::Result<> Screen::DecodeMsgpack(easymsgpack::Reader& reader) { return easymsgpack::ReadSaved(reader, s_); }
 
 }  // namespace gamestate

@@ -1,6 +1,6 @@
 // The screen's fades, flood test and shake, its fade drawn through the real
 // image layers, and its saved form against python3-msgpack's bytes
-// (testdata/screen_saved_forms.py).
+// (testdata/screen_forms.py).
 #include "internal/gamestate/screen.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +184,7 @@ TEST(ScreenTest, DrawFillsTheWholeImageWithTheFadesColour) {
   }
 }
 
-// The state that testdata/screen_saved_forms.py packs as its first form.
+// The state that testdata/screen_forms.py packs as its first form.
 Screen Busy() {
   Screen screen;
   screen.StartTint(30, "easeIn", -1, 0.5, 0.25, 1);

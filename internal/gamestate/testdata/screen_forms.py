@@ -1,23 +1,14 @@
-#!/usr/bin/python3
-"""Saved forms of the screen, packed by python3-msgpack.
-
-  screen_saved_forms.py write DIR   writes DIR/screen_written.msgpack and DIR/screen_read_back.msgpack
-  screen_saved_forms.py check DIR   packs them again and compares with the committed files
+"""Saved forms of the screen, packed by python3-msgpack (among the package's
+files of saved_forms.py, run by scripts/msgpack_forms.py).
 
 screen_written.msgpack holds one array of the saved forms that screen_test.cpp
 writes (it compares its bytes with this file); screen_read_back.msgpack holds
 one array of saved maps that the test reads back: the first form in reverse
 key order, one whose "fadeColor" has three elements, and one with a key the
-reader does not know. Run with Debian's python3-msgpack: /usr/bin/python3.
+reader does not know.
 """
 
-import os
-import sys
-
 import msgpack
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../../tools/pymsgpack"))
-import packed_files  # noqa: E402
 
 
 def tween(src, dst, count, max_count, kind):
@@ -53,8 +44,8 @@ def read_back():
     ]
 
 
-if __name__ == "__main__":
-    packed_files.main({
+def files():
+    return {
         "screen_written.msgpack": msgpack.packb([BUSY, NEW], use_bin_type=True),
         "screen_read_back.msgpack": msgpack.packb(read_back(), use_bin_type=True),
-    })
+    }
