@@ -25,6 +25,11 @@ struct Resolved {
   bool found = true;  // false: a character that is not in the room
 };
 
+void PrefetchRecord(const Animation& a) {
+  const char* bytes = reinterpret_cast<const char*>(&a);
+  for (size_t at = 0; at < sizeof(Animation); at += 64) __builtin_prefetch(bytes + at);
+}
+
 bool IsGroundAnimation(const Animation& a) {
   return a.OriginType == "background" || a.OriginType == "foreground";
 }
@@ -184,14 +189,11 @@ int64_t Animations::AddRecord(int64_t id, std::unique_ptr<tessivo::Animation> an
   Animation& added = *a;
   animationList_.push_back(std::move(a));
   if (emitted) ++emittedLive_;
-  UpdateProperties(added, gameState_);
+  if (gameState_ != nullptr) UpdateProperties(added, *gameState_, gameState_->Offset(), gameState_->ScreenSize());
   return id;
 }
 
-void Animations::UpdateProperties(Animation& a, GameState* game) {
-  if (game == nullptr) return;
-  const Point offset = game->Offset();
-  const Size screen = game->ScreenSize();
+void Animations::UpdateProperties(Animation& a, GameState& game, Point offset, Size screen) {
   tessivo::Animation& t = *a.Tessivo;
   tessivo::Node& root = t.Root();
   const double x = a.X.Current(), y = a.Y.Current();
@@ -206,7 +208,7 @@ void Animations::UpdateProperties(Animation& a, GameState* game) {
     root.position = {static_cast<double>(p.X), static_cast<double>(p.Y)};
   } else if (a.OriginAttach) {
     // An entity that is gone leaves the animation where it was.
-    if (std::optional<Point> p = AttachablePosition(*game, a.OriginType, a.OriginID, a.OriginName)) {
+    if (std::optional<Point> p = AttachablePosition(game, a.OriginType, a.OriginID, a.OriginName)) {
       root.position = {static_cast<double>(TruncateToInt(static_cast<double>(p->X) + x)),
                        static_cast<double>(TruncateToInt(static_cast<double>(p->Y) + y))};
     }
@@ -218,7 +220,7 @@ void Animations::UpdateProperties(Animation& a, GameState* game) {
     t.target().X = p.X;
     t.target().Y = p.Y;
   } else if (a.TargetAttach) {
-    if (std::optional<Point> p = AttachablePosition(*game, a.TargetType, a.TargetID, a.TargetName)) {
+    if (std::optional<Point> p = AttachablePosition(game, a.TargetType, a.TargetID, a.TargetName)) {
       t.target().X = p->X;
       t.target().Y = p->Y;
     }
@@ -240,9 +242,18 @@ std::optional<Point> Animations::AttachablePosition(GameState& game, std::string
 }
 
 void Animations::Update(GameState& game) {
-  for (const std::unique_ptr<Animation>& record : animationList_) {
-    Animation& a = *record;
-    UpdateProperties(a, &game);
+  const Point offset = game.Offset();
+  const Size screen = game.ScreenSize();
+  // The records and their animations lie apart, and the frame's drawing
+  // has pushed them out of the cache: the records a few ahead, and the
+  // animations of the next, are fetched meanwhile.
+  constexpr size_t RecordsAhead = 4;
+  const size_t count = animationList_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + RecordsAhead < count) PrefetchRecord(*animationList_[i + RecordsAhead]);
+    if (i + 1 < count) animationList_[i + 1]->Tessivo->PrefetchForUpdate();
+    Animation& a = *animationList_[i];
+    UpdateProperties(a, game, offset, screen);
     // The tweens step after the properties are set, so a tween's first
     // drawn value is its start value.
     a.X.Update();

@@ -241,7 +241,9 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // once.
   int64_t AddRecord(int64_t id, std::unique_ptr<tessivo::Animation> animation, const Origin& origin,
                     const Origin& target, std::string_view priority, double speed, bool emitted);
-  void UpdateProperties(Animation& a, GameState* game);
+  // Places the animation and sets its root's properties from its tweens;
+  // the game's offset and screen size are asked once per tick.
+  void UpdateProperties(Animation& a, GameState& game, Point offset, Size screen);
   std::optional<Point> AttachablePosition(GameState& game, std::string_view type, int64_t id,
                                           std::string_view name);
   Animation* FindRecord(int64_t id);

@@ -45,10 +45,13 @@ std::shared_ptr<const tessivo::AnimationData> AssetManager::GetAnimation(std::st
 }
 
 AssetManager::ImageLookup& AssetManager::Lookup(std::string_view id) {
+  if (last_ != nullptr && id == lastID_) return *last_;
   auto kept = images_.find(id);
   if (kept == images_.end()) kept = images_.emplace(std::string(id), ImageLookup{}).first;
   ImageLookup& lookup = kept->second;
   if (!lookup.image) lookup.image = store_.GetLocalizedImage(ImagePath(id));
+  lastID_.assign(id);
+  last_ = &lookup;
   return lookup;
 }
 
@@ -78,7 +81,9 @@ bool AssetManager::AnimationExists(std::string_view id) const { return store_.Ex
 AssetManager::KeptImageLookups::KeptImageLookups(AssetManager& assets) : assets_(assets) { ++assets_.keeping_; }
 
 AssetManager::KeptImageLookups::~KeptImageLookups() {
-  if (--assets_.keeping_ == 0) assets_.images_.clear();
+  if (--assets_.keeping_ > 0) return;
+  assets_.last_ = nullptr;
+  assets_.images_.clear();
 }
 
 }  // namespace animation

@@ -82,6 +82,10 @@ class AssetManager final : public tessivo::AssetInterface, public tessivo::Veske
   assets::Store& store_;
   std::unordered_map<std::string, Document, IDHash, std::equal_to<>> documents_;
   std::unordered_map<std::string, ImageLookup, IDHash, std::equal_to<>> images_;
+  // The lookup asked for last: the sprites of a pass mostly name one image
+  // after another of the same id.
+  std::string lastID_;
+  ImageLookup* last_ = nullptr;
   int keeping_ = 0;  // KeptImageLookups alive
 };
 

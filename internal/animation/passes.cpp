@@ -25,7 +25,18 @@ void Animations::DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, 
   // draws those it had at its start, by index since the list may move.
   const size_t count = animationList_.size();
   passSprites_.clear();
+  // What the selection reads of the records a few ahead, and the next
+  // one's animation, are fetched into the cache meanwhile (the frame's
+  // other work has pushed them out).
+  constexpr size_t RecordsAhead = 4;
   for (size_t i = 0; i < count; ++i) {
+    if (i + RecordsAhead < count) {
+      const Animation& ahead = *animationList_[i + RecordsAhead];
+      __builtin_prefetch(&ahead.OriginType);
+      __builtin_prefetch(&ahead.Priority);
+      __builtin_prefetch(&ahead.Tessivo);
+    }
+    if (i + 1 < count) animationList_[i + 1]->Tessivo->PrefetchForUpdate();
     Animation& a = *animationList_[i];
     if (std::optional<LayerRange> range = select(a)) {
       a.Tessivo->CreateSprites(true, range->min, range->max, &passSprites_);
