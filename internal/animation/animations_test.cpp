@@ -28,16 +28,6 @@ std::string Held(const std::string& name, int64_t frames, const std::string& mor
          std::to_string(frames) + R"(, "value": 255, "tween": "fix"}])" + more + "}";
 }
 
-AnimationPosition At(std::string type, int64_t x = 0, int64_t y = 0, int64_t id = 0, bool attach = false) {
-  AnimationPosition p;
-  p.Type = std::move(type);
-  p.X = x;
-  p.Y = y;
-  p.ID = id;
-  p.Attach = attach;
-  return p;
-}
-
 // The log's lines written while one lives.
 class LogCapture {
  public:
@@ -90,7 +80,7 @@ class AnimationsTest : public testing::Test {
 
   int64_t Play(int64_t id, const std::string& name, const AnimationPosition& origin,
                const std::string& playType = "loop", const std::string& priority = "top",
-               const AnimationPosition& target = At("none"), int64_t caller = 3) {
+               const AnimationPosition& target = Position("none"), int64_t caller = 3) {
     return animations_.PlayAnimation(game_, caller, id, name, origin, target, priority, playType, 1);
   }
   tessivo::Node& Root(int64_t id) { return animations_.Find(id)->Tessivo->Root(); }
@@ -114,36 +104,36 @@ class AnimationsTest : public testing::Test {
 };
 
 TEST_F(AnimationsTest, AutomaticIdsCountFromTenThousandAndGivenIdsReplace) {
-  EXPECT_EQ(Play(0, "still", At("map")), 10000);
-  EXPECT_EQ(Play(0, "still", At("map")), 10001);
+  EXPECT_EQ(Play(0, "still", Position("map")), 10000);
+  EXPECT_EQ(Play(0, "still", Position("map")), 10001);
   EXPECT_EQ(animations_.PlayGroundAnimation("still", "background"), 10002);
-  EXPECT_EQ(Play(5, "still", At("map", 1, 2)), 5);
+  EXPECT_EQ(Play(5, "still", Position("map", 1, 2)), 5);
   Ticks(6);
   EXPECT_GT(animations_.Find(5)->Tessivo->Time(), 2.9);
-  EXPECT_EQ(Play(5, "still", At("map", 8, 9)), 5);
+  EXPECT_EQ(Play(5, "still", Position("map", 8, 9)), 5);
   EXPECT_EQ(animations_.Find(5)->Tessivo->Time(), 0) << "the new one starts at frame 0";
   EXPECT_EQ(RootPosition(5), (Point{8, 9}));
   animations_.Remove(5);
   EXPECT_EQ(animations_.Find(5), nullptr) << "the old one went with the replacement";
-  EXPECT_EQ(Play(0, "still", At("map")), 10003);
+  EXPECT_EQ(Play(0, "still", Position("map")), 10003);
 }
 
 TEST_F(AnimationsTest, OriginsArePlacedByTheirKind) {
   game_.pictures[2] = {50, 60};
   game_.offset = {30, 10};
-  Play(1, "still", At("map", 5, 6));
-  Play(2, "still", At("picture", 0, 0, 2));
-  Play(3, "still", At("character"));  // the calling event, 3
-  Play(4, "still", At("character", 0, 0, -1));
-  Play(5, "still", At("none"));
-  AnimationPosition centre = At("screen");
+  Play(1, "still", Position("map", 5, 6));
+  Play(2, "still", Position("picture", 0, 0, 2));
+  Play(3, "still", Position("character"));  // the calling event, 3
+  Play(4, "still", Position("character", 0, 0, -1));
+  Play(5, "still", Position("none"));
+  AnimationPosition centre = Position("screen");
   centre.AnchorX = centre.AnchorY = 0.5;
   Play(6, "still", centre);
-  Play(7, "hand", At("map", 100, 200));
+  Play(7, "hand", Position("map", 100, 200));
   Ticks(1);
   animations_.Find(7)->Tessivo->CreateSprites(true, 0, 2147483647);  // lays out the node graph
   Play(8, "still", [] {
-    AnimationPosition p = At("animation_node", 0, 0, 7);
+    AnimationPosition p = Position("animation_node", 0, 0, 7);
     p.Name = "hand";
     return p;
   }());
@@ -168,7 +158,7 @@ TEST_F(AnimationsTest, OriginsArePlacedByTheirKind) {
 
 TEST_F(AnimationsTest, AnAttachedOriginFollowsItsEntityPlusTheMovedOffset) {
   game_.pictures[2] = {50, 60};
-  Play(1, "still", At("picture", 0, 0, 2, true));
+  Play(1, "still", Position("picture", 0, 0, 2, true));
   EXPECT_EQ(RootPosition(1), (Point{50, 60}));
   game_.pictures[2] = {70, 65};
   Ticks(1);
@@ -183,14 +173,14 @@ TEST_F(AnimationsTest, AnAttachedOriginFollowsItsEntityPlusTheMovedOffset) {
 
   // A character that left the room, and a node of an animation that ended,
   // leave their animations where they were.
-  Play(2, "still", At("character", 0, 0, 3, true));
+  Play(2, "still", Position("character", 0, 0, 3, true));
   game_.characters.erase(3);
   Ticks(1);
   EXPECT_EQ(RootPosition(2), (Point{24, 32}));
-  Play(4, "hand", At("map", 100, 200), "oneshot");
+  Play(4, "hand", Position("map", 100, 200), "oneshot");
   Ticks(1);
   animations_.Find(4)->Tessivo->CreateSprites(true, 0, 2147483647);
-  AnimationPosition node = At("animation_node", 0, 0, 4, true);
+  AnimationPosition node = Position("animation_node", 0, 0, 4, true);
   node.Name = "hand";
   Play(5, "still", node);
   EXPECT_EQ(RootPosition(5), (Point{107, 209}));
@@ -201,8 +191,8 @@ TEST_F(AnimationsTest, AnAttachedOriginFollowsItsEntityPlusTheMovedOffset) {
 
 TEST_F(AnimationsTest, AnAttachedTargetFollowsItsEntity) {
   game_.pictures[2] = {50, 60};
-  Play(1, "still", At("map"), "loop", "top", At("picture", 0, 0, 2, true));
-  Play(2, "still", At("map"), "loop", "top", At("map", 11, 12));
+  Play(1, "still", Position("map"), "loop", "top", Position("picture", 0, 0, 2, true));
+  Play(2, "still", Position("map"), "loop", "top", Position("map", 11, 12));
   game_.pictures[2] = {1, 2};
   Ticks(1);
   EXPECT_EQ(animations_.Find(1)->Tessivo->target().X, 1);
@@ -213,28 +203,28 @@ TEST_F(AnimationsTest, AnAttachedTargetFollowsItsEntity) {
 
 TEST_F(AnimationsTest, AMissingCharacterLogsAndStartsNothing) {
   LogCapture log;
-  Play(5, "still", At("map"));
-  EXPECT_EQ(Play(5, "still", At("character", 0, 0, 8)), 5);
+  Play(5, "still", Position("map"));
+  EXPECT_EQ(Play(5, "still", Position("character", 0, 0, 8)), 5);
   EXPECT_FALSE(animations_.IsPlaying(5)) << "the one it would replace is gone too";
-  EXPECT_EQ(Play(0, "still", At("map"), "loop", "top", At("character", 0, 0, 0), 9), 0);
-  EXPECT_EQ(Play(0, "still", At("map")), 10000) << "no automatic id was taken";
+  EXPECT_EQ(Play(0, "still", Position("map"), "loop", "top", Position("character", 0, 0, 0), 9), 0);
+  EXPECT_EQ(Play(0, "still", Position("map")), 10000) << "no automatic id was taken";
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"animation: EventID=8 does not exist",
                                                    "animation: EventID=0 does not exist"}));
 }
 
 TEST_F(AnimationsTest, UnknownKindsAndPlayTypesStopTheProgram) {
-  EXPECT_EQ(base::PanicMessage([&] { Play(1, "still", At("room")); }), "animation: entity.Type=room does not exist");
-  Play(2, "still", At("map"));
-  EXPECT_EQ(base::PanicMessage([&] { Play(2, "still", At("map"), "twice"); }),
+  EXPECT_EQ(base::PanicMessage([&] { Play(1, "still", Position("room")); }), "animation: entity.Type=room does not exist");
+  Play(2, "still", Position("map"));
+  EXPECT_EQ(base::PanicMessage([&] { Play(2, "still", Position("map"), "twice"); }),
             "animation: PlayType=twice does not exist");
   EXPECT_EQ(animations_.Find(2), nullptr) << "removed before the play type was checked";
-  EXPECT_EQ(base::PanicMessage([&] { Play(3, "nothing", At("map")); }),
+  EXPECT_EQ(base::PanicMessage([&] { Play(3, "nothing", Position("map")); }),
             "assets: resource not found: animations/nothing.json");
 }
 
 TEST_F(AnimationsTest, ADocumentThatPlaysItselfInsideItselfIsLoggedAndNotPlayed) {
   LogCapture log;
-  EXPECT_EQ(Play(4, "self", At("map")), 4);
+  EXPECT_EQ(Play(4, "self", Position("map")), 4);
   EXPECT_FALSE(animations_.IsPlaying(4));
   EXPECT_EQ(animations_.PlayGroundAnimation("self", "background"), 0);
   const std::vector<std::string> lines = log.Lines();
@@ -243,7 +233,7 @@ TEST_F(AnimationsTest, ADocumentThatPlaysItselfInsideItselfIsLoggedAndNotPlayed)
 }
 
 TEST_F(AnimationsTest, AFadeOverThirtyTicksReachesZeroOnTheThirtyFirst) {
-  Play(1, "still", At("map"));
+  Play(1, "still", Position("map"));
   Ticks(3);
   animations_.Fade(1, 0, 30, "linear");
   for (int tick = 1; tick <= 31; ++tick) {
@@ -264,7 +254,7 @@ TEST_F(AnimationsTest, AFadeOverThirtyTicksReachesZeroOnTheThirtyFirst) {
 }
 
 TEST_F(AnimationsTest, TweensSetTheRootsPropertiesFromTheNextTick) {
-  Play(1, "still", At("map", 10, 10));
+  Play(1, "still", Position("map", 10, 10));
   for (int64_t id : {1, 99}) {
     animations_.MoveTo(id, 20, 30, 0, "");
     animations_.Scale(id, 2, 3, 0, "");
@@ -285,16 +275,16 @@ TEST_F(AnimationsTest, TweensSetTheRootsPropertiesFromTheNextTick) {
 }
 
 TEST_F(AnimationsTest, ANewAnimationTakesItsColourShiftFromTheSecondTick) {
-  Play(1, "still", At("map"));
+  Play(1, "still", Position("map"));
   EXPECT_EQ(animations_.Find(1)->Tint.Current(), (std::array<double, 4>{0, 0, 0, 0}));
   Ticks(1);
   EXPECT_EQ(animations_.Find(1)->Tint.Current(), (std::array<double, 4>{0, 0, 0, 1})) << "gray goes to 1";
 }
 
 TEST_F(AnimationsTest, PlayTypesEndAsTheyShould) {
-  Play(1, "still", At("map"), "oneshot");
-  Play(2, "still", At("map"), "freeze");
-  Play(3, "still", At("map"), "loop");
+  Play(1, "still", Position("map"), "oneshot");
+  Play(2, "still", Position("map"), "freeze");
+  Play(3, "still", Position("map"), "loop");
   const int64_t duration = animations_.Find(1)->Tessivo->Duration();
   const int ticks = static_cast<int>(std::ceil(static_cast<double>(duration) / 0.49));
   Ticks(ticks - 1);
@@ -311,8 +301,8 @@ TEST_F(AnimationsTest, PlayTypesEndAsTheyShould) {
 }
 
 TEST_F(AnimationsTest, AnUnknownPriorityUpdatesAndEndsButIsNeverDrawnNorDeliversEvents) {
-  Play(1, "events", At("map"), "oneshot", "middle");
-  Play(2, "events", At("map"), "oneshot", "origin");
+  Play(1, "events", Position("map"), "oneshot", "middle");
+  Play(2, "events", Position("map"), "oneshot", "origin");
   for (int i = 0; i < 5; ++i) {
     Ticks(1);
     veskel::glframe::Frame frame;
@@ -330,7 +320,7 @@ TEST_F(AnimationsTest, AnUnknownPriorityUpdatesAndEndsButIsNeverDrawnNorDelivers
 }
 
 TEST_F(AnimationsTest, EventsShakeTheScreenPlaySoundsAndKeepValues) {
-  Play(6, "events", At("map"), "oneshot");
+  Play(6, "events", Position("map"), "oneshot");
   Ticks(2);  // frame 0
   Draw();
   EXPECT_TRUE(game_.shakes.empty());
@@ -347,7 +337,7 @@ TEST_F(AnimationsTest, EventsShakeTheScreenPlaySoundsAndKeepValues) {
 }
 
 TEST_F(AnimationsTest, AnEmittedChildKeepsItsValuesUnderItsOwnId) {
-  Play(1, "emitter", At("map", 30, 40), "loop", "top");
+  Play(1, "emitter", Position("map", 30, 40), "loop", "top");
   Ticks(1);
   Draw();  // emits the first child
   const Animation* child = animations_.Find(10000);
@@ -376,18 +366,18 @@ TEST_F(AnimationsTest, EmittedAnimationsAreCappedPerManagerAndTheCapLoggedOnce) 
               {"spark", Document(Layer(Held("leaf", 9)))},
               {"fountain", Document(Layer(timelines))}});
   LogCapture log;
-  for (int64_t id = 1; id <= 40; ++id) Play(id, "fountain", At("map"));
+  for (int64_t id = 1; id <= 40; ++id) Play(id, "fountain", Position("map"));
   for (int frame = 0; frame < 4; ++frame) {
     Ticks(3);
     Draw();
   }
-  EXPECT_EQ(Play(0, "still", At("map")), MinSeqID + MaxEmittedAnimations) << "every id up to the cap was taken";
+  EXPECT_EQ(Play(0, "still", Position("map")), MinSeqID + MaxEmittedAnimations) << "every id up to the cap was taken";
   EXPECT_NE(animations_.Find(MinSeqID + MaxEmittedAnimations - 1), nullptr);
   const std::vector<std::string> lines = log.Lines();
   EXPECT_EQ(lines, (std::vector<std::string>{"animation: 4096 emitted animations play at once; further emissions are "
                                              "dropped"}));
   animations_.RemoveAll();
-  Play(1, "fountain", At("map"));
+  Play(1, "fountain", Position("map"));
   Ticks(1);
   Draw();
   EXPECT_NE(animations_.Find(MinSeqID + MaxEmittedAnimations + 1), nullptr) << "room again once they are gone";
@@ -396,8 +386,8 @@ TEST_F(AnimationsTest, EmittedAnimationsAreCappedPerManagerAndTheCapLoggedOnce) 
 TEST_F(AnimationsTest, RemoveAllKeepsTheGroundAnimations) {
   const int64_t background = animations_.PlayGroundAnimation("still", "background");
   const int64_t foreground = animations_.PlayGroundAnimation("still", "foreground");
-  Play(1, "still", At("map"));
-  Play(0, "still", At("screen"));
+  Play(1, "still", Position("map"));
+  Play(0, "still", Position("screen"));
   animations_.RemoveAll();
   EXPECT_TRUE(animations_.IsPlaying(background));
   EXPECT_TRUE(animations_.IsPlaying(foreground));

@@ -24,15 +24,6 @@ const auto* const passesEnvironment = veskel::glframe::AddEnvironment();
 
 constexpr veskel::RGBA Red{255, 0, 0, 255}, Blue{0, 0, 255, 255}, None{0, 0, 0, 0};
 
-AnimationPosition Placed(std::string type, int64_t x, int64_t y, int64_t id = 0) {
-  AnimationPosition p;
-  p.Type = std::move(type);
-  p.X = x;
-  p.Y = y;
-  p.ID = id;
-  return p;
-}
-
 // A 2 x 2 cell of the image from frame 0 to 20 in a layer of the priority.
 std::string Cell(const std::string& image, int64_t priority, const std::string& name = "t") {
   return Layer(ImageTimeline(name, image, 20), priority);
@@ -60,7 +51,7 @@ class PassesTest : public testing::Test {
   void Files(std::map<std::string, std::string> documents) { files_.Set(documents, Images()); }
   int64_t Play(int64_t id, const std::string& name, const AnimationPosition& origin,
                const std::string& priority = "top", const std::string& playType = "loop") {
-    return animations_.PlayAnimation(game_, 3, id, name, origin, Placed("none", 0, 0), priority, playType, 1);
+    return animations_.PlayAnimation(game_, 3, id, name, origin, Position("none", 0, 0), priority, playType, 1);
   }
 
   TestStore files_;
@@ -73,10 +64,10 @@ class PassesTest : public testing::Test {
 
 TEST_F(PassesTest, SpritesOfOnePassInterleaveByPriorityThenListOrder) {
   Files({{"red1", Document(Cell("red", 1))}, {"blue1", Document(Cell("blue", 1))}, {"blue2", Document(Cell("blue", 2))}});
-  Play(1, "blue2", Placed("map", 1, 1));
-  Play(2, "red1", Placed("map", 1, 1));
-  Play(3, "blue1", Placed("map", 4, 4));
-  Play(4, "red1", Placed("map", 4, 4));
+  Play(1, "blue2", Position("map", 1, 1));
+  Play(2, "red1", Position("map", 1, 1));
+  Play(3, "blue1", Position("map", 4, 4));
+  Play(4, "red1", Position("map", 4, 4));
   animations_.Update(game_);
   animations_.DrawAnimations(*dst_, "top", 0, 0);
   EXPECT_EQ(dst_->At(1, 1), Blue) << "priority 0.02 of the first above 0.01 of the second";
@@ -90,12 +81,12 @@ TEST_F(PassesTest, EachPassDrawsItsOwnAnimationsAtItsOffset) {
   // cover x - 1 to x and y - 1 to y.
   game_.pictures[7] = {6, 1};
   game_.characters[3] = {1, 5};
-  Play(1, "red1", Placed("map", 1, 1), "bottom");
-  Play(2, "red1", Placed("map", 3, 1), "overlay");
-  Play(3, "red1", Placed("character", 0, 0), "origin");  // the calling event, 3
-  Play(4, "red1", Placed("picture", 0, 0, 7), "origin");
-  Play(5, "red1", Placed("map", 7, 7), "origin");  // an origin that is drawn with nothing
-  Play(6, "hidden", Placed("map", 7, 1), "bottom");
+  Play(1, "red1", Position("map", 1, 1), "bottom");
+  Play(2, "red1", Position("map", 3, 1), "overlay");
+  Play(3, "red1", Position("character", 0, 0), "origin");  // the calling event, 3
+  Play(4, "red1", Position("picture", 0, 0, 7), "origin");
+  Play(5, "red1", Position("map", 7, 7), "origin");  // an origin that is drawn with nothing
+  Play(6, "hidden", Position("map", 7, 1), "bottom");
   animations_.Update(game_);
   struct Case {
     const char* what;
@@ -150,7 +141,7 @@ TEST_F(PassesTest, ABackgroundGroundAnimationsHighLayersAreDrawnWithTheForegroun
 
 TEST_F(PassesTest, AFrozenAnimationKeepsShowingItsLastFrame) {
   Files({{"red1", Document(Cell("red", 1))}});
-  Play(1, "red1", Placed("map", 0, 0), "top", "freeze");
+  Play(1, "red1", Position("map", 0, 0), "top", "freeze");
   for (int i = 0; i < 200; ++i) animations_.Update(game_);
   ASSERT_FALSE(animations_.IsPlaying(1));
   animations_.DrawAnimations(*dst_, "top", 0, 0);
@@ -158,7 +149,7 @@ TEST_F(PassesTest, AFrozenAnimationKeepsShowingItsLastFrame) {
 }
 
 TEST_F(PassesTest, AnimationsEmittedDuringAPassAreDrawnByTheLaterPasses) {
-  Play(1, "emitter", Placed("map", 0, 0));
+  Play(1, "emitter", Position("map", 0, 0));
   animations_.Update(game_);
   animations_.DrawAnimations(*dst_, "top", 0, 0);
   EXPECT_EQ(dst_->At(0, 0), Red) << "the emitter alone";

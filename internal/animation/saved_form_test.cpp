@@ -15,15 +15,6 @@
 namespace animation {
 namespace {
 
-AnimationPosition Spot(std::string type, int64_t x = 0, int64_t y = 0, int64_t id = 0) {
-  AnimationPosition p;
-  p.Type = std::move(type);
-  p.X = x;
-  p.Y = y;
-  p.ID = id;
-  return p;
-}
-
 // The forms of testdata/reading.msgpack by case.
 std::map<std::string, std::string> ReadingCases() {
   static const std::string bytes = base::ReadTestFile("testdata/reading.msgpack");
@@ -55,14 +46,14 @@ class SavedFormTest : public testing::Test {
   }
   // The two animations of testdata/written.msgpack.
   void PlayWritten() {
-    animations_.PlayAnimation(game_, 1, 7, "still", Spot("map", 3, 4), Spot("map", 5, 6), "top", "loop", 1);
+    animations_.PlayAnimation(game_, 1, 7, "still", Position("map", 3, 4), Position("map", 5, 6), "top", "loop", 1);
     animations_.Update(game_);
     animations_.Update(game_);
     animations_.Fade(7, 0.5, 10, "easeIn");
-    AnimationPosition screen = Spot("screen", -8, 2);
+    AnimationPosition screen = Position("screen", -8, 2);
     screen.AnchorX = 0.5;
     screen.AnchorY = 0.25;
-    AnimationPosition player = Spot("character", 0, 0, -1);
+    AnimationPosition player = Position("character", 0, 0, -1);
     player.Attach = true;
     animations_.PlayAnimation(game_, 1, 0, "still", screen, player, "overlay", "oneshot", 1);
     animations_.Update(game_);
@@ -97,7 +88,7 @@ TEST_F(SavedFormTest, WrittenAsPythonPacksItAndReadBackTheSame) {
   EXPECT_EQ(screen->Tessivo->PlayType(), "oneshot");
   EXPECT_EQ(screen->Tessivo->target().X, 40);
   EXPECT_EQ(read.Find(7)->Opacity, animations_.Find(7)->Opacity);
-  EXPECT_EQ(read.PlayAnimation(game_, 1, 0, "still", Spot("map"), Spot("map"), "top", "loop", 1), 10001);
+  EXPECT_EQ(read.PlayAnimation(game_, 1, 0, "still", Position("map"), Position("map"), "top", "loop", 1), 10001);
 }
 
 TEST_F(SavedFormTest, ReadingTakesAnyKeyOrderPassesOverNilsAndReadsMissingTweensAtRest) {
@@ -123,7 +114,7 @@ TEST_F(SavedFormTest, ReadingTakesAnyKeyOrderPassesOverNilsAndReadsMissingTweens
   EXPECT_EQ(root.alpha, 1);
   EXPECT_EQ(bare->Tessivo->SpeedScale(), 1);
   EXPECT_DOUBLE_EQ(bare->Tessivo->Time(), 0.49);
-  EXPECT_EQ(animations_.PlayAnimation(game_, 1, 0, "still", Spot("map"), Spot("map"), "top", "loop", 1), 10003)
+  EXPECT_EQ(animations_.PlayAnimation(game_, 1, 0, "still", Position("map"), Position("map"), "top", "loop", 1), 10003)
       << "above the highest id read";
 }
 
@@ -132,14 +123,14 @@ TEST_F(SavedFormTest, TheNextAutomaticIdFollowsWhatWasRead) {
   {
     Animations read(assets_, game_);
     ASSERT_TRUE(Decode(read, cases.at("empty")).has_value());
-    EXPECT_EQ(read.PlayAnimation(game_, 1, 0, "still", Spot("map"), Spot("map"), "top", "loop", 1), 10001);
+    EXPECT_EQ(read.PlayAnimation(game_, 1, 0, "still", Position("map"), Position("map"), "top", "loop", 1), 10001);
   }
   {
     Animations read(assets_, game_);
-    read.PlayAnimation(game_, 1, 3, "still", Spot("map"), Spot("map"), "top", "loop", 1);
+    read.PlayAnimation(game_, 1, 3, "still", Position("map"), Position("map"), "top", "loop", 1);
     ASSERT_TRUE(Decode(read, cases.at("nil")).has_value());
     EXPECT_TRUE(read.IsPlaying(3)) << "nil leaves the animations as they were";
-    EXPECT_EQ(read.PlayAnimation(game_, 1, 0, "still", Spot("map"), Spot("map"), "top", "loop", 1), 10000);
+    EXPECT_EQ(read.PlayAnimation(game_, 1, 0, "still", Position("map"), Position("map"), "top", "loop", 1), 10000);
   }
 }
 
@@ -159,7 +150,7 @@ TEST_F(SavedFormTest, DamagedFormsAreRefusedWithTheReadersTextAndChangeNothing) 
        "animation: Animations.DecodeMsgpack failed: animation: Animation.DecodeMsgpack failed: ..."},
       {"\x92", "animation: Animations.DecodeMsgpack failed: msgpack: ..."},
   };
-  animations_.PlayAnimation(game_, 1, 3, "still", Spot("map"), Spot("map"), "top", "loop", 1);
+  animations_.PlayAnimation(game_, 1, 3, "still", Position("map"), Position("map"), "top", "loop", 1);
   const std::string before = Encode(animations_);
   for (const Case& c : damaged) {
     base::Result<> r = Decode(animations_, c.form);
@@ -171,7 +162,7 @@ TEST_F(SavedFormTest, DamagedFormsAreRefusedWithTheReadersTextAndChangeNothing) 
     }
     EXPECT_EQ(Encode(animations_), before);
   }
-  EXPECT_EQ(animations_.PlayAnimation(game_, 1, 0, "still", Spot("map"), Spot("map"), "top", "loop", 1), 10000);
+  EXPECT_EQ(animations_.PlayAnimation(game_, 1, 0, "still", Position("map"), Position("map"), "top", "loop", 1), 10000);
 }
 
 }  // namespace

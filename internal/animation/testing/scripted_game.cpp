@@ -34,6 +34,16 @@ void TestStore::Set(const std::map<std::string, std::string>& documents, assets:
   ASSERT_TRUE(store_.Set(std::move(more), {}));
 }
 
+AnimationPosition Position(std::string type, int64_t x, int64_t y, int64_t id, bool attach) {
+  AnimationPosition p;
+  p.Type = std::move(type);
+  p.X = x;
+  p.Y = y;
+  p.ID = id;
+  p.Attach = attach;
+  return p;
+}
+
 std::string Layer(const std::string& timelines, int64_t priority) {
   return R"({"priority": )" + std::to_string(priority) + R"(, "timelines": [)" + timelines + "]}";
 }

@@ -68,6 +68,10 @@ class TestStore {
   assets::Store store_{&input_};
 };
 
+// A position of the kind at (x, y) with the id, as the interpreter hands
+// it over.
+AnimationPosition Position(std::string type, int64_t x = 0, int64_t y = 0, int64_t id = 0, bool attach = false);
+
 // A layer of `timelines` (the JSON text of the list's elements) and a
 // document of `layers` and `events` (likewise).
 std::string Layer(const std::string& timelines, int64_t priority = 0);
