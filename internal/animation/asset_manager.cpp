@@ -14,6 +14,15 @@ namespace {
 std::string DocumentPath(std::string_view id) { return "animations/" + std::string(id) + ".json"; }
 std::string ImagePath(std::string_view id) { return "animations/" + std::string(id); }
 
+// Ids are short: compared in place, without a call.
+bool SameID(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 bool SameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
@@ -45,7 +54,7 @@ std::shared_ptr<const tessivo::AnimationData> AssetManager::GetAnimation(std::st
 }
 
 AssetManager::ImageLookup& AssetManager::Lookup(std::string_view id) {
-  if (last_ != nullptr && id == lastID_) return *last_;
+  if (last_ != nullptr && SameID(id, lastID_)) return *last_;
   auto kept = images_.find(id);
   if (kept == images_.end()) kept = images_.emplace(std::string(id), ImageLookup{}).first;
   ImageLookup& lookup = kept->second;
