@@ -30,9 +30,7 @@ void PrefetchRecord(const Animation& a) {
   for (size_t at = 0; at < sizeof(Animation); at += 64) __builtin_prefetch(bytes + at);
 }
 
-bool IsGroundAnimation(const Animation& a) {
-  return a.OriginType == "background" || a.OriginType == "foreground";
-}
+bool IsGroundAnimation(const Animation& a) { return a.OriginType == "background" || a.OriginType == "foreground"; }
 
 void CheckPlayType(std::string_view playType) {
   if (playType == "loop" || playType == "oneshot" || playType == "freeze") return;
@@ -50,9 +48,9 @@ int64_t TruncateToInt(double v) {
 
 void SetTag(tessivo::Animation& animation, const Animation& a) {
   // Held by a shared pointer: each layout copies the tag.
-  animation.SetTag(std::make_shared<const AnimationTag>(
-      AnimationTag{a.OriginID, a.OriginType, a.TargetID, a.TargetType, a.Priority, a.OriginAnchorX, a.OriginAnchorY,
-                   a.TargetAnchorX, a.TargetAnchorY}));
+  animation.SetTag(std::make_shared<const AnimationTag>(AnimationTag{a.OriginID, a.OriginType, a.TargetID, a.TargetType,
+                                                                     a.Priority, a.OriginAnchorX, a.OriginAnchorY,
+                                                                     a.TargetAnchorX, a.TargetAnchorY}));
 }
 
 std::shared_ptr<const AnimationTag> TagOf(const tessivo::Animation& animation) {
@@ -84,8 +82,8 @@ tessivo::AssetInterface& Animations::Assets() { return assets_; }
 
 int64_t Animations::PlayAnimation(GameState& game, int64_t callerEventID, int64_t animationID,
                                   std::string_view animationName, const AnimationPosition& origin,
-                                  const AnimationPosition& target, std::string_view priority,
-                                  std::string_view playType, double speed) {
+                                  const AnimationPosition& target, std::string_view priority, std::string_view playType,
+                                  double speed) {
   auto resolve = [&](const AnimationPosition& p) -> Resolved {
     if (p.Type == "map" || p.Type == "screen") return {{p.X, p.Y}, p.ID};
     if (p.Type == "none") return {{0, 0}, 0};
@@ -114,7 +112,8 @@ int64_t Animations::PlayAnimation(GameState& game, int64_t callerEventID, int64_
   // or a balloon at such a character does nothing.
   if (!from.found || !to.found) return animationID;
   CheckPlayType(playType);
-  auto made = tessivo::Animation::New(*this, animationName, playType, {}, tessivo::NewTarget(to.point.X, to.point.Y), 1);
+  auto made =
+      tessivo::Animation::New(*this, animationName, playType, {}, tessivo::NewTarget(to.point.X, to.point.Y), 1);
   if (!made) {
     gamelog::Printf("animation: %v", made.error());
     return animationID;

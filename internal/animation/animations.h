@@ -82,7 +82,7 @@ struct AnimationPosition {
   // The picture, the character's event (0: the calling event, -1: the
   // player) or the animation.
   int64_t ID = 0;
-  std::string Name;  // the node of "animation_node"
+  std::string Name;     // the node of "animation_node"
   bool Attach = false;  // follow the entity every tick
   // For a "screen" origin: the point's share of the screen's width and
   // height (0 the left or top edge, 1 the right or bottom one).
@@ -167,8 +167,8 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // character not in the room, a document that plays itself inside
   // itself), the text is logged and the id returned is `animationID`.
   int64_t PlayAnimation(GameState& game, int64_t callerEventID, int64_t animationID, std::string_view animationName,
-                        const AnimationPosition& origin, const AnimationPosition& target,
-                        std::string_view priority, std::string_view playType, double speed);
+                        const AnimationPosition& origin, const AnimationPosition& target, std::string_view priority,
+                        std::string_view playType, double speed);
   // False when no animation has the id; else whether the first one with it
   // plays ("loop" always; the others while their time is within their
   // duration: a "freeze" animation stops playing on its last frame).
@@ -180,8 +180,7 @@ class Animations final : public tessivo::AnimationManagerInterface {
   void Scale(int64_t id, double scaleX, double scaleY, int64_t count, std::string_view tweenType);
   void Rotate(int64_t id, double angle, int64_t count, std::string_view tweenType);  // radians
   void Fade(int64_t id, double opacity, int64_t count, std::string_view tweenType);  // 0 to 1
-  void Tint(int64_t id, double red, double green, double blue, double gray, int64_t count,
-            std::string_view tweenType);
+  void Tint(int64_t id, double red, double green, double blue, double gray, int64_t count, std::string_view tweenType);
   void ChangeAnimationSpeed(int64_t id, double speed, int64_t count, std::string_view tweenType);
   // Every animation with the id; all but the ground animations.
   void Remove(int64_t id);
@@ -244,8 +243,7 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // Places the animation and sets its root's properties from its tweens;
   // the game's offset and screen size are asked once per tick.
   void UpdateProperties(Animation& a, GameState& game, Point offset, Size screen);
-  std::optional<Point> AttachablePosition(GameState& game, std::string_view type, int64_t id,
-                                          std::string_view name);
+  std::optional<Point> AttachablePosition(GameState& game, std::string_view type, int64_t id, std::string_view name);
   Animation* FindRecord(int64_t id);
   // Rebuilds the list of the animations that `keep` holds.
   template <class Keep>
@@ -259,9 +257,9 @@ class Animations final : public tessivo::AnimationManagerInterface {
   SoundPlayer& sounds_;
   std::vector<std::unique_ptr<Animation>> animationList_;
   int64_t seqID_ = 0;
-  GameState* gameState_ = nullptr;  // of the last Update
+  GameState* gameState_ = nullptr;                  // of the last Update
   std::unique_ptr<tessivo::Screen> tessivoScreen_;  // made on the first draw
-  std::vector<tessivo::Sprite> passSprites_;  // a pass's list, kept for its capacity
+  std::vector<tessivo::Sprite> passSprites_;        // a pass's list, kept for its capacity
   int64_t emittedLive_ = 0;
   bool emittedCapLogged_ = false;
 };

@@ -32,9 +32,9 @@ std::string Held(const std::string& name, int64_t frames, const std::string& mor
 class LogCapture {
  public:
   LogCapture()
-      : path_(std::filesystem::temp_directory_path() /
-              (std::string("animation_test_") + testing::UnitTest::GetInstance()->current_test_info()->name() +
-               ".log")) {
+      : path_(
+            std::filesystem::temp_directory_path() /
+            (std::string("animation_test_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".log")) {
     EXPECT_TRUE(gamelog::Open(path_.string()).has_value());
   }
   ~LogCapture() {
@@ -67,9 +67,12 @@ class AnimationsTest : public testing::Test {
                             R"({"frameNo": 1, "name": "shake", "args": {"power": 5, "speed": 5, "duration": 60}},
                                {"frameNo": 1, "name": "sound", "args": {"name": "hit", "volume": 80}},
                                {"frameNo": 1, "name": "keyvalue", "args": {"key": "peak", "value": 3}})")},
-        {"spark", Document(Layer(Held("leaf", 9)), R"({"frameNo": 0, "name": "keyvalue", "args": {"key": "k", "value": 7}})")},
-        {"emitter", Document(Layer(Held("source", 30,
-                                        R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "spark", "emitter": true, "speed": 100},
+        {"spark",
+         Document(Layer(Held("leaf", 9)), R"({"frameNo": 0, "name": "keyvalue", "args": {"key": "k", "value": 7}})")},
+        {"emitter",
+         Document(Layer(
+             Held("source", 30,
+                  R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "spark", "emitter": true, "speed": 100},
                                                         {"frameNo": 30, "wait": true}])")))},
         {"self", Document(Layer(Held("t", 4, R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "self"}])")))},
     });
@@ -208,12 +211,13 @@ TEST_F(AnimationsTest, AMissingCharacterLogsAndStartsNothing) {
   EXPECT_FALSE(animations_.IsPlaying(5)) << "the one it would replace is gone too";
   EXPECT_EQ(Play(0, "still", Position("map"), "loop", "top", Position("character", 0, 0, 0), 9), 0);
   EXPECT_EQ(Play(0, "still", Position("map")), 10000) << "no automatic id was taken";
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"animation: EventID=8 does not exist",
-                                                   "animation: EventID=0 does not exist"}));
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{"animation: EventID=8 does not exist", "animation: EventID=0 does not exist"}));
 }
 
 TEST_F(AnimationsTest, UnknownKindsAndPlayTypesStopTheProgram) {
-  EXPECT_EQ(base::PanicMessage([&] { Play(1, "still", Position("room")); }), "animation: entity.Type=room does not exist");
+  EXPECT_EQ(base::PanicMessage([&] { Play(1, "still", Position("room")); }),
+            "animation: entity.Type=room does not exist");
   Play(2, "still", Position("map"));
   EXPECT_EQ(base::PanicMessage([&] { Play(2, "still", Position("map"), "twice"); }),
             "animation: PlayType=twice does not exist");
@@ -358,8 +362,9 @@ TEST_F(AnimationsTest, EmittedAnimationsAreCappedPerManagerAndTheCapLoggedOnce) 
   // 2,560 children a frame, from families below the library's own cap.
   std::string timelines;
   for (int t = 0; t < 64; ++t) {
-    timelines += (t ? "," : "") + Held("e" + std::to_string(t), 30,
-                                       R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "spark", "emitter": true, "speed": 0},
+    timelines += (t ? "," : "") +
+                 Held("e" + std::to_string(t), 30,
+                      R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "spark", "emitter": true, "speed": 0},
                                                        {"frameNo": 30, "wait": true}])");
   }
   files_.Set({{"still", Document(Layer(Held("body", 20)))},

@@ -54,16 +54,14 @@ void Animations::DrawAnimations(veskel::Image& dst, std::string_view priority, i
   });
 }
 
-void Animations::DrawCharacterOriginAnimations(veskel::Image& dst, int64_t eventID, int64_t offsetX,
-                                               int64_t offsetY) {
+void Animations::DrawCharacterOriginAnimations(veskel::Image& dst, int64_t eventID, int64_t offsetX, int64_t offsetY) {
   DrawPass(dst, offsetX, offsetY, [&](const Animation& a) -> std::optional<LayerRange> {
     if (a.OriginType != "character" || a.Priority != "origin" || a.OriginID != eventID) return std::nullopt;
     return LayerRange{0, MaxLayerPriority};
   });
 }
 
-void Animations::DrawPictureOriginAnimations(veskel::Image& dst, int64_t pictureID, int64_t offsetX,
-                                             int64_t offsetY) {
+void Animations::DrawPictureOriginAnimations(veskel::Image& dst, int64_t pictureID, int64_t offsetX, int64_t offsetY) {
   DrawPass(dst, offsetX, offsetY, [&](const Animation& a) -> std::optional<LayerRange> {
     if (a.OriginType != "picture" || a.Priority != "origin" || a.OriginID != pictureID) return std::nullopt;
     return LayerRange{0, MaxLayerPriority};

@@ -63,7 +63,8 @@ class PassesTest : public testing::Test {
 };
 
 TEST_F(PassesTest, SpritesOfOnePassInterleaveByPriorityThenListOrder) {
-  Files({{"red1", Document(Cell("red", 1))}, {"blue1", Document(Cell("blue", 1))}, {"blue2", Document(Cell("blue", 2))}});
+  Files(
+      {{"red1", Document(Cell("red", 1))}, {"blue1", Document(Cell("blue", 1))}, {"blue2", Document(Cell("blue", 2))}});
   Play(1, "blue2", Position("map", 1, 1));
   Play(2, "red1", Position("map", 1, 1));
   Play(3, "blue1", Position("map", 4, 4));

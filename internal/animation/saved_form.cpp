@@ -55,18 +55,18 @@ struct SavedAnimation {
     using S = SavedAnimation;
     constexpr FreshTween fresh;
     return easymsgpack::Record<S>(
-               "Animation", Field("id", &S::ID), Field("originType", &S::OriginType),
-               Field("originId", &S::OriginID), Field("originName", &S::OriginName),
-               Field("originAnchorX", &S::OriginAnchorX), Field("originAnchorY", &S::OriginAnchorY),
-               Field("originAttach", &S::OriginAttach), Field("targetType", &S::TargetType),
-               Field("targetId", &S::TargetID), Field("targetName", &S::TargetName),
-               Field("targetAnchorX", &S::TargetAnchorX), Field("targetAnchorY", &S::TargetAnchorY),
-               Field("targetAttach", &S::TargetAttach), Field("prioirty", &S::Priority),
-               Field("animationId", &S::AnimationID), Field("time", &S::Time), Field("ax", &S::AX, fresh),
-               Field("ay", &S::AY, fresh), Field("scaleX", &S::ScaleX, fresh), Field("scaleY", &S::ScaleY, fresh),
-               Field("angle", &S::Angle, fresh), Field("opacity", &S::Opacity, fresh), Field("tint", &S::Tint),
-               Field("speed", &S::Speed, fresh), Field("x", &S::X), Field("y", &S::Y),
-               Field("targetX", &S::TargetX), Field("targetY", &S::TargetY), Field("playType", &S::PlayType))
+               "Animation", Field("id", &S::ID), Field("originType", &S::OriginType), Field("originId", &S::OriginID),
+               Field("originName", &S::OriginName), Field("originAnchorX", &S::OriginAnchorX),
+               Field("originAnchorY", &S::OriginAnchorY), Field("originAttach", &S::OriginAttach),
+               Field("targetType", &S::TargetType), Field("targetId", &S::TargetID),
+               Field("targetName", &S::TargetName), Field("targetAnchorX", &S::TargetAnchorX),
+               Field("targetAnchorY", &S::TargetAnchorY), Field("targetAttach", &S::TargetAttach),
+               Field("prioirty", &S::Priority), Field("animationId", &S::AnimationID), Field("time", &S::Time),
+               Field("ax", &S::AX, fresh), Field("ay", &S::AY, fresh), Field("scaleX", &S::ScaleX, fresh),
+               Field("scaleY", &S::ScaleY, fresh), Field("angle", &S::Angle, fresh),
+               Field("opacity", &S::Opacity, fresh), Field("tint", &S::Tint), Field("speed", &S::Speed, fresh),
+               Field("x", &S::X), Field("y", &S::Y), Field("targetX", &S::TargetX), Field("targetY", &S::TargetY),
+               Field("playType", &S::PlayType))
         .StrictKeys("animation: %s.DecodeMsgpack failed: invalid key: %s")
         .ReadFailures("animation: %s.DecodeMsgpack failed: %w");
   }

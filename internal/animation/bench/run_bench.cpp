@@ -73,10 +73,9 @@ class Scene {
  public:
   Scene() {
     assets::Archive images;
-    images["images/animations/cell_16_16_loop.png"] =
-        assets::EncodeTestPNG(64, 16, [](int64_t x, int64_t y) {
-          return veskel::RGBA{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 16), 128, 255};
-        });
+    images["images/animations/cell_16_16_loop.png"] = assets::EncodeTestPNG(64, 16, [](int64_t x, int64_t y) {
+      return veskel::RGBA{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 16), 128, 255};
+    });
     files_.Set({{"busy", tessivo::BusyDocument()}}, std::move(images));
     animations_.Update(game_);
     animation::AnimationPosition origin;
@@ -175,12 +174,16 @@ class BenchGame final : public veskel::Game {
       library_ = std::make_unique<LibraryScene>();
     }
     switch (c) {
-      case Case::kManager: scene_->ManagerFrame(screen, &last_); break;
+      case Case::kManager:
+        scene_->ManagerFrame(screen, &last_);
+        break;
       case Case::kFloor:
         if (scene_->floorSprites() == 0) scene_->TakeFloor();
         scene_->FloorFrame(screen, &last_);
         break;
-      case Case::kLibrary: library_->Frame(screen, &last_); break;
+      case Case::kLibrary:
+        library_->Frame(screen, &last_);
+        break;
     }
   }
   std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {1280, 720}; }
