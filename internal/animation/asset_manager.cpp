@@ -23,10 +23,6 @@ bool SameID(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool SameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
-}
-
 tessivo::ImageInfo CellLayout(const veskel::Image& image, const std::optional<assets::SizeAndRepeatInfo>& size) {
   const auto [width, height] = image.Size();
   if (!size || size->SizeW <= 0 || size->SizeH <= 0) return {width, height, 1, 1, tessivo::kRepeatTypePingPong};
@@ -41,12 +37,12 @@ AssetManager::~AssetManager() = default;
 
 std::shared_ptr<const tessivo::AnimationData> AssetManager::GetAnimation(std::string_view id) {
   const std::string path = DocumentPath(id);
-  const assets::Bytes& bytes = store_.GetResource(path);
+  const assets::FileBytes& bytes = store_.GetResource(path);
   auto kept = documents_.find(id);
-  if (kept != documents_.end() && SameBytes(kept->second.bytes, bytes)) return kept->second.data;
+  if (kept != documents_.end() && kept->second.bytes == bytes) return kept->second.data;
   base::Result<tessivo::AnimationData> read =
-      tessivo::ReadAnimation(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (!read) base::Fatalf("error=%s len=%d", read.error().Message(), static_cast<int64_t>(bytes.size()));
+      tessivo::ReadAnimation(bytes.Chars());
+  if (!read) base::Fatalf("error=%s len=%d", read.error().Message(), static_cast<int64_t>(bytes.Size()));
   auto data = std::make_shared<const tessivo::AnimationData>(std::move(*read));
   if (kept == documents_.end()) kept = documents_.emplace(std::string(id), Document{}).first;
   kept->second = Document{bytes, data};

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "internal/load/file_bytes.h"
 #include "tessivo/screen.h"
 #include "tessivo/tree.h"
 
@@ -64,7 +65,7 @@ class AssetManager final : public tessivo::AssetInterface, public tessivo::Veske
 
  private:
   struct Document {
-    std::vector<uint8_t> bytes;  // what it was parsed from
+    load::FileBytes bytes;  // what it was parsed from (a share of the archive)
     std::shared_ptr<const tessivo::AnimationData> data;
   };
   struct ImageLookup {
