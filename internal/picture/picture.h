@@ -52,7 +52,7 @@ class Writer;
 }  // namespace easymsgpack
 
 namespace messagesyntax {
-class GameStateValues;
+struct GameStateValues;
 }  // namespace messagesyntax
 
 namespace shader {
@@ -109,7 +109,7 @@ class TypedText {
   virtual ~TypedText() = default;
   // Reads the text in the current language and expands its escapes with
   // the values.
-  virtual void SetContent(const data::Game& game, messagesyntax::GameStateValues& values) = 0;
+  virtual void SetContent(const data::Game& game, const messagesyntax::GameStateValues& values) = 0;
   // One tick of typing and of the player's input.
   virtual void Update() = 0;
   // The part typed so far at pixel (x, y), at the text scale and alignment,
@@ -211,7 +211,7 @@ class Pictures {
   // sound, its talking animations started; the escapes' values are read
   // now through `values` and kept.
   base::Result<> AddText(int64_t id, const Placement& placement, const TextOptions& text,
-                         messagesyntax::GameStateValues& values, const data::Game& game);
+                         const messagesyntax::GameStateValues& values, const data::Game& game);
 
   // Tweens over `count` ticks, each from where the picture is now.
   base::Result<> Move(int64_t id, int64_t x, int64_t y, int64_t count, std::string_view tweenType);
@@ -228,7 +228,7 @@ class Pictures {
   // Another text, typed anew with a new snapshot of the values. An image
   // picture refuses it.
   base::Result<> ChangeText(int64_t id, const data::UUID& textID, int64_t interpreterID,
-                            messagesyntax::GameStateValues& values, const data::Game& game);
+                            const messagesyntax::GameStateValues& values, const data::Game& game);
 
   // Empties the slot; the removed picture's speakers end their talking
   // animations.
@@ -246,7 +246,7 @@ class Pictures {
   // a new interface language load at once, texts render again), tweens,
   // frame strips, text rendering, shaders, typing. The first error ends the
   // tick.
-  base::Result<> Update(messagesyntax::GameStateValues& values, const data::Game& game);
+  base::Result<> Update(const messagesyntax::GameStateValues& values, const data::Game& game);
 
   // Draws the pictures of one layer in the order of their z (equal z by
   // id), each followed by the animations at its origin. offsetX and

@@ -89,7 +89,7 @@ base::Result<> Pictures::Add(int64_t id, const Placement& placement, const Image
 }
 
 base::Result<> Pictures::AddText(int64_t id, const Placement& placement, const TextOptions& text,
-                                 messagesyntax::GameStateValues& values, const data::Game& game) {
+                                 const messagesyntax::GameStateValues& values, const data::Game& game) {
   if (base::Result<Picture*> slot = Slot("AddText", id); !slot) return base::Fail(slot.error());
   std::shared_ptr<Picture> p = NewPicture(placement, 0);
   p->Priority = LayerText;
@@ -173,7 +173,7 @@ base::Result<> Pictures::ChangeImage(int64_t id, std::string_view imageName) {
 }
 
 base::Result<> Pictures::ChangeText(int64_t id, const data::UUID& textID, int64_t interpreterID,
-                                    messagesyntax::GameStateValues& values, const data::Game& game) {
+                                    const messagesyntax::GameStateValues& values, const data::Game& game) {
   base::Result<Picture*> slot = Slot("ChangeText", id);
   if (!slot) return base::Fail(slot.error());
   Picture* p = *slot;
@@ -217,7 +217,7 @@ base::Result<> Pictures::StopAnimation(int64_t id) {
   return {};
 }
 
-base::Result<> Pictures::Update(messagesyntax::GameStateValues& values, const data::Game& game) {
+base::Result<> Pictures::Update(const messagesyntax::GameStateValues& values, const data::Game& game) {
   const languagetag::Language& current = lang::Get();
   const bool languageChanged = lang_ && *lang_ != current;
   lang_ = current;

@@ -19,6 +19,7 @@
 #include "internal/picture/testing/typed_texts.h"
 #include "internal/picture/tinted_copies.h"
 #include "internal/shader/shader.h"
+#include "internal/world/world.h"
 #include "veskel/glframe/glframe.h"
 #include "veskel/image.h"
 
@@ -27,13 +28,15 @@ namespace {
 constexpr int Pictures = 100;
 constexpr int64_t TweenTicks = 30;
 
-class NoValues final : public messagesyntax::GameStateValues {
+// The game's values and variables, all 0 (the nil text id, the empty text).
+class NoValues final : public world::Values, public world::InterpreterVariables {
  public:
-  data::UUID ArgLocalizedStringVariableValue(int64_t, int64_t) override { return {}; }
-  int64_t ArgNumberVariableValue(int64_t, int64_t) override { return 0; }
+  base::Result<int64_t> VariableValue(int64_t) override { return 0; }
   data::UUID ItemValueString(int64_t) override { return {}; }
-  int64_t LocalNumberVariableValue(int64_t, int64_t) override { return 0; }
-  int64_t VariableValue(int64_t) override { return 0; }
+  base::Result<int64_t> ArgNumberVariableValue(int64_t, int64_t) override { return 0; }
+  base::Result<std::string> ArgStringVariableValue(int64_t, int64_t) override { return std::string(); }
+  base::Result<data::UUID> ArgLocalizedStringVariableValue(int64_t, int64_t) override { return data::UUID(); }
+  base::Result<int64_t> LocalNumberVariableValue(int64_t, int64_t) override { return 0; }
 };
 
 class NoAnimations final : public picture::PictureAnimationDrawer {
@@ -105,7 +108,7 @@ void BM_PicturesMoveScaleFade(benchmark::State& state) {
         (void)pictures.Fade(id, phase > 0 ? 0.3 : 1, TweenTicks, "easeOut");
       }
     }
-    (void)pictures.Update(values, game);
+    (void)pictures.Update({values, values}, game);
     screen->Clear();
     pictures.DrawPictures(animations, *screen, 0, 0, "top");
   });

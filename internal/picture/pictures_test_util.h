@@ -25,6 +25,7 @@
 #include "internal/picture/testing/typed_texts.h"
 #include "internal/picture/tinted_copies.h"
 #include "internal/shader/shader.h"
+#include "internal/world/world.h"
 #include "veskel/glframe/glframe.h"
 #include "veskel/image.h"
 
@@ -46,19 +47,38 @@ func Fragment(position vec4, texCoord vec2, color vec4) vec4 {
 )";
 
 // The live values of the game, with a count of the reads of each variable.
-class LiveValues final : public messagesyntax::GameStateValues {
+// A variable id or index from Limit up is refused, as the game's tables
+// refuse ids outside them; others absent from a map read 0 (the nil text id,
+// the empty text). Passed where message-text values are asked for.
+class LiveValues final : public world::Values, public world::InterpreterVariables {
  public:
-  data::UUID ArgLocalizedStringVariableValue(int64_t, int64_t index) override { return argTexts[index]; }
-  int64_t ArgNumberVariableValue(int64_t, int64_t index) override { return args[index]; }
-  data::UUID ItemValueString(int64_t item) override { return items[item]; }
-  int64_t LocalNumberVariableValue(int64_t, int64_t index) override { return locals[index]; }
-  int64_t VariableValue(int64_t index) override {
+  static constexpr int64_t Limit = 1000;
+
+  base::Result<int64_t> VariableValue(int64_t index) override {
+    if (index >= Limit) return base::Fail("live: variable %d", index);
     ++reads[index];
     return variables[index];
   }
+  data::UUID ItemValueString(int64_t item) override { return items[item]; }
+  base::Result<int64_t> ArgNumberVariableValue(int64_t, int64_t index) override { return Read(args, index); }
+  base::Result<std::string> ArgStringVariableValue(int64_t, int64_t index) override { return Read(argStrings, index); }
+  base::Result<data::UUID> ArgLocalizedStringVariableValue(int64_t, int64_t index) override {
+    return Read(argTexts, index);
+  }
+  base::Result<int64_t> LocalNumberVariableValue(int64_t, int64_t index) override { return Read(locals, index); }
+
+  operator messagesyntax::GameStateValues() { return {*this, *this}; }
 
   std::map<int64_t, int64_t> variables, args, locals, reads;
+  std::map<int64_t, std::string> argStrings;
   std::map<int64_t, data::UUID> argTexts, items;
+
+ private:
+  template <class T>
+  static base::Result<T> Read(std::map<int64_t, T>& values, int64_t index) {
+    if (index >= Limit) return base::Fail("live: interpreter variable %d", index);
+    return values[index];
+  }
 };
 
 // Records the pictures whose origin animations were drawn, in order.

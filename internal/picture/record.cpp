@@ -114,7 +114,7 @@ void Picture::ProgressFrame(Context& context, int64_t multiplier) {
   }
 }
 
-base::Result<> Picture::Update(Context& context, messagesyntax::GameStateValues& values, const data::Game& game) {
+base::Result<> Picture::Update(Context& context, const messagesyntax::GameStateValues& values, const data::Game& game) {
   for (interpolation::I* value : {&X, &Y, &ScaleX, &ScaleY, &Angle, &Opacity}) value->Update();
   Tint.Update();
   ProgressFrame(context, 1);

@@ -118,7 +118,7 @@ struct Picture : PictureState {
   void ProgressFrame(Context& context, int64_t multiplier);
 
   // One tick (the language check excluded).
-  base::Result<> Update(Context& context, messagesyntax::GameStateValues& values, const data::Game& game);
+  base::Result<> Update(Context& context, const messagesyntax::GameStateValues& values, const data::Game& game);
   // Draws with the layer's offsets in map pixels.
   void Draw(Context& context, veskel::Image& screen, int64_t offsetX, int64_t offsetY);
   // Whether the pointer at (x, y) in map pixels is inside the frame.
@@ -126,9 +126,9 @@ struct Picture : PictureState {
 
   // Text pictures (text.cpp): renders the text with a new snapshot, the
   // style's typing and talking animations.
-  base::Result<> CreateTextImage(Context& context, int64_t interpreterID, messagesyntax::GameStateValues& values,
+  base::Result<> CreateTextImage(Context& context, int64_t interpreterID, const messagesyntax::GameStateValues& values,
                                  const data::Game& game);
-  base::Result<> SetImageFromText(Context& context, int64_t interpreterID, messagesyntax::GameStateValues& values,
+  base::Result<> SetImageFromText(Context& context, int64_t interpreterID, const messagesyntax::GameStateValues& values,
                                   const data::Game& game, bool keepSnapshot, bool useTypingEffect);
   // The typing's tick; a fully shown text ends the talking animations whose
   // finish trigger is "message".

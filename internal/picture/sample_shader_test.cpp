@@ -34,7 +34,7 @@ class SampleShaderTest : public PicturesTest {
     const std::string archive = base::ReadTestFile(std::string(PICTURE_SAMPLE_GAME_DIR) + "/assets.msgpack");
     ASSERT_FALSE(archive.empty());
     load::LoadedData loaded;
-    ASSERT_TRUE(load::ParseAssets(archive, &loaded));
+    ASSERT_TRUE(load::ParseAssets(load::Bytes(archive.begin(), archive.end()), &loaded));
     ASSERT_TRUE(store_.Set(std::move(loaded.Assets), loaded.AssetsMetadata));
   }
 };

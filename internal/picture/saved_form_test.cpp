@@ -2,13 +2,18 @@
 // bytes python3-msgpack packs (testdata/saved_forms.py).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/messagesyntax/messagesyntax.h"
 #include "internal/picture/picture.h"
 #include "internal/picture/pictures_test_util.h"
 #include "internal/picture/snapshot.h"
 
 namespace picture {
 namespace {
-
 
 class SavedFormTest : public PicturesTest {
  protected:
@@ -114,16 +119,20 @@ TEST_F(SavedFormTest, ASnapshotAsksTheLiveValuesOnceAndOnlyOfItsOwnInterpreter) 
   LiveValues live;
   live.variables = {{3, 30}};
   live.args = {{1, 11}};
+  live.argStrings = {{2, "two"}};
   live.items = {{5, TextIDOf(8)}};
   GameStateValuesSnapshot snapshot;
-  snapshot.SetOriginal(&live, 7);
+  const messagesyntax::GameStateValues original = live;
+  snapshot.SetOriginal(&original, 7);
   EXPECT_EQ(snapshot.VariableValue(3), 30);
   EXPECT_EQ(snapshot.ArgNumberVariableValue(7, 1), 11);
   EXPECT_EQ(snapshot.ItemValueString(5), TextIDOf(8));
   live.variables[3] = 31;
   live.items[5] = TextIDOf(9);
+  live.argStrings[2] = "deux";
   EXPECT_EQ(snapshot.VariableValue(3), 30);
   EXPECT_EQ(snapshot.ItemValueString(5), TextIDOf(9)) << "item names are never captured";
+  EXPECT_EQ(snapshot.ArgStringVariableValue(7, 2), "deux") << "text arguments are never captured";
   EXPECT_EQ(live.reads[3], 1);
   EXPECT_EQ(snapshot.Captured().GlobalNumbers, (std::map<int64_t, int64_t>{{3, 30}}));
   EXPECT_FALSE(snapshot.Captured().LocalNumbers);
@@ -133,6 +142,45 @@ TEST_F(SavedFormTest, ASnapshotAsksTheLiveValuesOnceAndOnlyOfItsOwnInterpreter) 
             "picture: unexpected interpreter ID at LocalNumberVariableValue");
   EXPECT_EQ(base::PanicMessage([&] { (void)snapshot.ArgLocalizedStringVariableValue(1, 1); }),
             "picture: unexpected interpreter ID at ArgLocalizedStringVariableValue");
+  EXPECT_EQ(base::PanicMessage([&] { (void)snapshot.ArgStringVariableValue(1, 1); }),
+            "picture: unexpected interpreter ID at ArgStringVariableValue");
+}
+
+TEST_F(SavedFormTest, ASnapshotPassesOnWhatTheLiveValuesRefuseAndCapturesNothingOfIt) {
+  LiveValues live;
+  GameStateValuesSnapshot snapshot;
+  const messagesyntax::GameStateValues original = live;
+  snapshot.SetOriginal(&original, 7);
+  const int64_t refused = LiveValues::Limit;
+  struct Case {
+    std::string_view name;
+    std::function<base::Result<>()> read;
+    std::string want;
+  };
+  const auto failure = [](auto result) -> base::Result<> {
+    if (result) return {};
+    return std::unexpected(result.error());
+  };
+  const std::vector<Case> cases = {
+      {"variable", [&] { return failure(snapshot.VariableValue(refused)); }, "live: variable 1000"},
+      {"argument", [&] { return failure(snapshot.ArgNumberVariableValue(7, refused)); },
+       "live: interpreter variable 1000"},
+      {"text argument", [&] { return failure(snapshot.ArgStringVariableValue(7, refused)); },
+       "live: interpreter variable 1000"},
+      {"text id argument", [&] { return failure(snapshot.ArgLocalizedStringVariableValue(7, refused)); },
+       "live: interpreter variable 1000"},
+      {"local", [&] { return failure(snapshot.LocalNumberVariableValue(7, refused)); },
+       "live: interpreter variable 1000"},
+  };
+  for (const Case& c : cases) {
+    base::Result<> read = c.read();
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.error().Message(), c.want) << c.name;
+  }
+  EXPECT_EQ(snapshot.Captured(), GameStateValuesSnapshot::Saved{}) << "nothing refused is kept";
+  // A value the live values answer later is captured then.
+  EXPECT_EQ(snapshot.VariableValue(4), 0);
+  EXPECT_EQ(snapshot.Captured().GlobalNumbers, (std::map<int64_t, int64_t>{{4, 0}}));
 }
 
 }  // namespace

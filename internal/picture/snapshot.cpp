@@ -2,21 +2,29 @@
 
 #include "base/fatal.h"
 #include "internal/easymsgpack/codec.h"
+#include "internal/messagesyntax/messagesyntax.h"
 
 namespace picture {
 namespace {
 
-// The captured value of index, or the live one, captured now.
+// The captured value of index, or the live one, captured now; a live
+// value refused is not captured, and its error is the answer.
 template <class T, class Ask>
-T Capture(std::optional<std::map<int64_t, T>>& captured, int64_t index, Ask ask) {
+base::Result<T> Capture(std::optional<std::map<int64_t, T>>& captured, int64_t index, Ask ask) {
   if (captured) {
     if (auto it = captured->find(index); it != captured->end()) return it->second;
-  } else {
-    captured.emplace();
   }
-  const T value = ask();
-  captured->emplace(index, value);
+  base::Result<T> value = ask();
+  if (!value) return value;
+  if (!captured) captured.emplace();
+  captured->emplace(index, *value);
   return value;
+}
+
+// An interpreter id other than the snapshot's stops the program, naming
+// the operation.
+void CheckInterpreter(int64_t asked, int64_t own, std::string_view operation) {
+  if (asked != own) base::Fatalf("picture: unexpected interpreter ID at %s", operation);
 }
 
 // A captured map as its saved form writes it: an empty map for none, the
@@ -72,32 +80,50 @@ constexpr auto MsgpackFields(easymsgpack::RecordTag<GameStateValuesSnapshot::Sav
       .ReadFailures("picture: %s.DecodeMsgpack failed: %w");
 }
 
-messagesyntax::GameStateValues& GameStateValuesSnapshot::Original() const {
-  if (original_ == nullptr) base::Fatal("picture: a value not captured is read outside of a rendering");
-  return *original_;
+void GameStateValuesSnapshot::SetOriginal(const messagesyntax::GameStateValues* original, int64_t interpreterID) {
+  values_ = original ? &original->Values : nullptr;
+  interpreters_ = original ? &original->Interpreters : nullptr;
+  interpreterID_ = interpreterID;
 }
 
-data::UUID GameStateValuesSnapshot::ArgLocalizedStringVariableValue(int64_t interpreterID, int64_t index) {
-  if (interpreterID != interpreterID_)
-    base::Fatal("picture: unexpected interpreter ID at ArgLocalizedStringVariableValue");
+world::Values& GameStateValuesSnapshot::OriginalValues() const {
+  if (values_ == nullptr) base::Fatal("picture: a value not captured is read outside of a rendering");
+  return *values_;
+}
+
+world::InterpreterVariables& GameStateValuesSnapshot::OriginalInterpreters() const {
+  if (interpreters_ == nullptr) base::Fatal("picture: a value not captured is read outside of a rendering");
+  return *interpreters_;
+}
+
+base::Result<int64_t> GameStateValuesSnapshot::VariableValue(int64_t index) {
+  return Capture(s_.GlobalNumbers, index, [&] { return OriginalValues().VariableValue(index); });
+}
+
+data::UUID GameStateValuesSnapshot::ItemValueString(int64_t itemID) { return OriginalValues().ItemValueString(itemID); }
+
+base::Result<int64_t> GameStateValuesSnapshot::ArgNumberVariableValue(int64_t interpreterID, int64_t index) {
+  CheckInterpreter(interpreterID, interpreterID_, "ArgNumberVariableValue");
+  return Capture(s_.ArgNumbers, index,
+                 [&] { return OriginalInterpreters().ArgNumberVariableValue(interpreterID, index); });
+}
+
+base::Result<std::string> GameStateValuesSnapshot::ArgStringVariableValue(int64_t interpreterID, int64_t index) {
+  CheckInterpreter(interpreterID, interpreterID_, "ArgStringVariableValue");
+  return OriginalInterpreters().ArgStringVariableValue(interpreterID, index);
+}
+
+base::Result<data::UUID> GameStateValuesSnapshot::ArgLocalizedStringVariableValue(int64_t interpreterID,
+                                                                                  int64_t index) {
+  CheckInterpreter(interpreterID, interpreterID_, "ArgLocalizedStringVariableValue");
   return Capture(s_.ArgLocalizedStrings, index,
-                 [&] { return Original().ArgLocalizedStringVariableValue(interpreterID, index); });
+                 [&] { return OriginalInterpreters().ArgLocalizedStringVariableValue(interpreterID, index); });
 }
 
-int64_t GameStateValuesSnapshot::ArgNumberVariableValue(int64_t interpreterID, int64_t index) {
-  if (interpreterID != interpreterID_) base::Fatal("picture: unexpected interpreter ID at ArgNumberVariableValue");
-  return Capture(s_.ArgNumbers, index, [&] { return Original().ArgNumberVariableValue(interpreterID, index); });
-}
-
-data::UUID GameStateValuesSnapshot::ItemValueString(int64_t itemID) { return Original().ItemValueString(itemID); }
-
-int64_t GameStateValuesSnapshot::LocalNumberVariableValue(int64_t interpreterID, int64_t index) {
-  if (interpreterID != interpreterID_) base::Fatal("picture: unexpected interpreter ID at LocalNumberVariableValue");
-  return Capture(s_.LocalNumbers, index, [&] { return Original().LocalNumberVariableValue(interpreterID, index); });
-}
-
-int64_t GameStateValuesSnapshot::VariableValue(int64_t index) {
-  return Capture(s_.GlobalNumbers, index, [&] { return Original().VariableValue(index); });
+base::Result<int64_t> GameStateValuesSnapshot::LocalNumberVariableValue(int64_t interpreterID, int64_t index) {
+  CheckInterpreter(interpreterID, interpreterID_, "LocalNumberVariableValue");
+  return Capture(s_.LocalNumbers, index,
+                 [&] { return OriginalInterpreters().LocalNumberVariableValue(interpreterID, index); });
 }
 
 base::Result<> GameStateValuesSnapshot::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -108,8 +134,7 @@ base::Result<> GameStateValuesSnapshot::DecodeMsgpack(easymsgpack::Reader& reade
   Saved read;
   if (base::Result<> result = easymsgpack::ReadStaged(reader, read, Saved{}); !result) return result;
   s_ = std::move(read);
-  original_ = nullptr;
-  interpreterID_ = 0;
+  SetOriginal(nullptr, 0);
   return {};
 }
 

@@ -1,6 +1,7 @@
 // Text pictures: rendering a text through its typed reveal with a snapshot
 // of the values, the talking animations of its speakers.
 #include "internal/data/project.h"
+#include "internal/messagesyntax/messagesyntax.h"
 #include "internal/picture/record.h"
 #include "veskel/image.h"
 
@@ -15,15 +16,15 @@ const std::shared_ptr<veskel::Image>& EmptyTextImage(Context& context) {
 
 }  // namespace
 
-base::Result<> Picture::CreateTextImage(Context& context, int64_t interpreterID, messagesyntax::GameStateValues& values,
-                                        const data::Game& game) {
+base::Result<> Picture::CreateTextImage(Context& context, int64_t interpreterID,
+                                        const messagesyntax::GameStateValues& values, const data::Game& game) {
   if (!IsText()) return base::Fail("pictures: the picture must be text but not");
   if (Image) base::Fatal("pictures: p.image must be nil but not");
   return SetImageFromText(context, interpreterID, values, game, false, true);
 }
 
 base::Result<> Picture::SetImageFromText(Context& context, int64_t interpreterID,
-                                         messagesyntax::GameStateValues& values, const data::Game& game,
+                                         const messagesyntax::GameStateValues& values, const data::Game& game,
                                          bool keepSnapshot, bool useTypingEffect) {
   if (!keepSnapshot || !Snapshot) Snapshot = std::make_unique<GameStateValuesSnapshot>();
   Snapshot->SetOriginal(&values, interpreterID);
@@ -35,7 +36,7 @@ base::Result<> Picture::SetImageFromText(Context& context, int64_t interpreterID
   }
   Typing = context.Texts.New(TextID, delay, sound, interpreterID, ControlledByInput);
   // The escapes are expanded here, once: their values are captured now.
-  Typing->SetContent(game, *Snapshot);
+  Typing->SetContent(game, {*Snapshot, *Snapshot});
   Snapshot->SetOriginal(nullptr, interpreterID);
   const auto [w, h] = Typing->Size();
   Image = w != 0 && h != 0 ? veskel::NewImage(3 * w, 3 * h) : EmptyTextImage(context);

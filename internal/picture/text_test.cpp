@@ -115,6 +115,17 @@ TEST_F(TextTest, TheSnapshotKeepsTheFirstValuesAcrossLanguageChangesAndSaves) {
   EXPECT_EQ(LastText(), "Var 8 9");
 }
 
+TEST_F(TextTest, AValueTheGameRefusesShowsAsAnErrorAndIsNotKept) {
+  veskel::glframe::Frame frame;
+  SetTexts({{4, "\\v[1000] \\v[5]", ""}});
+  ASSERT_TRUE(AddText(1, Text(4)));
+  EXPECT_EQ(LastText(), "(error:\\v[1000]) 3");
+  values_.variables[5] = 8;
+  std::unique_ptr<Pictures> read = SavedAndRead();
+  ASSERT_TRUE(read->Update(values_, game_));
+  EXPECT_EQ(LastText(), "(error:\\v[1000]) 3") << "read back with what was captured";
+}
+
 TEST_F(TextTest, TheStylesTypingAppliesToTheFirstRenderingOnly) {
   veskel::glframe::Frame frame;
   auto style = std::make_shared<data::MessageStyle>();

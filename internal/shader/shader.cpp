@@ -34,9 +34,7 @@ std::string SourcePath(std::string_view name) { return assets::JoinPath(SourceFo
 base::Result<std::shared_ptr<veskel::Shader>> Shaders::Get(std::string_view name) {
   if (auto it = compiled_.find(name); it != compiled_.end()) return it->second;
   const std::string path = SourcePath(name);
-  const assets::Bytes& source = store_->GetResource(path);
-  base::Result<std::shared_ptr<veskel::Shader>> compiled =
-      veskel::NewShader(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
+  base::Result<std::shared_ptr<veskel::Shader>> compiled = veskel::NewShader(store_->GetResource(path).Chars());
   if (!compiled) return base::Fail("shader: %s does not compile: %w", path, compiled.error());
   compiled_.emplace(std::string(name), *compiled);
   return *compiled;

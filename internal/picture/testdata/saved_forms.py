@@ -22,8 +22,8 @@ import sys
 
 import msgpack
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tools"))
-import msgpack_fixtures  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tools/pymsgpack"))
+import packed_files  # noqa: E402
 
 
 class Raw:
@@ -173,7 +173,7 @@ def main():
     # The hand-packed parts mean what python3-msgpack reads.
     forms = msgpack.unpackb(content["written.msgpack"], raw=False, strict_map_key=False)
     assert forms["pictures"][3]["gameStateValuesSnapshot"]["localNumbers"] == {1: -5}
-    msgpack_fixtures.main(content)
+    packed_files.main(content)
 
 
 if __name__ == "__main__":

@@ -8,10 +8,10 @@
 
 namespace picture::testing {
 
-void ScriptedTypedText::SetContent(const data::Game& game, messagesyntax::GameStateValues& values) {
+void ScriptedTypedText::SetContent(const data::Game& game, const messagesyntax::GameStateValues& values) {
   ++setContents_;
   const std::string raw = game.Texts ? std::string(game.Texts->Get(lang::Get(), textID_)) : std::string();
-  text_ = messagesyntax::NewParser(values, game, interpreterID_).ParseMessageSyntax(font::ToValidContent(raw)).text;
+  text_ = messagesyntax::NewParser(values, game, interpreterID_).ParseMessageSyntax(font::ToValidContent(raw)).Text;
 }
 
 void ScriptedTypedText::Draw(veskel::Image& dst, int64_t x, int64_t y, double scale, std::string_view align,

@@ -25,7 +25,7 @@ class ScriptedTypedText final : public TypedText {
   ScriptedTypedText(int64_t delay, bool controlledByInput, const data::UUID& textID, int64_t interpreterID)
       : delay_(delay), controlledByInput_(controlledByInput), textID_(textID), interpreterID_(interpreterID) {}
 
-  void SetContent(const data::Game& game, messagesyntax::GameStateValues& values) override;
+  void SetContent(const data::Game& game, const messagesyntax::GameStateValues& values) override;
   void Update() override { ++updates_; }
   void Draw(veskel::Image& dst, int64_t x, int64_t y, double scale, std::string_view align,
             veskel::RGBA64 color) const override;

@@ -15,8 +15,8 @@ import sys
 
 import msgpack
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tools"))
-import msgpack_fixtures  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tools/pymsgpack"))
+import packed_files  # noqa: E402
 
 
 def written():
@@ -43,7 +43,7 @@ def files():
 
 
 def main():
-    msgpack_fixtures.main(files())
+    packed_files.main(files())
 
 
 if __name__ == "__main__":
