@@ -67,10 +67,11 @@ class Move {
   std::unique_ptr<InterpreterStart> sub_;
 };
 
-// One step of an interpreter at the command under its cursor: the scene
+// A step of an interpreter at the command under its cursor: the scene
 // manager and the game, who runs (Caller), values in the interpreter's
 // context (its own argument and local variables answered from its record),
-// and the fields of the waits.
+// and the fields of the waits. One serves every step of an interpreter's
+// tick.
 class Step {
  public:
   Step(Interpreter& self, SceneManager& manager, Services& game);

@@ -231,21 +231,16 @@ constexpr bool CoversEveryCommand() {
 }
 static_assert(CoversEveryCommand(), "every command needs one row in the command table");
 
-constexpr auto RowsByNumber = [] {
-  std::array<const CommandRow*, data::kCommandNameLimit> byNumber{};
-  for (const CommandRow& row : Rows) byNumber[static_cast<size_t>(row.Number)] = &row;
-  return byNumber;
-}();
-
 }  // namespace
 
 base::Result<Move> command::NotBuiltYet(Step&, const data::Command& command) {
   return base::Fail("gamestate: the %s command is not built yet", data::CommandNameText(command.Name));
 }
 
-const CommandRow* FindCommand(int number) {
-  if (number < 0 || number >= data::kCommandNameLimit) return nullptr;
-  return RowsByNumber[static_cast<size_t>(number)];
-}
+constexpr std::array<const CommandRow*, data::kCommandNameLimit> CommandRowsByNumber = [] {
+  std::array<const CommandRow*, data::kCommandNameLimit> byNumber{};
+  for (const CommandRow& row : Rows) byNumber[static_cast<size_t>(row.Number)] = &row;
+  return byNumber;
+}();
 
 }  // namespace gamestate

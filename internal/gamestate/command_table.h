@@ -8,6 +8,7 @@
 // "not built yet", never nothing.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "base/error.h"
@@ -25,8 +26,14 @@ struct CommandRow {
   bool KeepsWindows = false;
 };
 
+// The rows by command number; null where no command has the number.
+extern const std::array<const CommandRow*, data::kCommandNameLimit> CommandRowsByNumber;
+
 // The row of a command number; null for a number no command has (46, 53,
 // 54, and those outside 0 to 105).
-const CommandRow* FindCommand(int number);
+inline const CommandRow* FindCommand(int number) {
+  if (number < 0 || number >= data::kCommandNameLimit) return nullptr;
+  return CommandRowsByNumber[static_cast<size_t>(number)];
+}
 
 }  // namespace gamestate

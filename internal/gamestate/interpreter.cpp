@@ -66,6 +66,7 @@ base::Result<> Interpreter::Update(SceneManager& manager, Services& game) {
   if (!saved_.CommandIterator || saved_.Terminated) return {};
   commanditerator::CommandIterator& iterator = *saved_.CommandIterator;
   const int64_t budget = pool_->Limit().StepsPerTick;
+  Step step(*this, manager, game);
   for (int64_t steps = 0; !iterator.IsTerminated(); ++steps) {
     if (steps >= budget) {
       // A list that never waits slows the game instead of hanging it.
@@ -78,16 +79,13 @@ base::Result<> Interpreter::Update(SceneManager& manager, Services& game) {
       }
       return {};
     }
-    base::Result<bool> again = RunStep(manager, game);
+    base::Result<bool> again = RunStep(step);
     if (!again) return base::Fail(again.error());
     if (!*again) break;
     if (iterator.IsTerminated()) game.Windows.CloseWindowsForInterpreter(*this);
   }
   if (!iterator.IsTerminated()) return {};
-  if (saved_.Repeat) {
-    Step step(*this, manager, game);
-    return iterator.Rewind(step.IteratorContext());
-  }
+  if (saved_.Repeat) return iterator.Rewind(step.IteratorContext());
   if (saved_.IsSub || !game.Windows.IsWindowBusy(saved_.ID)) saved_.Terminated = true;
   return {};
 }
@@ -101,42 +99,18 @@ base::Result<bool> Moved(base::Result<> moved) {
 
 }  // namespace
 
-base::Result<bool> Interpreter::RunStep(SceneManager& manager, Services& game) {
+base::Result<bool> Interpreter::RunStep(Step& step) {
   // The gate: nothing runs, no countdown counts and no sub steps while the
   // windows or the pictures hold the interpreter back.
+  Services& game = step.Game();
   if (!game.Windows.CanWindowProceed(saved_.ID) || !game.Pictures.CanPicturesProceed()) return false;
+  if (saved_.Sub.Record) [[unlikely]] {
+    return StepSub(step);
+  }
+  if (waitingRequestID_ != 0) [[unlikely]] {
+    return StepRequest(step);
+  }
   commanditerator::CommandIterator& iterator = *saved_.CommandIterator;
-  Step step(*this, manager, game);
-
-  if (Interpreter* sub = saved_.Sub.Record.get()) {
-    if (base::Result<> updated = sub->Update(manager, game); !updated) return base::Fail(updated.error());
-    if (!sub->IsTerminated()) return false;
-    const std::vector<interpreter::ReturnVariable>& returns = sub->ReturnVariables();
-    for (size_t k = 0; k < returns.size(); ++k) {
-      base::Result<> stored = step.Store(returns[k].IDType, returns[k].ID, sub->ReturnValue(static_cast<int64_t>(k)));
-      if (!stored) return base::Fail(stored.error());
-    }
-    pool_->Put(std::move(saved_.Sub.Record));
-    return Moved(iterator.Advance(step.IteratorContext()));
-  }
-
-  if (waitingRequestID_ != 0) {
-    std::optional<scene::RequestResult> result = manager.ReceiveResultIfExists(waitingRequestID_);
-    if (!result) return false;
-    waitingRequestID_ = 0;
-    switch (result->Type) {
-      case scene::RequestTypeSaveProgress:
-        return true;
-      case scene::RequestTypeRewardedAds:
-        return Moved(iterator.Choose(result->Succeeded ? 0 : 1, step.IteratorContext()));
-      case scene::RequestTypeInterstitialAds:
-        if (result->Succeeded) return Moved(iterator.Choose(0, step.IteratorContext()));
-        return Moved(iterator.Advance(step.IteratorContext()));
-      default:
-        return Moved(iterator.Advance(step.IteratorContext()));
-    }
-  }
-
   const data::Command& command = iterator.Command();
   const CommandRow* row = FindCommand(command.Name);
   if (iterator.Counter() != lastCounter_) {
@@ -144,8 +118,12 @@ base::Result<bool> Interpreter::RunStep(SceneManager& manager, Services& game) {
     if (row == nullptr || !row->KeepsWindows) game.Windows.CloseWindowsForInterpreter(*this);
     lastCounter_ = iterator.Counter();
     step.firstAtCommand_ = true;
+  } else {
+    step.firstAtCommand_ = false;
   }
-  if (row == nullptr) return base::Fail("gamestate: invalid command: %d", static_cast<int64_t>(command.Name));
+  if (row == nullptr) [[unlikely]] {
+    return base::Fail("gamestate: invalid command: %d", static_cast<int64_t>(command.Name));
+  }
   step.command_ = &command;
   base::Result<Move> move = row->Run(step, command);
   if (!move) return base::Fail(move.error());
@@ -161,15 +139,49 @@ base::Result<bool> Interpreter::RunStep(SceneManager& manager, Services& game) {
     case Move::Kind::CallSub:
       break;
   }
+  return CallSub(step, move->Sub());
+}
+
+base::Result<bool> Interpreter::StepSub(Step& step) {
+  Interpreter& sub = *saved_.Sub.Record;
+  if (base::Result<> updated = sub.Update(step.Manager(), step.Game()); !updated) return base::Fail(updated.error());
+  if (!sub.IsTerminated()) return false;
+  const std::vector<interpreter::ReturnVariable>& returns = sub.ReturnVariables();
+  for (size_t k = 0; k < returns.size(); ++k) {
+    base::Result<> stored = step.Store(returns[k].IDType, returns[k].ID, sub.ReturnValue(static_cast<int64_t>(k)));
+    if (!stored) return base::Fail(stored.error());
+  }
+  pool_->Put(std::move(saved_.Sub.Record));
+  return Moved(saved_.CommandIterator->Advance(step.IteratorContext()));
+}
+
+base::Result<bool> Interpreter::StepRequest(Step& step) {
+  std::optional<scene::RequestResult> result = step.Manager().ReceiveResultIfExists(waitingRequestID_);
+  if (!result) return false;
+  waitingRequestID_ = 0;
+  commanditerator::CommandIterator& iterator = *saved_.CommandIterator;
+  switch (result->Type) {
+    case scene::RequestTypeSaveProgress:
+      return true;
+    case scene::RequestTypeRewardedAds:
+      return Moved(iterator.Choose(result->Succeeded ? 0 : 1, step.IteratorContext()));
+    case scene::RequestTypeInterstitialAds:
+      if (result->Succeeded) return Moved(iterator.Choose(0, step.IteratorContext()));
+      return Moved(iterator.Advance(step.IteratorContext()));
+    default:
+      return Moved(iterator.Advance(step.IteratorContext()));
+  }
+}
+
+base::Result<bool> Interpreter::CallSub(Step& step, InterpreterStart& start) {
   const int64_t depth = Depth() + 1;
   if (depth > pool_->Limit().SubDepth) {
     return base::Fail("gamestate: calls nest more than %d levels deep (event %d of map %d calls without end?)",
                       pool_->Limit().SubDepth, saved_.EventID, saved_.MapID);
   }
-  InterpreterStart& start = move->Sub();
   start.MapID = saved_.MapID;
   start.RoomID = saved_.RoomID;
-  base::Result<std::unique_ptr<Interpreter>> sub = pool_->New(manager, game, std::move(start));
+  base::Result<std::unique_ptr<Interpreter>> sub = pool_->New(step.Manager(), step.Game(), std::move(start));
   if (!sub) return base::Fail(sub.error());
   (*sub)->saved_.IsSub = true;
   (*sub)->superior_ = this;

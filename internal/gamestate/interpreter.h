@@ -121,7 +121,14 @@ class Interpreter final : public InterpreterInterface {
 
   // One step: the gate, the sub, the awaited platform result, else the
   // command at the cursor. True: the interpreter steps again in this tick.
-  base::Result<bool> RunStep(SceneManager& manager, Services& game);
+  base::Result<bool> RunStep(Step& step);
+  // The step while a sub runs: the sub's tick, then, once it has finished,
+  // its return values and the move past the command that called it.
+  base::Result<bool> StepSub(Step& step);
+  // The step while a platform result is awaited.
+  base::Result<bool> StepRequest(Step& step);
+  // Makes the sub a command asked for.
+  base::Result<bool> CallSub(Step& step, InterpreterStart& start);
   // Reads the saved form as a sub `depth` levels below the top.
   base::Result<> DecodeAt(easymsgpack::Reader& reader, int64_t depth);
   // Back to a cleared record (the pool's).

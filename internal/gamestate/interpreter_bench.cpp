@@ -3,7 +3,8 @@
 // by one interpreter in one Update (the game's services answered by the
 // scripted game of the tests), next to a plain C++ loop doing the same
 // arithmetic on a vector of variables. Reported as commands per second (the
-// two of the body each pass).
+// two of the body each pass). The same loop of two nop commands shows what
+// the interpreter and its iterator cost a command by themselves.
 //
 //   ninja -C build/linux gamestate_interpreter_bench && build/linux/internal/gamestate/gamestate_interpreter_bench
 #include <benchmark/benchmark.h>
@@ -51,22 +52,17 @@ void BM_InterpreterSimpleCommands(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpreterSimpleCommands)->Unit(benchmark::kMillisecond);
 
-void BM_NopLoop(benchmark::State& state) {
+void BM_InterpreterNopCommands(benchmark::State& state) {
   testutil::ScriptedGameServices game(InterpreterPool::Limits{std::numeric_limits<int64_t>::max(), 256});
-  data::CommandArgsLoop loop;
-  loop.Type = "range";
-  loop.End = Passes;
-  loop.Delta = 1;
-  loop.CurrentValueType = "variable";
-  loop.Current = 1;
-  const data::CommandList commands = {testutil::Command(data::CommandNameLoop, loop, {{testutil::Command(data::CommandNameNop), testutil::Command(data::CommandNameNop)}})};
+  data::CommandList commands = LoopOfSimpleCommands();
+  commands[0].Branches[0] = {testutil::Command(data::CommandNameNop), testutil::Command(data::CommandNameNop)};
   for (auto _ : state) {
     game.Start(commands);
     if (!game.Tick() || !game.main.empty()) state.SkipWithError("the loop did not run to its end");
   }
   state.SetItemsProcessed(state.iterations() * Passes * 2);
 }
-BENCHMARK(BM_NopLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterpreterNopCommands)->Unit(benchmark::kMillisecond);
 
 // The same arithmetic: the loop variable, the sum and the test on it.
 void BM_PlainLoopOnAVector(benchmark::State& state) {
