@@ -77,8 +77,7 @@ std::unique_ptr<picture::TypedText> TypingEffects::New(const data::UUID& textID,
   return std::make_unique<TypingText>(host_, textID, delay, soundEffect, interpreterID, controlledByInput);
 }
 
-EngineHost::EngineHost(assets::Store& store, input::State& input, InterpreterFactory& interpreters,
-                       std::function<std::unique_ptr<ScreenEffects>()> newScreen)
+EngineHost::EngineHost(assets::Store& store, input::State& input, InterpreterFactory& interpreters)
     : input_(input),
       shaders_(store),
       texts_(typingeffect::Host{&input_, &audio_, &language_}),
@@ -96,7 +95,6 @@ EngineHost::EngineHost(assets::Store& store, input::State& input, InterpreterFac
   host_.Pictures = &pictures_;
   host_.AnimationAssets = &animationAssets_;
   host_.AnimationSounds = &audio_;
-  host_.NewScreen = std::move(newScreen);
   host_.RandomSeed = [] {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::system_clock::now().time_since_epoch())

@@ -5,7 +5,7 @@
 // animations' assets. The map scene and the tick runner make one and hand
 // its GameHost to every game they make.
 //
-//   gamestate::EngineHost engine(store, input, interpreters, newScreen);
+//   gamestate::EngineHost engine(store, input, interpreters);
 //   auto game = gamestate::Game::NewGame(project, engine.Host());
 #pragma once
 
@@ -84,10 +84,8 @@ class TypingEffects final : public picture::TypedTexts {
 
 class EngineHost {
  public:
-  // All four outlive the host; newScreen makes the screen effects of each
-  // game.
-  EngineHost(assets::Store& store, input::State& input, InterpreterFactory& interpreters,
-             std::function<std::unique_ptr<ScreenEffects>()> newScreen);
+  // All three outlive the host.
+  EngineHost(assets::Store& store, input::State& input, InterpreterFactory& interpreters);
   EngineHost(const EngineHost&) = delete;
   EngineHost& operator=(const EngineHost&) = delete;
 

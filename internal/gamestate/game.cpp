@@ -11,7 +11,7 @@
 #include "internal/gamestate/game_areas.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/migration.h"
-#include "internal/gamestate/screen_effects.h"
+#include "internal/gamestate/screen.h"
 #include "internal/hints/hints.h"
 #include "internal/input/input.h"
 #include "internal/items/items.h"
@@ -33,10 +33,6 @@ constexpr int64_t TilePixels = 16;
 constexpr int64_t OffscreenPixelsPerMapPixel = 3;
 // A logical screen at least this high has a tile row more below the room.
 constexpr int64_t ExtraBottomGridHeight = 960;
-// The tap marker: 16-pixel cells, 4 frames each.
-constexpr int64_t MarkerSize = 16;
-constexpr int64_t MarkerAnimationInterval = 4;
-constexpr std::string_view MarkerImage = "system/game/marker.png";
 
 }  // namespace
 
@@ -46,7 +42,7 @@ Game::Game(const data::Game* project, const GameHost& host, bool isTitle)
       hints_(std::make_unique<hints::Hints>()),
       items_(std::make_unique<items::Items>()),
       variables_(std::make_unique<variables::Variables>()),
-      screen_(host.NewScreen()),
+      screen_(std::make_unique<gamestate::Screen>()),
       pictures_(std::make_unique<picture::Pictures>(*host.Pictures)),
       map_(std::make_unique<Map>(isTitle)),
       windows_(std::make_unique<window::Windows>(
@@ -164,12 +160,9 @@ void Game::UpdateMarker() {
     return;
   }
   // The animation runs once through the marker image's cells.
-  const int64_t cells = host_.Assets->GetImage(MarkerImage)->Size().first / MarkerSize;
-  if (marker_.AnimationFrame < cells * MarkerAnimationInterval) {
-    ++marker_.AnimationFrame;
-  } else {
-    mapInput_.TriggeringFailed = false;
-  }
+  const std::shared_ptr<veskel::Image> strip = host_.Assets->GetImage(MarkerImagePath);
+  marker_.Update(*strip);
+  if (marker_.IsAnimationTerminated(*strip)) mapInput_.TriggeringFailed = false;
 }
 
 void Game::MigrateOldDataIfNeeded() {

@@ -32,6 +32,7 @@
 #include "internal/data/motion.h"
 #include "internal/gamestate/interpreter_interface.h"
 #include "internal/gamestate/map_input.h"
+#include "internal/gamestate/marker.h"
 #include "internal/gamestate/migration.h"
 #include "internal/gamestate/rand.h"
 #include "internal/gamestate/screen_offset.h"
@@ -96,7 +97,7 @@ class AudioServices;
 class Evaluator;
 class Map;
 class Minigame;
-class ScreenEffects;
+class Screen;
 struct Services;
 
 namespace detail {
@@ -139,22 +140,11 @@ struct GameHost {
   const picture::Services* Pictures = nullptr;
   animation::AssetManager* AnimationAssets = nullptr;
   animation::SoundPlayer* AnimationSounds = nullptr;
-  // The screen's fade, tint and shake; one new record each call.
-  std::function<std::unique_ptr<ScreenEffects>()> NewScreen;
   // The seed of a new random source: the Unix time in nanoseconds.
   std::function<uint64_t()> RandomSeed;
   // The shift of old saves of a wide-map project, by game key (the build's
   // table: BuildWideMapShifts, migration.h).
   WideMapShifts Shifts;
-};
-
-// The tap marker: its destination tile, the frames since its animation
-// began, hidden or shown.
-struct Marker {
-  int64_t MoveDstX = 0;
-  int64_t MoveDstY = 0;
-  int64_t AnimationFrame = 0;
-  bool Hidden = false;
 };
 
 // Image names by map id, then room id.
@@ -210,7 +200,7 @@ class Game {
   hints::Hints& Hints() { return *hints_; }
   window::Windows& Windows() { return *windows_; }
   camera::Camera& Camera() { return *camera_; }
-  ScreenEffects& Screen() { return *screen_; }
+  gamestate::Screen& Screen() { return *screen_; }
   picture::Pictures& Pictures() { return *pictures_; }
   animation::Animations& Animations() { return *animations_; }
   // None when no weather runs.
@@ -264,7 +254,7 @@ class Game {
   std::unique_ptr<hints::Hints> hints_;
   std::unique_ptr<items::Items> items_;
   std::unique_ptr<variables::Variables> variables_;
-  std::unique_ptr<ScreenEffects> screen_;
+  std::unique_ptr<gamestate::Screen> screen_;
   std::unique_ptr<picture::Pictures> pictures_;
   std::unique_ptr<Map> map_;
   InterpreterID lastInterpreterID_ = 0;

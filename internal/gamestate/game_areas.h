@@ -134,7 +134,7 @@ class ScreenArea final : public ScreenServices {
   explicit ScreenArea(Game& game) : game_(game) {}
 
   void SetWeather(std::string_view type) override;
-  void SetFadeColor(Color color) override;
+  void SetFadeColor(veskel::RGBA64 color) override;
   void FadeIn(int64_t time) override;
   void FadeOut(int64_t time) override;
   bool IsScreenFadedOut() override;

@@ -105,16 +105,13 @@ std::string_view MovesArea::DefaultInputMode() const {
   return game_.project_->System->DefaultInputMode;
 }
 
-void MovesArea::ShowMarker() { game_.marker_.Hidden = false; }
+void MovesArea::ShowMarker() { game_.marker_.Show(); }
 
-void MovesArea::HideMarker() { game_.marker_.Hidden = true; }
+void MovesArea::HideMarker() { game_.marker_.Hide(); }
 
-void MovesArea::ResetMarkerAnimation() { game_.marker_.AnimationFrame = 0; }
+void MovesArea::ResetMarkerAnimation() { game_.marker_.ResetAnimation(); }
 
-void MovesArea::SetMarkerPosition(int64_t x, int64_t y) {
-  game_.marker_.MoveDstX = x;
-  game_.marker_.MoveDstY = y;
-}
+void MovesArea::SetMarkerPosition(int64_t x, int64_t y) { game_.marker_.SetPosition(x, y); }
 
 base::Result<bool> MovesArea::TryRunDirectEvent(int64_t x, int64_t y) {
   return game_.map_->TryRunDirectEvent(*game_.manager_, *this, x, y);

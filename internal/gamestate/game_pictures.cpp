@@ -3,7 +3,7 @@
 // animations at a picture.
 #include "internal/animation/animations.h"
 #include "internal/gamestate/game_areas.h"
-#include "internal/gamestate/screen_effects.h"
+#include "internal/gamestate/screen.h"
 #include "internal/picture/picture.h"
 #include "internal/world/world.h"
 

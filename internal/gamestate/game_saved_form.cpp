@@ -21,7 +21,7 @@
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/game_areas.h"
 #include "internal/gamestate/map.h"
-#include "internal/gamestate/screen_effects.h"
+#include "internal/gamestate/screen.h"
 #include "internal/hints/hints.h"
 #include "internal/items/items.h"
 #include "internal/picture/picture.h"

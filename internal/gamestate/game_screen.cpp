@@ -1,6 +1,6 @@
 // The weather, screen, camera and background services.
 #include "internal/gamestate/game_areas.h"
-#include "internal/gamestate/screen_effects.h"
+#include "internal/gamestate/screen.h"
 #include "internal/weather/weather.h"
 
 namespace gamestate::detail {
@@ -23,7 +23,7 @@ void ScreenArea::SetWeather(std::string_view type) {
   if (type != "none") game_.weather_ = std::make_unique<weather::Weather>(std::string(type));
 }
 
-void ScreenArea::SetFadeColor(Color color) { game_.screen_->SetFadeColor(color); }
+void ScreenArea::SetFadeColor(veskel::RGBA64 color) { game_.screen_->SetFadeColor(color); }
 
 void ScreenArea::FadeIn(int64_t time) { game_.screen_->FadeIn(time); }
 

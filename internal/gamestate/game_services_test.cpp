@@ -9,6 +9,7 @@
 #include "internal/gamestate/game_test_util.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/project_test_util.h"
+#include "internal/gamestate/screen.h"
 #include "internal/gamestate/services.h"
 #include "internal/hints/hints.h"
 #include "internal/items/items.h"
@@ -94,14 +95,19 @@ TEST_F(GameServicesTest, WeatherRestartsOnlyForAnotherKind) {
 TEST_F(GameServicesTest, ShakeAndTintForwardToTheScreen) {
   S().Screen.StartShaking(2, 5, 0, "horizontal");
   EXPECT_TRUE(S().Screen.IsShaking());
-  EXPECT_EQ(f_.Screens.back()->ShakeCount, 2147483647);
+  EXPECT_EQ(game_->Screen().State().ShakeCount, EndlessShake);
   S().Screen.StopShaking();
   EXPECT_FALSE(S().Screen.IsShaking());
   S().Screen.StartTint(30, "linear", 1, 1, 1, 0);
   EXPECT_TRUE(S().Screen.IsChangingTint());
-  S().Screen.FadeOut(30);
+  S().Screen.SetFadeColor({65535, 0, 0, 65535});
+  S().Screen.FadeOut(1);
+  EXPECT_TRUE(S().Screen.IsScreenFading());
+  EXPECT_FALSE(S().Screen.IsScreenFadedOut());
+  ASSERT_TRUE(game_->Update(f_.Manager, false, false, 0));
   EXPECT_TRUE(S().Screen.IsScreenFadedOut());
   EXPECT_TRUE(S().Screen.IsScreenFlooded());
+  EXPECT_EQ(game_->Screen().State().FadeColor, (FadeColor{255, 0, 0, 255}));
   S().Screen.FreezeScreen();
   EXPECT_TRUE(game_->FreezesScreen());
   ASSERT_TRUE(game_->Update(f_.Manager, false, false, 0));

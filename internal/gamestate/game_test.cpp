@@ -104,7 +104,6 @@ TEST_F(GameTest, NewGameFirstUpdate) {
   EXPECT_EQ(map.Events()[0]->Get().EventID(), 3);
   EXPECT_EQ(map.Events()[1]->Get().EventID(), 7);
   EXPECT_EQ(map.Events()[0]->PageIndex(), 0);
-  EXPECT_EQ(f_.Screens.back()->Updates, 1);
   EXPECT_EQ(game->LastInterpreterID(), 0);
 
   // Diagonal moves make the player's speed 4.

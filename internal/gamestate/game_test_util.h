@@ -1,5 +1,5 @@
 // Tests, benchmarks and the tick runner's tests only: a game's host over
-// scripted parts (interpreters, audio, screen effects, log and clock) and
+// scripted parts (interpreters, audio, log and clock) and
 // the real ones that need no display (the asset store, the input state over
 // scripted devices, the windows' input, the typed texts, the pictures' and
 // animations' services), with a scripted scene manager.
@@ -18,7 +18,6 @@
 #include "internal/easymsgpack/writer.h"
 #include "internal/gamestate/engine_host.h"
 #include "internal/gamestate/game.h"
-#include "internal/gamestate/screen_effects.h"
 #include "internal/gamestate/scripted_interpreter_test_util.h"
 #include "internal/gamestate/scripted_manager_test_util.h"
 #include "internal/input/input.h"
@@ -59,59 +58,6 @@ class ScriptedAudio final : public AudioServices, public typingeffect::Sounds, p
   }
 };
 
-// The screen effects as fields; saved as {"fadedOut": bool, "shakeCount":
-// int}.
-class ScriptedScreen final : public ScreenEffects {
- public:
-  void Update() override { ++Updates; }
-  void SetFadeColor(Color color) override { FadeColor = color; }
-  void FadeIn(int64_t) override { FadedOut = false; }
-  void FadeOut(int64_t) override { FadedOut = true; }
-  bool IsFadedOut() const override { return FadedOut; }
-  bool IsFading() const override { return false; }
-  bool IsFlooded() const override { return FadedOut; }
-  void StartShaking(int64_t, int64_t, int64_t count, std::string_view) override {
-    ShakeCount = count <= 0 ? 2147483647 : count;
-  }
-  void StopShaking() override { ShakeCount = 0; }
-  bool IsShaking() const override { return ShakeCount > 0; }
-  void StartTint(int64_t count, std::string_view, double, double, double, double) override { TintCount = count; }
-  bool IsChangingTint() const override { return TintCount > 0; }
-  character::Point ShakeOffset() override { return {}; }
-  base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const override {
-    writer.WriteMapHeader(2);
-    writer.WriteString("fadedOut");
-    writer.WriteBool(FadedOut);
-    writer.WriteString("shakeCount");
-    writer.WriteInt(ShakeCount);
-    return {};
-  }
-  base::Result<> DecodeMsgpack(easymsgpack::Reader& reader) override {
-    base::Result<int64_t> pairs = reader.ReadMapLen();
-    if (!pairs) return base::Fail(pairs.error());
-    for (int64_t i = 0; i < *pairs; ++i) {
-      base::Result<std::string_view> key = reader.ReadString();
-      if (!key) return base::Fail(key.error());
-      if (*key == "fadedOut") {
-        base::Result<bool> value = reader.ReadBool();
-        if (!value) return base::Fail(value.error());
-        FadedOut = *value;
-      } else {
-        base::Result<int64_t> value = reader.ReadInt64();
-        if (!value) return base::Fail(value.error());
-        ShakeCount = *value;
-      }
-    }
-    return {};
-  }
-
-  int64_t Updates = 0;
-  bool FadedOut = false;
-  int64_t ShakeCount = 0;
-  int64_t TintCount = 0;
-  Color FadeColor;
-};
-
 class ScriptedLog final : public world::Logger {
  public:
   void Log(std::string_view line) override { Lines.emplace_back(line); }
@@ -132,8 +78,7 @@ class EnglishLanguage final : public typingeffect::InterfaceLanguage {
   languagetag::Language tag_ = languagetag::Language::MustParse("en");
 };
 
-// Everything a game is made with, and the scene manager of its ticks. The
-// screens made are kept, the last one first in Screens.back().
+// Everything a game is made with, and the scene manager of its ticks.
 struct GameFixture {
   GameFixture() {
     host.Assets = &Store;
@@ -148,11 +93,6 @@ struct GameFixture {
     host.Pictures = &PictureServices;
     host.AnimationAssets = &AnimationAssets;
     host.AnimationSounds = &Audio;
-    host.NewScreen = [this] {
-      auto screen = std::make_unique<ScriptedScreen>();
-      Screens.push_back(screen.get());
-      return screen;
-    };
     host.RandomSeed = [] { return uint64_t{7}; };
   }
   GameFixture(const GameFixture&) = delete;
@@ -172,7 +112,6 @@ struct GameFixture {
   picture::TintedCopies Tinted;
   picture::Services PictureServices{&Store, &Shaders, &Texts, &Tinted};
   animation::AssetManager AnimationAssets{Store};
-  std::vector<ScriptedScreen*> Screens;
   GameHost host;
   ScriptedManager Manager;
 };
