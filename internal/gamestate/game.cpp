@@ -51,7 +51,9 @@ Game::Game(const data::Game* project, const GameHost& host, bool isTitle)
       camera_(std::make_unique<camera::Camera>()),
       isTitle_(isTitle),
       rand_(host.RandomSeed ? host.RandomSeed() : 0),
+      tileLayers_(nullptr),
       areas_(std::make_unique<detail::Areas>(*this)) {
+  tileLayers_ = std::make_unique<TileLayers>(areas_->Draw);
   if (project_ && project_->System) {
     supportWideMap_ = project_->System->SupportWideMap;
     allowPlayerDiagonalMove_ = project_->System->AllowPlayerDiagonalMove;
@@ -149,13 +151,16 @@ base::Result<> Game::Update(SceneManager& manager, bool headerIncludesInput, boo
     if (!offsets) return base::Fail(offsets.error());
     offsets_ = *offsets;
   }
-  return {};
+  return UpdateRoomImages();
+}
+
+bool Game::ShouldShowMarker() const {
+  return !markerAlwaysHidden_ && playerControlEnabled_ &&
+         (map_->UserMoves().IsPlayerMovingByUserInput || mapInput_.TriggeringFailed);
 }
 
 void Game::UpdateMarker() {
-  const bool shouldShowMarker = !markerAlwaysHidden_ && playerControlEnabled_ &&
-                                (map_->UserMoves().IsPlayerMovingByUserInput || mapInput_.TriggeringFailed);
-  if (!shouldShowMarker) {
+  if (!ShouldShowMarker()) {
     mapInput_.TriggeringFailed = false;
     return;
   }

@@ -32,7 +32,9 @@
 #include "internal/data/motion.h"
 #include "internal/gamestate/interpreter_interface.h"
 #include "internal/gamestate/map_input.h"
+#include "internal/gamestate/map_layers.h"
 #include "internal/gamestate/marker.h"
+#include "internal/gamestate/room_images.h"
 #include "internal/gamestate/migration.h"
 #include "internal/gamestate/rand.h"
 #include "internal/gamestate/screen_offset.h"
@@ -82,6 +84,10 @@ namespace variables {
 class Variables;
 }  // namespace variables
 
+namespace veskel {
+class Image;
+}  // namespace veskel
+
 namespace weather {
 class Weather;
 }  // namespace weather
@@ -104,6 +110,7 @@ namespace detail {
 class AccessorArea;
 class AnimationArea;
 class Areas;
+class DrawArea;
 class InventoryArea;
 class MapArea;
 class MovesArea;
@@ -147,9 +154,6 @@ struct GameHost {
   WideMapShifts Shifts;
 };
 
-// Image names by map id, then room id.
-using RoomImages = std::map<int64_t, std::map<int64_t, std::string>>;
-
 class Game {
  public:
   // A new game of the project: map 1, the flags on, autosave on.
@@ -182,6 +186,13 @@ class Game {
   // request id 0 takes a new id, which the game waits for until its answer
   // arrives.
   base::Result<> RequestSaveProgress(int64_t requestID, SceneManager& manager);
+  // One frame of the map onto the images the map scene hands over (the map
+  // image of the room's size in map pixels, a tint image of its size and
+  // the screen; map_draw.h), and the message windows over the screen unless
+  // the developer switch hides them.
+  void DrawMap(veskel::Image& mapImage, veskel::Image& tintImage, veskel::Image& screen);
+  void DrawWindows(veskel::Image& screen);
+
   // Hands number variable `variableID` to the permanent data.
   base::Result<> RequestSavePermanentVariable(int64_t requestID, SceneManager& manager, int64_t permanentVariableID,
                                               int64_t variableID);
@@ -223,14 +234,15 @@ class Game {
   bool WindowAlwaysHidden() const { return windowAlwaysHidden_; }
   void SetWindowAlwaysHidden(bool hidden) { windowAlwaysHidden_ = hidden; }
   const std::string& WeatherType() const { return weatherType_; }
-  const RoomImages& Backgrounds() const { return backgrounds_; }
-  const RoomImages& Foregrounds() const { return foregrounds_; }
+  const RoomImageTable& Backgrounds() const { return backgrounds_; }
+  const RoomImageTable& Foregrounds() const { return foregrounds_; }
 
  private:
   // The areas forward to the records (game_areas.h).
   friend class detail::AccessorArea;
   friend class detail::AnimationArea;
   friend class detail::Areas;
+  friend class detail::DrawArea;
   friend class detail::InventoryArea;
   friend class detail::MapArea;
   friend class detail::MovesArea;
@@ -243,8 +255,11 @@ class Game {
   Game(const data::Game* project, const GameHost& host, bool isTitle);
   // The old-save rules of every tick but the title's.
   void MigrateOldDataIfNeeded();
-  // The tap marker's frame of this tick.
+  // The tap marker's frame of this tick, and whether it shows.
   void UpdateMarker();
+  bool ShouldShowMarker() const;
+  // The room's background and foreground images of this tick.
+  base::Result<> UpdateRoomImages();
 
   GameHost host_;
   const data::Game* project_ = nullptr;
@@ -267,8 +282,8 @@ class Game {
   bool cleared_ = false;
   std::string lastPlayingBGMName_;
   double lastPlayingBGMVolume_ = 0;
-  RoomImages backgrounds_;
-  RoomImages foregrounds_;
+  RoomImageTable backgrounds_;
+  RoomImageTable foregrounds_;
   data::Speed playerSpeed_ = data::Speed5;
   std::unique_ptr<window::Windows> windows_;
   std::unique_ptr<animation::Animations> animations_;
@@ -290,6 +305,10 @@ class Game {
   bool windowAlwaysHidden_ = false;
   std::map<int64_t, std::map<std::string, int64_t, std::less<>>> animationEvents_;
   bool freezeScreen_ = false;
+  RoomImagePlayer backgroundImage_{RoomImageBackground};
+  RoomImagePlayer foregroundImage_{RoomImageForeground};
+  CharacterPasses characterPasses_;
+  std::unique_ptr<TileLayers> tileLayers_;
 
   // The scene manager of the tick that runs, for the roles that need it.
   SceneManager* manager_ = nullptr;

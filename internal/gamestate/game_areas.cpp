@@ -7,7 +7,8 @@
 namespace gamestate::detail {
 
 Areas::Areas(Game& game)
-    : Windows(game),
+    : Metadata(*game.host_.Assets),
+      Windows(game),
       Pictures(game),
       Animations(game),
       Variables(game),
@@ -15,8 +16,9 @@ Areas::Areas(Game& game)
       Screen(game),
       Inventory(game),
       Accessors(game),
-      Moves(game, *game.host_.Assets),
+      Moves(game, Metadata),
       Roles(game),
+      Draw(game, Metadata),
       WeatherSource(game.rand_),
       Rules(*game.variables_, *game.items_, *game.hints_,
             {Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, *game.host_.Clock, *game.host_.Log}),

@@ -17,7 +17,10 @@
 #include "internal/gamestate/evaluator.h"
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/map.h"
+#include "internal/gamestate/map_draw.h"
 #include "internal/gamestate/map_input.h"
+#include "internal/gamestate/map_layers.h"
+#include "internal/gamestate/room_images.h"
 #include "internal/gamestate/services.h"
 #include "internal/movecharacterstate/movecharacterstate.h"
 #include "internal/picture/picture.h"
@@ -27,6 +30,16 @@
 #include "internal/world/world.h"
 
 namespace gamestate::detail {
+
+// The tilesets' passage data in the asset store.
+class StoreMetadata final : public tileset::Metadata {
+ public:
+  explicit StoreMetadata(assets::Store& store) : store_(store) {}
+  Entry GetMetadata(std::string_view imageName) const override;
+
+ private:
+  assets::Store& store_;
+};
 
 // The message windows, and the scene manager as they see it.
 class WindowArea final : public WindowServices, public window::SceneManager {
@@ -225,7 +238,7 @@ class MovesArea final : public MapHost,
                         public movecharacterstate::GameState,
                         public camera::Game {
  public:
-  explicit MovesArea(gamestate::Game& game, assets::Store& store) : game_(game), metadata_(store) {}
+  MovesArea(gamestate::Game& game, const tileset::Metadata& metadata) : game_(game), metadata_(metadata) {}
 
   // MapHost
   base::Result<bool> MeetsPageCondition(gamestate::SceneManager& manager, const data::Condition& condition,
@@ -288,18 +301,8 @@ class MovesArea final : public MapHost,
   const character::Character* CharacterInCurrentRoom(int64_t eventID) override;
 
  private:
-  // The tilesets' passage data in the asset store.
-  class StoreMetadata final : public tileset::Metadata {
-   public:
-    explicit StoreMetadata(assets::Store& store) : store_(store) {}
-    Entry GetMetadata(std::string_view imageName) const override;
-
-   private:
-    assets::Store& store_;
-  };
-
   gamestate::Game& game_;
-  StoreMetadata metadata_;
+  const tileset::Metadata& metadata_;
 };
 
 // The game's roles as the rules, the iterator and the message texts read
@@ -436,6 +439,54 @@ class AnimationArea final : public animation::GameState {
   Game& game_;
 };
 
+// The game as its map frame, its tile layers, its passes of characters and
+// its room images see it.
+class DrawArea final : public MapDrawGame, public TileLayerGame, public CharacterPassGame, public RoomImageGame {
+ public:
+  DrawArea(Game& game, const tileset::Metadata& metadata) : game_(game), metadata_(metadata) {}
+
+  // MapDrawGame
+  ScreenOffset Offset() const override;
+  int64_t RoomHeight() const override;
+  bool FreezeScreen() const override;
+  const tint::Tint& ScreenTint() const override;
+  bool ShouldShowMarker() const override;
+  void DrawRoomImage(veskel::Image& mapImage, std::string_view position, int64_t x, int64_t y) override;
+  void DrawTiles(veskel::Image& mapImage, TilePass pass, int64_t offscreenX, int64_t offscreenY) override;
+  void DrawCharacters(veskel::Image& mapImage, TilePass pass, int64_t offsetX, int64_t offsetY) override;
+  void DrawPictures(veskel::Image& image, std::string_view layer, int64_t offsetX, int64_t offsetY) override;
+  void DrawAnimations(veskel::Image& image, std::string_view priority, int64_t offsetX, int64_t offsetY) override;
+  void DrawGroundAnimations(veskel::Image& mapImage, std::string_view position, int64_t x, int64_t y) override;
+  void DrawWeather(veskel::Image& mapImage) override;
+  void DrawScreenEffects(veskel::Image& mapImage) override;
+  void DrawMarker(veskel::Image& screen, int64_t offscreenX, int64_t offscreenY) override;
+
+  // TileLayerGame
+  const data::Room* CurrentRoom() const override;
+  const std::vector<std::shared_ptr<data::TileSet>>& TileSets() const override;
+  const tileset::Metadata& TileSetMetadata() const override { return metadata_; }
+  std::shared_ptr<veskel::Image> TileSetImage(std::string_view name) override;
+
+  // CharacterPassGame
+  size_t EventCount() const override;
+  character::Character& EventCharacter(size_t index) override;
+  const data::Page* EventPage(size_t index) const override;
+  character::Character* Player() override;
+  void DrawCharacterOriginAnimations(veskel::Image& screen, int64_t eventID, int64_t offsetX,
+                                     int64_t offsetY) override;
+
+  // RoomImageGame
+  bool AssetExists(std::string_view path) const override;
+  int64_t PlayGroundAnimation(std::string_view name, std::string_view position) override;
+  void RemoveAnimation(int64_t id) override;
+  std::unique_ptr<FrameStrip> NewFrameStrip(std::string_view category, std::string_view fileName,
+                                            const data::Shader* shader) override;
+
+ private:
+  Game& game_;
+  const tileset::Metadata& metadata_;
+};
+
 // The weather's particles draw from the game's random source.
 class WeatherRandom final : public weather::Random {
  public:
@@ -451,6 +502,7 @@ class Areas {
  public:
   explicit Areas(Game& game);
 
+  StoreMetadata Metadata;
   WindowArea Windows;
   PictureArea Pictures;
   AnimationArea Animations;
@@ -461,6 +513,7 @@ class Areas {
   AccessorArea Accessors;
   MovesArea Moves;
   RolesArea Roles;
+  DrawArea Draw;
   WeatherRandom WeatherSource;
   Evaluator Rules;
   gamestate::Services Services;

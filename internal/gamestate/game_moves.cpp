@@ -45,7 +45,7 @@ assets::Store& MovesArea::Assets() { return *game_.host_.Assets; }
 
 const tileset::Metadata& MovesArea::TileSetMetadata() { return metadata_; }
 
-MovesArea::StoreMetadata::Entry MovesArea::StoreMetadata::GetMetadata(std::string_view imageName) const {
+StoreMetadata::Entry StoreMetadata::GetMetadata(std::string_view imageName) const {
   const data::AssetMetadata* found = store_.FindMetadata(imageName);
   return {found != nullptr, found};
 }

@@ -33,7 +33,7 @@ namespace {
 constexpr std::string_view ReadFailure = "gamestate: Game.DecodeMsgpack failed: %w";
 constexpr data::Speed DefaultPlayerSpeed = data::Speed5;
 
-void WriteImages(easymsgpack::Writer& writer, const RoomImages& images) {
+void WriteImages(easymsgpack::Writer& writer, const RoomImageTable& images) {
   writer.WriteMapHeader(images.size());
   for (const auto& [mapID, rooms] : images) {
     writer.WriteInt(mapID);
@@ -57,11 +57,11 @@ base::Result<int64_t> ReadLength(easymsgpack::Reader& reader, uint64_t elementSi
 }
 
 // Nil leaves the table as it was; else a new table is read.
-base::Result<> ReadImages(easymsgpack::Reader& reader, RoomImages& images) {
+base::Result<> ReadImages(easymsgpack::Reader& reader, RoomImageTable& images) {
   if (reader.NextIsNil()) return reader.ReadNil();
-  base::Result<int64_t> maps = ReadLength(reader, sizeof(RoomImages::value_type));
+  base::Result<int64_t> maps = ReadLength(reader, sizeof(RoomImageTable::value_type));
   if (!maps) return base::Fail(maps.error());
-  RoomImages read;
+  RoomImageTable read;
   for (int64_t i = 0; i < *maps; ++i) {
     base::Result<int64_t> mapID = reader.ReadInt64();
     if (!mapID) return base::Fail(ReadFailure, mapID.error());
@@ -268,7 +268,7 @@ base::Result<> CheckProgress(std::span<const uint8_t> bytes) {
   items::Items items;
   variables::Variables variables;
   camera::Camera camera;
-  RoomImages images;
+  RoomImageTable images;
   for (int64_t pair = 0; pair < *pairs; ++pair) {
     base::Result<std::string_view> read = reader.ReadString();
     if (!read) return base::Fail(ReadFailure, read.error());

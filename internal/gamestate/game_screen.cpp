@@ -6,7 +6,7 @@
 namespace gamestate::detail {
 namespace {
 
-std::optional<std::string> ImageOf(const RoomImages& images, int64_t mapID, int64_t roomID) {
+std::optional<std::string> ImageOf(const RoomImageTable& images, int64_t mapID, int64_t roomID) {
   const auto map = images.find(mapID);
   if (map == images.end()) return std::nullopt;
   const auto room = map->second.find(roomID);
