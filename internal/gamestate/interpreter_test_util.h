@@ -5,7 +5,7 @@
 // events and the pictures' gate are fields the test sets, and what the
 // interpreters ask of them is logged ("close 3", "message 3 speaker 5", ...).
 // The stand-in keeps a main and a parallel set of interpreters and runs
-// them as the map does (Tick). Commands are built in code (Command, List).
+// them as the map does (Tick). Commands are built in code (Command, SharedList).
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,7 @@ data::Command Command(data::CommandName name, Args args, std::vector<data::Comma
   command.Args = data::MakeCommandArgs(std::move(args));
   return command;
 }
-inline std::shared_ptr<const data::CommandList> List(data::CommandList commands) {
+inline std::shared_ptr<const data::CommandList> SharedList(data::CommandList commands) {
   return std::make_shared<const data::CommandList>(std::move(commands));
 }
 
@@ -156,6 +156,11 @@ class ScriptedPictures final : public PictureServices {
   animation::Animations& Animations() override { base::Fatal("stand-in: no animations"); }
   world::Remover& PictureRemover() override { return Remover; }
   world::Remover& AnimationRemover() override { return Remover; }
+  std::shared_ptr<picture::Character> TextPictureSpeaker(int64_t, int64_t, int64_t) override { return nullptr; }
+  int64_t PlayAnimation(int64_t, int64_t, std::string_view, const animation::AnimationPosition&,
+                        const animation::AnimationPosition&, std::string_view, std::string_view, double) override {
+    base::Fatal("stand-in: no animations");
+  }
 
   bool Proceed = true;
   world::testutil::ScriptedRemover Remover;
@@ -166,7 +171,7 @@ class ScriptedPictures final : public PictureServices {
 class UnusedServices final : public ScreenServices, public AudioServices, public movecharacterstate::GameState {
  public:
   void SetWeather(std::string_view) override { Calls.push_back("weather"); }
-  void SetFadeColor(Color) override { Calls.push_back("fade color"); }
+  void SetFadeColor(veskel::RGBA64) override { Calls.push_back("fade color"); }
   void FadeIn(int64_t) override { Calls.push_back("fade in"); }
   void FadeOut(int64_t) override { Calls.push_back("fade out"); }
   bool IsScreenFadedOut() override { return false; }
@@ -254,7 +259,7 @@ class ScriptedGameServices final : public VariableServices,
   // A new interpreter of the main set for `commands` (event 1, page 0).
   Interpreter& Start(data::CommandList commands, int64_t eventID = 1) {
     base::Result<std::unique_ptr<Interpreter>> made =
-        pool.New(manager, services, {MapID, RoomID, eventID, 0, List(std::move(commands)), nullptr, {}});
+        pool.New(manager, services, {MapID, RoomID, eventID, 0, SharedList(std::move(commands)), nullptr, {}});
     if (!made) base::Fatal(made.error().String());
     Interpreter& started = **made;
     main[started.ID()] = *std::move(made);
