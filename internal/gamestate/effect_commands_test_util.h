@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -72,8 +73,8 @@ inline std::string HeldAnimation(int64_t frames) {
 
 class EffectGame {
  public:
-  // The project's extra game entries (texts, message styles) come from
-  // `entries`.
+  // `entries` add to the project's game record or replace its entries
+  // (texts, message styles, maps).
   explicit EffectGame(std::vector<std::pair<std::string, V>> entries = {}) {
     assets::Archive archive;
     archive["images/pictures/sign.png"] = assets::SolidPNG(8, 4, {200, 100, 50, 255});
@@ -86,7 +87,15 @@ class EffectGame {
     EXPECT_TRUE(Fixture.Store.Set(std::move(archive), {}));
     V game = Object({{"system", SystemValue(1, 2, 3)},
                      {"maps", List({MapValue(1, {RoomValue(1, 20, 15, {EventValue(4, 5, 5, {PageValue("none")})})})})}});
-    for (auto& [key, value] : entries) game = With(std::move(game), std::move(key), std::move(value));
+    V::Map& fields = std::get<V::Map>(game.data());
+    for (auto& [key, value] : entries) {
+      auto same = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return field.first == key; });
+      if (same != fields.end()) {
+        same->second = std::move(value);
+      } else {
+        fields.emplace_back(std::move(key), std::move(value));
+      }
+    }
     Project = ReadTestProject(game);
     Fixture.host.Interpreters = &Pool;
     Fixture.Manager.Project = Project->Game.get();
