@@ -184,11 +184,12 @@ TEST(PictureCommandsTest, TweensRunTheirCourseAndTheirWaitsCountTheTicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const int64_t time : {int64_t{0}, int64_t{20}}) {
-      EffectGame waiting;
-      waiting.Run({ShowPicture(1, 40, 30), c.command(time, true)});
-      EXPECT_EQ(waiting.TicksUntilMarked(), time) << "with wait it moves on in the time-th tick after its own";
-      c.atEnd(waiting.SavedPicture(1), waiting);
-
+      {
+        EffectGame waiting;
+        waiting.Run({ShowPicture(1, 40, 30), c.command(time, true)});
+        EXPECT_EQ(waiting.TicksUntilMarked(), time) << "with wait it moves on in the time-th tick after its own";
+        c.atEnd(waiting.SavedPicture(1), waiting);
+      }
       EffectGame going;
       going.Run({ShowPicture(1, 40, 30), c.command(time, false)});
       EXPECT_EQ(going.TicksUntilMarked(), 0) << "without wait it moves on at once";
@@ -247,18 +248,19 @@ TEST(PictureCommandsTest, ErasePictureBySelection) {
 }
 
 TEST(PictureCommandsTest, ErrorsOfThePicturesEndTheStep) {
-  EffectGame game;
-  data::CommandArgsErasePicture erase;
-  erase.ID = std::string("three");
-  erase.SelectType = "single";
-  game.Run({Command(data::CommandNameErasePicture, erase)});
-  base::Result<> ticked = game.Root->Update(game.Fixture.Manager, false, false, 0);
-  ASSERT_FALSE(ticked);
-  EXPECT_EQ(ticked.error().String(), "gamestate: three must be integer but not");
-
+  {
+    EffectGame game;
+    data::CommandArgsErasePicture erase;
+    erase.ID = std::string("three");
+    erase.SelectType = "single";
+    game.Run({Command(data::CommandNameErasePicture, erase)});
+    base::Result<> ticked = game.Root->Update(game.Fixture.Manager, false, false, 0);
+    ASSERT_FALSE(ticked);
+    EXPECT_EQ(ticked.error().String(), "gamestate: three must be integer but not");
+  }
   EffectGame far;
   far.Run({ShowPicture(picture::MaxID + 1, 0, 0)});
-  ticked = far.Root->Update(far.Fixture.Manager, false, false, 0);
+  base::Result<> ticked = far.Root->Update(far.Fixture.Manager, false, false, 0);
   ASSERT_FALSE(ticked);
   EXPECT_NE(ticked.error().String().find("65536"), std::string::npos) << ticked.error().String();
   EXPECT_FALSE(far.Marked());

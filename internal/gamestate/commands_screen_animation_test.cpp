@@ -228,9 +228,6 @@ TEST(AnimationCommandsTest, PlayAnimationWithoutWaitMovesOnAndForgetsTheId) {
 }
 
 TEST(AnimationCommandsTest, PlayAnimationResolvesItsIdSpeedAndPlaces) {
-  EffectGame game;
-  ASSERT_TRUE(game.S().Variables.SetVariableValue(3, 12));
-  ASSERT_TRUE(game.S().Variables.SetVariableValue(4, 250));
   data::CommandArgsPlayAnimation args;
   args.IDValueType = data::ValueTypeVariable;
   args.ID = 3;
@@ -245,25 +242,28 @@ TEST(AnimationCommandsTest, PlayAnimationResolvesItsIdSpeedAndPlaces) {
   args.PlayType = "loop";
   args.SpeedValueType = data::ValueTypeVariable;
   args.Speed = 4;
-  game.Run({Command(data::CommandNamePlayAnimation, args), Play(12, "spark", "loop", false)});
-  EXPECT_EQ(game.TicksUntilMarked(), 0);
-  const animation::Animation* played = game.Animation(12);
-  ASSERT_NE(played, nullptr);
-  EXPECT_EQ(played->OriginType, "map") << "a second play under the id replaced it";
-
-  EffectGame first;
-  ASSERT_TRUE(first.S().Variables.SetVariableValue(3, 12));
-  ASSERT_TRUE(first.S().Variables.SetVariableValue(4, 250));
-  first.Run({Command(data::CommandNamePlayAnimation, args)});
-  EXPECT_EQ(first.TicksUntilMarked(), 0);
-  const animation::Animation* glow = first.Animation(12);
-  ASSERT_NE(glow, nullptr);
-  EXPECT_EQ(glow->OriginType, "character");
-  EXPECT_EQ(glow->OriginID, 4);
-  EXPECT_TRUE(glow->OriginAttach);
-  EXPECT_EQ(glow->TargetType, "map");
-  EXPECT_EQ(glow->Priority, "bottom");
-  EXPECT_DOUBLE_EQ(glow->Speed.Current(), 2.5);
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced);
+    EffectGame game;
+    ASSERT_TRUE(game.S().Variables.SetVariableValue(3, 12));
+    ASSERT_TRUE(game.S().Variables.SetVariableValue(4, 250));
+    data::CommandList commands = {Command(data::CommandNamePlayAnimation, args)};
+    if (replaced) commands.push_back(Play(12, "spark", "loop", false));
+    game.Run(std::move(commands));
+    EXPECT_EQ(game.TicksUntilMarked(), 0);
+    const animation::Animation* played = game.Animation(12);
+    ASSERT_NE(played, nullptr);
+    if (replaced) {
+      EXPECT_EQ(played->OriginType, "map") << "a second play under the id replaced the first";
+      continue;
+    }
+    EXPECT_EQ(played->OriginType, "character");
+    EXPECT_EQ(played->OriginID, 4);
+    EXPECT_TRUE(played->OriginAttach);
+    EXPECT_EQ(played->TargetType, "map");
+    EXPECT_EQ(played->Priority, "bottom");
+    EXPECT_DOUBLE_EQ(played->Speed.Current(), 2.5);
+  }
 }
 
 TEST(AnimationCommandsTest, EraseAnimationBySelection) {
@@ -359,11 +359,13 @@ TEST(AnimationCommandsTest, TweensRunTheirCourseAndTheirWaitsCountTheTicks) {
     SCOPED_TRACE(c.name);
     for (const int64_t time : {int64_t{0}, int64_t{20}}) {
       SCOPED_TRACE(time);
-      EffectGame waiting;
-      waiting.Run({Play(5, "glow", "loop", false), c.command(time, true)});
-      EXPECT_EQ(waiting.TicksUntilMarked(), time);
-      ASSERT_NE(waiting.Animation(5), nullptr);
-      c.atEnd(*waiting.Animation(5));
+      {
+        EffectGame waiting;
+        waiting.Run({Play(5, "glow", "loop", false), c.command(time, true)});
+        EXPECT_EQ(waiting.TicksUntilMarked(), time);
+        ASSERT_NE(waiting.Animation(5), nullptr);
+        c.atEnd(*waiting.Animation(5));
+      }
 
       EffectGame going;
       going.Run({Play(5, "glow", "loop", false), c.command(time, false)});

@@ -1,6 +1,7 @@
 // Tests only: the effect commands run by real interpreters in a real game
 // (its pictures, animations, screen, camera and weather), over the game
-// fixture's host with the interpreter pool as its factory. The room holds
+// fixture's host with the interpreter pool as its factory, within one
+// frame of the engine (one game at a time). The room holds
 // the player at (2, 3) and event 4 at (5, 5); the assets hold picture
 // images and animation documents; the project has texts and message
 // styles. Commands are built in code and run on an interpreter of event 4
@@ -36,6 +37,7 @@
 #include "internal/gamestate/project_test_util.h"
 #include "internal/gamestate/services.h"
 #include "internal/interpolation/interpolation.h"
+#include "veskel/glframe/glframe.h"
 
 namespace gamestate::testutil {
 
@@ -73,6 +75,10 @@ inline std::string HeldAnimation(int64_t frames) {
 
 class EffectGame {
  public:
+  // The engine's images are made and changed within a frame; the game lives
+  // in one (the package's tests share one GL environment, map_draw_test.cpp).
+  veskel::glframe::Frame Frame;
+
   // `entries` add to the project's game record or replace its entries
   // (texts, message styles, maps).
   explicit EffectGame(std::vector<std::pair<std::string, V>> entries = {}) {
