@@ -58,7 +58,7 @@ Interpreter& KnownInterpreter(testutil::ScriptedGameServices& game) {
   game.LastInterpreterID = 2;
   base::Result<std::unique_ptr<Interpreter>> made = game.pool.New(
       game.manager, game.services,
-      {1, 2, 5, 1, testutil::List({Command(data::CommandNameCallCommonEvent, call), Wait(2)}), std::move(args), {}});
+      {1, 2, 5, 1, testutil::SharedCommands({Command(data::CommandNameCallCommonEvent, call), Wait(2)}), std::move(args), {}});
   EXPECT_TRUE(made);
   Interpreter& known = **made;
   EXPECT_TRUE(known.SetLocalNumberVariableValue(1, -3));

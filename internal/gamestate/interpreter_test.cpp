@@ -317,7 +317,7 @@ TEST_F(InterpreterTest, NewInterpreterFailsWhenItsFirstLoopCannotStartAndTheIDSt
   range.Start = 1;
   range.End = 3;
   base::Result<std::unique_ptr<InterpreterInterface>> made =
-      game.pool.NewInterpreter(game.manager, game.services, {1, 2, 1, 0, testutil::List({Command(data::CommandNameLoop, range)}), nullptr, {}});
+      game.pool.NewInterpreter(game.manager, game.services, {1, 2, 1, 0, testutil::SharedCommands({Command(data::CommandNameLoop, range)}), nullptr, {}});
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().String(), "commanditerator: delta should not be zero");
   EXPECT_EQ(game.Start({}).ID(), 2);

@@ -51,7 +51,7 @@ data::Command Command(data::CommandName name, Args args, std::vector<data::Comma
   command.Args = data::MakeCommandArgs(std::move(args));
   return command;
 }
-inline std::shared_ptr<const data::CommandList> List(data::CommandList commands) {
+inline std::shared_ptr<const data::CommandList> SharedCommands(data::CommandList commands) {
   return std::make_shared<const data::CommandList>(std::move(commands));
 }
 
@@ -254,7 +254,7 @@ class ScriptedGameServices final : public VariableServices,
   // A new interpreter of the main set for `commands` (event 1, page 0).
   Interpreter& Start(data::CommandList commands, int64_t eventID = 1) {
     base::Result<std::unique_ptr<Interpreter>> made =
-        pool.New(manager, services, {MapID, RoomID, eventID, 0, List(std::move(commands)), nullptr, {}});
+        pool.New(manager, services, {MapID, RoomID, eventID, 0, SharedCommands(std::move(commands)), nullptr, {}});
     if (!made) base::Fatal(made.error().String());
     Interpreter& started = **made;
     main[started.ID()] = *std::move(made);
