@@ -45,7 +45,7 @@ class MapSavedFormTest : public ::testing::Test {
   }
   std::unique_ptr<testutil::ScriptedInterpreter> Scripted(int64_t eventID) {
     return std::make_unique<testutil::ScriptedInterpreter>(
-        host_, InterpreterStart{1, 1, eventID, -1, nullptr, nullptr, {}}, ++host_.LastID);
+        host_.Log, InterpreterStart{1, 1, eventID, -1, nullptr, nullptr, {}}, ++host_.LastID);
   }
 
   testutil::ScriptedManager manager_;

@@ -42,7 +42,7 @@ class SchedulingTest : public ::testing::Test {
   ScriptedInterpreter& Made(size_t i) { return *host_.Made.at(i); }
   std::unique_ptr<ScriptedInterpreter> Scripted(int64_t eventID, int64_t page = 0) {
     const InterpreterID id = ++host_.LastID;
-    return std::make_unique<ScriptedInterpreter>(host_, InterpreterStart{1, 1, eventID, page, nullptr, nullptr, {}},
+    return std::make_unique<ScriptedInterpreter>(host_.Log, InterpreterStart{1, 1, eventID, page, nullptr, nullptr, {}},
                                                  id);
   }
 

@@ -1,6 +1,6 @@
 // Tests and benchmarks only: interpreters that run a script instead of
-// commands, and a map host that makes them. A scripted interpreter logs each
-// update ("<id> update") into the host's log, runs the step the test gave it
+// commands, a map host and a factory that make them. A scripted interpreter
+// logs each update ("<id> update") into its maker's log, runs the step the test gave it
 // (a function of the interpreter, or nothing) and ends after its given
 // number of updates (never by default); abort ends it at its next update.
 // Its saved form is {"id", "mapId", "roomId", "eventId", "pageIndex",
@@ -8,10 +8,12 @@
 // back, so that interpreters survive a saved map.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,18 +25,17 @@
 #include "internal/easymsgpack/writer.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/map_test_util.h"
+#include "internal/gamestate/services.h"
 #include "internal/input/input.h"
 #include "internal/input/scripted_devices.h"
 #include "internal/world/world.h"
 
 namespace gamestate::testutil {
 
-class ScriptedHost;
-
 class ScriptedInterpreter final : public InterpreterInterface {
  public:
-  ScriptedInterpreter(ScriptedHost& host, InterpreterStart start, InterpreterID id)
-      : host_(&host), start_(std::move(start)), id_(id) {}
+  ScriptedInterpreter(std::vector<std::string>& log, InterpreterStart start, InterpreterID id)
+      : log_(&log), start_(std::move(start)), id_(id) {}
 
   void Abort(Aborter& aborter) override {
     aborted_ = true;
@@ -71,13 +72,15 @@ class ScriptedInterpreter final : public InterpreterInterface {
   // Updates until it ends; -1: never.
   int64_t UpdatesLeft = -1;
   std::function<base::Result<>(ScriptedInterpreter&)> OnUpdate;
+  // Run first by the game's update of it, with the game's services.
+  std::function<base::Result<>(ScriptedInterpreter&, Services&)> OnGameUpdate;
   std::map<int64_t, int64_t> Args, Locals;
   std::unique_ptr<ScriptedInterpreter> SubInterpreter;
   ScriptedInterpreter* SuperiorInterpreter = nullptr;
   LegacySetMarks Marks;
 
  private:
-  ScriptedHost* host_;
+  std::vector<std::string>* log_;
   InterpreterStart start_;
   InterpreterID id_;
   bool terminated_ = false;
@@ -103,13 +106,13 @@ class ScriptedHost final : public MapHost, public Aborter {
   base::Result<std::unique_ptr<InterpreterInterface>> NewInterpreter(SceneManager&, InterpreterStart start) override {
     const InterpreterID id = ++LastID;
     if (FailNew) return base::Fail("scripted: list cannot start");
-    auto made = std::make_unique<ScriptedInterpreter>(*this, std::move(start), id);
+    auto made = std::make_unique<ScriptedInterpreter>(Log, std::move(start), id);
     if (OnNew) OnNew(*made);
     Made.push_back(made.get());
     return made;
   }
   std::unique_ptr<InterpreterInterface> NewBlankInterpreter() override {
-    return std::make_unique<ScriptedInterpreter>(*this, InterpreterStart{}, 0);
+    return std::make_unique<ScriptedInterpreter>(Log, InterpreterStart{}, 0);
   }
   base::Result<> UpdateInterpreter(SceneManager&, InterpreterInterface& interpreter) override {
     return static_cast<ScriptedInterpreter&>(interpreter).Step();
@@ -149,9 +152,40 @@ class ScriptedHost final : public MapHost, public Aborter {
   MetadataTable Metadata;
 };
 
+// Interpreters for a whole game: ids from the game's counter, each update
+// run as Step, recycled ones logged.
+class ScriptedFactory final : public InterpreterFactory {
+ public:
+  base::Result<std::unique_ptr<InterpreterInterface>> NewInterpreter(SceneManager&, Services& game,
+                                                                     InterpreterStart start) override {
+    const InterpreterID id = game.Map.GenerateInterpreterID();
+    if (FailNew) return base::Fail("scripted: list cannot start");
+    auto made = std::make_unique<ScriptedInterpreter>(Log, std::move(start), id);
+    if (OnNew) OnNew(*made);
+    Made.push_back(made.get());
+    return made;
+  }
+  // A read interpreter gets the script too (its saved fields then follow).
+  std::unique_ptr<InterpreterInterface> NewBlank() override {
+    auto made = std::make_unique<ScriptedInterpreter>(Log, InterpreterStart{}, 0);
+    if (OnNew) OnNew(*made);
+    Made.push_back(made.get());
+    return made;
+  }
+  void Recycle(std::unique_ptr<InterpreterInterface> finished) override {
+    Log.push_back("recycle " + std::to_string(finished->ID()));
+    Made.erase(std::remove(Made.begin(), Made.end(), finished.get()), Made.end());
+  }
+
+  std::vector<std::string> Log;
+  bool FailNew = false;
+  std::vector<ScriptedInterpreter*> Made;
+  std::function<void(ScriptedInterpreter&)> OnNew;
+};
+
 inline base::Result<> ScriptedInterpreter::Step() {
   if (terminated_) return {};
-  host_->Log.push_back(std::to_string(id_) + " update");
+  log_->push_back(std::to_string(id_) + " update");
   if (aborted_) {
     terminated_ = true;
     return {};
@@ -163,7 +197,12 @@ inline base::Result<> ScriptedInterpreter::Step() {
   return {};
 }
 
-inline base::Result<> ScriptedInterpreter::Update(SceneManager&, Services&) { return Step(); }
+inline base::Result<> ScriptedInterpreter::Update(SceneManager&, Services& game) {
+  if (OnGameUpdate && !terminated_) {
+    if (base::Result<> ran = OnGameUpdate(*this, game); !ran) return ran;
+  }
+  return Step();
+}
 
 inline base::Result<> ScriptedInterpreter::EncodeMsgpack(easymsgpack::Writer& writer) const {
   writer.WriteMapHeader(6);

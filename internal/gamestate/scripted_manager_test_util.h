@@ -46,7 +46,7 @@ class ScriptedManager final : public scene::SceneManager {
   void RequestAdsInitialize() override { Log("ads initialize"); }
   void RequestCreditPostPopup(int64_t id) override { Log("credit post popup " + std::to_string(id)); }
   void RequestInterstitialAds(int64_t id, bool force) override {
-    Log("Interstitial ads " + std::to_string(id) + (force ? " force" : ""));
+    Log("interstitial ads " + std::to_string(id) + (force ? " force" : ""));
   }
   void RequestOpenApp(int64_t id, const std::string& key, const std::string& value) override {
     Log("open app " + std::to_string(id) + " " + key + " " + value);
@@ -55,10 +55,10 @@ class ScriptedManager final : public scene::SceneManager {
   void RequestOpenURL(int64_t id, const std::string& url) override { Log("open url " + std::to_string(id) + " " + url); }
   void RequestReview() override { Log("review"); }
   void RequestRewardedAds(int64_t id, bool force) override {
-    Log("Rewarded ads " + std::to_string(id) + (force ? " force" : ""));
+    Log("rewarded ads " + std::to_string(id) + (force ? " force" : ""));
   }
   void RequestSaveProgress(int64_t id, std::vector<uint8_t> data) override {
-    Log("save Progress " + std::to_string(id) + " (" + std::to_string(data.size()) + " bytes)");
+    Log("save progress " + std::to_string(id) + " (" + std::to_string(data.size()) + " bytes)");
     Saved.push_back(std::move(data));
   }
   void RequestSendAnalytics(const std::string& key, const std::string& value) override {

@@ -29,6 +29,7 @@
 #include "internal/gamestate/minigame.h"
 #include "internal/variables/variables.h"
 #include "internal/world/world.h"
+#include "veskel/color.h"
 
 namespace animation {
 class Animations;
@@ -64,15 +65,6 @@ class Pictures;
 namespace gamestate {
 
 class Evaluator;
-
-// An 8-bit colour (the screen's fade).
-struct Color {
-  uint8_t R = 0;
-  uint8_t G = 0;
-  uint8_t B = 0;
-  uint8_t A = 0;
-  friend bool operator==(const Color&, const Color&) = default;
-};
 
 // The message windows. Interpreter id 0 in a question means any
 // interpreter. The speaker of a window is the character of the caller's
@@ -246,7 +238,8 @@ class ScreenServices {
   // Nothing when it is the weather kind set last; "none" removes the
   // weather; any other kind starts afresh.
   virtual void SetWeather(std::string_view type) = 0;
-  virtual void SetFadeColor(Color color) = 0;
+  // The fade's colour: the high 8 bits of each component are kept.
+  virtual void SetFadeColor(veskel::RGBA64 color) = 0;
   // Fades over that many ticks.
   virtual void FadeIn(int64_t time) = 0;
   virtual void FadeOut(int64_t time) = 0;
