@@ -166,7 +166,7 @@ class ScriptedPictures final : public PictureServices {
 class UnusedServices final : public ScreenServices, public AudioServices, public movecharacterstate::GameState {
  public:
   void SetWeather(std::string_view) override { Calls.push_back("weather"); }
-  void SetFadeColor(Color) override { Calls.push_back("fade color"); }
+  void SetFadeColor(veskel::RGBA64) override { Calls.push_back("fade color"); }
   void FadeIn(int64_t) override { Calls.push_back("fade in"); }
   void FadeOut(int64_t) override { Calls.push_back("fade out"); }
   bool IsScreenFadedOut() override { return false; }
