@@ -1,5 +1,7 @@
 #include "internal/animation/asset_manager.h"
 
+#include <cstring>
+
 #include "base/fatal.h"
 #include "internal/assets/assets.h"
 #include "tessivo/document.h"
@@ -38,7 +40,8 @@ std::shared_ptr<const tessivo::AnimationData> AssetManager::GetAnimation(std::st
   const assets::FileBytes& bytes = store_.GetResource(path);
   auto kept = documents_.find(id);
   if (kept != documents_.end() && kept->second.bytes == bytes) return kept->second.data;
-  base::Result<tessivo::AnimationData> read = tessivo::ReadAnimation(bytes.Chars());
+  base::Result<tessivo::AnimationData> read =
+      tessivo::ReadAnimation(bytes.Chars());
   if (!read) base::Fatalf("error=%s len=%d", read.error().Message(), static_cast<int64_t>(bytes.Size()));
   auto data = std::make_shared<const tessivo::AnimationData>(std::move(*read));
   if (kept == documents_.end()) kept = documents_.emplace(std::string(id), Document{}).first;

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "internal/load/load.h"
+#include "internal/load/file_bytes.h"
 #include "tessivo/screen.h"
 #include "tessivo/tree.h"
 
@@ -65,7 +65,7 @@ class AssetManager final : public tessivo::AssetInterface, public tessivo::Veske
 
  private:
   struct Document {
-    load::FileBytes bytes;  // what it was parsed from (a share of the archive's bytes)
+    load::FileBytes bytes;  // what it was parsed from (a share of the archive)
     std::shared_ptr<const tessivo::AnimationData> data;
   };
   struct ImageLookup {

@@ -102,7 +102,7 @@ TEST_F(SavedFormTest, ReadingTakesAnyKeyOrderPassesOverNilsAndReadsMissingTweens
   EXPECT_EQ(looping->Tessivo->Time(), 37.24);
   EXPECT_EQ(looping->Tessivo->Root().position.x, 9);
   EXPECT_EQ(looping->Tessivo->target().X, -3);
-  EXPECT_EQ(partial->ScaleX.src(), 0) << "a tween key is read as a new tween value";
+  EXPECT_EQ(partial->ScaleX.Src(), 0) << "a tween key is read as a new tween value";
   EXPECT_EQ(partial->ScaleX.Current(), 2);
 
   animations_.Update(game_);

@@ -15,6 +15,8 @@ Sources (games/sample/):
                  the auto-tiles (a legend name drawn from its neighbours)
   maps/*.json    a map with rooms; a room's "layers" are rows of characters
                  looked up in the map's "legend" (tile cell names)
+  shaders/*.go   custom shaders in the engine's shading language, taken as
+                 they are
 The art (tiles, character sheets, the tap marker, the message windows,
 pictures, icons) and the system sounds are made here; no image or sound is
 kept in the repository.
@@ -356,7 +358,17 @@ class Builder:
                 self.auto_tile_image(auto)
         for icon, color in (("match", (220, 60, 40)), ("oil", (200, 180, 60)), ("torch", (250, 140, 30))):
             files[f"images/icons/{icon}.png"] = self.picture((CELL, CELL), color, (60, 40, 30))
+        files.update(self.shaders())
         return msgpack.packb(files, use_bin_type=True)
+
+    def shaders(self):
+        folder = os.path.join(self.source, "shaders")
+        files = {}
+        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            if name.endswith(".go"):
+                with open(os.path.join(folder, name), "rb") as f:
+                    files[f"shaders/{name}"] = f.read()
+        return files
 
 
 def png(image):
