@@ -1,5 +1,7 @@
 #include "internal/animation/asset_manager.h"
 
+#include <cstring>
+
 #include "base/fatal.h"
 #include "internal/assets/assets.h"
 #include "tessivo/document.h"

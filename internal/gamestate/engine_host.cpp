@@ -18,7 +18,7 @@ class TypingText final : public picture::TypedText {
              int64_t interpreterID, bool controlledByInput)
       : effect_(host, textID, delay, std::string(soundEffect), interpreterID, controlledByInput) {}
 
-  void SetContent(const data::Game& game, messagesyntax::GameStateValues& values) override {
+  void SetContent(const data::Game& game, const messagesyntax::GameStateValues& values) override {
     effect_.SetContent(game, values);
   }
   void Update() override { effect_.Update(); }
