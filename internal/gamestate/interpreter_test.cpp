@@ -110,10 +110,12 @@ TEST_F(InterpreterTest, WaitsMoveOnInTheTickTheirTimeSays) {
       {"0 moves on at once", {Wait(0), SetVariableCommand(1, "+", 1)}, 1},
       {"-5 moves on at once, the next 10 still waits 10", {Wait(9, data::ValueTypeVariable), Wait(10)}, 11},
       {"30 moves on in the 30th tick after", {Wait(30)}, 31},
+      // Last: it stays.
+      {"the longest wait does not wrap around into none", {Wait(INT64_MAX)}, -1},
   };
   for (const Case& c : cases) {
     game.Start(c.list);
-    EXPECT_EQ(Ticks(), c.ticks) << c.name;
+    EXPECT_EQ(Ticks(40), c.ticks) << c.name;
   }
   EXPECT_EQ(Variable(1), 1);
 }
