@@ -74,43 +74,43 @@ testutil::V BusyGame() {
 // running.
 struct SavedGame {
   SavedGame() {
-    fixture.host.Interpreters = &pool;
-    project = testutil::ReadTestProject(BusyGame());
-    fixture.Manager.Project = project->Game.get();
-    game = Game::NewGame(*project->Game, fixture.host);
-    for (int64_t id = 0; id < VariableCount; ++id) (void)game->Variables().SetVariableValue(id, id * 7 - 3);
-    for (int i = 0; i < 3; ++i) ok = ok && game->Update(fixture.Manager, false, false, 0).has_value();
-    ok = ok && game->CurrentMap().ParallelSet().size() == InterpreterCount;
+    Fixture.host.Interpreters = &Pool;
+    Project = testutil::ReadTestProject(BusyGame());
+    Fixture.Manager.Project = Project->Game.get();
+    Running = Game::NewGame(*Project->Game, Fixture.host);
+    for (int64_t id = 0; id < VariableCount; ++id) (void)Running->Variables().SetVariableValue(id, id * 7 - 3);
+    for (int i = 0; i < 3; ++i) Ok = Ok && Running->Update(Fixture.Manager, false, false, 0).has_value();
+    Ok = Ok && Running->CurrentMap().ParallelSet().size() == InterpreterCount;
     easymsgpack::Writer writer;
-    ok = ok && game->EncodeMsgpack(writer).has_value();
-    bytes = writer.Take();
+    Ok = Ok && Running->EncodeMsgpack(writer).has_value();
+    Bytes = writer.Take();
   }
 
-  testutil::GameFixture fixture;
-  InterpreterPool pool;
-  std::unique_ptr<data::Project> project;
-  std::unique_ptr<Game> game;
-  std::string bytes;
-  bool ok = true;
+  testutil::GameFixture Fixture;
+  InterpreterPool Pool;
+  std::unique_ptr<data::Project> Project;
+  std::unique_ptr<Game> Running;
+  std::string Bytes;
+  bool Ok = true;
 };
 
 void BM_SaveGame(benchmark::State& state) {
   const SavedGame busy;
-  if (!busy.ok) state.SkipWithError("the game did not start its interpreters");
+  if (!busy.Ok) state.SkipWithError("the game did not start its interpreters");
   for (auto _ : state) {
     easymsgpack::Writer writer;
-    if (!busy.game->EncodeMsgpack(writer)) state.SkipWithError("the save failed");
+    if (!busy.Running->EncodeMsgpack(writer)) state.SkipWithError("the save failed");
     benchmark::DoNotOptimize(writer.Take());
   }
-  state.SetLabel(std::to_string(busy.bytes.size()) + " bytes");
+  state.SetLabel(std::to_string(busy.Bytes.size()) + " bytes");
 }
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGame(benchmark::State& state) {
   const SavedGame busy;
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(busy.bytes.data()), busy.bytes.size());
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(busy.Bytes.data()), busy.Bytes.size());
   for (auto _ : state) {
-    base::Result<std::unique_ptr<Game>> loaded = Game::Resume(bytes, busy.fixture.host);
+    base::Result<std::unique_ptr<Game>> loaded = Game::Resume(bytes, busy.Fixture.host);
     if (!loaded) state.SkipWithError("the load failed");
     benchmark::DoNotOptimize(loaded);
   }
@@ -120,7 +120,7 @@ BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);
 #if defined(GAMESTATE_BENCH_MSGPACK_CXX)
 void BM_MsgpackCxxPack(benchmark::State& state) {
   const SavedGame busy;
-  const msgpack::object_handle tree = msgpack::unpack(busy.bytes.data(), busy.bytes.size());
+  const msgpack::object_handle tree = msgpack::unpack(busy.Bytes.data(), busy.Bytes.size());
   for (auto _ : state) {
     msgpack::sbuffer buffer;
     msgpack::pack(buffer, tree.get());
@@ -132,7 +132,7 @@ BENCHMARK(BM_MsgpackCxxPack)->Unit(benchmark::kMillisecond);
 void BM_MsgpackCxxUnpack(benchmark::State& state) {
   const SavedGame busy;
   for (auto _ : state) {
-    msgpack::object_handle tree = msgpack::unpack(busy.bytes.data(), busy.bytes.size());
+    msgpack::object_handle tree = msgpack::unpack(busy.Bytes.data(), busy.Bytes.size());
     benchmark::DoNotOptimize(tree.get());
   }
 }
