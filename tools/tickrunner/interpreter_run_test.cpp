@@ -22,6 +22,7 @@
 #include "internal/data/list_args.h"
 #include "internal/data/switch_permanent_args.h"
 #include "internal/easymsgpack/codec.h"
+#include "internal/easymsgpack/reader.h"
 #include "internal/gamestate/interpreter_pool.h"
 #include "internal/gamestate/interpreter_test_util.h"
 #include "internal/gamestate/project_test_util.h"
@@ -175,6 +176,9 @@ data::CommandList Program() {
       Command(data::CommandNameIf, positive,
               {{Command(data::CommandNameSetSwitch, on1)}, {Command(data::CommandNameSetSwitch, on2)}}),
       Command(data::CommandNameWait, data::CommandArgsWait{5}),
+      // Once more after the wait, and so after a load: its interpreter takes
+      // the game's next id.
+      Command(data::CommandNameCallCommonEvent, triple),
       Command(data::CommandNameSetSwitch, on3),
       Command(data::CommandNameEraseEvent),
   };
@@ -274,6 +278,18 @@ class InterpreterRunTest : public ::testing::Test {
   static std::map<int64_t, int64_t> Variables(const Report& report) {
     return {report.Variables.begin(), report.Variables.end()};
   }
+  // The last interpreter id the saved game handed out.
+  static int64_t LastInterpreterID(const Report& report) {
+    easymsgpack::Reader reader(report.SavedGame);
+    base::Result<int64_t> keys = reader.ReadMapLen();
+    for (int64_t i = 0; keys && i < *keys; ++i) {
+      base::Result<std::string_view> key = reader.ReadString();
+      if (!key) break;
+      if (*key == "lastInterpreterId") return reader.ReadInt64().value_or(-1);
+      if (!reader.Skip()) break;
+    }
+    return -1;
+  }
 
   fs::path folder_;
   gamestate::InterpreterPool pool_;
@@ -285,6 +301,8 @@ TEST_F(InterpreterRunTest, AnAutoPageComputesItsTable) {
   EXPECT_EQ(Variables(*report), ExpectedVariables());
   EXPECT_EQ(report->Switches, (std::vector<int64_t>{1, 3}));
   EXPECT_EQ(report->Lists, (std::vector<std::pair<int64_t, int64_t>>{{0, Passes - 1}}));
+  // The page's interpreter, two calls a pass and the call after the wait.
+  EXPECT_EQ(LastInterpreterID(*report), 1 + 2 * Passes + 1);
 }
 
 TEST_F(InterpreterRunTest, AGameSavedWhileThePageWaitsGoesOnWhereItStood) {
@@ -292,12 +310,15 @@ TEST_F(InterpreterRunTest, AGameSavedWhileThePageWaitsGoesOnWhereItStood) {
   base::Result<Report> halfway = RunGame({folder_.string(), 3}, pool_);
   ASSERT_TRUE(halfway) << halfway.error().Message();
   EXPECT_EQ(halfway->Switches, std::vector<int64_t>{1});
+  EXPECT_EQ(LastInterpreterID(*halfway), 1 + 2 * Passes);
   Write("progress.msgpack", halfway->SavedGame);
   gamestate::InterpreterPool resumedPool;
   base::Result<Report> resumed = RunGame({folder_.string(), 17, (folder_ / "progress.msgpack").string()}, resumedPool);
   ASSERT_TRUE(resumed) << resumed.error().Message();
   EXPECT_EQ(Variables(*resumed), ExpectedVariables());
   EXPECT_EQ(resumed->Switches, (std::vector<int64_t>{1, 3}));
+  // The call after the load took the next id, not one handed out before.
+  EXPECT_EQ(LastInterpreterID(*resumed), 1 + 2 * Passes + 1);
 }
 
 }  // namespace
