@@ -180,6 +180,33 @@ TEST(InterpreterSavedFormTest, SubsNestedDeeperThanTheCapFailTheRead) {
   EXPECT_TRUE(Load(deep, bytes));
 }
 
+TEST(InterpreterSavedFormTest, AChainOfSubsAsDeepAsTheCapSavesAndLoads) {
+  testutil::ScriptedGameServices game;
+  // Common event 1 calls itself until variable 1 reaches the cap, then
+  // waits: the top interpreter and 256 subs below it.
+  auto common = std::make_shared<data::CommonEvent>();
+  common->ID = 1;
+  data::CommandArgsCallCommonEvent self;
+  self.EventID = 1;
+  data::CommandArgsIf below;
+  below.Conditions = {testutil::VariableIs(1, 256)};
+  below.MatchType = "and";
+  common->Commands = {testutil::SetVariableCommand(1, "+", 1),
+                      Command(data::CommandNameIf, below, {{Wait(100)}, {Command(data::CommandNameCallCommonEvent, self)}})};
+  game.Project.CommonEvents = {common};
+  Interpreter& top = game.Start({Command(data::CommandNameCallCommonEvent, self)});
+  ASSERT_TRUE(game.Tick());
+  const std::string bytes = Saved(top);
+
+  testutil::ScriptedGameServices loaded;
+  base::Result<Interpreter*> read = Load(loaded, bytes);
+  ASSERT_TRUE(read) << read.error().String();
+  int64_t depth = 0;
+  for (InterpreterInterface* sub = (*read)->Sub(); sub != nullptr; sub = sub->Sub()) ++depth;
+  EXPECT_EQ(depth, 256);
+  EXPECT_EQ(Saved(**read), bytes);
+}
+
 TEST(InterpreterSavedFormTest, ALoadedInterpreterAppliesTheWindowRuleAndSendsItsRequestAgain) {
   testutil::ScriptedGameServices game;
   Interpreter& saving = game.Start({Command(data::CommandNameSavePermanent, data::CommandArgsSavePermanent{1, 2})});
