@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing.h"
 #include "internal/camera/camera.h"
 #include "internal/data/message_args.h"
 #include "internal/easymsgpack/hex_test_util.h"
@@ -109,6 +110,13 @@ TEST_F(GameTest, NewGameFirstUpdate) {
   // Diagonal moves make the player's speed 4.
   Load(TestGame(true));
   EXPECT_EQ(NewGame()->Services().Game.PlayerSpeed(), data::Speed4);
+}
+
+TEST_F(GameTest, SavedGameKeysComeInTheirOrder) {
+  // python3-msgpack packed the expected form (testdata/saved_forms.py).
+  Load(TestGame());
+  EXPECT_EQ(easymsgpack::testutil::ToHex(Encode(*NewGame())),
+            easymsgpack::testutil::ToHex(base::ReadTestFile("testdata/new_game.msgpack")));
 }
 
 TEST_F(GameTest, InterpreterIDsCountUpAndSurviveSaving) {
