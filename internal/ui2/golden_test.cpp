@@ -27,20 +27,11 @@ class GoldenTest : public WidgetTest {
     Let(input::KeyArrowLeft);
   }
 
-  // Draws a frame of `draw` over the scene and compares it with the picture.
-  void Check(const std::string& name, const std::function<void(Canvas&)>& draw) {
-    auto image = veskel::NewImage(960, 540);
-    ImageCanvas canvas(*image);
-    DrawStandInScene(canvas);
-    draw(canvas);
-    ExpectMatchesReference(*image, name);
-  }
-
   void CheckTitle(const std::string& name, bool hasProgress) {
     UseKeyboard();
     IgnoredTitleCalls calls;
     auto view = NewTitleView(env, calls, hasProgress);
-    Check(name, [&](Canvas& canvas) {
+    ExpectDrawingMatchesReference(name, [&](Canvas& canvas) {
       view->Update();
       view->Draw(canvas);
     });
@@ -58,7 +49,7 @@ class GoldenTest : public WidgetTest {
     auto settings = NewSettings(env, window, start, calls);
     settings->Show();
     for (int i = 0; i < 5; i++) settings->Update();
-    Check(name, [&](Canvas& canvas) { settings->Draw(canvas); });
+    ExpectDrawingMatchesReference(name, [&](Canvas& canvas) { settings->Draw(canvas); });
   }
 
   void CheckOverlay(const std::string& name) {
@@ -66,7 +57,7 @@ class GoldenTest : public WidgetTest {
     auto overlay = NewOverlay(env, texts::TextIDNewGameWarning, nullptr);
     overlay->Show();
     for (int i = 0; i < 5; i++) overlay->Update();
-    Check(name, [&](Canvas& canvas) { overlay->Draw(canvas); });
+    ExpectDrawingMatchesReference(name, [&](Canvas& canvas) { overlay->Draw(canvas); });
   }
 };
 

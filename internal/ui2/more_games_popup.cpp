@@ -39,7 +39,7 @@ struct MoreGamesPopup::Entry {
 };
 
 struct MoreGamesPopup::List {
-  List(Env env) : Panel(env, 12, 60, 432, 500) {}
+  explicit List(Env env) : Panel(env, 12, 60, 432, 500) {}
   ScrollablePanel Panel;
   std::vector<std::unique_ptr<Entry>> Entries;
 };
@@ -80,7 +80,6 @@ void MoreGamesPopup::SetGamesData(const std::vector<data::News>& games) {
   }
   if (list_ != nullptr) popup_->RemoveChild(&list_->Panel);
   auto list = std::make_shared<List>(env_);
-  const languagetag::Language& lang = lang::Get();
   for (size_t i = 0; i < games.size(); i++) {
     const data::News& game = games[i];
     const int64_t y = 12 + EntryStep * static_cast<int64_t>(i);
@@ -93,18 +92,10 @@ void MoreGamesPopup::SetGamesData(const std::vector<data::News>& games) {
     e->Title.SetText(game.Title);
     e->Title.SetTextAlign(TextAlignCenter);
     e->Title.SetScale(1.5);
-    e->AD.SetText(texts::Text(lang, texts::TextIDAD));
-    e->AD.SetScale(1.5);
-    e->AD.SetBackgroundColor(BadgeBackgroundColor);
-    e->AD.SetPaddingX(4);
+    SetUpADBadge(e->AD);
     if (!game.SubTitleText.empty()) {
       e->SubTitle.emplace(320, 133);
-      e->SubTitle->SetText(game.SubTitleText);
-      e->SubTitle->SetTextAlign(TextAlignEnd);
-      e->SubTitle->SetColor(Black);
-      e->SubTitle->SetScale(1.5);
-      e->SubTitle->SetPaddingX(4);
-      e->SubTitle->SetBackgroundColor(SubTitleBackground(game.SubTitleColor));
+      SetUpSubTitleBadge(*e->SubTitle, game);
     }
     list->Panel.AddChild(&e->Banner);
     list->Panel.AddChild(&e->CornerMask);

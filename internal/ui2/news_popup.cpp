@@ -36,6 +36,22 @@ Color SubTitleBackground(const std::string& subTitleColor) {
   return NewsSubTitleBackGroundColor;
 }
 
+void SetUpADBadge(Label& badge) {
+  badge.SetText(texts::Text(lang::Get(), texts::TextIDAD));
+  badge.SetScale(1.5);
+  badge.SetBackgroundColor(BadgeBackgroundColor);
+  badge.SetPaddingX(4);
+}
+
+void SetUpSubTitleBadge(Label& badge, const data::News& news) {
+  badge.SetText(news.SubTitleText);
+  badge.SetTextAlign(TextAlignEnd);
+  badge.SetColor(Black);
+  badge.SetScale(1.5);
+  badge.SetPaddingX(4);
+  badge.SetBackgroundColor(SubTitleBackground(news.SubTitleColor));
+}
+
 std::shared_ptr<veskel::Image> NewCornerMask(int64_t width, int64_t height, veskel::RGBA64 corners) {
   std::shared_ptr<veskel::Image> corner = shape::RoundedCornerImageForNinePatch(CornerRadius, Transparent, corners);
   std::shared_ptr<veskel::Image> mask = veskel::NewImage(width, height);
@@ -90,21 +106,13 @@ void NewsPopup::SetNews(const data::News& news) {
   placeholder->Fill(Premultiplied(Grey));
   c->Banner.SetImage(placeholder);
 
-  c->AD.SetText(texts::Text(lang::Get(), texts::TextIDAD));
-  c->AD.SetScale(1.5);
-  c->AD.SetBackgroundColor(BadgeBackgroundColor);
-  c->AD.SetPaddingX(4);
+  SetUpADBadge(c->AD);
 
   c->CornerMask.SetImage(NewCornerMask(BannerWidth, BannerHeight, OpaqueWhite));
 
   if (!news.SubTitleText.empty()) {
     c->SubTitle.emplace(340, 251);
-    c->SubTitle->SetText(news.SubTitleText);
-    c->SubTitle->SetTextAlign(TextAlignEnd);
-    c->SubTitle->SetColor(Black);
-    c->SubTitle->SetScale(1.5);
-    c->SubTitle->SetPaddingX(4);
-    c->SubTitle->SetBackgroundColor(SubTitleBackground(news.SubTitleColor));
+    SetUpSubTitleBadge(*c->SubTitle, news);
   }
 
   c->Message.SetText(font::InsertNewLines(news.Message, MessageWrapWidth, lang::Get()));

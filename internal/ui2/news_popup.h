@@ -25,6 +25,7 @@ namespace ui2 {
 
 class Button;
 class Canvas;
+class Label;
 class Popup;
 class Thumbnails;
 
@@ -82,6 +83,12 @@ std::unique_ptr<NewsPopup> NewNewsPopup(Env env, Thumbnails& thumbnails, int64_t
 Color SubTitleBackground(const std::string& subTitleColor);
 inline constexpr Color NewsSubTitleBackGroundColor{0, 192, 0, 192};
 inline constexpr Color BadgeBackgroundColor{128, 128, 128, 192};
+
+// The badges over a banner, scale 1.5 with 4 pixels of padding: the "AD"
+// mark, white on grey, and the item's subtitle, black on its colour and
+// anchored by its right edge.
+void SetUpADBadge(Label& badge);
+void SetUpSubTitleBadge(Label& badge, const data::News& news);
 
 // A width x height picture of a radius-8 rounded frame, transparent inside
 // and `corners` outside the round corners: laid over a banner, it rounds it.

@@ -28,13 +28,6 @@ class PopupGoldenTest : public WidgetTest {
     }
     ASSERT_TRUE(PumpThumbnails(thumbnails, [&] { return answered == urls.size(); }));
   }
-  void Check(const std::string& name, const std::function<void(Canvas&)>& draw) {
-    auto image = veskel::NewImage(960, 540);
-    ImageCanvas canvas(*image);
-    DrawStandInScene(canvas);
-    draw(canvas);
-    ExpectMatchesReference(*image, name);
-  }
 
   BannerWeb web;
   Thumbnails thumbnails{web.Client};
@@ -49,7 +42,7 @@ TEST_F(PopupGoldenTest, NewsPopup) {
                   .SubTitleText = "NEW", .SubTitleColor = "#e03030", .BannerURL = banner});
   popup->Show();
   for (int i = 0; i < 5; i++) popup->Update();
-  Check("news_popup_en", [&](Canvas& canvas) { popup->Draw(canvas); });
+  ExpectDrawingMatchesReference("news_popup_en", [&](Canvas& canvas) { popup->Draw(canvas); });
 }
 
 TEST_F(PopupGoldenTest, MoreGamesPopup) {
@@ -63,7 +56,7 @@ TEST_F(PopupGoldenTest, MoreGamesPopup) {
                         .BannerURL = banners[2]}});
   popup->Show();
   for (int i = 0; i < 5; i++) popup->Update();
-  Check("more_games_popup_en", [&](Canvas& canvas) { popup->Draw(canvas); });
+  ExpectDrawingMatchesReference("more_games_popup_en", [&](Canvas& canvas) { popup->Draw(canvas); });
 }
 
 }  // namespace

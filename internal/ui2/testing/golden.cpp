@@ -49,4 +49,12 @@ void ExpectMatchesReference(const veskel::Image& image, const std::string& name)
                           << first / width << ")";
 }
 
+void ExpectDrawingMatchesReference(const std::string& name, const std::function<void(Canvas&)>& draw) {
+  auto image = veskel::NewImage(960, 540);
+  ImageCanvas canvas(*image);
+  DrawStandInScene(canvas);
+  draw(canvas);
+  ExpectMatchesReference(*image, name);
+}
+
 }  // namespace ui2

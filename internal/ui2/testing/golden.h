@@ -3,6 +3,7 @@
 // PLAYER_WRITE_REFERENCES=1 the reference is written instead.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace veskel {
@@ -20,5 +21,8 @@ void DrawStandInScene(Canvas& canvas);
 // Expects the image (read back now) to match testdata/<name>.png, each
 // channel within 2.
 void ExpectMatchesReference(const veskel::Image& image, const std::string& name);
+// Draws a frame of `draw` over the stand-in scene on a 960 x 540 image and
+// compares it with testdata/<name>.png.
+void ExpectDrawingMatchesReference(const std::string& name, const std::function<void(Canvas&)>& draw);
 
 }  // namespace ui2
