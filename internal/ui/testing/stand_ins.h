@@ -22,12 +22,18 @@
 #include <vector>
 
 #include "base/testing.h"
+#include "internal/data/texts.h"
+#include "internal/data/uuid.h"
 #include "internal/input/input.h"
 #include "internal/input/scripted_devices.h"
 #include "internal/lang/lang.h"
 #include "internal/ui/env.h"
 #include "internal/ui/minigame.h"
 #include "internal/ui2/testing/stand_ins.h"
+
+namespace data {
+struct Item;
+}
 
 namespace veskel::glframe {
 class Frame;
@@ -95,6 +101,13 @@ class StandInMinigame final : public Minigame {
  private:
   Clock& clock_;
 };
+
+// The name text id of test item n.
+data::UUID ItemName(int64_t n);
+// Items 1..count with the icons "icon<n>" and the names ItemName(n).
+std::vector<std::shared_ptr<const data::Item>> TestItems(int64_t count);
+// A project text table of English texts by id.
+data::Texts EnglishTexts(const std::vector<std::pair<data::UUID, std::string>>& texts);
 
 class PortraitTest : public testing::Test {
  protected:
