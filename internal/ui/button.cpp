@@ -41,6 +41,8 @@ veskel::Rectangle Button::InputRegion() const {
   return Rect(x_ - touchExpand_, y_ - touchExpand_, x_ + width_ + touchExpand_, y_ + height_ + touchExpand_);
 }
 
+bool Button::Mirrored() const { return mirrorOnRTL_ && lang::IsCurrentLangRTL(); }
+
 void Button::Fire() {
   if (onPressed_) onPressed_(*this);
   if (!soundName_.empty()) env_.Sound.PlaySE(soundName_, 1);
@@ -58,12 +60,12 @@ bool Button::HandleInput(int64_t offsetX, int64_t offsetY, int64_t screenWidth) 
   if (in.Released()) {
     if (!pressing_) return false;
     pressing_ = false;
-    if (!IncludesInput(in, offsetX, offsetY, InputRegion(), screenWidth)) return false;
+    if (!IncludesInput(in, offsetX, offsetY, InputRegion(), screenWidth, Mirrored())) return false;
     Fire();
     return true;
   }
   if (in.Pressed()) {
-    if (in.Triggered()) pressing_ = IncludesInput(in, offsetX, offsetY, InputRegion(), screenWidth);
+    if (in.Triggered()) pressing_ = IncludesInput(in, offsetX, offsetY, InputRegion(), screenWidth, Mirrored());
     return pressing_;
   }
   return false;
@@ -74,7 +76,7 @@ void Button::DrawAsChild(Canvas& screen, int64_t offsetX, int64_t offsetY) {
   int64_t opacity = 255;
   if (showFrame_) {
     veskel::DrawImageOptions op;
-    op.GeoM = PlaceImage(x_ + offsetX, y_ + offsetY, screen.Size().first);
+    op.GeoM = PlaceImage(x_ + offsetX, y_ + offsetY, screen.Size().first, Mirrored());
     if (Image) {
       const veskel::Image* face = Image.get();
       if (disabled_) {
@@ -103,7 +105,8 @@ void Button::DrawCaption(Canvas& screen, int64_t offsetX, int64_t offsetY, int64
   const int64_t targetWidth = screen.Size().first;
   const languagetag::Language& lang = Lang == languagetag::Language() ? lang::Get() : Lang;
   const int64_t th = font::MeasureSizeWithScale(1, text_, lang).second;
-  const int64_t x = TextX(TileScale * (x_ + offsetX) + (TileScale * width_) / 2, targetWidth);
+  const bool mirrored = Mirrored();
+  const int64_t x = TextX(TileScale * (x_ + offsetX) + (TileScale * width_) / 2, targetWidth, mirrored);
   const int64_t y = TileScale * (y_ + offsetY) +
                     (TileScale * height_ - static_cast<int64_t>(std::trunc(2 * static_cast<double>(th) * scale_))) / 2;
   int64_t alpha = opacity * textColor_.A / 255;
@@ -116,7 +119,7 @@ void Button::DrawCaption(Canvas& screen, int64_t offsetX, int64_t offsetY, int64
   if (dropShadow_) {
     const auto d = static_cast<int64_t>(std::trunc(2 * scale_));
     op.Color = ui2::Premultiplied(ui2::Black);
-    screen.DrawText(text_, lang::IsCurrentLangRTL() ? x - d : x + d, y + d, op);
+    screen.DrawText(text_, mirrored ? x - d : x + d, y + d, op);
   }
   op.Color = ui2::Premultiplied({textColor_.R, textColor_.G, textColor_.B, static_cast<uint8_t>(alpha)});
   screen.DrawText(text_, x, y, op);

@@ -20,6 +20,7 @@
 #include "internal/languagetag/languagetag.h"
 #include "internal/ui/node.h"
 #include "internal/ui2/color.h"
+#include "veskel/readable.h"
 
 namespace ui {
 
@@ -56,6 +57,9 @@ class Button final : public Node {
   void Disable() { disabled_ = true; }
   void Show() { visible_ = true; }
   void Hide() { visible_ = false; }
+  // false: the button keeps its place, face and hit region in right-to-left
+  // languages, as the widget around it does.
+  void SetMirrorOnRTL(bool mirror) { mirrorOnRTL_ = mirror; }
 
   int64_t X() const { return x_; }
   int64_t Y() const { return y_; }
@@ -81,6 +85,7 @@ class Button final : public Node {
 
  private:
   void Fire();
+  bool Mirrored() const;
   void DrawCaption(Canvas& screen, int64_t offsetX, int64_t offsetY, int64_t opacity);
 
   Env env_;
@@ -98,6 +103,7 @@ class Button final : public Node {
   std::string soundName_;
   bool showFrame_;
   ui::Color textColor_ = ui2::White;
+  bool mirrorOnRTL_ = true;
   OnPressed onPressed_;
 };
 

@@ -50,6 +50,11 @@ Inventory::Inventory(Env env, int64_t x, int64_t y, bool showItemName)
   itemLabel_.TextAlign = TextAlignCenter;
   infoButton_.DisabledImage = Footer(env, "info_button_disabled");
   infoButton_.Disable();
+  // The strip, the slots and the active item's icon over the info button
+  // are never mirrored; a mirrored button would lie over the slots and a
+  // tap there would press both.
+  infoButton_.SetMirrorOnRTL(false);
+  backButton_.SetMirrorOnRTL(false);
 }
 
 std::unique_ptr<Inventory> NewInventory(Env env, int64_t x, int64_t y, bool showItemName) {

@@ -326,6 +326,29 @@ TEST_F(InventoryTest, DrawsHoldersIconsAndTheActiveItem) {
   EXPECT_EQ(ImagesOf(preview, "icons/icon2.png").size(), 1u) << "no icon over the back button";
 }
 
+TEST_F(InventoryTest, InRightToLeftTheButtonsStayWithTheUnmirroredStrip) {
+  SetLanguage("ar");
+  SetCount(6);
+  bar->SetActiveItemID(1);
+  Tick();
+  Frame();
+  PressAt(10, 3 * BarY + 10);
+  Frame();
+  Release();
+  Frame();
+  EXPECT_EQ(info, 1) << "the info button at the bar's left corner";
+  Drag(SlotPixel(5), 0);
+  EXPECT_EQ(info, 1) << "the mirrored place of the button is the strip's";
+  EXPECT_EQ(slots, std::vector<int64_t>{5});
+  RecordingCanvas canvas(480, 720);
+  bar->Draw(canvas);
+  for (const Draw& d : canvas.Of(Draw::KindImage)) {
+    if (d.Source == images.Of("system/footer/info_button_off.png")) {
+      EXPECT_EQ(Elements(d.GeoM)[0], 3);
+    }
+  }
+}
+
 TEST_F(InventoryTest, TheBackButtonWorksInThePreviewModeOnly) {
   SetCount(2);
   bar->SetActiveItemID(1);

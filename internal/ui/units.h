@@ -40,10 +40,14 @@ inline veskel::Rectangle Rect(int64_t x0, int64_t y0, int64_t x1, int64_t y1) { 
 // translated, scaled by TileScale and, in a right-to-left language,
 // mirrored about the centre line of a target `targetWidth` pixels wide.
 veskel::GeoM PlaceImage(int64_t x, int64_t y, int64_t targetWidth);
+// The same, mirrored only when `mirror` is set.
+veskel::GeoM PlaceImage(int64_t x, int64_t y, int64_t targetWidth, bool mirror);
 
 // A text anchor's pixel x, mirrored in a right-to-left language about the
 // centre line of the target: 2 x (targetWidth / 2) - x.
 int64_t TextX(int64_t x, int64_t targetWidth);
+// The same, mirrored only when `mirror` is set.
+int64_t TextX(int64_t x, int64_t targetWidth, bool mirror);
 
 // Whether the pointer's last held position, in units (mirrored about the
 // centre line of a screen `screenWidth` pixels wide in a right-to-left
@@ -51,5 +55,8 @@ int64_t TextX(int64_t x, int64_t targetWidth);
 // Whether the pointer is down is the caller's question.
 bool IncludesInput(const input::State& input, int64_t offsetX, int64_t offsetY, const veskel::Rectangle& region,
                    int64_t screenWidth);
+// The same, mirrored only when `mirror` is set.
+bool IncludesInput(const input::State& input, int64_t offsetX, int64_t offsetY, const veskel::Rectangle& region,
+                   int64_t screenWidth, bool mirror);
 
 }  // namespace ui

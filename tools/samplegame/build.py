@@ -14,8 +14,9 @@ Sources (games/sample/):
   tileset.json   the tile cells with colour, pattern and passage type
   maps/*.json    a map with rooms; a room's "layers" are rows of characters
                  looked up in the map's "legend" (tile cell names)
-The art (tiles, character sheets, the tap marker, pictures, icons) is drawn
-here; no image is kept in the repository.
+The art (tiles, character sheets, the tap marker, pictures) is drawn here,
+the interface art, the title picture and the item icons in widget_art.py; no
+image is kept in the repository.
 """
 
 import io
@@ -26,6 +27,8 @@ import uuid
 
 import msgpack
 from PIL import Image, ImageDraw
+
+import widget_art
 
 CELL = 16
 CELLS_PER_ROW = 10
@@ -216,8 +219,7 @@ class Builder:
             "images/foregrounds/leaves.png": self.picture((160, 32), (30, 90, 30), (60, 140, 60)),
             "images/pictures/sign.png": self.picture((64, 32), (160, 110, 60), (110, 70, 30)),
         }
-        for icon, color in (("match", (220, 60, 40)), ("oil", (200, 180, 60)), ("torch", (250, 140, 30))):
-            files[f"images/icons/{icon}.png"] = self.picture((CELL, CELL), color, (60, 40, 30))
+        files.update(widget_art.images(png))
         return msgpack.packb(files, use_bin_type=True)
 
 
