@@ -105,22 +105,19 @@ class MapSceneStandIn {
   }
 };
 
-class CombinePathTest : public PortraitTest {
+class CombinePathTest : public SampleGameTest {
  protected:
   void SetUp() override {
-#if !defined(UI_SAMPLE_GAME_DIR)
-    GTEST_SKIP() << "the sample game is not built";
-#else
-    PortraitTest::SetUp();
-    SetLanguage("en");
-    sample = std::make_unique<SampleGame>(UI_SAMPLE_GAME_DIR, &input);
-    storeImages = std::make_unique<StoreImages>(sample->Store);
+#if defined(UI_SAMPLE_GAME_DIR)
+    Load(UI_SAMPLE_GAME_DIR);
     const data::Game& game = *sample->Project.Game;
     items.SetDataItems(game.Items);
     items.Add(Match);
     items.Add(Oil);
-    scene = std::make_unique<MapSceneStandIn>(Env{input, sounds, *storeImages}, game, items);
+    scene = std::make_unique<MapSceneStandIn>(*gameEnv, game, items);
     scene->Frame();
+#else
+    GTEST_SKIP() << "the sample game is not built";
 #endif
   }
   void Tap(int64_t x, int64_t y) {
@@ -145,8 +142,6 @@ class CombinePathTest : public PortraitTest {
     }
   }
 
-  std::unique_ptr<SampleGame> sample;
-  std::unique_ptr<StoreImages> storeImages;
   items::Items items;
   std::unique_ptr<MapSceneStandIn> scene;
 };

@@ -7,7 +7,6 @@
 // checked by eye.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "internal/data/project.h"
@@ -20,17 +19,14 @@
 #include "internal/ui/testing/stand_ins.h"
 #include "internal/ui/title_view.h"
 #include "internal/ui2/canvas.h"
+#include "internal/ui2/testing/reference_picture.h"
 #include "veskel/glframe/glframe.h"
 #include "veskel/image.h"
-#include "veskel/text/testing/gl.h"
 
 namespace ui {
 namespace {
 
 const auto* const goldenGlEnvironment = veskel::glframe::AddEnvironment();
-
-// The largest difference of a channel that still counts as the same.
-constexpr int GoldenTolerance = 2;
 
 class GoldenQueries final : public TitleSceneQueries {
  public:
@@ -42,18 +38,14 @@ class GoldenQueries final : public TitleSceneQueries {
   bool HasProgress() const override { return true; }
 };
 
-class GoldenTest : public PortraitTest {
+class GoldenTest : public SampleGameTest {
  protected:
   void SetUp() override {
-#if !defined(UI_SAMPLE_GAME_DIR)
-    GTEST_SKIP() << "the sample game is not built";
-#else
-    PortraitTest::SetUp();
-    SetLanguage("en");
-    sample = std::make_unique<SampleGame>(UI_SAMPLE_GAME_DIR, &input);
-    art = std::make_unique<StoreImages>(sample->Store);
-    gameEnv = std::make_unique<Env>(Env{input, sounds, *art});
+#if defined(UI_SAMPLE_GAME_DIR)
+    Load(UI_SAMPLE_GAME_DIR);
     for (const auto& item : sample->Project.Game->Items) records.push_back(item);
+#else
+    GTEST_SKIP() << "the sample game is not built";
 #endif
   }
 
@@ -73,24 +65,7 @@ class GoldenTest : public PortraitTest {
     ui2::ImageCanvas canvas(*image);
     DrawScene(canvas);
     draw(canvas);
-    const std::string path = "testdata/" + name + ".png";
-    if (std::getenv("PLAYER_WRITE_REFERENCES")) {
-      EXPECT_EQ(veskel::text::testing::WritePNG(*image, path), "");
-      return;
-    }
-    const veskel::text::testing::PNGPixels want = veskel::text::testing::ReadPNG(path);
-    ASSERT_EQ(want.Error, "");
-    ASSERT_EQ((std::pair{want.Width, want.Height}), (std::pair{w, h}));
-    const std::vector<uint8_t> got = veskel::text::testing::Pixels(*image);
-    ASSERT_EQ(got.size(), want.Pix.size());
-    int64_t differing = 0, first = -1;
-    for (size_t i = 0; i < got.size(); i++) {
-      if (std::abs(int{got[i]} - int{want.Pix[i]}) <= GoldenTolerance) continue;
-      if (first < 0) first = static_cast<int64_t>(i / 4);
-      differing++;
-    }
-    EXPECT_EQ(differing, 0) << "the drawing differs from " << path << ", first at (" << first % w << ", " << first / w
-                            << ")";
+    ui2::ExpectReferencePicture(*image, "testdata/" + name + ".png");
   }
 
   // The bar as the map scene places it on a w x h scene.
@@ -115,9 +90,6 @@ class GoldenTest : public PortraitTest {
     Check(name, 480, 720, [&](Canvas& canvas) { view->Draw(canvas); });
   }
 
-  std::unique_ptr<SampleGame> sample;
-  std::unique_ptr<StoreImages> art;
-  std::unique_ptr<Env> gameEnv;
   std::vector<std::shared_ptr<const data::Item>> records;
 };
 

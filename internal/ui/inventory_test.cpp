@@ -58,6 +58,13 @@ class InventoryTest : public PortraitTest {
     Release();
     Frame();
   }
+  // A tap on the buttons at the bar's corner, a frame down and one up.
+  void TapCorner() {
+    PressAt(10, 3 * BarY + 10);
+    Frame();
+    Release();
+    Frame();
+  }
   // Frames until the glide ends; their count.
   int Glide() {
     int frames = 0;
@@ -332,10 +339,7 @@ TEST_F(InventoryTest, InRightToLeftTheButtonsStayWithTheUnmirroredStrip) {
   bar->SetActiveItemID(1);
   Tick();
   Frame();
-  PressAt(10, 3 * BarY + 10);
-  Frame();
-  Release();
-  Frame();
+  TapCorner();
   EXPECT_EQ(info, 1) << "the info button at the bar's left corner";
   Drag(SlotPixel(5), 0);
   EXPECT_EQ(info, 1) << "the mirrored place of the button is the strip's";
@@ -355,19 +359,13 @@ TEST_F(InventoryTest, TheBackButtonWorksInThePreviewModeOnly) {
   bar->SetMode(PreviewMode);
   Tick();
   Frame();  // the back button is enabled at the end of this frame
-  PressAt(10, 3 * BarY + 10);
-  Frame();
-  Release();
-  Frame();
+  TapCorner();
   EXPECT_EQ(back, 1);
   EXPECT_EQ(info, 1) << "both buttons lie at the bar's corner";
   bar->SetMode(DefaultMode);
   Tick();
   Frame();
-  PressAt(10, 3 * BarY + 10);
-  Frame();
-  Release();
-  Frame();
+  TapCorner();
   EXPECT_EQ(back, 1);
 }
 

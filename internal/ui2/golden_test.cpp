@@ -5,25 +5,21 @@
 // checked by eye.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "internal/ui2/canvas.h"
 #include "internal/ui2/overlay.h"
 #include "internal/ui2/settings.h"
+#include "internal/ui2/testing/reference_picture.h"
 #include "internal/ui2/testing/stand_ins.h"
 #include "internal/ui2/title_view.h"
 #include "veskel/glframe/glframe.h"
 #include "veskel/image.h"
-#include "veskel/text/testing/gl.h"
 
 namespace ui2 {
 namespace {
 
 const auto* const goldenGlEnvironment = veskel::glframe::AddEnvironment();
-
-// The largest difference of a channel that still counts as the same.
-constexpr int Tolerance = 2;
 
 class GoldenTest : public WidgetTest {
  protected:
@@ -50,24 +46,7 @@ class GoldenTest : public WidgetTest {
     ImageCanvas canvas(*image);
     DrawScene(canvas);
     draw(canvas);
-    const std::string path = "testdata/" + name + ".png";
-    if (std::getenv("PLAYER_WRITE_REFERENCES")) {
-      EXPECT_EQ(veskel::text::testing::WritePNG(*image, path), "");
-      return;
-    }
-    const veskel::text::testing::PNGPixels want = veskel::text::testing::ReadPNG(path);
-    ASSERT_EQ(want.Error, "");
-    ASSERT_EQ((std::pair{want.Width, want.Height}), (std::pair<int64_t, int64_t>{960, 540}));
-    const std::vector<uint8_t> got = veskel::text::testing::Pixels(*image);
-    ASSERT_EQ(got.size(), want.Pix.size());
-    int64_t differing = 0, first = -1;
-    for (size_t i = 0; i < got.size(); i++) {
-      if (std::abs(int{got[i]} - int{want.Pix[i]}) <= Tolerance) continue;
-      if (first < 0) first = static_cast<int64_t>(i / 4);
-      differing++;
-    }
-    EXPECT_EQ(differing, 0) << "the drawing differs from " << path << ", first at (" << first % 960 << ", "
-                            << first / 960 << ")";
+    ExpectReferencePicture(*image, "testdata/" + name + ".png");
   }
 
   void CheckTitle(const std::string& name, bool hasProgress) {

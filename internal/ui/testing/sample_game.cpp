@@ -19,6 +19,14 @@ SampleGame::SampleGame(const std::string& folder, input::State* input) : Store(i
   }
 }
 
+void SampleGameTest::Load(const std::string& folder) {
+  PortraitTest::SetUp();
+  SetLanguage("en");
+  sample = std::make_unique<SampleGame>(folder, &input);
+  art = std::make_unique<StoreImages>(sample->Store);
+  gameEnv = std::make_unique<Env>(Env{input, sounds, *art});
+}
+
 std::shared_ptr<veskel::Image> StoreImages::LocalizedImage(std::string_view key) {
   if (!store_.ImageExists(key)) return nullptr;
   return store_.GetLocalizedImage(key);

@@ -1,9 +1,11 @@
 // Test support: the sample game as the widgets meet it in play: its
 // project (items, combinations, texts, credits) and its asset store with
-// the interface art, and an image source over that store.
+// the interface art, an image source over that store, and a fixture that
+// loads them.
 //
-//   ui::SampleGame game(UI_SAMPLE_GAME_DIR, &input);
-//   ui::StoreImages images(game.Store);
+//   class BarTest : public ui::SampleGameTest {
+//     void SetUp() override { Load(UI_SAMPLE_GAME_DIR); }   // the build's folder
+//   };
 #pragma once
 
 #include <memory>
@@ -13,6 +15,7 @@
 #include "internal/assets/assets.h"
 #include "internal/data/project.h"
 #include "internal/ui/env.h"
+#include "internal/ui/testing/stand_ins.h"
 #include "internal/ui2/testing/stand_ins.h"
 
 namespace ui {
@@ -37,6 +40,18 @@ class StoreImages final : public ui2::ImageSource, public LocalizedImages {
  private:
   assets::Store& store_;
   ui2::StandInImages builtIn_;
+};
+
+// A portrait fixture over the sample game, in English.
+class SampleGameTest : public PortraitTest {
+ protected:
+  // Opens the test's frame and loads the game of the folder.
+  void Load(const std::string& folder);
+
+  std::unique_ptr<SampleGame> sample;
+  std::unique_ptr<StoreImages> art;
+  // The widgets' services with the game's art.
+  std::unique_ptr<Env> gameEnv;
 };
 
 }  // namespace ui
