@@ -3,10 +3,18 @@
 // canvas.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+
+#include "base/testing.h"
+#include "internal/assets/assets.h"
+#include "internal/assets/testing/png_writer.h"
+#include "internal/input/input.h"
 #include "internal/ui/image_view.h"
 #include "internal/ui/label.h"
 #include "internal/ui/nine_patch.h"
 #include "internal/ui/popup.h"
+#include "internal/ui/program_services.h"
 #include "internal/ui/testing/stand_ins.h"
 #include "internal/ui/units.h"
 #include "internal/ui2/testing/recording_canvas.h"
@@ -220,6 +228,36 @@ TEST_F(BaseTest, NinePatchCutsWithinASheetFrame) {
   EXPECT_EQ(canvas.Draws()[0].Cell, (veskel::Rectangle{60, 0, 70, 10}));
   EXPECT_EQ(canvas.Draws()[8].Cell, (veskel::Rectangle{80, 20, 90, 30}));
   EXPECT_EQ(canvas.Draws()[4].ColorM.Element(0, 0), 0.5);
+}
+
+TEST_F(BaseTest, TheProgramsRandomSourceRepeatsItsSequenceAndKeepsItsBounds) {
+  ProgramServices first, second;
+  std::set<int64_t> seen;
+  for (int i = 0; i < 2000; i++) {
+    const int64_t v = first.Intn(5);
+    ASSERT_EQ(v, second.Intn(5)) << "the same fixed seed at every run";
+    ASSERT_TRUE(v >= 0 && v < 5);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 5u);
+  EXPECT_EQ(first.Intn(1), 0);
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_LE(std::abs(first.UnixSeconds() - now), 1);
+}
+
+TEST_F(BaseTest, TheProgramsTitlePictureIsTheStoresLocalisedImage) {
+  base::FreshState<assets::CreateState, assets::SetCurrentState, assets::DestroyState> store;
+  base::FreshState<input::CreateState, input::SetCurrentState, input::DestroyState> layer;
+  input::SetDevices(&devices);  // the store picks variants by the last device
+  assets::Archive archive;
+  archive["images/titles/title.png"] = assets::SolidPNG(3, 2, {10, 20, 30, 255});
+  ASSERT_TRUE(assets::CurrentState().Assets.Set(std::move(archive), {}));
+  ProgramServices services;
+  const std::shared_ptr<veskel::Image> title = services.LocalizedImage("titles/title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->Size(), (std::pair<int64_t, int64_t>{3, 2}));
+  EXPECT_EQ(services.LocalizedImage("titles/none"), nullptr) << "a missing picture is no error";
 }
 
 }  // namespace
