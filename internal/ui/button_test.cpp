@@ -285,6 +285,17 @@ TEST_F(SliderTest, AnEmptyRangeNeverDividesAndStaysAtItsMinimum) {
   EXPECT_NE(canvas.FindText("5%"), nullptr);
 }
 
+TEST_F(SliderTest, ARangeNotFromZeroCountsFromItsMinimum) {
+  Slider s = NewSlider(env, 20, 10, 100, 10, 20, 15);
+  EXPECT_EQ(s.HandleOffset(), 50);
+  PressAt(3 * 70, 40);
+  s.Update(480);
+  ASSERT_TRUE(s.Dragging());
+  HoldAt(3 * 95, 40);
+  s.Update(480);
+  EXPECT_EQ(s.Value(), 17) << "10 + 10 x 75 / 100";
+}
+
 TEST_F(SliderTest, DrawsTrackHandleAndCaption) {
   images.SetSize("system/common/9patch_frame_off.png", 9, 9);
   Slider s = NewSlider(env, 20, 10, 100, 0, 100, 30);

@@ -142,6 +142,17 @@ TEST_F(InventoryTest, FiveDraggedPixelsStillTapSixDoNot) {
   EXPECT_EQ(slots, std::vector<int64_t>{1}) << "a slot past the list";
 }
 
+TEST_F(InventoryTest, TheFirstReleaseOfAPressBegunOffTheStripTapsNothing) {
+  SetCount(3);
+  PressAt(10, 3 * BarY + 10);  // on the disabled info button
+  Frame();
+  HoldAt(SlotPixel(0), RowY);
+  Frame();
+  Release();
+  Frame();
+  EXPECT_TRUE(slots.empty());
+}
+
 TEST_F(InventoryTest, ADragPastSixtyPixelsSnapsToTheNeighbourPage) {
   SetCount(12);
   Drag(400, -60);
