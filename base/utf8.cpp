@@ -1,5 +1,7 @@
 #include "base/utf8.h"
 
+#include "base/format_internal.h"
+
 namespace base {
 
 bool ValidRune(char32_t r) { return r <= MaxRune && !(r >= 0xD800 && r <= 0xDFFF); }
@@ -53,5 +55,7 @@ void AppendRune(std::string& out, char32_t r) {
     out += static_cast<char>(0x80 | (r & 0x3F));
   }
 }
+
+bool IsPrint(char32_t r) { return format_detail::IsPrintable(r); }
 
 }  // namespace base

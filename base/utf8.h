@@ -23,5 +23,8 @@ bool ValidRune(char32_t r);
 char32_t DecodeRune(std::string_view s, std::size_t* width);
 // Appends r as UTF-8; an invalid r as RuneError.
 void AppendRune(std::string& out, char32_t r);
+// Letters, marks, numbers, punctuation, symbols and the ASCII space (Go's
+// unicode.IsPrint): what Quote keeps and what a typed message sounds on.
+bool IsPrint(char32_t r);
 
 }  // namespace base

@@ -47,18 +47,39 @@ function(player_bench_msgpack_cxx target definition)
   endif()
 endfunction()
 
-# Where Debian's python3-msgpack is installed, adds the test `name` that runs
-# `script check testdata` in the calling folder: the committed files must
-# still agree with what the script packs.
-function(player_python_msgpack_check name script)
+# Whether Debian's python3-msgpack is there to check against (not in the
+# Windows and fuzz builds).
+function(player_python_msgpack_found out)
+  set(${out} FALSE PARENT_SCOPE)
   if(WIN32 OR PLAYER_FUZZ OR NOT EXISTS /usr/bin/python3)
     return()
   endif()
   execute_process(COMMAND /usr/bin/python3 -c "import msgpack" RESULT_VARIABLE python_msgpack_missing
                   OUTPUT_QUIET ERROR_QUIET)
   if(python_msgpack_missing EQUAL 0)
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Where python3-msgpack is installed, adds the test `name` that runs
+# `script check testdata` in the calling folder: the committed files must
+# still agree with what the script packs.
+function(player_python_msgpack_check name script)
+  player_python_msgpack_found(found)
+  if(found)
     add_test(NAME ${name}
              COMMAND /usr/bin/python3 ${script} check testdata
+             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+endfunction()
+
+# The same for a package's saved forms (testdata/saved_forms.py), through
+# the one driver of those checks (scripts/msgpack_forms.py).
+function(player_saved_forms_check name)
+  player_python_msgpack_found(found)
+  if(found)
+    add_test(NAME ${name}
+             COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/msgpack_forms.py check testdata
              WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
 endfunction()

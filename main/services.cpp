@@ -3,6 +3,7 @@
 #include "internal/assets/assets.h"
 #include "internal/assets/png.h"
 #include "internal/audio/audio.h"
+#include "internal/font/font.h"
 #include "internal/game/splash.h"
 #include "internal/input/engine_devices.h"
 #include "internal/input/input.h"
@@ -91,6 +92,7 @@ game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactor
   };
   s.setWindowIcon = [](std::vector<std::shared_ptr<veskel::Image>> icons) { veskel::SetWindowIcon(std::move(icons)); };
   s.updateAudio = [] { return audio::Update(); };
+  s.warmUp = [] { font::WarmUpPalettes(); };
   return s;
 }
 

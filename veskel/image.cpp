@@ -110,9 +110,10 @@ void CheckIndices(std::span<const Vertex> vertices, std::span<const uint16_t> in
   }
 }
 
-// The vertices as the layers below take them, in the shared vertex store.
+// The vertices as the layers below take them, in the image layer's vertex
+// storage.
 std::span<float> VertexFloats(std::span<const Vertex> vertices) {
-  std::span<float> v = graphicsdriver::CurrentState().Vertices.Slice(static_cast<int>(vertices.size()));
+  std::span<float> v = mipmap::VertexFloats(static_cast<int>(vertices.size()));
   for (size_t i = 0; i < vertices.size(); ++i) {
     const Vertex& p = vertices[i];
     const float f[graphicsdriver::VertexFloatNum] = {p.DstX,   p.DstY,   p.SrcX,   p.SrcY,
@@ -295,9 +296,8 @@ void Image::DrawRectShader(int64_t width, int64_t height, const Shader& shader, 
   const auto sx = static_cast<float>(s.first.MinX);
   const auto sy = static_cast<float>(s.first.MinY);
   const std::array<float, 6> e = op.GeoM.elements32();
-  std::span<float> v = graphicsdriver::QuadVertices(sx, sy, static_cast<float>(width) + sx,
-                                                    static_cast<float>(height) + sy, e[0], e[1], e[2], e[3], e[4],
-                                                    e[5], 1, 1, 1, 1);
+  std::span<float> v = mipmap::QuadVertices({sx, sy, static_cast<float>(width) + sx, static_cast<float>(height) + sy,
+                                             e[0], e[1], e[2], e[3], e[4], e[5], 1, 1, 1, 1});
   s.bindings.Shader = shader.mipmap();
   s.bindings.Uniforms = uniforms;
   graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),

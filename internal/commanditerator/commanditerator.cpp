@@ -4,11 +4,12 @@
 
 #include "base/fatal.h"
 #include "internal/data/flow_args.h"
+#include "internal/world/rules.h"
 
 namespace commanditerator {
 namespace {
 
-constexpr int kMaxIndentation = (kMaxIndicesSize - 1) / 2 + 1;  // the top list and 31 levels
+constexpr int MaxIndentation = (MaxIndicesSize - 1) / 2 + 1;  // the top list and 31 levels
 
 const data::CommandList& EmptyList() {
   static const data::CommandList empty;
@@ -23,7 +24,7 @@ const data::CommandArgsLoop& LoopArgs(const data::Command& command) {
 
 // The reachable length of a list: positions hold 16-bit indices.
 size_t Reachable(const data::CommandList& list) {
-  return std::min(list.size(), static_cast<size_t>(kMaxListLength));
+  return std::min(list.size(), static_cast<size_t>(MaxListLength));
 }
 
 // Wrapping arithmetic for loop values.
@@ -43,154 +44,154 @@ bool ContainsLabel(const data::CommandList& list) {
 
 }  // namespace
 
-CommandIterator::CommandIterator() : commands_(std::make_shared<const data::CommandList>()) {}
+CommandIterator::CommandIterator() { saved_.Commands = std::make_shared<const data::CommandList>(); }
 
 base::Result<CommandIterator> CommandIterator::New(std::shared_ptr<const data::CommandList> commands,
-                                                   GameState& game) {
+                                                   const Context& context) {
   CommandIterator it;
-  if (commands) it.commands_ = std::move(commands);
+  if (commands) it.saved_.Commands = std::move(commands);
   Position at;
-  at.size = 1;
-  if (!it.RecordLabels(*it.commands_, at)) {
-    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", kMaxIndentation);
+  at.Size = 1;
+  if (!it.RecordLabels(*it.saved_.Commands, at)) {
+    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", MaxIndentation);
   }
-  it.position_.size = 1;
-  if (base::Result<> adjusted = it.Adjust(game); !adjusted) return base::Fail(adjusted.error());
+  it.saved_.Cursor.Size = 1;
+  if (base::Result<> adjusted = it.Adjust(context); !adjusted) return base::Fail(adjusted.error());
   return it;
 }
 
 bool CommandIterator::RecordLabels(const data::CommandList& list, Position& at) {
-  const int size = at.size;
+  const int size = at.Size;
   for (size_t i = 0; i < Reachable(list); ++i) {
-    at.indices[static_cast<size_t>(size - 1)] = static_cast<uint16_t>(i);
+    at.Indices[static_cast<size_t>(size - 1)] = static_cast<uint16_t>(i);
     const data::Command* command = &list[i];
     if (command->IsNull) continue;
     if (command->Name == data::CommandNameLabel) {
       const auto* label = command->Args ? command->Args->As<data::CommandArgsLabel>() : nullptr;
-      at.size = size;
+      at.Size = size;
       labels_.try_emplace(label != nullptr ? std::string(label->Name) : std::string(), at);
     }
     for (size_t b = 0; b < command->Branches.size(); ++b) {
-      if (size + 2 > kMaxIndicesSize) {
+      if (size + 2 > MaxIndicesSize) {
         if (ContainsLabel(command->Branches[b])) return false;
         continue;
       }
-      at.indices[static_cast<size_t>(size)] = static_cast<uint16_t>(std::min<size_t>(b, kMaxListLength));
-      at.size = size + 2;
+      at.Indices[static_cast<size_t>(size)] = static_cast<uint16_t>(std::min<size_t>(b, MaxListLength));
+      at.Size = size + 2;
       if (!RecordLabels(command->Branches[b], at)) return false;
     }
   }
-  at.size = size;
+  at.Size = size;
   return true;
 }
 
 const data::CommandList& CommandIterator::ListAt(const Position& position, int size) const {
-  const data::CommandList* list = commands_.get();
+  const data::CommandList* list = saved_.Commands.get();
   for (int i = 0; i + 1 < size; i += 2) {
-    const data::Command& owner = (*list)[position.indices[static_cast<size_t>(i)]];
-    const size_t branch = position.indices[static_cast<size_t>(i + 1)];
+    const data::Command& owner = (*list)[position.Indices[static_cast<size_t>(i)]];
+    const size_t branch = position.Indices[static_cast<size_t>(i + 1)];
     list = branch < owner.Branches.size() ? &owner.Branches[branch] : &EmptyList();
   }
   return *list;
 }
 
 const data::Command* CommandIterator::CommandAt(const Position& position, int size) const {
-  return &ListAt(position, size)[position.indices[static_cast<size_t>(size - 1)]];
+  return &ListAt(position, size)[position.Indices[static_cast<size_t>(size - 1)]];
 }
 
 const data::Command& CommandIterator::Command() const {
   if (IsTerminated()) base::Fatal("commanditerator: Command called on an ended list");
-  return *CommandAt(position_, position_.size);
+  return *CommandAt(saved_.Cursor, saved_.Cursor.Size);
 }
 
 void CommandIterator::End() {
-  position_.size = 0;
+  saved_.Cursor.Size = 0;
   ++counter_;
-  terminating_ = false;
+  saved_.Terminating = false;
 }
 
 void CommandIterator::Next() {
-  if (terminating_) {
+  if (saved_.Terminating) {
     End();
     return;
   }
-  ++position_.indices[static_cast<size_t>(position_.size - 1)];
+  ++saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size - 1)];
   ++counter_;
 }
 
 void CommandIterator::Enter(int64_t branch) {
-  if (terminating_) {
+  if (saved_.Terminating) {
     End();
     return;
   }
-  if (position_.size + 2 > kMaxIndicesSize) {
-    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", kMaxIndentation);
+  if (saved_.Cursor.Size + 2 > MaxIndicesSize) {
+    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", MaxIndentation);
   }
   // A branch index a position cannot hold names a branch no command has.
-  const bool representable = branch >= 0 && branch < kMaxListLength;
-  position_.indices[static_cast<size_t>(position_.size)] =
-      static_cast<uint16_t>(representable ? branch : kMaxListLength);
-  position_.indices[static_cast<size_t>(position_.size + 1)] = 0;
-  position_.size += 2;
+  const bool representable = branch >= 0 && branch < MaxListLength;
+  saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size)] =
+      static_cast<uint16_t>(representable ? branch : MaxListLength);
+  saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size + 1)] = 0;
+  saved_.Cursor.Size += 2;
   ++counter_;
 }
 
 void CommandIterator::Terminate() { End(); }
 
-base::Result<> CommandIterator::Advance(GameState& game) {
+base::Result<> CommandIterator::Advance(const Context& context) {
   if (IsTerminated()) return {};
   Next();
-  return Adjust(game);
+  return Adjust(context);
 }
 
-base::Result<> CommandIterator::Choose(int64_t branch, GameState& game) {
+base::Result<> CommandIterator::Choose(int64_t branch, const Context& context) {
   if (IsTerminated()) return {};
   Enter(branch);
-  return Adjust(game);
+  return Adjust(context);
 }
 
-base::Result<> CommandIterator::Rewind(GameState& game) {
-  position_.size = 1;
-  position_.indices[0] = 0;
+base::Result<> CommandIterator::Rewind(const Context& context) {
+  saved_.Cursor.Size = 1;
+  saved_.Cursor.Indices[0] = 0;
   ++counter_;
-  return Adjust(game);
+  return Adjust(context);
 }
 
-base::Result<> CommandIterator::Adjust(GameState& game) {
+base::Result<> CommandIterator::Adjust(const Context& context) {
   for (int64_t steps = 0;; ++steps) {
-    if (steps == kMaxStepsPerMove) {
+    if (steps == MaxStepsPerMove) {
       return base::Fail("commanditerator: loop without executable commands: no command reached in %d steps",
-                        kMaxStepsPerMove);
+                        MaxStepsPerMove);
     }
-    if (position_.size == 0) return {};
-    const data::CommandList& list = ListAt(position_, position_.size);
-    const size_t index = position_.last();
+    if (saved_.Cursor.Size == 0) return {};
+    const data::CommandList& list = ListAt(saved_.Cursor, saved_.Cursor.Size);
+    const size_t index = saved_.Cursor.Last();
     if (index >= Reachable(list)) {
-      if (position_.size == 1) {
-        position_.size = 0;
+      if (saved_.Cursor.Size == 1) {
+        saved_.Cursor.Size = 0;
         ++counter_;
         return {};
       }
-      if (CommandAt(position_, position_.size - 2)->Name == data::CommandNameLoop) {
-        if (base::Result<> continued = ContinueLoop(game); !continued) return continued;
+      if (CommandAt(saved_.Cursor, saved_.Cursor.Size - 2)->Name == data::CommandNameLoop) {
+        if (base::Result<> continued = ContinueLoop(context); !continued) return continued;
         continue;
       }
-      position_.size -= 2;
-      ++position_.indices[static_cast<size_t>(position_.size - 1)];
+      saved_.Cursor.Size -= 2;
+      ++saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size - 1)];
       ++counter_;
       continue;
     }
     const data::Command* command = &list[index];
     if (command->IsNull) {  // does nothing: step over it
-      ++position_.indices[static_cast<size_t>(position_.size - 1)];
+      ++saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size - 1)];
       ++counter_;
       continue;
     }
     base::Result<> acted;
     switch (command->Name) {
-      case data::CommandNameLoop: acted = StartLoop(game, *command); break;
+      case data::CommandNameLoop: acted = StartLoop(context, *command); break;
       case data::CommandNameBreak: acted = BreakLoop(); break;
-      case data::CommandNameContinue: acted = ContinueLoop(game); break;
+      case data::CommandNameContinue: acted = ContinueLoop(context); break;
       case data::CommandNameGoto: {
         const auto* args = command->Args ? command->Args->As<data::CommandArgsGoto>() : nullptr;
         const std::string_view name = args != nullptr ? std::string_view(args->Label) : std::string_view();
@@ -208,8 +209,8 @@ base::Result<> CommandIterator::Adjust(GameState& game) {
 }
 
 int CommandIterator::EnclosingLoop() const {
-  for (int size = position_.size - 2; size >= 1; size -= 2) {
-    if (CommandAt(position_, size)->Name == data::CommandNameLoop) return size;
+  for (int size = saved_.Cursor.Size - 2; size >= 1; size -= 2) {
+    if (CommandAt(saved_.Cursor, size)->Name == data::CommandNameLoop) return size;
   }
   return 0;
 }
@@ -217,9 +218,20 @@ int CommandIterator::EnclosingLoop() const {
 namespace {
 
 // Whether an infinite or a condition loop runs (again): they keep no state.
-base::Result<bool> RunsWithoutState(GameState& game, const data::CommandArgsLoop& args) {
+base::Result<bool> RunsWithoutState(const Context& context, const data::CommandArgsLoop& args) {
   if (args.Type == "infinite") return true;
-  return game.MeetsCondition(args.Conditions, args.MatchType);
+  return world::MeetsConditions(context.Conditions, context.Caller, args.Conditions, args.MatchType);
+}
+
+base::Result<int64_t> ByValueType(const Context& context, data::ValueType type, int64_t value) {
+  return world::ValueByValueType(context.Values, context.Interpreters, context.Caller.InterpreterID, type, value);
+}
+
+// Stores the loop variable; a store that fails (an id out of range) fails
+// the move.
+base::Result<> SetLoopVariable(const Context& context, const data::CommandArgsLoop& args, int64_t value) {
+  return world::SetValueByReturnVariableType(context.Targets, context.Caller.InterpreterID, args.CurrentValueType,
+                                             args.Current, value);
 }
 
 }  // namespace
@@ -233,15 +245,19 @@ base::Result<> CommandIterator::EnterOrLeave(bool run) {
   return {};
 }
 
-base::Result<> CommandIterator::StartLoop(GameState& game, const data::Command& loop) {
+base::Result<> CommandIterator::StartLoop(const Context& context, const data::Command& loop) {
   const data::CommandArgsLoop& args = LoopArgs(loop);
-  std::string id = position_.Id();
-  if (auto old = loop_range_states_.find(id); old != loop_range_states_.end()) loop_range_states_.erase(old);
+  std::string id = saved_.Cursor.ID();
+  saved_.LoopRangeStates.erase(id);
   const int64_t delta = args.Delta;
   bool run = false;
   if (args.Type == "range") {
-    const int64_t start = game.ValueByValueType(args.StartValueType, args.Start);
-    const int64_t end = game.ValueByValueType(args.EndValueType, args.End);
+    base::Result<int64_t> startValue = ByValueType(context, args.StartValueType, args.Start);
+    if (!startValue) return base::Fail(startValue.error());
+    base::Result<int64_t> endValue = ByValueType(context, args.EndValueType, args.End);
+    if (!endValue) return base::Fail(endValue.error());
+    const int64_t start = *startValue;
+    const int64_t end = *endValue;
     if (delta == 0) return base::Fail("commanditerator: delta should not be zero");
     if (delta > 0 && end < start) {
       return base::Fail("commanditerator: delta is positive but the start value is larger than the end value: "
@@ -253,56 +269,56 @@ base::Result<> CommandIterator::StartLoop(GameState& game, const data::Command& 
                         "start=%d end=%d",
                         start, end);
     }
-    game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, start);
+    if (base::Result<> set = SetLoopVariable(context, args, start); !set) return set;
     const int64_t stop = args.EndIncluded ? Plus(end, delta > 0 ? 1 : -1) : end;
-    loop_range_states_.emplace(std::move(id), LoopRangeState{stop, start});
+    saved_.LoopRangeStates.emplace(std::move(id), LoopRangeState{stop, start});
     run = (start < stop && delta > 0) || (stop < start && delta < 0);
   } else if (args.Type == "table") {
-    const int64_t n = game.TableRecordsCount(args.Name);
+    const int64_t n = context.Tables.TableRecordsCount(args.Name);
     if (n > 0) {
       const int64_t first = delta < 1 ? n - 1 : 0;
-      base::Result<int64_t> record = game.TableRecordID(args.Name, first);
+      base::Result<int64_t> record = context.Tables.TableRecordID(args.Name, first);
       if (!record) return base::Fail(record.error());
-      game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, *record);
-      loop_range_states_.emplace(std::move(id), LoopRangeState{delta < 1 ? 0 : n - 1, first});
+      if (base::Result<> set = SetLoopVariable(context, args, *record); !set) return set;
+      saved_.LoopRangeStates.emplace(std::move(id), LoopRangeState{delta < 1 ? 0 : n - 1, first});
       run = true;
     }
   } else if (args.Type == "infinite" || args.Type == "condition") {
-    base::Result<bool> again = RunsWithoutState(game, args);
+    base::Result<bool> again = RunsWithoutState(context, args);
     if (!again) return base::Fail(again.error());
     run = *again;
   }
   return EnterOrLeave(run);
 }
 
-base::Result<> CommandIterator::ContinueLoop(GameState& game) {
+base::Result<> CommandIterator::ContinueLoop(const Context& context) {
   const int size = EnclosingLoop();
   if (size == 0) return base::Fail("commanditerator: continue command without loop");
-  position_.size = size;
+  saved_.Cursor.Size = size;
   ++counter_;
-  const data::CommandArgsLoop& args = LoopArgs(*CommandAt(position_, size));
+  const data::CommandArgsLoop& args = LoopArgs(*CommandAt(saved_.Cursor, size));
   const int64_t delta = args.Delta;
   bool run = false;
   if (args.Type == "range" || args.Type == "table") {
-    const std::string id = position_.Id();
-    auto state = loop_range_states_.find(id);
-    if (state == loop_range_states_.end()) return base::Fail("commanditerator: no state for the loop at %s", id);
+    const std::string id = saved_.Cursor.ID();
+    auto state = saved_.LoopRangeStates.find(id);
+    if (state == saved_.LoopRangeStates.end()) return base::Fail("commanditerator: no state for the loop at %s", id);
     LoopRangeState& s = state->second;
     if (args.Type == "range") {
       s.CurrentValue = Plus(s.CurrentValue, delta);
-      game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, s.CurrentValue);
+      if (base::Result<> set = SetLoopVariable(context, args, s.CurrentValue); !set) return set;
       run = (s.CurrentValue < s.EndValue && delta > 0) || (s.EndValue < s.CurrentValue && delta < 0);
     } else {
       s.CurrentValue = Plus(s.CurrentValue, delta < 1 ? -1 : 1);
       run = (delta > 0 && s.EndValue >= s.CurrentValue) || (delta < 0 && s.CurrentValue >= s.EndValue);
       if (run) {
-        base::Result<int64_t> record = game.TableRecordID(args.Name, s.CurrentValue);
+        base::Result<int64_t> record = context.Tables.TableRecordID(args.Name, s.CurrentValue);
         if (!record) return base::Fail(record.error());
-        game.SetValueByReturnVariableType(args.CurrentValueType, args.Current, *record);
+        if (base::Result<> set = SetLoopVariable(context, args, *record); !set) return set;
       }
     }
   } else if (args.Type == "infinite" || args.Type == "condition") {
-    base::Result<bool> again = RunsWithoutState(game, args);
+    base::Result<bool> again = RunsWithoutState(context, args);
     if (!again) return base::Fail(again.error());
     run = *again;
   }
@@ -312,31 +328,31 @@ base::Result<> CommandIterator::ContinueLoop(GameState& game) {
 base::Result<> CommandIterator::BreakLoop() {
   const int size = EnclosingLoop();
   if (size == 0) return base::Fail("commanditerator: break command without loop");
-  position_.size = size;
+  saved_.Cursor.Size = size;
   ++counter_;
   Next();
   return {};
 }
 
 base::Result<> CommandIterator::Jump(const Position& label, std::string_view name) {
-  if (terminating_) {
+  if (saved_.Terminating) {
     End();
     return {};
   }
   // The first level at which the goto's path and the label's part ways;
   // every command on the label's path from there down must not be a loop.
   int level = 0;
-  while (level + 1 < position_.size && level + 1 < label.size &&
-         position_.indices[static_cast<size_t>(level)] == label.indices[static_cast<size_t>(level)] &&
-         position_.indices[static_cast<size_t>(level + 1)] == label.indices[static_cast<size_t>(level + 1)]) {
+  while (level + 1 < saved_.Cursor.Size && level + 1 < label.Size &&
+         saved_.Cursor.Indices[static_cast<size_t>(level)] == label.Indices[static_cast<size_t>(level)] &&
+         saved_.Cursor.Indices[static_cast<size_t>(level + 1)] == label.Indices[static_cast<size_t>(level + 1)]) {
     level += 2;
   }
-  for (int owner = level; owner + 1 < label.size; owner += 2) {
+  for (int owner = level; owner + 1 < label.Size; owner += 2) {
     if (CommandAt(label, owner + 1)->Name == data::CommandNameLoop) {
       return base::Fail("commanditerator: goto into a loop from outside is forbidden: label: %s", name);
     }
   }
-  position_ = label;
+  saved_.Cursor = label;
   ++counter_;
   return {};
 }

@@ -7,11 +7,11 @@
 // range and table loops, keyed by the loop command's position text, and
 // saves itself with its whole command tree.
 //
-//   base::Result<CommandIterator> it = CommandIterator::New(page_commands, game);
-//   while (!it->IsTerminated()) { Execute(it->Command()); it->Advance(game); }
+//   base::Result<CommandIterator> it = CommandIterator::New(pageCommands, context);
+//   while (!it->IsTerminated()) { Execute(it->Command()); it->Advance(context); }
 //
 // A null command in a list is stepped over like a command that does
-// nothing. One move gives up with an error after kMaxStepsPerMove control
+// nothing. One move gives up with an error after MaxStepsPerMove control
 // steps (a loop whose body holds nothing to execute never settles).
 #pragma once
 
@@ -25,8 +25,7 @@
 #include "base/error.h"
 #include "internal/commanditerator/position.h"
 #include "internal/data/command.h"
-#include "internal/data/condition.h"
-#include "internal/data/value_types.h"
+#include "internal/world/world.h"
 
 namespace easymsgpack {
 class Reader;
@@ -35,18 +34,17 @@ class Writer;
 
 namespace commanditerator {
 
-// What loops need of the game; the interpreter's adapter implements it.
-class GameState {
- public:
-  virtual ~GameState() = default;
-  virtual base::Result<bool> MeetsCondition(const std::vector<data::Condition>& conditions,
-                                            std::string_view match_type) = 0;
-  // Stores a loop variable; the types are "none", "variable" and
-  // "local_variable".
-  virtual void SetValueByReturnVariableType(std::string_view type, int64_t id, int64_t value) = 0;
-  virtual base::Result<int64_t> TableRecordID(std::string_view table, int64_t index) = 0;
-  virtual int64_t TableRecordsCount(std::string_view table) = 0;
-  virtual int64_t ValueByValueType(data::ValueType type, int64_t value) = 0;
+// What loops read and write of the game, for the interpreter that owns the
+// iterator (Caller): range ends by value type, loop variables by return
+// variable type (world/rules.h), table records and loop conditions. The
+// interpreter hands it in with every move (interpreter/iterator_context.h).
+struct Context {
+  world::Values& Values;
+  world::InterpreterVariables& Interpreters;
+  world::Targets& Targets;
+  world::Conditions& Conditions;
+  world::Tables& Tables;
+  world::Caller Caller;
 };
 
 struct LoopRangeState {
@@ -56,7 +54,7 @@ struct LoopRangeState {
 };
 
 // Control steps (loop starts and passes, climbs, jumps) one move may take.
-inline constexpr int64_t kMaxStepsPerMove = 1'000'000;
+inline constexpr int64_t MaxStepsPerMove = 1'000'000;
 
 class CommandIterator {
  public:
@@ -66,34 +64,34 @@ class CommandIterator {
   // An iterator at the first command to execute of `commands`, which it
   // shares and never changes (a list inside a record can be shared through
   // shared_ptr's aliasing constructor). Fails when a loop cannot start.
-  static base::Result<CommandIterator> New(std::shared_ptr<const data::CommandList> commands, GameState& game);
+  static base::Result<CommandIterator> New(std::shared_ptr<const data::CommandList> commands, const Context& context);
 
   // The command under the cursor; stops the program on an ended list.
   const data::Command& Command() const;
   // To the next command of the current list; on a terminating iterator the
   // list ends instead; on an ended one nothing happens.
-  base::Result<> Advance(GameState& game);
+  base::Result<> Advance(const Context& context);
   // Into branch `branch` of the current command (a branch it lacks counts
   // as empty); deeper than 31 levels below the top list stops the program
   // with "commanditerator: too deep indent: maximum indentation is 32".
-  base::Result<> Choose(int64_t branch, GameState& game);
+  base::Result<> Choose(int64_t branch, const Context& context);
   // Back to the first command; loop states and the terminating flag stay.
-  base::Result<> Rewind(GameState& game);
+  base::Result<> Rewind(const Context& context);
 
-  bool IsTerminated() const { return position_.size == 0; }
+  bool IsTerminated() const { return saved_.Cursor.Size == 0; }
   // Ends the list at once.
   void Terminate();
   // The running command may finish; the next move ends the list.
   void TerminateGracefully() {
-    if (!IsTerminated()) terminating_ = true;
+    if (!IsTerminated()) saved_.Terminating = true;
   }
-  bool terminating() const { return terminating_; }
+  bool Terminating() const { return saved_.Terminating; }
   // Grows on every change of position.
   int64_t Counter() const { return counter_; }
 
-  const Position& position() const { return position_; }
-  const std::map<std::string, LoopRangeState, std::less<>>& loop_range_states() const { return loop_range_states_; }
-  const data::CommandList& commands() const { return *commands_; }
+  const Position& Cursor() const { return saved_.Cursor; }
+  const std::map<std::string, LoopRangeState, std::less<>>& LoopRangeStates() const { return saved_.LoopRangeStates; }
+  const data::CommandList& Commands() const { return *saved_.Commands; }
 
   // {"indices", "commands", "terminating", "loopRangeStates"}.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -107,15 +105,15 @@ class CommandIterator {
   // position (an absent branch is an empty list).
   const data::CommandList& ListAt(const Position& position, int size) const;
   const data::Command* CommandAt(const Position& position, int size) const;
-  base::Result<> Adjust(GameState& game);
+  base::Result<> Adjust(const Context& context);
   // The moves that control flow ends in; each one settles with Adjust's loop.
   void Next();
   void Enter(int64_t branch);
   // Into the loop's body when it runs, else past the loop.
   base::Result<> EnterOrLeave(bool run);
   void End();
-  base::Result<> StartLoop(GameState& game, const data::Command& loop);
-  base::Result<> ContinueLoop(GameState& game);
+  base::Result<> StartLoop(const Context& context, const data::Command& loop);
+  base::Result<> ContinueLoop(const Context& context);
   base::Result<> BreakLoop();
   base::Result<> Jump(const Position& label, std::string_view name);
   // The size of the position of the nearest loop that encloses the current
@@ -125,10 +123,17 @@ class CommandIterator {
   // position can hold.
   bool RecordLabels(const data::CommandList& list, Position& at);
 
-  Position position_;
-  std::shared_ptr<const data::CommandList> commands_;
-  bool terminating_ = false;
-  std::map<std::string, LoopRangeState, std::less<>> loop_range_states_;
+  // What is saved, in its saved order (the table is in saved_form.cpp).
+  struct Saved {
+    Position Cursor;
+    std::shared_ptr<const data::CommandList> Commands;
+    bool Terminating = false;
+    std::map<std::string, LoopRangeState, std::less<>> LoopRangeStates;
+
+    static constexpr auto MsgpackFields();
+  };
+
+  Saved saved_;
   std::map<std::string, Position, std::less<>> labels_;
   int64_t counter_ = 0;
 };

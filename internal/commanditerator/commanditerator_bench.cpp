@@ -32,16 +32,17 @@ std::shared_ptr<const CommandList> TenThousand() {
 void BM_Iterator(benchmark::State& state) {
   const auto tree = TenThousand();
   FakeGame game;
+  const Context context = game;  // as an interpreter makes it once for its step
   int64_t commands = 0;
   for (auto _ : state) {
-    base::Result<CommandIterator> it = CommandIterator::New(tree, game);
+    base::Result<CommandIterator> it = CommandIterator::New(tree, context);
     while (!it->IsTerminated()) {
       const data::Command& command = it->Command();
       ++commands;
       if (command.Branches.empty()) {
-        (void)it->Advance(game);
+        (void)it->Advance(context);
       } else {
-        (void)it->Choose(0, game);
+        (void)it->Choose(0, context);
       }
     }
   }

@@ -43,7 +43,7 @@ TEST(IteratorTest, OneMoveClimbsOutOfFinishedBranches) {
   ASSERT_TRUE(it.Choose(0, game));
   const int64_t counter = it.Counter();
   ASSERT_TRUE(it.Advance(game));  // out of both ifs at once
-  EXPECT_EQ(it.position().Id(), "1");
+  EXPECT_EQ(it.Cursor().ID(), "1");
   EXPECT_EQ(it.Counter(), counter + 3);  // next, climb, climb
 }
 
@@ -89,14 +89,57 @@ TEST(IteratorTest, RangeLoopErrors) {
   }
   // From a variable, and after a first command: the error comes with the move.
   FakeGame game;
-  game.variables[3] = 9;
-  data::CommandArgsLoop from_variable = Range(0, 2, 1, false);
-  from_variable.StartValueType = data::ValueTypeVariable;
-  from_variable.Start = 3;
-  CommandIterator it = Start({Label("first"), Loop(from_variable, {Label("body")})}, game);
+  game.Variables[3] = 9;
+  data::CommandArgsLoop fromVariable = Range(0, 2, 1, false);
+  fromVariable.StartValueType = data::ValueTypeVariable;
+  fromVariable.Start = 3;
+  CommandIterator it = Start({Label("first"), Loop(fromVariable, {Label("body")})}, game);
   EXPECT_EQ(Follow(it, game), (Seen{"first", "error: commanditerator: delta is positive but the start value is larger "
                                           "than the end value: start=9 end=2"}));
-  EXPECT_EQ(it.position().Id(), "1");  // left at the loop
+  EXPECT_EQ(it.Cursor().ID(), "1");  // left at the loop
+}
+
+// A loop variable that cannot be stored, or a range end that cannot be read,
+// fails the move instead of running the loop with a lost value.
+TEST(IteratorTest, LoopValuesThatFailFailTheMove) {
+  data::CommandArgsLoop badTarget = Range(1, 3, 1, false);
+  badTarget.Current = -4;
+  data::CommandArgsLoop badLocal = Range(1, 3, 1, false);
+  badLocal.CurrentValueType = "local_variable";
+  badLocal.Current = -1;
+  data::CommandArgsLoop badEnd = Range(1, 3, 1, false);
+  badEnd.EndValueType = data::ValueTypeArgVariable;
+  badEnd.End = -2;
+  data::CommandArgsLoop badTable = LoopOf("table");
+  badTable.Name = "t";
+  badTable.CurrentValueType = "variable";
+  badTable.Current = -5;
+  const std::pair<data::CommandArgsLoop, std::string> cases[] = {
+      {badTarget, "stand-in: variable -4"},
+      {badLocal, "stand-in: local variable -1"},
+      {badEnd, "stand-in: interpreter variable -2"},
+      {badTable, "stand-in: variable -5"},
+  };
+  for (const auto& [args, error] : cases) {
+    FakeGame game;
+    game.TableRecords["t"] = {8};
+    base::Result<CommandIterator> it = CommandIterator::New(Tree({Loop(args, {Label("body")})}), game);
+    ASSERT_FALSE(it) << error;
+    EXPECT_EQ(it.error().String(), error);
+  }
+
+  // A local loop variable is the owning interpreter's.
+  FakeGame game;
+  game.TableRecords["t"] = {8, 9};
+  data::CommandArgsLoop local = LoopOf("table");
+  local.Name = "t";
+  local.CurrentValueType = "local_variable";
+  local.Current = 2;
+  local.Delta = 1;
+  CommandIterator it = Start({Loop(local, {Label("body")})}, game);
+  EXPECT_EQ((game.Locals[{5, 2}]), 8);
+  ASSERT_TRUE(it.Advance(game));
+  EXPECT_EQ((game.Locals[{5, 2}]), 9);
 }
 
 TEST(IteratorTest, TableLoops) {
@@ -112,16 +155,16 @@ TEST(IteratorTest, TableLoops) {
   };
   for (const Case& c : cases) {
     FakeGame game;
-    game.tables["enemies"] = {10, 20, 30};
+    game.TableRecords["enemies"] = {10, 20, 30};
     data::CommandArgsLoop args = Range(0, 0, c.delta, false);
     args.Type = "table";
     args.Name = "enemies";
     CommandIterator it = Start({Loop(args, {Label("body")})}, game);
     EXPECT_EQ(Follow(it, game, true), c.body) << c.delta;
-    EXPECT_EQ(game.variables[7], c.body.back().substr(5) == "10" ? 10 : std::stoi(c.body.back().substr(5)));
+    EXPECT_EQ(game.Variables[7], c.body.back().substr(5) == "10" ? 10 : std::stoi(c.body.back().substr(5)));
   }
   FakeGame game;
-  game.variables[7] = 99;
+  game.Variables[7] = 99;
   data::CommandArgsLoop args = LoopOf("table");
   args.Name = "none";
   args.CurrentValueType = "variable";
@@ -132,9 +175,12 @@ TEST(IteratorTest, TableLoops) {
 
 TEST(IteratorTest, ConditionAndOtherLoops) {
   FakeGame game;
-  game.conditions = {true, true, false};
+  game.ConditionAnswers = {true, true, false};
   CommandIterator it = Start({Loop(LoopOf("condition"), {Label("body")}), Label("after")}, game);
   EXPECT_EQ(Follow(it, game), (Seen{"body", "body", "after"}));
+  ASSERT_EQ(game.ConditionCallers.size(), 3u);  // one test a pass, for the owning interpreter
+  EXPECT_EQ(game.ConditionCallers[2].InterpreterID, 5);
+  EXPECT_EQ(game.ConditionCallers[2].EventID, 3);
 
   for (const char* type : {"list", "", "forever"}) {
     it = Start({Loop(LoopOf(type), {Label("body")}), Label("after")}, game);
@@ -168,8 +214,8 @@ TEST(IteratorTest, BreakKeepsTheLoopStateUntilTheLoopStartsAgain) {
   FakeGame game;
   CommandIterator it = Start({Loop(Range(1, 9, 1, false), {Label("a"), Break()}), Label("after")}, game);
   EXPECT_EQ(Follow(it, game, false, 1), (Seen{"a"}));
-  EXPECT_EQ(it.loop_range_states().at("0"), (LoopRangeState{9, 1}));
-  EXPECT_EQ(it.position().Id(), "1");
+  EXPECT_EQ(it.LoopRangeStates().at("0"), (LoopRangeState{9, 1}));
+  EXPECT_EQ(it.Cursor().ID(), "1");
 }
 
 TEST(IteratorTest, Goto) {
@@ -179,12 +225,12 @@ TEST(IteratorTest, Goto) {
 
   // Of two labels of one name, the first in document order.
   it = Start({Goto("dup"), If({{Label("dup")}}), Label("dup")}, game);
-  EXPECT_EQ(it.position().Id(), "1,0,0");
+  EXPECT_EQ(it.Cursor().ID(), "1,0,0");
 
   // Out of a loop: fine, its state stays behind.
   it = Start({Loop(Range(1, 5, 1, false), {Label("in"), Goto("out")}), Label("skipped"), Label("out")}, game);
   EXPECT_EQ(Follow(it, game), (Seen{"in", "out"}));
-  EXPECT_TRUE(it.loop_range_states().contains("0"));
+  EXPECT_TRUE(it.LoopRangeStates().contains("0"));
 
   // Within one loop body, and out of an if into its other branch.
   it = Start({Loop(LoopOf("infinite"), {Goto("later"), Label("skipped"), Label("later"), Break()}), Label("end")},
@@ -192,7 +238,7 @@ TEST(IteratorTest, Goto) {
   EXPECT_EQ(Follow(it, game), (Seen{"later", "end"}));
   it = Start({If({{Goto("other")}, {Label("other")}})}, game);
   ASSERT_TRUE(it.Choose(0, game));
-  EXPECT_EQ(it.position().Id(), "0,1,0");
+  EXPECT_EQ(it.Cursor().ID(), "0,1,0");
 
   // Into a loop from outside, also through an if inside the loop.
   const CommandList into[] = {
@@ -219,7 +265,7 @@ TEST(IteratorTest, NestingLimit) {
   FakeGame game;
   CommandIterator it = Start(Nested(31), game);
   for (int i = 0; i < 31; ++i) ASSERT_TRUE(it.Choose(0, game));
-  EXPECT_EQ(it.position().size, 63);
+  EXPECT_EQ(it.Cursor().Size, 63);
   EXPECT_EQ(Follow(it, game), (Seen{"?"}));
 
   it = Start(Nested(32), game);
@@ -237,11 +283,11 @@ TEST(IteratorTest, TerminateGracefully) {
   for (bool choose : {false, true}) {
     CommandIterator it = Start({If({{Label("inside")}}), Label("after")}, game);
     it.TerminateGracefully();
-    EXPECT_TRUE(it.terminating());
+    EXPECT_TRUE(it.Terminating());
     EXPECT_EQ(it.Command().Name, data::CommandNameIf);
     ASSERT_TRUE(choose ? it.Choose(0, game) : it.Advance(game));
     EXPECT_TRUE(it.IsTerminated());
-    EXPECT_FALSE(it.terminating());
+    EXPECT_FALSE(it.Terminating());
   }
   // A goto while terminating ends the list too.
   CommandIterator it = Start({Label("a"), Goto("a")}, game);
@@ -250,7 +296,7 @@ TEST(IteratorTest, TerminateGracefully) {
   EXPECT_TRUE(it.IsTerminated());
   // On an ended list it is not set.
   it.TerminateGracefully();
-  EXPECT_FALSE(it.terminating());
+  EXPECT_FALSE(it.Terminating());
 }
 
 TEST(IteratorTest, RewindKeepsLoopStates) {
@@ -261,8 +307,8 @@ TEST(IteratorTest, RewindKeepsLoopStates) {
   const int64_t counter = it.Counter();
   ASSERT_TRUE(it.Rewind(game));
   EXPECT_GT(it.Counter(), counter);
-  EXPECT_EQ(it.position().Id(), "0,0,0");
-  EXPECT_EQ(it.loop_range_states().at("0"), (LoopRangeState{3, 1}));
+  EXPECT_EQ(it.Cursor().ID(), "0,0,0");
+  EXPECT_EQ(it.LoopRangeStates().at("0"), (LoopRangeState{3, 1}));
 }
 
 TEST(IteratorTest, NullCommandsDoNothing) {
@@ -284,7 +330,7 @@ TEST(IteratorTest, LoopsWithNothingToExecuteEndWithAnError) {
   };
   for (const CommandList& commands : loops) {
     FakeGame game;
-    game.conditions.assign(2'000'000, true);
+    game.LaterConditionAnswer = true;
     base::Result<CommandIterator> it = CommandIterator::New(Tree(commands), game);
     ASSERT_FALSE(it);
     EXPECT_EQ(it.error().String(), error);

@@ -2,8 +2,6 @@
 // game whose answers the test sets.
 #pragma once
 
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "internal/commanditerator/commanditerator.h"
 #include "internal/data/command_args_holder.h"
 #include "internal/data/flow_args.h"
+#include "internal/world/scripted_test_util.h"
 
 namespace commanditerator::itertest {
 
@@ -46,18 +45,20 @@ inline data::Command Continue() { return Make(data::CommandNameContinue); }
 inline data::Command Loop(data::CommandArgsLoop args, CommandList body) {
   return Make(data::CommandNameLoop, std::move(args), {std::move(body)});
 }
+// A condition loop tests one condition a pass (the game's next answer).
 inline data::CommandArgsLoop LoopOf(std::string type) {
   data::CommandArgsLoop args;
   args.Type = std::move(type);
+  if (args.Type == "condition") args.Conditions.emplace_back();
   return args;
 }
 // A range loop that counts into game variable 7.
-inline data::CommandArgsLoop Range(int start, int end, int delta, bool end_included) {
+inline data::CommandArgsLoop Range(int start, int end, int delta, bool endIncluded) {
   data::CommandArgsLoop args = LoopOf("range");
   args.Start = start;
   args.End = end;
   args.Delta = delta;
-  args.EndIncluded = end_included;
+  args.EndIncluded = endIncluded;
   args.CurrentValueType = "variable";
   args.Current = 7;
   return args;
@@ -67,41 +68,18 @@ inline std::shared_ptr<const CommandList> Tree(CommandList commands) {
   return std::make_shared<const CommandList>(std::move(commands));
 }
 
-class FakeGame : public GameState {
+// The shared scripted game as the loops see it, for interpreter 5 of event 3
+// on map 1, room 2: game variables by id (7 is the range loops' variable),
+// record ids by table and condition answers (false when none are left).
+class FakeGame : public world::testutil::ScriptedGame {
  public:
-  std::map<int64_t, int64_t> variables;           // game variables by id
-  std::map<std::string, std::vector<int64_t>> tables;  // record ids by table
-  std::deque<bool> conditions;                    // the next answers; false when none are left
-
-  base::Result<bool> MeetsCondition(const std::vector<data::Condition>&, std::string_view) override {
-    if (conditions.empty()) return false;
-    const bool answer = conditions.front();
-    conditions.pop_front();
-    return answer;
-  }
-  void SetValueByReturnVariableType(std::string_view type, int64_t id, int64_t value) override {
-    if (type == "variable") variables[id] = value;
-  }
-  base::Result<int64_t> TableRecordID(std::string_view table, int64_t index) override {
-    auto it = tables.find(std::string(table));
-    if (it == tables.end() || index < 0 || index >= static_cast<int64_t>(it->second.size())) {
-      return base::Fail("data: no record %d in table %s", index, table);
-    }
-    return it->second[static_cast<size_t>(index)];
-  }
-  int64_t TableRecordsCount(std::string_view table) override {
-    auto it = tables.find(std::string(table));
-    return it == tables.end() ? 0 : static_cast<int64_t>(it->second.size());
-  }
-  int64_t ValueByValueType(data::ValueType type, int64_t value) override {
-    return type == data::ValueTypeVariable ? variables[value] : value;
-  }
+  operator Context() { return {*this, *this, *this, *this, *this, world::Caller{1, 2, 3, 5}}; }
 };
 
 // Runs the iterator as an interpreter would: a label is recorded by its name
-// (with the value of variable 7 when `with_variable`), an if enters its
+// (with the value of variable 7 when `withVariable`), an if enters its
 // first branch, anything else advances. At most `limit` commands.
-inline std::vector<std::string> Follow(CommandIterator& it, FakeGame& game, bool with_variable = false,
+inline std::vector<std::string> Follow(CommandIterator& it, FakeGame& game, bool withVariable = false,
                                     int limit = 1000) {
   std::vector<std::string> seen;
   while (!it.IsTerminated() && limit-- > 0) {
@@ -113,7 +91,7 @@ inline std::vector<std::string> Follow(CommandIterator& it, FakeGame& game, bool
     } else {
       std::string name = "?";
       if (const auto* label = command.Args ? command.Args->As<data::CommandArgsLabel>() : nullptr) name = label->Name;
-      if (with_variable) name += "=" + std::to_string(game.variables[7]);
+      if (withVariable) name += "=" + std::to_string(game.Variables[7]);
       seen.push_back(name);
       moved = it.Advance(game);
     }

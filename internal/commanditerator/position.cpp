@@ -2,11 +2,11 @@
 
 namespace commanditerator {
 
-std::string Position::Id() const {
+std::string Position::ID() const {
   std::string id;
-  for (int i = 0; i < size; ++i) {
+  for (int i = 0; i < Size; ++i) {
     if (i > 0) id += ',';
-    id += std::to_string(indices[static_cast<size_t>(i)]);
+    id += std::to_string(Indices[static_cast<size_t>(i)]);
   }
   return id;
 }

@@ -9,22 +9,22 @@
 
 namespace commanditerator {
 
-inline constexpr int kMaxIndicesSize = 64;
+inline constexpr int MaxIndicesSize = 64;
 // Entries are 16 bits: a list holds at most this many reachable commands.
-inline constexpr int64_t kMaxListLength = 65535;
+inline constexpr int64_t MaxListLength = 65535;
 
 struct Position {
-  std::array<uint16_t, kMaxIndicesSize> indices{};
-  int size = 0;
+  std::array<uint16_t, MaxIndicesSize> Indices{};
+  int Size = 0;
 
   // The used entries in decimal joined by ",": "3,0,2".
-  std::string Id() const;
-  uint16_t last() const { return indices[static_cast<size_t>(size - 1)]; }
+  std::string ID() const;
+  uint16_t Last() const { return Indices[static_cast<size_t>(Size - 1)]; }
 
   friend bool operator==(const Position& a, const Position& b) {
-    if (a.size != b.size) return false;
-    for (int i = 0; i < a.size; ++i) {
-      if (a.indices[static_cast<size_t>(i)] != b.indices[static_cast<size_t>(i)]) return false;
+    if (a.Size != b.Size) return false;
+    for (int i = 0; i < a.Size; ++i) {
+      if (a.Indices[static_cast<size_t>(i)] != b.Indices[static_cast<size_t>(i)]) return false;
     }
     return true;
   }

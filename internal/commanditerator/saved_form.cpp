@@ -1,45 +1,117 @@
 #include "internal/commanditerator/commanditerator.h"
 #include "internal/data/flow_args.h"
-#include "internal/easymsgpack/decoder.h"
-#include "internal/easymsgpack/encoder.h"
+#include "internal/easymsgpack/codec.h"
 
 namespace commanditerator {
 
-base::Result<> CommandIterator::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
-  enc.BeginMap();
-  enc.EncodeString("indices");
-  enc.BeginArray();
-  for (int i = 0; i < position_.size; ++i) enc.EncodeInt(position_.indices[static_cast<size_t>(i)]);
-  enc.EndArray();
-  enc.EncodeString("commands");
-  enc.EncodeAny(*commands_);
-  enc.EncodeString("terminating");
-  enc.EncodeBool(terminating_);
-  enc.EncodeString("loopRangeStates");
-  enc.BeginMap();
-  for (const auto& [id, state] : loop_range_states_) {
-    enc.EncodeString(id);
-    enc.BeginMap();
-    enc.EncodeString("endValue");
-    enc.EncodeInt64(state.EndValue);
-    enc.EncodeString("currentValue");
-    enc.EncodeInt64(state.CurrentValue);
-    enc.EndMap();
+// The forms of the saved fields (in the package's namespace: a type of an
+// anonymous one may not appear in the table of a record with linkage).
+
+// The used entries of the position, each in the shortest form; an empty
+// array for an ended list, nil for none.
+struct CursorForm {
+  static base::Result<> Read(easymsgpack::Reader& reader, Position& out) {
+    base::Result<int64_t> length = reader.ReadArrayLen();
+    if (!length) return base::Fail(length.error());
+    if (*length > MaxIndicesSize) return base::Fail("position of %d entries", *length);
+    out.Size = static_cast<int>(std::max<int64_t>(*length, 0));
+    for (int64_t j = 0; j < *length; ++j) {
+      base::Result<int64_t> entry = reader.ReadInt64();
+      if (!entry) return base::Fail(entry.error());
+      if (*entry < 0 || *entry > MaxListLength) return base::Fail("position entry %d", *entry);
+      out.Indices[static_cast<size_t>(j)] = static_cast<uint16_t>(*entry);
+    }
+    return {};
   }
-  enc.EndMap();
-  enc.EndMap();
-  return enc.Flush();
+  static base::Result<> Write(easymsgpack::Writer& writer, const Position& position) {
+    writer.WriteArrayHeader(static_cast<size_t>(position.Size));
+    for (int i = 0; i < position.Size; ++i) writer.WriteUint(position.Indices[static_cast<size_t>(i)]);
+    return {};
+  }
+};
+
+// The whole command tree, each command in its own form (a null command as
+// nil); the tree read is the iterator's own. Nil reads as an empty list.
+struct CommandsForm {
+  using Commands = std::shared_ptr<const data::CommandList>;
+  static base::Result<> Read(easymsgpack::Reader& reader, Commands& out) {
+    auto commands = std::make_shared<data::CommandList>();
+    if (base::Result<> read = easymsgpack::ReadAny(reader, *commands); !read) return read;
+    out = std::move(commands);
+    return {};
+  }
+  static base::Result<> Write(easymsgpack::Writer& writer, const Commands& commands) {
+    return easymsgpack::WriteAny(writer, *commands);
+  }
+};
+
+// {position text: {"endValue", "currentValue"}}, both in the nine-byte
+// form; a state's other keys are skipped. The reader's failures pass as they
+// are.
+struct LoopRangeStatesForm {
+  using States = std::map<std::string, LoopRangeState, std::less<>>;
+  static base::Result<> Read(easymsgpack::Reader& reader, States& out) {
+    base::Result<int64_t> states = reader.ReadMapLen();
+    if (!states) return base::Fail(states.error());
+    out.clear();
+    for (int64_t j = 0; j < *states; ++j) {
+      base::Result<std::string_view> id = reader.ReadString();
+      if (!id) return base::Fail(id.error());
+      std::string key(*id);
+      LoopRangeState state;
+      base::Result<int64_t> fields = reader.ReadMapLen();
+      if (!fields) return base::Fail(fields.error());
+      for (int64_t k = 0; k < *fields; ++k) {
+        base::Result<std::string_view> field = reader.ReadString();
+        if (!field) return base::Fail(field.error());
+        if (*field == "endValue" || *field == "currentValue") {
+          base::Result<int64_t> value = reader.ReadInt64();
+          if (!value) return base::Fail(value.error());
+          (*field == "endValue" ? state.EndValue : state.CurrentValue) = *value;
+        } else if (base::Result<> skipped = reader.Skip(); !skipped) {
+          return skipped;
+        }
+      }
+      out.insert_or_assign(std::move(key), state);
+    }
+    return {};
+  }
+  static base::Result<> Write(easymsgpack::Writer& writer, const States& states) {
+    writer.WriteMapHeader(states.size());
+    for (const auto& [id, state] : states) {
+      writer.WriteString(id);
+      writer.WriteMapHeader(2);
+      writer.WriteString("endValue");
+      writer.WriteInt64(state.EndValue);
+      writer.WriteString("currentValue");
+      writer.WriteInt64(state.CurrentValue);
+    }
+    return {};
+  }
+};
+
+constexpr auto CommandIterator::Saved::MsgpackFields() {
+  using easymsgpack::Field;
+  return easymsgpack::Record<Saved>("CommandIterator", Field("indices", &Saved::Cursor, CursorForm()),
+                                    Field("commands", &Saved::Commands, CommandsForm()),
+                                    Field("terminating", &Saved::Terminating),
+                                    Field("loopRangeStates", &Saved::LoopRangeStates, LoopRangeStatesForm()))
+      .StrictKeys("commanditerator: %s.DecodeMsgpack failed: invalid key: %s")
+      .ReadFailures("commanditerator: %s.DecodeMsgpack failed: %w");
+}
+
+base::Result<> CommandIterator::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  return easymsgpack::WriteSaved(writer, saved_);
 }
 
 namespace {
 
-constexpr std::string_view kFailed = "commanditerator: CommandIterator.DecodeMsgpack failed: ";
+constexpr std::string_view Failed = "commanditerator: CommandIterator.DecodeMsgpack failed: ";
 
 std::string Prefix(const Position& position, int size) {
   Position prefix = position;
-  prefix.size = size;
-  return prefix.Id();
+  prefix.Size = size;
+  return prefix.ID();
 }
 
 // A saved position must name a command of the saved tree, through branches
@@ -47,23 +119,23 @@ std::string Prefix(const Position& position, int size) {
 // state to continue with.
 base::Result<> CheckPosition(const data::CommandList& commands, const Position& position,
                              const std::map<std::string, LoopRangeState, std::less<>>& states) {
-  if (position.size == 0) return {};
-  if (position.size % 2 == 0) return base::Fail("%sinvalid position: %s", kFailed, position.Id());
+  if (position.Size == 0) return {};
+  if (position.Size % 2 == 0) return base::Fail("%sinvalid position: %s", Failed, position.ID());
   const data::CommandList* list = &commands;
-  for (int i = 0; i < position.size; i += 2) {
-    const size_t index = position.indices[static_cast<size_t>(i)];
-    if (index >= list->size() || index >= static_cast<size_t>(kMaxListLength) || (*list)[index].IsNull) {
-      return base::Fail("%sinvalid position: %s", kFailed, position.Id());
+  for (int i = 0; i < position.Size; i += 2) {
+    const size_t index = position.Indices[static_cast<size_t>(i)];
+    if (index >= list->size() || index >= static_cast<size_t>(MaxListLength) || (*list)[index].IsNull) {
+      return base::Fail("%sinvalid position: %s", Failed, position.ID());
     }
     const data::Command& command = (*list)[index];
-    if (i + 1 == position.size) break;
-    const size_t branch = position.indices[static_cast<size_t>(i + 1)];
-    if (branch >= command.Branches.size()) return base::Fail("%sinvalid position: %s", kFailed, position.Id());
+    if (i + 1 == position.Size) break;
+    const size_t branch = position.Indices[static_cast<size_t>(i + 1)];
+    if (branch >= command.Branches.size()) return base::Fail("%sinvalid position: %s", Failed, position.ID());
     if (command.Name == data::CommandNameLoop) {
       const auto* args = command.Args ? command.Args->As<data::CommandArgsLoop>() : nullptr;
       const std::string id = Prefix(position, i + 1);
       if (args != nullptr && (args->Type == "range" || args->Type == "table") && !states.contains(id)) {
-        return base::Fail("%sno state for the running loop at %s", kFailed, id);
+        return base::Fail("%sno state for the running loop at %s", Failed, id);
       }
     }
     list = &command.Branches[branch];
@@ -75,54 +147,14 @@ base::Result<> CheckPosition(const data::CommandList& commands, const Position& 
 
 base::Result<> CommandIterator::DecodeMsgpack(easymsgpack::Reader& reader) {
   CommandIterator read;
-  auto commands = std::make_shared<data::CommandList>();
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n && !dec.Error(); ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "indices") {
-      const int length = dec.DecodeArrayLen();
-      if (length > kMaxIndicesSize) return base::Fail("%sposition of %d entries", kFailed, length);
-      read.position_.size = std::max(length, 0);
-      for (int j = 0; j < length; ++j) {
-        const int64_t entry = dec.DecodeInt64();
-        if (entry < 0 || entry > kMaxListLength) return base::Fail("%sposition entry %d", kFailed, entry);
-        read.position_.indices[static_cast<size_t>(j)] = static_cast<uint16_t>(entry);
-      }
-    } else if (key == "commands") {
-      dec.DecodeAny(commands.get());
-    } else if (key == "terminating") {
-      read.terminating_ = dec.DecodeBool();
-    } else if (key == "loopRangeStates") {
-      const int states = dec.DecodeMapLen();
-      for (int j = 0; j < states && !dec.Error(); ++j) {
-        std::string id = dec.DecodeString();
-        LoopRangeState state;
-        const int fields = dec.DecodeMapLen();
-        for (int k = 0; k < fields && !dec.Error(); ++k) {
-          const std::string_view field = dec.DecodeStringView();
-          if (field == "endValue") {
-            state.EndValue = dec.DecodeInt64();
-          } else if (field == "currentValue") {
-            state.CurrentValue = dec.DecodeInt64();
-          } else {
-            dec.Skip();
-          }
-        }
-        read.loop_range_states_.insert_or_assign(std::move(id), state);
-      }
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("%sinvalid key: %s", kFailed, key);
-    }
-  }
-  read.commands_ = commands;
+  if (base::Result<> fields = easymsgpack::ReadSaved(reader, read.saved_); !fields) return fields;
   Position at;
-  at.size = 1;
-  if (!read.RecordLabels(*commands, at)) return base::Fail("%stoo deep indent: maximum indentation is 32", kFailed);
-  if (dec.Error()) return base::Fail("commanditerator: CommandIterator.DecodeMsgpack failed: %w", *dec.Error());
-  if (base::Result<> checked = CheckPosition(*commands, read.position_, read.loop_range_states_); !checked) {
+  at.Size = 1;
+  if (!read.RecordLabels(*read.saved_.Commands, at)) {
+    return base::Fail("%stoo deep indent: maximum indentation is 32", Failed);
+  }
+  const Saved& saved = read.saved_;
+  if (base::Result<> checked = CheckPosition(*saved.Commands, saved.Cursor, saved.LoopRangeStates); !checked) {
     return checked;
   }
   *this = std::move(read);

@@ -1,7 +1,8 @@
 // Tests and fuzzing only: what must hold for any bytes read as a saved
-// iterator. What loads moves without fault (entering branches deeper than a
-// position holds is the one stop a tree may give) and saves and loads
-// again. Gives the failure, or "" when every check holds.
+// iterator. What loads moves without fault and saves and loads again; the
+// stops a tree may give are the game's refusals of its data: entering
+// branches deeper than a position holds, and a loop variable of a type that
+// names no variable. Gives the failure, or "" when every check holds.
 #pragma once
 
 #include <string>
@@ -20,8 +21,8 @@ inline std::string CheckSavedForm(std::string_view bytes) {
   CommandIterator it;
   if (!it.DecodeMsgpack(reader)) return "";
   itertest::FakeGame game;
-  game.tables["t"] = {1, 2};
-  game.conditions.assign(3, true);
+  game.TableRecords["t"] = {1, 2};
+  game.ConditionAnswers.assign(3, true);
   try {
     for (int move = 0; move < 64 && !it.IsTerminated(); ++move) {
       const data::Command& command = it.Command();
@@ -29,8 +30,10 @@ inline std::string CheckSavedForm(std::string_view bytes) {
       if (!moved) break;
     }
   } catch (const base::Panic& panic) {
-    if (panic.message() != "commanditerator: too deep indent: maximum indentation is 32") {
-      return "stop: " + panic.message();
+    const std::string& message = panic.message();
+    if (message != "commanditerator: too deep indent: maximum indentation is 32" &&
+        !message.starts_with("gamestate: SetValueByReturnVariableType: value cannot be set ")) {
+      return "stop: " + message;
     }
   }
   easymsgpack::Writer writer;
@@ -38,7 +41,7 @@ inline std::string CheckSavedForm(std::string_view bytes) {
   CommandIterator again;
   easymsgpack::Reader reread(writer.bytes());
   if (base::Result<> read = again.DecodeMsgpack(reread); !read) return "read again: " + read.error().String();
-  if (!(again.position() == it.position()) || again.loop_range_states() != it.loop_range_states()) {
+  if (!(again.Cursor() == it.Cursor()) || again.LoopRangeStates() != it.LoopRangeStates()) {
     return "read again: another iterator";
   }
   return "";

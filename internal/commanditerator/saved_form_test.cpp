@@ -40,11 +40,11 @@ TEST(IteratorSavedFormTest, SaveLoadContinue) {
 
   base::Result<CommandIterator> loaded = Load(bytes);
   ASSERT_TRUE(loaded) << loaded.error().String();
-  EXPECT_EQ(loaded->position(), it->position());
+  EXPECT_EQ(loaded->Cursor(), it->Cursor());
   EXPECT_EQ(loaded->Counter(), 0);
-  EXPECT_TRUE(loaded->terminating());
-  EXPECT_EQ(loaded->loop_range_states(), it->loop_range_states());
-  EXPECT_TRUE(SameCommands(loaded->commands(), it->commands()));
+  EXPECT_TRUE(loaded->Terminating());
+  EXPECT_EQ(loaded->LoopRangeStates(), it->LoopRangeStates());
+  EXPECT_TRUE(SameCommands(loaded->Commands(), it->Commands()));
   EXPECT_EQ(Save(*loaded), bytes);
 
   // Without the flag it goes on in the saved tree: labels are found again.
@@ -80,20 +80,20 @@ TEST(IteratorSavedFormTest, DamagedFormsFail) {
   ASSERT_TRUE(it);
   Follow(*it, game, false, 2);  // at 1,0,1 inside the range loop
   const std::string good = Save(*it);
-  auto with_indices = [&](std::string indices) {
+  auto withIndices = [&](std::string indices) {
     return std::string("\x84\xa7indices", 9) + indices + good.substr(13);
   };
-  const std::string states_key = "\xaf" "loopRangeStates";
-  const std::string no_states = good.substr(0, good.find(states_key)) + states_key + "\x80";
+  const std::string statesKey = "\xaf" "loopRangeStates";
+  const std::string noStates = good.substr(0, good.find(statesKey)) + statesKey + "\x80";
 
   const std::pair<std::string, std::string> cases[] = {
-      {with_indices(std::string("\x92\x01\x00", 3)), prefix + "invalid position: 1,0"},
-      {with_indices(std::string("\x91\x09", 2)), prefix + "invalid position: 9"},
-      {with_indices(std::string("\x93\x02\x00\x00", 4)), prefix + "invalid position: 2,0,0"},  // a label has no branch
-      {with_indices(std::string("\x93\x01\x00\x07", 4)), prefix + "invalid position: 1,0,7"},
-      {with_indices(std::string("\x91\xd0\xff", 3)), prefix + "position entry -1"},
-      {with_indices(std::string("\xdc\x00\x41", 3) + std::string(65, '\0')), prefix + "position of 65 entries"},
-      {no_states, prefix + "no state for the running loop at 1"},
+      {withIndices(std::string("\x92\x01\x00", 3)), prefix + "invalid position: 1,0"},
+      {withIndices(std::string("\x91\x09", 2)), prefix + "invalid position: 9"},
+      {withIndices(std::string("\x93\x02\x00\x00", 4)), prefix + "invalid position: 2,0,0"},  // a label has no branch
+      {withIndices(std::string("\x93\x01\x00\x07", 4)), prefix + "invalid position: 1,0,7"},
+      {withIndices(std::string("\x91\xd0\xff", 3)), prefix + "position entry -1"},
+      {withIndices(std::string("\xdc\x00\x41", 3) + std::string(65, '\0')), prefix + "position of 65 entries"},
+      {noStates, prefix + "no state for the running loop at 1"},
       {std::string("\x81\xa3" "odd\xc0", 6), prefix + "invalid key: odd"},
   };
   for (const auto& [bytes, error] : cases) {
@@ -108,9 +108,9 @@ TEST(IteratorSavedFormTest, DamagedFormsFail) {
 
   // A failed read leaves the iterator as it was.
   CommandIterator kept = *it;
-  easymsgpack::Reader reader(no_states);
+  easymsgpack::Reader reader(noStates);
   ASSERT_FALSE(kept.DecodeMsgpack(reader));
-  EXPECT_EQ(kept.position(), it->position());
+  EXPECT_EQ(kept.Cursor(), it->Cursor());
 }
 
 TEST(IteratorSavedFormTest, NilEntriesAndEndedLists) {
@@ -130,8 +130,8 @@ TEST(IteratorSavedFormTest, NilEntriesAndEndedLists) {
   base::Result<CommandIterator> loaded = Load(writer.bytes());
   ASSERT_TRUE(loaded) << loaded.error().String();
   EXPECT_TRUE(loaded->IsTerminated());
-  ASSERT_EQ(loaded->commands().size(), 2u);
-  EXPECT_TRUE(loaded->commands()[0].IsNull);
+  ASSERT_EQ(loaded->Commands().size(), 2u);
+  EXPECT_TRUE(loaded->Commands()[0].IsNull);
   FakeGame game;
   ASSERT_TRUE(loaded->Rewind(game));
   EXPECT_EQ(Follow(*loaded, game), (Seen{"x"}));

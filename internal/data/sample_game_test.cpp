@@ -96,7 +96,7 @@ TEST_F(SampleGameTest, GameRecords) {
   ASSERT_NE(game_->System, nullptr);
   ASSERT_NE(game_->Texts, nullptr);
   EXPECT_EQ(game_->Texts->Get(Language::MustParse("en"), game_->System->GameName), "Lantern Path");
-  ASSERT_EQ(game_->Texts->Languages().size(), 2u);
+  ASSERT_EQ(game_->Texts->Languages().size(), 3u);
   EXPECT_EQ(game_->Texts->Languages()[0].String(), "en");
   EXPECT_EQ(game_->System->InitialPlayerState->RoomID, 1);
   EXPECT_EQ(game_->System->DefaultInputMode, "tap");
@@ -110,6 +110,7 @@ TEST_F(SampleGameTest, GameRecords) {
   EXPECT_EQ(CountCommands(game_->CreateCombine(2, 1)->Commands), 3);
   ASSERT_EQ(game_->Items.size(), 3u);
   EXPECT_EQ(game_->Texts->Get(Language::MustParse("ja"), game_->Items[0]->Name), "マッチ");
+  EXPECT_EQ(game_->Texts->Get(Language::MustParse("ar"), game_->Items[0]->Name), "ثقاب");
   ASSERT_NE(game_->Credits, nullptr);
   EXPECT_EQ(game_->Credits->Sections.at(0).Body.at(0), "The player team");
 }
@@ -119,7 +120,7 @@ TEST(SampleAssetsTest, ArchiveHoldsTheTileSetAndMarker) {
   base::Result<> read = easymsgpack::Unmarshal(ReadFile("assets.msgpack"), files);
   ASSERT_TRUE(read) << read.error().Message();
   for (const char* name : {"images/tilesets/base/base.png", "images/tilesets/base/base_metadata.json",
-                           "images/system/game/marker.png", "images/characters/hero.png"}) {
+                           "images/system/game/marker.png", "images/characters/hero_16_16.png"}) {
     ASSERT_TRUE(files.contains(name)) << name;
     EXPECT_FALSE(files[name].empty()) << name;
   }

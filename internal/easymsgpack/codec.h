@@ -1152,6 +1152,74 @@ base::Result<> ReadStaged(Reader& reader, T& out, Staging staging = Staging{}) {
   return read;
 }
 
+// ---- saved records ----
+//
+// The saved part of an object of the running game (its items, a tween, an
+// interpreter's cursor) is one aggregate record, declared in the object's
+// class with its field table; the object keeps it as one member beside what
+// is not saved (caches, values derived from it) and reads and writes it with
+// these two (CONTRIBUTING.md has the whole pattern).
+
+// Reads the record's map into `staging` and moves it into `record` only when
+// the whole map read, with the table's after-read hook: a failed read leaves
+// `record` as it was. By default the staging copy starts as `record`, so a
+// missing key keeps its field; a reader whose missing keys are empty passes
+// a fresh record. A staging record derived from R, with a table of its own,
+// reads what R cannot hold as read (texts parsed by a hook); its R part is
+// moved. Without a nesting level of its own, as the caller's codec holds one.
+template <class R, class Staging = R>
+base::Result<> ReadSaved(Reader& reader, R& record, Staging staging) {
+  static_assert(std::is_base_of_v<R, Staging>, "a staging record derives from the record it reads");
+  if (base::Result<> read = detail::ReadRecordFields(reader, staging); !read) return read;
+  record = std::move(static_cast<R&>(staging));
+  return {};
+}
+template <class R>
+base::Result<> ReadSaved(Reader& reader, R& record) {
+  return ReadSaved(reader, record, R(record));
+}
+
+// Writes the record by its table: every field under its key, in table order.
+template <class R>
+base::Result<> WriteSaved(Writer& writer, const R& record) {
+  return detail::WriteRecord(writer, record);
+}
+
+// The form of a member that nil leaves as it is, where the generic reader
+// makes it empty: any other value is read, and the member written, by Codec.
+template <class Codec = TypeForm>
+struct NilKeepsForm {
+  template <class T>
+  static base::Result<> Read(Reader& reader, T& out) {
+    if (reader.NextIsNil()) return reader.ReadNil();
+    if constexpr (std::is_same_v<Codec, TypeForm>) {
+      return ReadAny(reader, out);
+    } else {
+      return Codec::Read(reader, out);
+    }
+  }
+  template <class T>
+  static base::Result<> Write(Writer& writer, const T& value) {
+    if constexpr (std::is_same_v<Codec, TypeForm>) {
+      return WriteAny(writer, value);
+    } else {
+      return Codec::Write(writer, value);
+    }
+  }
+};
+inline constexpr NilKeepsForm<> NilKeeps{};
+
+// A list of int64 written each in the nine-byte int 64 form, read as the
+// generic reader reads a list (any integer form; a failure names the index).
+struct Int64ElementsForm {
+  static base::Result<> Read(Reader& reader, std::vector<int64_t>& out) { return ReadAny(reader, out); }
+  static base::Result<> Write(Writer& writer, const std::vector<int64_t>& values) {
+    writer.WriteArrayHeader(values.size());
+    for (const int64_t value : values) writer.WriteInt64(value);
+    return {};
+  }
+};
+
 }  // namespace easymsgpack
 
 // The definitions of a record's reader and writer declared by

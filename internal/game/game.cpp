@@ -145,6 +145,10 @@ void Game::StartLoading() {
 }
 
 base::Result<> Game::Tick() {
+  if (!warmedUp_) {
+    warmedUp_ = true;
+    if (services_.warmUp) services_.warmUp();
+  }
   requester_->UpdatePlatform();
   if (sceneManager_ == nullptr) {
     if (logicalWidth_ == 0 || logicalHeight_ == 0) base::Fatal("game: Layout must be called before Update but not");

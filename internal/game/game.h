@@ -83,6 +83,9 @@ struct Services {
   // How the desktop requester reaches Steam and waits; the defaults are
   // the real ones.
   RequesterOptions requester;
+  // Work that needs the first frame, done once at the first tick: the text
+  // palettes.
+  std::function<void()> warmUp;
 };
 
 // The logical size for a first layout of the given outside size: 960 wide
@@ -148,6 +151,7 @@ class Game final : public veskel::Game, public scene::TaskPoster, public scene::
   base::TaskQueue postedTasks_;
   std::unique_ptr<Logo> logo_;
   bool loadingStarted_ = false;
+  bool warmedUp_ = false;
   // After the scene manager: it goes first, once its tasks (and their
   // answers) have ended.
   std::unique_ptr<Requester> requester_;

@@ -102,6 +102,7 @@ class ShellTest : public testing::Test {
       return {};
     };
     s.requester.UserStats = &steam;
+    s.warmUp = [this] { ++warmUps; };
     shell = NewWithDefaultRequester("1.3.0", std::move(s));
   }
   void TearDown() override { script_->Close(); }
@@ -126,6 +127,7 @@ class ShellTest : public testing::Test {
   scene::ScriptedHost host;
   NoSteam steam;
   Calls calls;
+  int warmUps = 0;
   std::map<std::string, std::vector<uint8_t>> files;
   bool initialSceneFails = false;
   scene::ColourScene* initial = nullptr;
@@ -296,6 +298,16 @@ TEST_F(ShellTest, TheLogoCoversTheLoadingAndIsDroppedWhenFinished) {
   EXPECT_EQ(Take(), (Calls{"audio", "logo", "initial update"}));  // finished: the scenes run in the same tick
   EXPECT_EQ(shell->Layout(1280, 720), std::make_pair(int64_t{960}, int64_t{540}));
   EXPECT_EQ(base::PanicMessage([&] { shell->StartLoading(); }), "game: loading already finished");
+}
+
+TEST_F(ShellTest, TheFirstTickWarmsUpOnce) {
+  shell->Layout(1280, 720);
+  EXPECT_EQ(warmUps, 0);
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(warmUps, 1) << "at the first tick, during the logo";
+  ASSERT_TRUE(shell->Update());
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(warmUps, 1);
 }
 
 TEST_F(ShellTest, LoadingStartsOnce) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
@@ -79,6 +80,8 @@ class RequesterTest : public testing::Test {
                                                scene::ManagerServices{&host, &input, nullptr, {}});
     options.UserStats = &stats;
     options.Wait = [this](std::chrono::milliseconds d) {
+      // The requester's tasks wait side by side.
+      std::lock_guard lock(waitedMutex);
       waited.push_back(d);
       return !requesterGoing;
     };
@@ -116,6 +119,7 @@ class RequesterTest : public testing::Test {
   std::unique_ptr<scene::Manager> manager;
   ScriptedStats stats;
   RequesterOptions options;
+  std::mutex waitedMutex;
   std::vector<std::chrono::milliseconds> waited;
   bool requesterGoing = false;
   std::unique_ptr<Requester> requester;

@@ -31,9 +31,9 @@ inline int64_t WrappingNeg(int64_t a) { return static_cast<int64_t>(0 - static_c
 int64_t SaturatingToInt64(double value);
 
 struct OperatorResult {
-  int64_t value = 0;
+  int64_t Value = 0;
   // Empty, or why the operator kept the old value.
-  std::string_view refused;
+  std::string_view Refused;
 };
 
 // (old) op (rhs) for the operators "=", "+", "-", "*", "/", "%" and "sqrt";

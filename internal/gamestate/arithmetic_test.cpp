@@ -8,8 +8,8 @@
 namespace gamestate {
 namespace {
 
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t Min = std::numeric_limits<int64_t>::min();
+constexpr int64_t Max = std::numeric_limits<int64_t>::max();
 
 TEST(ArithmeticTest, Operators) {
   struct Case {
@@ -20,30 +20,30 @@ TEST(ArithmeticTest, Operators) {
   const Case cases[] = {
       {"=", 5, -9, -9, false},
       {"+", 2, 3, 5, false},
-      {"+", kMax, 1, kMin, false},  // wraps
-      {"-", kMin, 1, kMax, false},
-      {"-", 0, kMin, kMin, false},
+      {"+", Max, 1, Min, false},  // wraps
+      {"-", Min, 1, Max, false},
+      {"-", 0, Min, Min, false},
       {"*", 6, -7, -42, false},
-      {"*", kMax, 2, -2, false},
-      {"*", kMin, -1, kMin, false},
+      {"*", Max, 2, -2, false},
+      {"*", Min, -1, Min, false},
       {"/", -7, 2, -3, false},  // truncates toward zero
       {"/", 7, -2, -3, false},
       {"%", -7, 2, -1, false},  // the sign of the old value
       {"%", 7, -2, 1, false},
-      {"%", kMin, -1, 0, false},
+      {"%", Min, -1, 0, false},
       {"/", 9, 0, 9, true},
       {"%", 9, 0, 9, true},
-      {"/", kMin, -1, kMin, true},
+      {"/", Min, -1, Min, true},
       {"sqrt", 123, 10, 3, false},  // the old value is not used
       {"sqrt", 0, 16, 4, false},
       {"sqrt", 5, -4, 0, false},
-      {"sqrt", 0, kMax, 3037000499, false},
+      {"sqrt", 0, Max, 3037000499, false},
   };
   for (const Case& c : cases) {
     base::Result<OperatorResult> result = ApplyOperator(c.op, c.old, c.rhs);
     ASSERT_TRUE(result) << c.op;
-    EXPECT_EQ(result->value, c.want) << c.old << " " << c.op << " " << c.rhs;
-    EXPECT_EQ(!result->refused.empty(), c.refused) << c.old << " " << c.op << " " << c.rhs;
+    EXPECT_EQ(result->Value, c.want) << c.old << " " << c.op << " " << c.rhs;
+    EXPECT_EQ(!result->Refused.empty(), c.refused) << c.old << " " << c.op << " " << c.rhs;
   }
   base::Result<OperatorResult> unknown = ApplyOperator("^", 1, 2);
   ASSERT_FALSE(unknown);
@@ -58,12 +58,12 @@ TEST(ArithmeticTest, FloatConversionSaturates) {
   const Case cases[] = {
       {2.9, 2},
       {-2.9, -2},
-      {9223372036854775808.0, kMax},
-      {1e300, kMax},
-      {-9223372036854775808.0, kMin},
-      {-1e300, kMin},
-      {std::numeric_limits<double>::infinity(), kMax},
-      {-std::numeric_limits<double>::infinity(), kMin},
+      {9223372036854775808.0, Max},
+      {1e300, Max},
+      {-9223372036854775808.0, Min},
+      {-1e300, Min},
+      {std::numeric_limits<double>::infinity(), Max},
+      {-std::numeric_limits<double>::infinity(), Min},
       {std::nan(""), 0},
       {9223372036854774784.0, 9223372036854774784},  // the largest double below 2^63
   };

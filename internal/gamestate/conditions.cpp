@@ -11,8 +11,8 @@ namespace gamestate {
 namespace {
 
 std::string NameOf(auto value) {
-  static constexpr auto kNames = MsgpackEnumNames(decltype(value){});
-  for (const auto& entry : kNames.entries) {
+  static constexpr auto Names = MsgpackEnumNames(decltype(value){});
+  for (const auto& entry : Names.entries) {
     if (entry.value == value) return std::string(entry.name);
   }
   return base::Sprintf("%d", static_cast<int64_t>(value));
@@ -47,8 +47,8 @@ std::string ConditionText(const data::Condition& c) {
                        NameOf(c.Comp), NameOf(c.ValueType), ValueText(c.Value));
 }
 
-std::unexpected<base::Error> InvalidCondition(const data::Condition& c, const Caller& caller) {
-  return base::Fail("gamestate: invalid condition: %s eventID %d", ConditionText(c), caller.event_id);
+std::unexpected<base::Error> InvalidCondition(const data::Condition& c, const world::Caller& caller) {
+  return base::Fail("gamestate: invalid condition: %s eventID %d", ConditionText(c), caller.EventID);
 }
 
 template <class T>
@@ -59,7 +59,7 @@ const T* Held(const auto& variant) {
 }  // namespace
 
 base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const data::Condition* condition,
-                                             const Caller& caller) {
+                                             const world::Caller& caller) {
   if (condition == nullptr) return true;
   const data::Condition& c = *condition;
   const int64_t* id = Held<int64_t>(c.ID);
@@ -73,8 +73,8 @@ base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const 
     }
     case data::ConditionTypeSelfSwitch: {
       if (id == nullptr || flag == nullptr) return InvalidCondition(c, caller);
-      base::Result<bool> on = variables_.SelfSwitchValue(world_.CurrentMapID(), world_.CurrentRoomID(),
-                                                         caller.event_id, *id);
+      base::Result<bool> on = variables_.SelfSwitchValue(game_.Map.CurrentMapID(), game_.Map.CurrentRoomID(),
+                                                         caller.EventID, *id);
       if (!on) return base::Fail(on.error());
       return *on == *flag;
     }
@@ -84,8 +84,8 @@ base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const 
       if (id == nullptr) return InvalidCondition(c, caller);
       base::Result<int64_t> left = c.Type == data::ConditionTypeVariable ? variables_.VariableValue(*id)
                                    : c.Type == data::ConditionTypeArgVariable
-                                       ? world_.ArgNumberVariableValue(caller.interpreter_id, *id)
-                                       : world_.LocalNumberVariableValue(caller.interpreter_id, *id);
+                                       ? game_.Interpreters.ArgNumberVariableValue(caller.InterpreterID, *id)
+                                       : game_.Interpreters.LocalNumberVariableValue(caller.InterpreterID, *id);
       if (!left) return base::Fail(left.error());
       return CompareConditionValue(*left, c, caller);
     }
@@ -104,12 +104,12 @@ base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const 
     case data::ConditionTypeTouchState: {
       const easymsgpack::Text* state = Held<easymsgpack::Text>(c.ID);
       if (state == nullptr || flag == nullptr) return InvalidCondition(c, caller);
-      const int64_t count = world_.PressCount();
+      const int64_t count = game_.Input.PressCount();
       bool now = false;
       if (*state == "pressed") {
         now = count > 0;
       } else if (*state == "released") {
-        now = count == 0 && world_.PrevPressCount() > 0;
+        now = count == 0 && game_.Input.PrevPressCount() > 0;
       } else if (*state == "triggered") {
         now = count == 1;
       } else {
@@ -122,11 +122,11 @@ base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const 
       if (key == nullptr || flag == nullptr) return InvalidCondition(c, caller);
       bool now = false;
       if (key->State == "pressed") {
-        now = world_.KeyPressed(key->Type);
+        now = game_.Input.KeyPressed(key->Type);
       } else if (key->State == "released") {
-        now = world_.KeyReleased(key->Type);
+        now = game_.Input.KeyReleased(key->Type);
       } else if (key->State == "triggered") {
-        now = world_.KeyTriggered(key->Type);
+        now = game_.Input.KeyTriggered(key->Type);
       } else {
         return base::Fail("gamestate: invalid keyState condition: %s", IDText(c.ID));
       }
@@ -134,24 +134,25 @@ base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const 
     }
     case data::ConditionTypeSpecial: {
       const easymsgpack::Text* name = Held<easymsgpack::Text>(c.Value);
-      if (name != nullptr && *name == "event_exists_at_player") return world_.EventExistsAtPlayer();
+      if (name != nullptr && *name == "event_exists_at_player") return game_.Map.EventExistsAtPlayer();
       return base::Fail("gamestate: ConditionTypeSpecial: invalid value: %s eventID %d", ValueText(c.Value),
-                        caller.event_id);
+                        caller.EventID);
     }
   }
   return InvalidCondition(c, caller);
 }
 
-base::Result<bool> Evaluator::ItemCondition(const data::Condition& c, int64_t id, const Caller& caller) {
+base::Result<bool> Evaluator::ItemCondition(const data::Condition& c, int64_t id, const world::Caller& caller) {
   const easymsgpack::Text* value = Held<easymsgpack::Text>(c.Value);
   if (value == nullptr) return InvalidCondition(c, caller);
   if (*value == "own") return id != 0 ? items_.Includes(id) : items_.ItemNum() > 0;
   if (*value == "active") return id != 0 ? items_.ActiveItem() == id : items_.ActiveItem() > 0;
   if (*value == "not_own") return id != 0 ? !items_.Includes(id) : items_.ItemNum() == 0;
-  return base::Fail("gamestate: invalid item value: %s eventID %d", *value, caller.event_id);
+  return base::Fail("gamestate: invalid item value: %s eventID %d", *value, caller.EventID);
 }
 
-base::Result<bool> Evaluator::CompareConditionValue(int64_t left, const data::Condition& c, const Caller& caller) {
+base::Result<bool> Evaluator::CompareConditionValue(int64_t left, const data::Condition& c,
+                                                    const world::Caller& caller) {
   const int64_t* value = Held<int64_t>(c.Value);
   if (value == nullptr) return InvalidCondition(c, caller);
   base::Result<int64_t> right = 0;
@@ -159,14 +160,14 @@ base::Result<bool> Evaluator::CompareConditionValue(int64_t left, const data::Co
     case data::ConditionValueTypeConstant: right = *value; break;
     case data::ConditionValueTypeVariable: right = variables_.VariableValue(*value); break;
     case data::ConditionValueTypeArgVariable:
-      right = world_.ArgNumberVariableValue(caller.interpreter_id, *value);
+      right = game_.Interpreters.ArgNumberVariableValue(caller.InterpreterID, *value);
       break;
     case data::ConditionValueTypeLocalVariable:
-      right = world_.LocalNumberVariableValue(caller.interpreter_id, *value);
+      right = game_.Interpreters.LocalNumberVariableValue(caller.InterpreterID, *value);
       break;
     default:
       return base::Fail("gamestate: invalid value type: %d eventID %d", static_cast<int64_t>(c.ValueType),
-                        caller.event_id);
+                        caller.EventID);
   }
   if (!right) return base::Fail(right.error());
   switch (c.Comp) {
@@ -177,7 +178,7 @@ base::Result<bool> Evaluator::CompareConditionValue(int64_t left, const data::Co
     case data::ConditionCompLessThanOrEqualTo: return left <= *right;
     case data::ConditionCompLessThan: return left < *right;
   }
-  return base::Fail("gamestate: invalid comp: %d eventID %d", static_cast<int64_t>(c.Comp), caller.event_id);
+  return base::Fail("gamestate: invalid comp: %d eventID %d", static_cast<int64_t>(c.Comp), caller.EventID);
 }
 
 }  // namespace gamestate

@@ -10,12 +10,12 @@ using data::Condition;
 
 Condition Make(data::ConditionType type, data::ConditionID id, data::ConditionValue value,
                data::ConditionComp comp = data::ConditionCompEqualTo,
-               data::ConditionValueType value_type = data::ConditionValueTypeConstant) {
+               data::ConditionValueType valueType = data::ConditionValueTypeConstant) {
   Condition c;
   c.Type = type;
   c.ID = std::move(id);
   c.Comp = comp;
-  c.ValueType = value_type;
+  c.ValueType = valueType;
   c.Value = std::move(value);
   return c;
 }
@@ -30,24 +30,24 @@ std::shared_ptr<data::Item> Record(int64_t id, int64_t group) {
 class ConditionsTest : public ::testing::Test, protected testutil::Fixture {
  protected:
   // Event 4 of map 1, room 2, interpreter 7.
-  const Caller caller{1, 2, 4, 7};
+  const world::Caller caller{1, 2, 4, 7};
 
   bool Meets(const Condition& c) {
-    base::Result<bool> met = rules.MeetsCondition(manager, &c, caller);
+    base::Result<bool> met = Rules.MeetsCondition(Manager, &c, caller);
     EXPECT_TRUE(met) << met.error().Message();
     return met.value_or(false);
   }
   std::string Error(const Condition& c) {
-    base::Result<bool> met = rules.MeetsCondition(manager, &c, caller);
+    base::Result<bool> met = Rules.MeetsCondition(Manager, &c, caller);
     return met ? "met: " + std::to_string(*met) : met.error().Message();
   }
 };
 
-TEST_F(ConditionsTest, NoConditionIsMet) { EXPECT_TRUE(rules.MeetsCondition(manager, nullptr, caller).value()); }
+TEST_F(ConditionsTest, NoConditionIsMet) { EXPECT_TRUE(Rules.MeetsCondition(Manager, nullptr, caller).value()); }
 
 TEST_F(ConditionsTest, EveryComparison) {
   // Variable 3 holds 5; compared with constants 4, 5, 6.
-  ASSERT_TRUE(variables.SetVariableValue(3, 5));
+  ASSERT_TRUE(Variables.SetVariableValue(3, 5));
   struct Case {
     data::ConditionComp comp;
     bool below, equal, above;  // 5 comp 4, 5 comp 5, 5 comp 6
@@ -70,15 +70,15 @@ TEST_F(ConditionsTest, EveryComparison) {
 }
 
 TEST_F(ConditionsTest, LeftAndRightValuesBySource) {
-  ASSERT_TRUE(variables.SetVariableValue(1, 10));
-  ASSERT_TRUE(variables.SetVariableValue(2, 20));
-  world.args[{7, 0}] = 20;
-  world.locals[{7, 1}] = 10;
-  world.locals[{8, 1}] = 99;  // another interpreter's
+  ASSERT_TRUE(Variables.SetVariableValue(1, 10));
+  ASSERT_TRUE(Variables.SetVariableValue(2, 20));
+  Game.Args[{7, 0}] = 20;
+  Game.Locals[{7, 1}] = 10;
+  Game.Locals[{8, 1}] = 99;  // another interpreter's
   struct Case {
     data::ConditionType type;
     int64_t id;
-    data::ConditionValueType value_type;
+    data::ConditionValueType valueType;
     int64_t value;
     bool want;  // left == right
   };
@@ -94,8 +94,8 @@ TEST_F(ConditionsTest, LeftAndRightValuesBySource) {
       {data::ConditionTypeLocalVariable, 1, data::ConditionValueTypeConstant, 99, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Meets(Make(c.type, c.id, c.value, data::ConditionCompEqualTo, c.value_type)), c.want)
-        << c.type << " " << c.id << " " << c.value_type << " " << c.value;
+    EXPECT_EQ(Meets(Make(c.type, c.id, c.value, data::ConditionCompEqualTo, c.valueType)), c.want)
+        << c.type << " " << c.id << " " << c.valueType << " " << c.value;
   }
   EXPECT_EQ(Error(Make(data::ConditionTypeVariable, int64_t{1}, int64_t{1}, data::ConditionCompEqualTo,
                        static_cast<data::ConditionValueType>(4))),
@@ -103,16 +103,16 @@ TEST_F(ConditionsTest, LeftAndRightValuesBySource) {
 }
 
 TEST_F(ConditionsTest, SwitchesAndSelfSwitchesOfTheCurrentRoom) {
-  ASSERT_TRUE(variables.SetSwitchValue(2, true));
+  ASSERT_TRUE(Variables.SetSwitchValue(2, true));
   EXPECT_TRUE(Meets(Make(data::ConditionTypeSwitch, int64_t{2}, true)));
   EXPECT_FALSE(Meets(Make(data::ConditionTypeSwitch, int64_t{2}, false)));
   EXPECT_TRUE(Meets(Make(data::ConditionTypeSwitch, int64_t{3}, false)));
   // The caller says map 1, room 2; the current room is map 5, room 6.
-  world.map_id = 5;
-  world.room_id = 6;
-  ASSERT_TRUE(variables.SetSelfSwitchValue(5, 6, 4, 9, true));
+  Game.MapID = 5;
+  Game.RoomID = 6;
+  ASSERT_TRUE(Variables.SetSelfSwitchValue(5, 6, 4, 9, true));
   EXPECT_TRUE(Meets(Make(data::ConditionTypeSelfSwitch, int64_t{9}, true)));
-  ASSERT_TRUE(variables.SetSelfSwitchValue(1, 2, 4, 0, true));
+  ASSERT_TRUE(Variables.SetSelfSwitchValue(1, 2, 4, 0, true));
   EXPECT_FALSE(Meets(Make(data::ConditionTypeSelfSwitch, int64_t{0}, true)));
 }
 
@@ -134,8 +134,8 @@ TEST_F(ConditionsTest, UntrustedIdsAreErrors) {
 }
 
 TEST_F(ConditionsTest, Items) {
-  items.SetDataItems({Record(1, 0), Record(2, 1)});
-  items.Add(2);  // owned, but in group 1 while group 0 shows
+  Items.SetDataItems({Record(1, 0), Record(2, 1)});
+  Items.Add(2);  // owned, but in group 1 while group 0 shows
   struct Case {
     int64_t id;
     const char* value;
@@ -148,8 +148,8 @@ TEST_F(ConditionsTest, Items) {
   for (const Case& c : before) {
     EXPECT_EQ(Meets(Make(data::ConditionTypeItem, c.id, std::string(c.value))), c.want) << c.id << c.value;
   }
-  items.Add(1);
-  items.Activate(1);
+  Items.Add(1);
+  Items.Activate(1);
   const Case after[] = {{0, "own", true}, {0, "not_own", false}, {0, "active", true}, {1, "active", true},
                         {2, "active", false}};
   for (const Case& c : after) {
@@ -168,8 +168,8 @@ TEST_F(ConditionsTest, TouchAndKeyStates) {
       {0, 0, false, false, false}, {1, 0, true, false, true}, {2, 1, true, false, false}, {0, 5, false, true, false},
   };
   for (const Case& c : touches) {
-    world.press_count = c.count;
-    world.prev_press_count = c.prev;
+    Game.Presses = c.count;
+    Game.PrevPresses = c.prev;
     for (const bool value : {true, false}) {
       EXPECT_EQ(Meets(Make(data::ConditionTypeTouchState, std::string("pressed"), value)), c.pressed == value);
       EXPECT_EQ(Meets(Make(data::ConditionTypeTouchState, std::string("released"), value)), c.released == value);
@@ -179,9 +179,9 @@ TEST_F(ConditionsTest, TouchAndKeyStates) {
   EXPECT_EQ(Error(Make(data::ConditionTypeTouchState, std::string("held"), true)),
             "gamestate: invalid touchState condition: held");
 
-  world.triggered_keys = {"action"};
-  world.pressed_keys = {"action", "up"};
-  world.released_keys = {"cancel"};
+  Game.TriggeredKeys = {"action"};
+  Game.PressedKeys = {"action", "up"};
+  Game.ReleasedKeys = {"cancel"};
   const auto key = [](const char* type, const char* state) { return data::ConditionKeyStateValue{type, state}; };
   EXPECT_TRUE(Meets(Make(data::ConditionTypeKeyState, key("action", "triggered"), true)));
   EXPECT_TRUE(Meets(Make(data::ConditionTypeKeyState, key("action", "pressed"), true)));
@@ -195,22 +195,22 @@ TEST_F(ConditionsTest, TouchAndKeyStates) {
 TEST_F(ConditionsTest, SpecialAndCommonEvent) {
   const Condition special = Make(data::ConditionTypeSpecial, easymsgpack::Value(), std::string("event_exists_at_player"));
   EXPECT_FALSE(Meets(special));
-  world.event_at_player = true;
+  Game.EventAtPlayer = true;
   EXPECT_TRUE(Meets(special));
   EXPECT_EQ(Error(Make(data::ConditionTypeSpecial, easymsgpack::Value(), std::string("nothing"))),
             "gamestate: ConditionTypeSpecial: invalid value: nothing eventID 4");
   const Condition common = Make(data::ConditionTypeCommonEvent, int64_t{1}, int64_t{0});
-  EXPECT_THROW(rules.MeetsCondition(manager, &common, caller), base::Panic);
+  EXPECT_THROW(Rules.MeetsCondition(Manager, &common, caller), base::Panic);
 }
 
 TEST_F(ConditionsTest, SystemVariableConditionsPassErrorsUp) {
-  manager.play_mode = "debug";
+  Manager.Mode = "debug";
   EXPECT_TRUE(Meets(Make(data::ConditionTypeSystemVariable, data::SystemVariablePlayMode, int64_t{1})));
-  manager.play_mode = "profile";
+  Manager.Mode = "profile";
   EXPECT_EQ(Error(Make(data::ConditionTypeSystemVariable, data::SystemVariablePlayMode, int64_t{1})),
             "gamestate: not implemented playmode profile");
   // room_id is the caller's room, not the current one.
-  world.room_id = 9;
+  Game.RoomID = 9;
   EXPECT_TRUE(Meets(Make(data::ConditionTypeSystemVariable, data::SystemVariableRoomID, int64_t{2})));
 }
 
@@ -224,7 +224,7 @@ TEST_F(ConditionsTest, ReadsThroughTheProjectReader) {
   easymsgpack::Reader reader(bytes);
   ASSERT_TRUE(c.DecodeMsgpack(reader));
   EXPECT_FALSE(Meets(c));
-  ASSERT_TRUE(variables.SetSwitchValue(5, true));
+  ASSERT_TRUE(Variables.SetSwitchValue(5, true));
   EXPECT_TRUE(Meets(c));
 }
 

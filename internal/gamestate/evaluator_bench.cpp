@@ -15,12 +15,12 @@ namespace {
 
 data::Condition Make(data::ConditionType type, data::ConditionID id, data::ConditionValue value,
                      data::ConditionComp comp = data::ConditionCompEqualTo,
-                     data::ConditionValueType value_type = data::ConditionValueTypeConstant) {
+                     data::ConditionValueType valueType = data::ConditionValueTypeConstant) {
   data::Condition c;
   c.Type = type;
   c.ID = std::move(id);
   c.Comp = comp;
-  c.ValueType = value_type;
+  c.ValueType = valueType;
   c.Value = std::move(value);
   return c;
 }
@@ -34,22 +34,22 @@ data::CommandArgsSetVariable Command(data::SetVariableValueType type, data::SetV
 }
 
 // A game with 200 switches and variables in use, a few items and hints.
-struct Game : testutil::Fixture {
-  Game() {
+struct BenchGame : testutil::Fixture {
+  BenchGame() {
     for (int64_t id = 0; id < 200; ++id) {
-      (void)variables.SetVariableValue(id, id);
-      (void)variables.SetSwitchValue(id, id % 2 == 1);
+      (void)Variables.SetVariableValue(id, id);
+      (void)Variables.SetSwitchValue(id, id % 2 == 1);
     }
-    (void)variables.SetSelfSwitchValue(1, 1, 4, 0, true);
+    (void)Variables.SetSelfSwitchValue(1, 1, 4, 0, true);
     auto item = std::make_shared<data::Item>();
     item->ID = 3;
-    items.SetDataItems({item});
-    items.Add(3);
-    hints.Activate(1);
-    world.locals[{7, 2}] = 9;
-    world.pressed_keys = {"action"};
+    Items.SetDataItems({item});
+    Items.Add(3);
+    Hints.Activate(1);
+    Game.Locals[{7, 2}] = 9;
+    Game.PressedKeys = {"action"};
   }
-  const Caller caller{1, 1, 4, 7};
+  const world::Caller caller{1, 1, 4, 7};
 };
 
 std::vector<data::Condition> PageConditions() {
@@ -69,11 +69,11 @@ std::vector<data::Condition> PageConditions() {
 }
 
 void BM_PageConditionList(benchmark::State& state) {
-  Game game;
+  BenchGame game;
   const std::vector<data::Condition> conditions = PageConditions();
   for (auto _ : state) {
     bool met = true;
-    for (const data::Condition& c : conditions) met = met && game.rules.MeetsCondition(game.manager, &c, game.caller).value();
+    for (const data::Condition& c : conditions) met = met && game.Rules.MeetsCondition(game.Manager, &c, game.caller).value();
     benchmark::DoNotOptimize(met);
     if (!met) state.SkipWithError("a condition is not met");
   }
@@ -98,13 +98,13 @@ std::vector<data::CommandArgsSetVariable> SetVariableChain() {
 }
 
 void BM_SetVariableChain(benchmark::State& state) {
-  Game game;
+  BenchGame game;
   const std::vector<data::CommandArgsSetVariable> chain = SetVariableChain();
   for (auto _ : state) {
     for (const data::CommandArgsSetVariable& command : chain) {
-      if (!game.rules.SetVariable(game.manager, 300, command, game.caller)) state.SkipWithError("set_variable failed");
+      if (!game.Rules.SetVariable(game.Manager, 300, command, game.caller)) state.SkipWithError("set_variable failed");
     }
-    benchmark::DoNotOptimize(game.variables.VariableValue(300).value());
+    benchmark::DoNotOptimize(game.Variables.VariableValue(300).value());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(chain.size()));
 }

@@ -132,10 +132,10 @@ TEST(MapForPathTest, ThePlayersSearchGoesAroundWallsAndEvents) {
   f.occupants.SetPlayer(0, 0);
   MapForPath map(f.passability, false, false);
   const path::Result found = path::Calc(map, 0, 0, 2, 0, false, false);
-  ASSERT_TRUE(found.route);
-  EXPECT_EQ(found.route->size(), 6u) << "down the left, along the bottom, up the right";
+  ASSERT_TRUE(found.Route);
+  EXPECT_EQ(found.Route->size(), 6u) << "down the left, along the bottom, up the right";
   MapForPath through(f.passability, true, false);
-  EXPECT_EQ(path::Calc(through, 0, 0, 2, 0, false, false).route->size(), 2u);
+  EXPECT_EQ(path::Calc(through, 0, 0, 2, 0, false, false).Route->size(), 2u);
 }
 
 TEST(DirToCharacterTest, TheGreaterDistanceDecidesAndEqualOnesGoVertical) {

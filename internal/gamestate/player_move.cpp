@@ -39,7 +39,7 @@ base::Result<bool> TryMovePlayerByUserInput(PlayerMoveGame& game, int64_t x, int
   MapForPath map(passability, player.Through(), false);
   path::MemoizedMap once(map, width, height);
   const path::Result found = path::Calc(once, from.X, from.Y, x, y, false, game.AllowPlayerDiagonalMove());
-  if (!found.route) return false;
+  if (!found.Route) return false;
   if (!passability.Passable(player.Through(), x, y, false, width, height)) {
     player.Turn(DirTowards(from.X, from.Y, x, y, player.Dir()));
     if (!target) return false;
@@ -56,8 +56,8 @@ base::Result<bool> TryMovePlayerByUserInput(PlayerMoveGame& game, int64_t x, int
   moves.IsPlayerMovingByUserInput = true;
 
   PlayerMovePlan plan;
-  plan.Route = *found.route;
-  plan.End = {found.x, found.y};
+  plan.Route = *found.Route;
+  plan.End = {found.X, found.Y};
   plan.PlayerSpeed = game.PlayerSpeed();
   plan.OrigSpeed = moves.OrigSpeed;
   plan.ReplacesRunningMove = replaces;

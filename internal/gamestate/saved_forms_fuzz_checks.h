@@ -49,7 +49,7 @@ inline void UseVariables(variables::Variables& v) {
     (void)v.ListSet(list, 0, "k", 1);
     (void)v.ListPopBack(list);
   }
-  for (int64_t id = -1; id <= variables::kSelfSwitchCount; ++id) (void)v.SelfSwitchValue(1, 2, 3, id);
+  for (int64_t id = -1; id <= variables::SelfSwitchCount; ++id) (void)v.SelfSwitchValue(1, 2, 3, id);
   (void)v.SwitchValue(3);
   (void)v.VariableValue(3);
 }

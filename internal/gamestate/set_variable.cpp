@@ -32,64 +32,64 @@ base::Result<int64_t> Flag(const base::Result<bool>& on) {
 
 // min(a, b) plus a uniform integer in [0, |b - a|], in unsigned arithmetic
 // so that the widest span works.
-int64_t RandomBetween(World& world, int64_t a, int64_t b) {
+int64_t RandomBetween(world::Random& random, int64_t a, int64_t b) {
   const int64_t low = std::min(a, b);
   const int64_t high = std::max(a, b);
   const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
-  return static_cast<int64_t>(static_cast<uint64_t>(low) + world.RandomUpTo(span));
+  return static_cast<int64_t>(static_cast<uint64_t>(low) + random.RandomUpTo(span));
 }
 
 }  // namespace
 
 bool Evaluator::PointerState(std::string_view state) const {
-  const int64_t count = world_.PressCount();
+  const int64_t count = game_.Input.PressCount();
   std::string_view now = "none";
   if (count == 1) {
     now = "triggered";
   } else if (count > 1) {
     now = "pressed";
-  } else if (count == 0 && world_.PrevPressCount() > 0) {
+  } else if (count == 0 && game_.Input.PrevPressCount() > 0) {
     now = "released";
   }
   return now == state;
 }
 
 base::Result<std::optional<int64_t>> Evaluator::CharacterValue(const data::SetVariableCharacterArgs& args,
-                                                               const Caller& caller) {
-  int64_t event_id = args.EventID;
+                                                               const world::Caller& caller) {
+  int64_t eventID = args.EventID;
   if (args.EventIDValueType != data::ValueTypeConstant) {
-    base::Result<int64_t> resolved = ValueByValueType(caller.interpreter_id, args.EventIDValueType, args.EventID);
+    base::Result<int64_t> resolved = ByValueType(caller.InterpreterID, args.EventIDValueType, args.EventID);
     if (!resolved) return base::Fail(resolved.error());
-    event_id = *resolved;
-  } else if (event_id == 0) {
-    event_id = caller.event_id;
+    eventID = *resolved;
+  } else if (eventID == 0) {
+    eventID = caller.EventID;
   }
-  const std::optional<CharacterView> character = world_.Character(caller.map_id, caller.room_id, event_id);
+  const std::optional<world::CharacterView> character = game_.Map.Character(caller.MapID, caller.RoomID, eventID);
   if (!character) return std::optional<int64_t>();
   const std::string_view type = args.Type;
-  if (type == "width") return character->width;
-  if (type == "height") return character->height;
-  if (type == "room_x") return character->x;
-  if (type == "room_y") return character->y;
-  if (type == "screen_x") return character->screen_x;
-  if (type == "screen_y") return character->screen_y;
-  if (type == "event_id") return character->event_id;
+  if (type == "width") return character->Width;
+  if (type == "height") return character->Height;
+  if (type == "room_x") return character->X;
+  if (type == "room_y") return character->Y;
+  if (type == "screen_x") return character->ScreenX;
+  if (type == "screen_y") return character->ScreenY;
+  if (type == "event_id") return character->EventID;
   if (type == "pressed") {
-    const Point pressed = world_.PressedTile();
-    return Flag(character->x == pressed.x && character->y == pressed.y);
+    const world::Point pressed = game_.Map.PressedTile();
+    return Flag(character->X == pressed.X && character->Y == pressed.Y);
   }
   if (type == "direction") {
-    if (character->dir < 0 || character->dir > 3) {
-      base::Fatalf("gamestate: invalid dir: %d at data.SetVariableValueTypeCharacter", character->dir);
+    if (character->Dir < 0 || character->Dir > 3) {
+      base::Fatalf("gamestate: invalid dir: %d at data.SetVariableValueTypeCharacter", character->Dir);
     }
-    return character->dir;
+    return character->Dir;
   }
   return base::Fail("gamestate: not implemented yet (set_variable)(character): type %s", type);
 }
 
 base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const data::CommandArgsSetVariable& command,
-                                             const Caller& caller) {
-  const int64_t interpreter = caller.interpreter_id;
+                                             const world::Caller& caller) {
+  const int64_t interpreter = caller.InterpreterID;
   switch (command.ValueType) {
     case data::SetVariableValueTypeConstant:
     case data::SetVariableValueTypeVariable:
@@ -106,8 +106,9 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
       switch (command.ValueType) {
         case data::SetVariableValueTypeConstant: return id;
         case data::SetVariableValueTypeVariable: return variables_.VariableValue(id);
-        case data::SetVariableValueTypeArgVariable: return world_.ArgNumberVariableValue(interpreter, id);
-        case data::SetVariableValueTypeLocalVariable: return world_.LocalNumberVariableValue(interpreter, id);
+        case data::SetVariableValueTypeArgVariable: return game_.Interpreters.ArgNumberVariableValue(interpreter, id);
+        case data::SetVariableValueTypeLocalVariable:
+          return game_.Interpreters.LocalNumberVariableValue(interpreter, id);
         case data::SetVariableValueTypeSwitch: return Flag(variables_.SwitchValue(id));
         default: break;
       }
@@ -115,7 +116,7 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
       base::Result<int64_t> inner = command.ValueType == data::SetVariableValueTypeVariableRef ||
                                             command.ValueType == data::SetVariableValueTypeSwitchRef
                                         ? variables_.VariableValue(id)
-                                        : world_.LocalNumberVariableValue(interpreter, id);
+                                        : game_.Interpreters.LocalNumberVariableValue(interpreter, id);
       if (!inner) return base::Fail(inner.error());
       if (command.ValueType == data::SetVariableValueTypeVariableRef ||
           command.ValueType == data::SetVariableValueTypeVariableLocalRef) {
@@ -126,11 +127,11 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
     case data::SetVariableValueTypeRandom: {
       base::Result<const data::SetVariableValueRandom*> args = Source<data::SetVariableValueRandom>(command);
       if (!args) return base::Fail(args.error());
-      base::Result<int64_t> begin = ValueByValueType(interpreter, (*args)->BeginValueType, (*args)->Begin);
+      base::Result<int64_t> begin = ByValueType(interpreter, (*args)->BeginValueType, (*args)->Begin);
       if (!begin) return begin;
-      base::Result<int64_t> end = ValueByValueType(interpreter, (*args)->EndValueType, (*args)->End);
+      base::Result<int64_t> end = ByValueType(interpreter, (*args)->EndValueType, (*args)->End);
       if (!end) return end;
-      return RandomBetween(world_, *begin, *end);
+      return RandomBetween(game_.Random, *begin, *end);
     }
     case data::SetVariableValueTypeVariableRandom: {
       base::Result<const data::SetVariableValueVariableRandom*> args =
@@ -141,7 +142,7 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
       base::Result<int64_t> end = variables_.VariableValue((*args)->End);
       if (!end) return end;
       if (*end < *begin) return 0;
-      return RandomBetween(world_, *begin, *end);
+      return RandomBetween(game_.Random, *begin, *end);
     }
     case data::SetVariableValueTypeAnimation: {
       base::Result<const data::SetVariableAnimationArgs*> args = Source<data::SetVariableAnimationArgs>(command);
@@ -149,9 +150,9 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
       if ((*args)->Type != "play_state") {
         return base::Fail("gamestate: not implemented yet (set_variable)(animation): type %s", (*args)->Type);
       }
-      base::Result<int64_t> id = ValueByValueType(interpreter, (*args)->IDValueType, (*args)->ID);
+      base::Result<int64_t> id = ByValueType(interpreter, (*args)->IDValueType, (*args)->ID);
       if (!id) return id;
-      return Flag(world_.IsAnimationPlaying(*id));
+      return Flag(game_.Animations.IsAnimationPlaying(*id));
     }
     case data::SetVariableValueTypePicture: {
       base::Result<const data::SetVariablePictureArgs*> args = Source<data::SetVariablePictureArgs>(command);
@@ -160,11 +161,11 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
       if (attr != "x" && attr != "y" && attr != "orig_width" && attr != "orig_height") {
         return base::Fail("gamestate: not implemented yet (set_variable)(picture): attr %s", attr);
       }
-      base::Result<int64_t> id = ValueByValueType(interpreter, (*args)->IDValueType, (*args)->ID);
+      base::Result<int64_t> id = ByValueType(interpreter, (*args)->IDValueType, (*args)->ID);
       if (!id) return id;
-      if (attr == "x") return SaturatingToInt64(world_.PicturePosition(*id).x);
-      if (attr == "y") return SaturatingToInt64(world_.PicturePosition(*id).y);
-      return attr == "orig_width" ? world_.PictureSize(*id).x : world_.PictureSize(*id).y;
+      if (attr == "x") return SaturatingToInt64(game_.Pictures.PicturePosition(*id).X);
+      if (attr == "y") return SaturatingToInt64(game_.Pictures.PicturePosition(*id).Y);
+      return attr == "orig_width" ? game_.Pictures.PictureSize(*id).X : game_.Pictures.PictureSize(*id).Y;
     }
     case data::SetVariableValueTypeCharacter:
       // Handled by CalcVariableRhs: a missing character sets 0 outright.
@@ -179,22 +180,22 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
     case data::SetVariableValueTypeTileTag: {
       base::Result<const data::SetVariableTileTag*> args = Source<data::SetVariableTileTag>(command);
       if (!args) return base::Fail(args.error());
-      base::Result<int64_t> x = ValueByValueType(interpreter, (*args)->ValueType, (*args)->X);
+      base::Result<int64_t> x = ByValueType(interpreter, (*args)->ValueType, (*args)->X);
       if (!x) return x;
-      base::Result<int64_t> y = ValueByValueType(interpreter, (*args)->ValueType, (*args)->Y);
+      base::Result<int64_t> y = ByValueType(interpreter, (*args)->ValueType, (*args)->Y);
       if (!y) return y;
-      return world_.TileTag(*x, *y);
+      return game_.Map.TileTag(*x, *y);
     }
     case data::SetVariableValueTypeKeyState: {
       base::Result<const data::SetVariableKeyStateArgs*> args = Source<data::SetVariableKeyStateArgs>(command);
       if (!args) return base::Fail(args.error());
       const std::string_view key = (*args)->Type;
       std::string_view now = "none";
-      if (world_.KeyTriggered(key)) {
+      if (game_.Input.KeyTriggered(key)) {
         now = "triggered";
-      } else if (world_.KeyPressed(key)) {
+      } else if (game_.Input.KeyPressed(key)) {
         now = "pressed";
-      } else if (world_.KeyReleased(key)) {
+      } else if (game_.Input.KeyReleased(key)) {
         now = "released";
       }
       return Flag(now == (*args)->State);
@@ -223,7 +224,7 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
     case data::SetVariableValueTypeAnimationEvent: {
       base::Result<const data::SetVariableAnimationEvent*> args = Source<data::SetVariableAnimationEvent>(command);
       if (!args) return base::Fail(args.error());
-      return world_.AnimationEventValue((*args)->ID, (*args)->Key);
+      return game_.Animations.AnimationEventValue((*args)->ID, (*args)->Key);
     }
   }
   return 0;
@@ -232,15 +233,16 @@ base::Result<int64_t> Evaluator::SourceValue(const SceneManager& manager, const 
 base::Result<int64_t> Evaluator::Apply(std::string_view op, int64_t old, int64_t rhs) {
   base::Result<OperatorResult> result = ApplyOperator(op, old, rhs);
   if (!result) return base::Fail(result.error());
-  if (!result->refused.empty()) {
-    world_.Log(base::Sprintf("gamestate: set_variable: %d %s %d: %s; the variable keeps its value", old, op, rhs,
-                             result->refused));
+  if (!result->Refused.empty()) {
+    game_.Log.Log(base::Sprintf("gamestate: set_variable: %d %s %d: %s; the variable keeps its value", old, op, rhs,
+                             result->Refused));
   }
-  return result->value;
+  return result->Value;
 }
 
 base::Result<int64_t> Evaluator::CalcVariableRhs(const SceneManager& manager, int64_t old,
-                                                 const data::CommandArgsSetVariable& command, const Caller& caller) {
+                                                 const data::CommandArgsSetVariable& command,
+                                                 const world::Caller& caller) {
   if (command.ValueType == data::SetVariableValueTypeCharacter) {
     base::Result<const data::SetVariableCharacterArgs*> args = Source<data::SetVariableCharacterArgs>(command);
     if (!args) return base::Fail(args.error());
@@ -255,7 +257,7 @@ base::Result<int64_t> Evaluator::CalcVariableRhs(const SceneManager& manager, in
 }
 
 base::Result<> Evaluator::SetVariable(const SceneManager& manager, int64_t id,
-                                      const data::CommandArgsSetVariable& command, const Caller& caller) {
+                                      const data::CommandArgsSetVariable& command, const world::Caller& caller) {
   base::Result<int64_t> old = variables_.VariableValue(id);
   if (!old) return base::Fail(old.error());
   base::Result<int64_t> value = CalcVariableRhs(manager, *old, command, caller);
@@ -264,24 +266,25 @@ base::Result<> Evaluator::SetVariable(const SceneManager& manager, int64_t id,
 }
 
 base::Result<> Evaluator::SetVariableRef(const SceneManager& manager, int64_t id,
-                                         const data::CommandArgsSetVariable& command, const Caller& caller) {
+                                         const data::CommandArgsSetVariable& command, const world::Caller& caller) {
   base::Result<int64_t> target = variables_.VariableValue(id);
   if (!target) return base::Fail(target.error());
   return SetVariable(manager, *target, command, caller);
 }
 
 base::Result<> Evaluator::SetLocalVariable(const SceneManager& manager, int64_t id,
-                                           const data::CommandArgsSetVariable& command, const Caller& caller) {
-  base::Result<int64_t> old = world_.LocalNumberVariableValue(caller.interpreter_id, id);
+                                           const data::CommandArgsSetVariable& command, const world::Caller& caller) {
+  base::Result<int64_t> old = game_.Interpreters.LocalNumberVariableValue(caller.InterpreterID, id);
   if (!old) return base::Fail(old.error());
   base::Result<int64_t> value = CalcVariableRhs(manager, *old, command, caller);
   if (!value) return base::Fail(value.error());
-  return world_.SetLocalNumberVariableValue(caller.interpreter_id, id, *value);
+  return game_.Locals.SetLocalNumberVariableValue(caller.InterpreterID, id, *value);
 }
 
 base::Result<> Evaluator::SetLocalVariableRef(const SceneManager& manager, int64_t id,
-                                              const data::CommandArgsSetVariable& command, const Caller& caller) {
-  base::Result<int64_t> target = world_.LocalNumberVariableValue(caller.interpreter_id, id);
+                                              const data::CommandArgsSetVariable& command,
+                                              const world::Caller& caller) {
+  base::Result<int64_t> target = game_.Interpreters.LocalNumberVariableValue(caller.InterpreterID, id);
   if (!target) return base::Fail(target.error());
   return SetVariable(manager, *target, command, caller);
 }

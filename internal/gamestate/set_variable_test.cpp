@@ -2,6 +2,7 @@
 
 #include "base/fatal.h"
 #include "internal/gamestate/stand_in_test_util.h"
+#include "internal/world/rules.h"
 
 namespace gamestate {
 namespace {
@@ -27,35 +28,35 @@ std::shared_ptr<data::Item> ItemRecord(int64_t id, int64_t group) {
 class SetVariableTest : public ::testing::Test, protected testutil::Fixture {
  protected:
   // Event 4 of map 1, room 2, interpreter 7 (the current room).
-  const Caller caller{1, 2, 4, 7};
+  const world::Caller caller{1, 2, 4, 7};
 
   void SetUp() override {
-    world.map_id = 1;
-    world.room_id = 2;
+    Game.MapID = 1;
+    Game.RoomID = 2;
   }
 
   // The value that the command gives variable 0 when it holds `old`.
   int64_t Result(const CommandArgsSetVariable& command, int64_t old = 0) {
-    EXPECT_TRUE(variables.SetVariableValue(0, old));
-    base::Result<> set = rules.SetVariable(manager, 0, command, caller);
+    EXPECT_TRUE(Variables.SetVariableValue(0, old));
+    base::Result<> set = Rules.SetVariable(Manager, 0, command, caller);
     EXPECT_TRUE(set) << set.error().Message();
-    return variables.VariableValue(0).value();
+    return Variables.VariableValue(0).value();
   }
   std::string Error(const CommandArgsSetVariable& command) {
-    base::Result<> set = rules.SetVariable(manager, 0, command, caller);
+    base::Result<> set = Rules.SetVariable(Manager, 0, command, caller);
     return set ? "no error" : set.error().Message();
   }
 };
 
 TEST_F(SetVariableTest, NumberAndSwitchSources) {
-  ASSERT_TRUE(variables.SetVariableValue(5, 50));
-  ASSERT_TRUE(variables.SetVariableValue(6, 5));     // holds the id 5
-  ASSERT_TRUE(variables.SetVariableValue(8, 3));     // holds the switch id 3
-  ASSERT_TRUE(variables.SetSwitchValue(3, true));
-  world.args[{7, 1}] = 11;
-  world.locals[{7, 2}] = 22;
-  world.locals[{7, 3}] = 5;  // holds the id 5
-  world.locals[{7, 4}] = 3;  // holds the switch id 3
+  ASSERT_TRUE(Variables.SetVariableValue(5, 50));
+  ASSERT_TRUE(Variables.SetVariableValue(6, 5));     // holds the id 5
+  ASSERT_TRUE(Variables.SetVariableValue(8, 3));     // holds the switch id 3
+  ASSERT_TRUE(Variables.SetSwitchValue(3, true));
+  Game.Args[{7, 1}] = 11;
+  Game.Locals[{7, 2}] = 22;
+  Game.Locals[{7, 3}] = 5;  // holds the id 5
+  Game.Locals[{7, 4}] = 3;  // holds the switch id 3
   struct Case {
     data::SetVariableValueType type;
     int64_t value, want;
@@ -97,61 +98,61 @@ TEST_F(SetVariableTest, DivisionByZeroKeepsTheTargetAndLogs) {
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeConstant, int64_t{0}, "/"), 9), 9);
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeConstant, int64_t{0}, "%"), -9), -9);
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeConstant, int64_t{-1}, "/"), INT64_MIN), INT64_MIN);
-  ASSERT_EQ(world.log.size(), 3u);
-  EXPECT_EQ(world.log[0], "gamestate: set_variable: 9 / 0: division by zero; the variable keeps its value");
-  EXPECT_EQ(world.log[2],
+  ASSERT_EQ(Game.LogLines.size(), 3u);
+  EXPECT_EQ(Game.LogLines[0], "gamestate: set_variable: 9 / 0: division by zero; the variable keeps its value");
+  EXPECT_EQ(Game.LogLines[2],
             "gamestate: set_variable: -9223372036854775808 / -1: quotient out of range; the variable keeps its value");
 }
 
 TEST_F(SetVariableTest, RandomSources) {
   // begin 5, end 2: from 2 to 5; the source is asked for [0, 3].
   const data::SetVariableValueRandom random{data::ValueTypeConstant, 5, data::ValueTypeConstant, 2};
-  world.random_draws = {0, 3};
+  Game.RandomDraws = {0, 3};
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeRandom, random)), 2);
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeRandom, random)), 5);
-  EXPECT_EQ(world.random_spans, (std::vector<uint64_t>{3, 3}));
+  EXPECT_EQ(Game.RandomSpans, (std::vector<uint64_t>{3, 3}));
 
   // Ends by value type: variable 1 holds -4, local 2 of interpreter 7 holds 4.
-  ASSERT_TRUE(variables.SetVariableValue(1, -4));
-  world.locals[{7, 2}] = 4;
-  world.random_draws = {8};
+  ASSERT_TRUE(Variables.SetVariableValue(1, -4));
+  Game.Locals[{7, 2}] = 4;
+  Game.RandomDraws = {8};
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeRandom,
                            data::SetVariableValueRandom{data::ValueTypeVariable, 1, data::ValueTypeLocalVariable, 2})),
             4);
-  EXPECT_EQ(world.random_spans.back(), 8u);
+  EXPECT_EQ(Game.RandomSpans.back(), 8u);
 
   // variable_random: variables 1 (begin) and 2 (end); 0 when end < begin.
-  ASSERT_TRUE(variables.SetVariableValue(1, 5));
-  ASSERT_TRUE(variables.SetVariableValue(2, 2));
-  world.random_spans.clear();
+  ASSERT_TRUE(Variables.SetVariableValue(1, 5));
+  ASSERT_TRUE(Variables.SetVariableValue(2, 2));
+  Game.RandomSpans.clear();
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeVariableRandom, data::SetVariableValueVariableRandom{1, 2}), 7), 0);
-  EXPECT_TRUE(world.random_spans.empty());
-  world.random_draws = {1};
+  EXPECT_TRUE(Game.RandomSpans.empty());
+  Game.RandomDraws = {1};
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeVariableRandom, data::SetVariableValueVariableRandom{2, 1})), 3);
-  EXPECT_EQ(world.random_spans, (std::vector<uint64_t>{3}));
+  EXPECT_EQ(Game.RandomSpans, (std::vector<uint64_t>{3}));
 }
 
 TEST_F(SetVariableTest, TheWidestRandomSpanDoesNotOverflow) {
-  ASSERT_TRUE(variables.SetVariableValue(1, INT64_MIN));
-  ASSERT_TRUE(variables.SetVariableValue(2, INT64_MAX));
-  world.random_draws = {UINT64_MAX};
+  ASSERT_TRUE(Variables.SetVariableValue(1, INT64_MIN));
+  ASSERT_TRUE(Variables.SetVariableValue(2, INT64_MAX));
+  Game.RandomDraws = {UINT64_MAX};
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeVariableRandom, data::SetVariableValueVariableRandom{1, 2})),
             INT64_MAX);
-  EXPECT_EQ(world.random_spans, (std::vector<uint64_t>{UINT64_MAX}));
+  EXPECT_EQ(Game.RandomSpans, (std::vector<uint64_t>{UINT64_MAX}));
 }
 
 TEST_F(SetVariableTest, CharacterSource) {
-  world.characters = {
-      CharacterView{4, 16, 24, 3, 5, 40, 70, 1},
-      CharacterView{-1, 32, 32, 7, 8, 100, 120, 2},
-      CharacterView{9, 16, 16, 0, 0, 0, 0, 6},  // facing down-right
+  Game.Characters = {
+      world::CharacterView{4, 16, 24, 3, 5, 40, 70, 1},
+      world::CharacterView{-1, 32, 32, 7, 8, 100, 120, 2},
+      world::CharacterView{9, 16, 16, 0, 0, 0, 0, 6},  // facing down-right
   };
-  world.pressed_tile = {7, 8};
-  world.locals[{7, 1}] = -1;
+  Game.PressedTileAt = {7, 8};
+  Game.Locals[{7, 1}] = -1;
   struct Case {
     const char* type;
-    int64_t event_id;
-    data::ValueType value_type;
+    int64_t eventID;
+    data::ValueType valueType;
     int64_t want;
   };
   const Case cases[] = {
@@ -168,10 +169,10 @@ TEST_F(SetVariableTest, CharacterSource) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Result(Command(data::SetVariableValueTypeCharacter,
-                             data::SetVariableCharacterArgs{c.type, c.event_id, c.value_type}),
+                             data::SetVariableCharacterArgs{c.type, c.eventID, c.valueType}),
                      1000),
               c.want)
-        << c.type << " " << c.event_id;
+        << c.type << " " << c.eventID;
   }
   // An event not in the current room: 0 even with "+".
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeCharacter,
@@ -179,22 +180,22 @@ TEST_F(SetVariableTest, CharacterSource) {
                    1000),
             0);
   // The lookup uses the caller's map and room.
-  EXPECT_EQ(world.looked_up.back(), (std::vector<int64_t>{1, 2, 77}));
+  EXPECT_EQ(Game.CharacterLookups.back(), (std::vector<int64_t>{1, 2, 77}));
   EXPECT_EQ(Error(Command(data::SetVariableValueTypeCharacter,
                           data::SetVariableCharacterArgs{"speed", 4, data::ValueTypeConstant})),
             "gamestate: not implemented yet (set_variable)(character): type speed");
   const CommandArgsSetVariable diagonal = Command(data::SetVariableValueTypeCharacter,
                                                   data::SetVariableCharacterArgs{"direction", 9, data::ValueTypeConstant});
-  EXPECT_THROW(rules.SetVariable(manager, 0, diagonal, caller), base::Panic);
+  EXPECT_THROW(Rules.SetVariable(Manager, 0, diagonal, caller), base::Panic);
 }
 
 TEST_F(SetVariableTest, PictureAnimationTileAndItemSources) {
-  world.picture_positions[3] = {12.9, -7.5};
-  world.playing_animations = {6};
-  world.animation_events[{6, "hit"}] = 42;
-  ASSERT_TRUE(variables.SetVariableValue(1, 3));
-  items.SetDataItems({ItemRecord(1, 0), ItemRecord(2, 1), ItemRecord(3, 1)});
-  items.Add(2);
+  Game.PicturePositions[3] = {12.9, -7.5};
+  Game.PlayingAnimations = {6};
+  Game.AnimationEvents[{6, "hit"}] = 42;
+  ASSERT_TRUE(Variables.SetVariableValue(1, 3));
+  Items.SetDataItems({ItemRecord(1, 0), ItemRecord(2, 1), ItemRecord(3, 1)});
+  Items.Add(2);
   struct Case {
     data::SetVariableValueType type;
     data::SetVariableValue value;
@@ -231,9 +232,9 @@ TEST_F(SetVariableTest, PictureAnimationTileAndItemSources) {
 }
 
 TEST_F(SetVariableTest, KeyAndTouchStateSources) {
-  world.triggered_keys = {"action"};
-  world.pressed_keys = {"action", "up"};
-  world.released_keys = {"cancel"};
+  Game.TriggeredKeys = {"action"};
+  Game.PressedKeys = {"action", "up"};
+  Game.ReleasedKeys = {"cancel"};
   struct KeyCase {
     const char* key;
     const char* state;
@@ -254,8 +255,8 @@ TEST_F(SetVariableTest, KeyAndTouchStateSources) {
   };
   const TouchCase touches[] = {{1, 0, "triggered"}, {2, 1, "pressed"}, {0, 3, "released"}, {0, 0, "none"}};
   for (const TouchCase& c : touches) {
-    world.press_count = c.count;
-    world.prev_press_count = c.prev;
+    Game.Presses = c.count;
+    Game.PrevPresses = c.prev;
     for (const char* state : {"triggered", "pressed", "released", "none"}) {
       EXPECT_EQ(Result(Command(data::SetVariableValueTypeTouchState, data::SetVariableTouchStateArgs{state})),
                 std::string(state) == c.state ? 1 : 0)
@@ -265,15 +266,15 @@ TEST_F(SetVariableTest, KeyAndTouchStateSources) {
 }
 
 TEST_F(SetVariableTest, TableSource) {
-  data::Game game;
+  data::Game project;
   auto table = std::make_shared<data::Table>();
   table->Name = "enemies";
   table->Records.push_back({{"id", easymsgpack::Value(int8_t{1})}, {"hp", easymsgpack::Value(uint16_t{300})}});
   table->Records.push_back({{"id", easymsgpack::Value(int8_t{2})}, {"hp", easymsgpack::Value(2.75)},
                             {"name", easymsgpack::Value(std::string("bat"))}});
-  game.Tables.push_back(table);
-  manager.game = &game;
-  ASSERT_TRUE(variables.SetVariableValue(1, 2));
+  project.Tables.push_back(table);
+  Manager.Project = &project;
+  ASSERT_TRUE(Variables.SetVariableValue(1, 2));
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeTable, data::TableValueArgs{data::ValueTypeConstant, "enemies", 1, "hp"})),
             300);
   EXPECT_EQ(Result(Command(data::SetVariableValueTypeTable, data::TableValueArgs{data::ValueTypeVariable, "enemies", 1, "hp"})),
@@ -284,55 +285,52 @@ TEST_F(SetVariableTest, TableSource) {
 
 TEST_F(SetVariableTest, TargetsAndTheirErrors) {
   const CommandArgsSetVariable add = Command(data::SetVariableValueTypeConstant, int64_t{5}, "+");
-  ASSERT_TRUE(variables.SetVariableValue(3, 10));
-  ASSERT_TRUE(variables.SetVariableValue(4, 3));  // holds the id 3
-  world.locals[{7, 1}] = 1;
-  world.locals[{7, 2}] = 3;  // holds the id 3
-  ASSERT_TRUE(rules.SetVariable(manager, 3, add, caller));
-  EXPECT_EQ(variables.VariableValue(3).value(), 15);
-  ASSERT_TRUE(rules.SetVariableRef(manager, 4, add, caller));
-  EXPECT_EQ(variables.VariableValue(3).value(), 20);
-  ASSERT_TRUE(rules.SetLocalVariable(manager, 1, add, caller));
-  EXPECT_EQ((world.locals[{7, 1}]), 6);
-  ASSERT_TRUE(rules.SetLocalVariableRef(manager, 2, add, caller));
-  EXPECT_EQ(variables.VariableValue(3).value(), 25);
+  ASSERT_TRUE(Variables.SetVariableValue(3, 10));
+  ASSERT_TRUE(Variables.SetVariableValue(4, 3));  // holds the id 3
+  Game.Locals[{7, 1}] = 1;
+  Game.Locals[{7, 2}] = 3;  // holds the id 3
+  ASSERT_TRUE(Rules.SetVariable(Manager, 3, add, caller));
+  EXPECT_EQ(Variables.VariableValue(3).value(), 15);
+  ASSERT_TRUE(Rules.SetVariableRef(Manager, 4, add, caller));
+  EXPECT_EQ(Variables.VariableValue(3).value(), 20);
+  ASSERT_TRUE(Rules.SetLocalVariable(Manager, 1, add, caller));
+  EXPECT_EQ((Game.Locals[{7, 1}]), 6);
+  ASSERT_TRUE(Rules.SetLocalVariableRef(Manager, 2, add, caller));
+  EXPECT_EQ(Variables.VariableValue(3).value(), 25);
 
   // A reference to an id out of bounds, or an error of the source: the
   // target keeps its value.
-  ASSERT_TRUE(variables.SetVariableValue(4, -2));
-  EXPECT_EQ(rules.SetVariableRef(manager, 4, add, caller).error().Message(),
+  ASSERT_TRUE(Variables.SetVariableValue(4, -2));
+  EXPECT_EQ(Rules.SetVariableRef(Manager, 4, add, caller).error().Message(),
             "variables: the variable ID (-2) must be in [0, 1048576)");
-  const CommandArgsSetVariable bad_source = Command(data::SetVariableValueTypeVariable, int64_t{-7});
-  EXPECT_FALSE(rules.SetVariable(manager, 3, bad_source, caller));
-  EXPECT_FALSE(rules.SetLocalVariable(manager, 1, bad_source, caller));
-  EXPECT_EQ(variables.VariableValue(3).value(), 25);
-  EXPECT_EQ((world.locals[{7, 1}]), 6);
-  EXPECT_FALSE(rules.SetVariable(manager, variables::kMaxID, add, caller));
+  const CommandArgsSetVariable badSource = Command(data::SetVariableValueTypeVariable, int64_t{-7});
+  EXPECT_FALSE(Rules.SetVariable(Manager, 3, badSource, caller));
+  EXPECT_FALSE(Rules.SetLocalVariable(Manager, 1, badSource, caller));
+  EXPECT_EQ(Variables.VariableValue(3).value(), 25);
+  EXPECT_EQ((Game.Locals[{7, 1}]), 6);
+  EXPECT_FALSE(Rules.SetVariable(Manager, variables::MaxID, add, caller));
 }
 
 TEST_F(SetVariableTest, Resolvers) {
-  ASSERT_TRUE(variables.SetVariableValue(2, 20));
-  world.args[{7, 2}] = 21;
-  world.locals[{7, 2}] = 22;
-  EXPECT_EQ(rules.ValueByValueType(7, data::ValueTypeConstant, 2).value(), 2);
-  EXPECT_EQ(rules.ValueByValueType(7, data::ValueTypeVariable, 2).value(), 20);
-  EXPECT_EQ(rules.ValueByValueType(7, data::ValueTypeArgVariable, 2).value(), 21);
-  EXPECT_EQ(rules.ValueByValueType(7, data::ValueTypeLocalVariable, 2).value(), 22);
-  EXPECT_EQ(rules.ValueByValueType(7, static_cast<data::ValueType>(9), 2).value(), 2);
-
-  ASSERT_TRUE(rules.SetValueByReturnVariableType(7, "none", 2, 5));
-  EXPECT_EQ(variables.VariableValue(2).value(), 20);
-  ASSERT_TRUE(rules.SetValueByReturnVariableType(7, "variable", 2, 5));
-  EXPECT_EQ(variables.VariableValue(2).value(), 5);
-  ASSERT_TRUE(rules.SetValueByReturnVariableType(7, "local_variable", 2, 6));
-  EXPECT_EQ((world.locals[{7, 2}]), 6);
-  EXPECT_THROW(rules.SetValueByReturnVariableType(7, "arg_variable", 2, 6), base::Panic);
+  // The rules over roles read the game's variables through the Evaluator.
+  ASSERT_TRUE(Variables.SetVariableValue(2, 20));
+  Game.Args[{7, 2}] = 21;
+  Game.Locals[{7, 2}] = 22;
+  EXPECT_EQ(world::ValueByValueType(Rules, Game, 7, data::ValueTypeConstant, 2).value(), 2);
+  EXPECT_EQ(world::ValueByValueType(Rules, Game, 7, data::ValueTypeVariable, 2).value(), 20);
+  EXPECT_EQ(world::ValueByValueType(Rules, Game, 7, data::ValueTypeArgVariable, 2).value(), 21);
+  EXPECT_EQ(world::ValueByValueType(Rules, Game, 7, data::ValueTypeLocalVariable, 2).value(), 22);
+  EXPECT_EQ(world::ValueByValueType(Rules, Game, 7, static_cast<data::ValueType>(9), 2).value(), 2);
+  EXPECT_EQ(world::ValueByValueType(Rules, Game, 7, data::ValueTypeVariable, -1).error().Message(),
+            "variables: the variable ID (-1) must be in [0, 1048576)");
+  EXPECT_EQ(Rules.VariableValue(variables::MaxID).error().Message(),
+            "variables: the variable ID (1048576) must be in [0, 1048576)");
 
   auto item = ItemRecord(4, 0);
   item->Name = data::UUIDFromString("00000000-0000-0000-0000-00000000000a").value();
-  items.SetDataItems({item});
-  EXPECT_EQ(rules.ItemValueString(4).String(), "00000000-0000-0000-0000-00000000000a");
-  EXPECT_THROW(rules.ItemValueString(5), base::Panic);
+  Items.SetDataItems({item});
+  EXPECT_EQ(Rules.ItemValueString(4).String(), "00000000-0000-0000-0000-00000000000a");
+  EXPECT_THROW(Rules.ItemValueString(5), base::Panic);
 }
 
 }  // namespace

@@ -8,33 +8,33 @@ namespace {
 class SystemVariablesTest : public ::testing::Test, protected testutil::Fixture {
  protected:
   int64_t Value(data::SystemVariableType variable) {
-    base::Result<int64_t> value = rules.SystemVariableValue(manager, variable, Caller{1, 2, 3, 4});
+    base::Result<int64_t> value = Rules.SystemVariableValue(Manager, variable, world::Caller{1, 2, 3, 4});
     EXPECT_TRUE(value) << value.error().Message();
     return value.value_or(-999);
   }
 };
 
 TEST_F(SystemVariablesTest, EveryVariable) {
-  manager.experiment_group = 3;
-  manager.rewarded = true;
-  manager.tags = {"censored", "news", "sponsor_credits"};
-  manager.landscape = false;
-  hints.Activate(1);
-  hints.Activate(2);
-  hints.Complete(2);
-  hints.Activate(5);
-  hints.ReadHint(5);
-  items.Activate(11);
-  items.SetEventItem(12);
-  world.triggered_picture = 21;
-  world.pressed_picture = 22;
-  world.released_picture = 23;
-  world.pointer = {100, 50};
-  world.offset = {-8, 20};
-  world.offscreen = {960, 541};
-  world.press_count = 3;
-  world.player_moving_by_input = true;
-  world.clock = 1700000000;
+  Manager.Experiment = 3;
+  Manager.Rewarded = true;
+  Manager.Tags = {"censored", "news", "sponsor_credits"};
+  Manager.Landscape = false;
+  Hints.Activate(1);
+  Hints.Activate(2);
+  Hints.Complete(2);
+  Hints.Activate(5);
+  Hints.ReadHint(5);
+  Items.Activate(11);
+  Items.SetEventItem(12);
+  Game.TriggeredPicture = 21;
+  Game.PressedPicture = 22;
+  Game.ReleasedPicture = 23;
+  Game.Pointer = {100, 50};
+  Game.MapOffset = {-8, 20};
+  Game.Offscreen = {960, 541};
+  Game.Presses = 3;
+  Game.PlayerMovingByInput = true;
+  Game.Now = 1700000000;
   struct Case {
     data::SystemVariableType variable;
     int64_t want;
@@ -77,8 +77,8 @@ TEST_F(SystemVariablesTest, EveryVariable) {
 }
 
 TEST_F(SystemVariablesTest, PointerLeftOfTheRoomTruncatesTowardZero) {
-  world.pointer = {1, 0};
-  world.offset = {6, 5};
+  Game.Pointer = {1, 0};
+  Game.MapOffset = {6, 5};
   EXPECT_EQ(Value(data::SystemVariableRoomTouchX), -1);  // -5 / 3
   EXPECT_EQ(Value(data::SystemVariableRoomTouchY), -1);
 }
@@ -86,41 +86,41 @@ TEST_F(SystemVariablesTest, PointerLeftOfTheRoomTruncatesTowardZero) {
 TEST_F(SystemVariablesTest, FlagsAndModes) {
   EXPECT_EQ(Value(data::SystemVariableTouching), 0);
   EXPECT_EQ(Value(data::SystemNonParallelEventRunning), 0);
-  world.main_sequence_running = true;
+  Game.MainSequenceRunning = true;
   EXPECT_EQ(Value(data::SystemNonParallelEventRunning), 1);
-  manager.play_mode = "debug";
+  Manager.Mode = "debug";
   EXPECT_EQ(Value(data::SystemVariablePlayMode), 1);
-  manager.play_mode = "";
-  EXPECT_FALSE(rules.SystemVariableValue(manager, data::SystemVariablePlayMode, {}));
-  base::Result<int64_t> unknown = rules.SystemVariableValue(manager, static_cast<data::SystemVariableType>(1), {});
+  Manager.Mode = "";
+  EXPECT_FALSE(Rules.SystemVariableValue(Manager, data::SystemVariablePlayMode, {}));
+  base::Result<int64_t> unknown = Rules.SystemVariableValue(Manager, static_cast<data::SystemVariableType>(1), {});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().Message(), "gamestate: not implemented yet (set_variable): systemVariableType 1");
 }
 
 TEST_F(SystemVariablesTest, PointingDevice) {
   struct Case {
-    Device device;
+    world::Device device;
     bool landscape;
     int64_t want;
   };
   const Case cases[] = {
-      {Device::None, true, 0},      {Device::None, false, 1},     {Device::Touch, true, 1},
-      {Device::Mouse, true, 1},     {Device::Keyboard, true, 0},  {Device::Gamepad, false, 0},
+      {world::DeviceNone, true, 0},      {world::DeviceNone, false, 1},     {world::DeviceTouch, true, 1},
+      {world::DeviceMouse, true, 1},     {world::DeviceKeyboard, true, 0},  {world::DeviceGamepad, false, 0},
   };
   for (const Case& c : cases) {
-    world.last_device = c.device;
-    manager.landscape = c.landscape;
+    Game.LastUsed = c.device;
+    Manager.Landscape = c.landscape;
     EXPECT_EQ(Value(data::SystemCurrentInputDevicePointing), c.want) << static_cast<int>(c.device) << c.landscape;
   }
 }
 
 TEST_F(SystemVariablesTest, CurrentTimeIsReadOncePerTick) {
-  rules.StartTick();
-  world.clock = 100;
+  Rules.StartTick();
+  Game.Now = 100;
   EXPECT_EQ(Value(data::SystemVariableCurrentTime), 100);
-  world.clock = 101;  // the clock turns over within the tick
+  Game.Now = 101;  // the clock turns over within the tick
   EXPECT_EQ(Value(data::SystemVariableCurrentTime), 100);
-  rules.StartTick();
+  Rules.StartTick();
   EXPECT_EQ(Value(data::SystemVariableCurrentTime), 101);
 }
 

@@ -2,89 +2,62 @@
 
 #include <algorithm>
 
-#include "internal/easymsgpack/decoder.h"
-#include "internal/easymsgpack/encoder.h"
+#include "internal/easymsgpack/codec.h"
 
 namespace hints {
 
 void Hints::Activate(int64_t id) {
-  if (!states_) states_.emplace();
-  int64_t& state = (*states_)[id];
+  exists_ = true;
+  int64_t& state = saved_.States[id];
   if (state == HintStateInactive) state = HintStateActiveUnread;
 }
 
 void Hints::SetAndRefresh(int64_t id, HintState state) {
-  if (!states_) return;
-  (*states_)[id] = state;
+  if (!exists_) return;
+  saved_.States[id] = state;
   RefreshActiveHints();
 }
 
 void Hints::RefreshActiveHints() {
-  const bool any_unread = std::any_of(states_->begin(), states_->end(),
+  const bool anyUnread = std::any_of(saved_.States.begin(), saved_.States.end(),
                                       [](const auto& entry) { return entry.second == HintStateActiveUnread; });
-  if (any_unread) return;
-  for (auto& [id, state] : *states_) {
+  if (anyUnread) return;
+  for (auto& [id, state] : saved_.States) {
     if (state == HintStateActiveRead) state = HintStateActiveUnread;
   }
 }
 
 int64_t Hints::ActiveHintID() const {
-  if (!states_) return -1;
-  for (const auto& [id, state] : *states_) {
+  for (const auto& [id, state] : saved_.States) {
     if (state == HintStateActiveUnread) return id;
   }
   return -1;
 }
 
 int64_t Hints::ActiveHintCount() const {
-  if (!states_) return 0;
-  return std::count_if(states_->begin(), states_->end(), [](const auto& entry) {
+  return std::count_if(saved_.States.begin(), saved_.States.end(), [](const auto& entry) {
     return entry.second == HintStateActiveUnread || entry.second == HintStateActiveRead;
   });
 }
 
 int64_t Hints::State(int64_t id) const {
-  if (!states_) return HintStateInactive;
-  const auto found = states_->find(id);
-  return found == states_->end() ? HintStateInactive : found->second;
+  const auto found = saved_.States.find(id);
+  return found == saved_.States.end() ? HintStateInactive : found->second;
+}
+
+// Nil leaves the states as they are; other keys are skipped.
+constexpr auto Hints::Saved::MsgpackFields() {
+  return easymsgpack::Record<Saved>("Hints", easymsgpack::Field("states", &Saved::States, easymsgpack::NilKeeps))
+      .ReadFailures("hints: %s.DecodeMsgpack failed: %w");
 }
 
 base::Result<> Hints::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
-  enc.BeginMap();
-  enc.EncodeString("states");
-  enc.BeginMap();
-  if (states_) {
-    for (const auto& [id, state] : *states_) {
-      enc.EncodeInt(id);
-      enc.EncodeInt(state);
-    }
-  }
-  enc.EndMap();
-  enc.EndMap();
-  return enc.Flush();
+  return easymsgpack::WriteSaved(writer, saved_);
 }
 
 base::Result<> Hints::DecodeMsgpack(easymsgpack::Reader& reader) {
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n && !dec.Error(); ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key != "states") {
-      dec.Skip();
-      continue;
-    }
-    if (dec.SkipCodeIfNil()) continue;
-    std::map<int64_t, int64_t> states;
-    const int entries = dec.DecodeMapLen();
-    for (int j = 0; j < entries && !dec.Error(); ++j) {
-      const int64_t id = dec.DecodeInt64();
-      states[id] = dec.DecodeInt64();
-    }
-    states_ = std::move(states);
-  }
-  if (dec.Error()) return base::Fail("hints: Hints.DecodeMsgpack failed: %w", *dec.Error());
-  if (!states_) states_.emplace();
+  if (base::Result<> read = easymsgpack::ReadSaved(reader, saved_); !read) return read;
+  exists_ = true;
   return {};
 }
 

@@ -11,12 +11,12 @@
 //
 // Saved form: {"states": {id: state}}, integers in the shortest form, ids in
 // ascending order; an absent table is written as an empty map. The reader
-// skips unknown keys.
+// skips unknown keys, nil keeps the table, and a read that fails changes
+// nothing.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <optional>
 
 #include "base/error.h"
 #include "internal/easymsgpack/reader.h"
@@ -56,9 +56,19 @@ class Hints {
   // When no hint is unread, every read hint becomes unread again.
   void RefreshActiveHints();
 
-  // Held as read: a saved form may carry states outside 0 to 3, which
-  // count as neither active nor read.
-  std::optional<std::map<int64_t, int64_t>> states_;
+  // What is saved (the table is in hints.cpp).
+  struct Saved {
+    // Held as read: a saved form may carry states outside 0 to 3, which
+    // count as neither active nor read.
+    std::map<int64_t, int64_t> States;
+
+    static constexpr auto MsgpackFields();
+  };
+
+  Saved saved_;
+  // Whether the state table exists: from the first activation, and in every
+  // game that was read.
+  bool exists_ = false;
 };
 
 }  // namespace hints

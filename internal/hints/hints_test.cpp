@@ -107,5 +107,22 @@ TEST(HintsTest, SavedForm) {
   }
 }
 
+// A read that fails part-way leaves the hints as they were: their states,
+// and in a new game the table that does not exist yet.
+TEST(HintsTest, AFailedReadChangesNothing) {
+  Hints hints;
+  hints.Activate(4);
+  const std::string before = Saved(hints);
+  // "states" {5: 1} read, then a key without its value.
+  ASSERT_FALSE(Load("82 a6 73 74 61 74 65 73 81 05 01 a1 78", hints));
+  EXPECT_EQ(Saved(hints), before);
+
+  Hints fresh;
+  ASSERT_FALSE(Load("82 a6 73 74 61 74 65 73 80 a1 78", fresh));
+  fresh.Complete(6);  // no table yet: no trace
+  fresh.Activate(6);
+  EXPECT_EQ(fresh.State(6), HintStateActiveUnread);
+}
+
 }  // namespace
 }  // namespace hints

@@ -22,16 +22,14 @@
 #include <vector>
 
 #include "internal/input/devices.h"
+#include "internal/world/device.h"
 
 namespace input {
 
-enum Device : int {
-  DeviceNone = 0,
-  DeviceTouch = 1,
-  DeviceMouse = 2,
-  DeviceKeyboard = 3,
-  DeviceGamepad = 4,
-};
+// The last used device: the one enum that the game's rules read too
+// (internal/world/device.h).
+using world::Device;
+using enum world::Device;
 
 enum GamepadType : int {
   GamepadTypeOther = 0,

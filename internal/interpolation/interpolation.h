@@ -28,26 +28,26 @@ class I {
   // Starts a new course from the current value towards `value` over `count`
   // ticks; an empty kind is "linear". A running course is replaced without a
   // jump. The kind is checked only when the value is read.
-  void Set(double value, int64_t count, std::string_view tween_type);
+  void Set(double value, int64_t count, std::string_view tweenType);
   // One tick: the ticks left go down by one, never below 0.
   void Update() {
-    if (count_ > 0) --count_;
+    if (saved_.Count > 0) --saved_.Count;
   }
   // The value now. A running course of an unknown kind stops the program
   // with "interpolation: unsupported tweenType <kind>".
   double Current() const;
-  bool IsChanging() const { return count_ > 0; }
+  bool IsChanging() const { return saved_.Count > 0; }
   // Moves the whole course (start and end) by `value`.
   void Shift(double value) {
-    src_ += value;
-    dst_ += value;
+    saved_.Src += value;
+    saved_.Dst += value;
   }
-  double Dst() const { return dst_; }
+  double Dst() const { return saved_.Dst; }
 
-  double src() const { return src_; }
-  int64_t count() const { return count_; }
-  int64_t max_count() const { return max_count_; }
-  const std::string& tween_type() const { return tween_type_; }
+  double Src() const { return saved_.Src; }
+  int64_t Count() const { return saved_.Count; }
+  int64_t MaxCount() const { return saved_.MaxCount; }
+  const std::string& TweenType() const { return saved_.TweenType; }
 
   // {"src", "dst", "count", "maxCount", "tweenType"} in that order.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -59,15 +59,27 @@ class I {
 
  private:
   friend I New(double value);
-  enum class Kind : uint8_t { kLinear, kEaseIn, kEaseOut, kEaseInEaseOut, kUnknown };
-  void SetKind(std::string_view tween_type);
+  enum class Kind : uint8_t { Linear, EaseIn, EaseOut, EaseInEaseOut, Unknown };
+  static Kind KindOf(std::string_view tweenType);
+  // Sets the kind; empty is "linear".
+  void SetKind(std::string_view tweenType);
 
-  double src_ = 0;
-  double dst_ = 0;
-  int64_t count_ = 0;
-  int64_t max_count_ = 0;
-  std::string tween_type_;
-  Kind kind_ = Kind::kUnknown;  // follows tween_type_
+  // What is saved, in its saved order (the table is in interpolation.cpp).
+  struct Saved {
+    double Src = 0;
+    double Dst = 0;
+    int64_t Count = 0;
+    int64_t MaxCount = 0;
+    std::string TweenType;
+
+    // After a read: an empty kind is "linear".
+    base::Result<> DefaultKind();
+    static constexpr auto MsgpackFields();
+    friend bool operator==(const Saved&, const Saved&) = default;
+  };
+
+  Saved saved_;
+  Kind kind_ = Kind::Unknown;  // follows saved_.TweenType
 };
 
 // A value at rest at `value`, with no kind yet.

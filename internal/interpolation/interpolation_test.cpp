@@ -44,7 +44,7 @@ TEST(TweenTest, CurvesAlongTheCourse) {
     EXPECT_EQ(value.Current(), 100) << kind;  // exactly the end value
     EXPECT_FALSE(value.IsChanging()) << kind;
     value.Update();
-    EXPECT_EQ(value.count(), 0) << kind;
+    EXPECT_EQ(value.Count(), 0) << kind;
     EXPECT_EQ(value.Current(), 100) << kind;
   }
 }
@@ -59,7 +59,7 @@ TEST(TweenTest, SetStartsFromWhereTheValueIs) {
   value = Running(0, 10, 10, "linear", 5);
   value.Set(20, 5, "");
   EXPECT_EQ(value.Current(), 5);
-  EXPECT_EQ(value.tween_type(), "linear");
+  EXPECT_EQ(value.TweenType(), "linear");
   value.Update();
   EXPECT_DOUBLE_EQ(value.Current(), 8);
 }
@@ -79,7 +79,7 @@ TEST(TweenTest, AtRest) {
   value.Update();
   EXPECT_EQ(value, New(7));
   EXPECT_EQ(value.Current(), 7);
-  EXPECT_TRUE(value.tween_type().empty());
+  EXPECT_TRUE(value.TweenType().empty());
 }
 
 TEST(TweenTest, UnknownKindStopsOnlyWhileItMatters) {
@@ -118,12 +118,12 @@ TEST(TweenSavedFormTest, WritesWhatPythonPacks) {
     ASSERT_TRUE(value.EncodeMsgpack(one));
     base::Result<I> read = Decode(one.bytes());
     ASSERT_TRUE(read) << read.error().String();
-    EXPECT_EQ(read->src(), value.src());
+    EXPECT_EQ(read->Src(), value.Src());
     EXPECT_EQ(read->Dst(), value.Dst());
-    EXPECT_EQ(read->count(), value.count());
-    EXPECT_EQ(read->max_count(), value.max_count());
+    EXPECT_EQ(read->Count(), value.Count());
+    EXPECT_EQ(read->MaxCount(), value.MaxCount());
     EXPECT_EQ(read->Current(), value.Current());
-    EXPECT_EQ(read->tween_type(), value.tween_type().empty() ? "linear" : value.tween_type());
+    EXPECT_EQ(read->TweenType(), value.TweenType().empty() ? "linear" : value.TweenType());
   }
 }
 
@@ -134,19 +134,19 @@ TEST(TweenSavedFormTest, PassesOverUnknownKeys) {
 
   I first = New(0);
   ASSERT_TRUE(first.DecodeMsgpack(reader));
-  EXPECT_EQ(first.src(), 1);
+  EXPECT_EQ(first.Src(), 1);
   EXPECT_EQ(first.Dst(), 9);
-  EXPECT_EQ(first.count(), 4);
-  EXPECT_EQ(first.max_count(), 8);
-  EXPECT_EQ(first.tween_type(), "easeOut");
+  EXPECT_EQ(first.Count(), 4);
+  EXPECT_EQ(first.MaxCount(), 8);
+  EXPECT_EQ(first.TweenType(), "easeOut");
 
   I second = New(0);
   ASSERT_TRUE(second.DecodeMsgpack(reader));
-  EXPECT_EQ(second.src(), -10);
+  EXPECT_EQ(second.Src(), -10);
   EXPECT_EQ(second.Dst(), 10);
-  EXPECT_EQ(second.count(), 2);
-  EXPECT_EQ(second.max_count(), 5);
-  EXPECT_EQ(second.tween_type(), "linear");
+  EXPECT_EQ(second.Count(), 2);
+  EXPECT_EQ(second.MaxCount(), 5);
+  EXPECT_EQ(second.TweenType(), "linear");
   EXPECT_EQ(second.Current(), 2);  // 10 + (-10 - 10) * 2/5
   EXPECT_EQ(reader.remaining(), 0u);
 }
@@ -158,24 +158,24 @@ TEST(TweenSavedFormTest, MissingKeysKeepTheirFields) {
   writer.WriteFloat64(2);
   base::Result<I> read = Decode(writer.bytes(), Running(0, 10, 4, "easeIn", 1));
   ASSERT_TRUE(read);
-  EXPECT_EQ(read->src(), 0);
+  EXPECT_EQ(read->Src(), 0);
   EXPECT_EQ(read->Dst(), 2);
-  EXPECT_EQ(read->count(), 3);
-  EXPECT_EQ(read->tween_type(), "easeIn");
+  EXPECT_EQ(read->Count(), 3);
+  EXPECT_EQ(read->TweenType(), "easeIn");
 }
 
 TEST(TweenSavedFormTest, BadValuesFailAndChangeNothing) {
-  easymsgpack::Writer wrong_type;
-  wrong_type.WriteMapHeader(2);
-  wrong_type.WriteString("count");
-  wrong_type.WriteInt(3);
-  wrong_type.WriteString("src");
-  wrong_type.WriteString("one");
+  easymsgpack::Writer wrongType;
+  wrongType.WriteMapHeader(2);
+  wrongType.WriteString("count");
+  wrongType.WriteInt(3);
+  wrongType.WriteString("src");
+  wrongType.WriteString("one");
   easymsgpack::Writer good;
   ASSERT_TRUE(Running(0, 10, 4, "easeIn", 1).EncodeMsgpack(good));
   const std::string truncated = good.bytes().substr(0, good.bytes().size() - 3);
 
-  for (const std::string& bytes : {wrong_type.bytes(), truncated, std::string("\xa3src", 4)}) {
+  for (const std::string& bytes : {wrongType.bytes(), truncated, std::string("\xa3src", 4)}) {
     const I before = Running(5, 6, 2, "linear", 1);
     I value = before;
     easymsgpack::Reader reader(bytes);

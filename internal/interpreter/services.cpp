@@ -7,28 +7,13 @@
 #include "internal/data/project.h"
 #include "internal/data/value_text.h"
 #include "internal/easymsgpack/value.h"
+#include "internal/world/rules.h"
 
 namespace interpreter {
 
-base::Result<bool> MeetsCondition(Game& game, const Context& context, const std::vector<data::Condition>& conditions,
-                                  std::string_view match_type) {
-  if (!match_type.empty() && conditions.empty()) {
-    return base::Fail("gamestate: meetsCondition cannot take zero condition");
-  }
-  for (const data::Condition& condition : conditions) {
-    base::Result<bool> met = game.MeetsCondition(condition, context);
-    if (!met) return base::Fail(met.error());
-    if (match_type == "or") {
-      if (*met) return true;
-    } else if (!*met) {
-      return false;
-    }
-  }
-  return match_type == "and" || match_type.empty();
-}
-
-std::string FileValue(int64_t interpreter_id, Game& game, data::FileValueType type, const data::FileValue& value) {
-  if (std::holds_alternative<std::monostate>(value)) return {};
+base::Result<std::string> FileValue(world::Tables& tables, world::InterpreterVariables& interpreters,
+                                    int64_t interpreterID, data::FileValueType type, const data::FileValue& value) {
+  if (std::holds_alternative<std::monostate>(value)) return std::string();
   switch (type) {
     case data::FileValueTypeConstant: {
       const std::string* name = std::get_if<std::string>(&value);
@@ -36,15 +21,17 @@ std::string FileValue(int64_t interpreter_id, Game& game, data::FileValueType ty
     }
     case data::FileValueTypeTable: {
       const data::TableValueArgs* reference = std::get_if<data::TableValueArgs>(&value);
-      if (reference == nullptr) return {};
+      if (reference == nullptr) return std::string();
+      base::Result<easymsgpack::Value> cell = tables.InterfaceToTableValue(interpreterID, *reference);
+      if (!cell) return base::Fail(cell.error());
       // A cell that holds no text names no file.
-      const easymsgpack::Value cell = game.InterfaceToTableValue(interpreter_id, *reference);
-      const std::string* text = cell.Get<std::string>();
+      const std::string* text = cell->Get<std::string>();
       return text != nullptr ? *text : std::string();
     }
     case data::FileValueTypeArgVariable: {
       const int64_t* index = std::get_if<int64_t>(&value);
-      return index != nullptr ? game.ArgStringVariableValue(interpreter_id, *index) : std::string();
+      if (index == nullptr) return std::string();
+      return interpreters.ArgStringVariableValue(interpreterID, *index);
     }
   }
   base::Fatalf("gamestate: fileValue: undefined valueType: %d", static_cast<int>(type));
@@ -52,31 +39,32 @@ std::string FileValue(int64_t interpreter_id, Game& game, data::FileValueType ty
 
 namespace {
 
-base::Result<int64_t> SelectedID(Game& game, int64_t interpreter_id, const easymsgpack::Value& value,
-                                 data::ValueType value_type) {
+base::Result<int64_t> SelectedID(world::Values& values, world::InterpreterVariables& interpreters,
+                                 int64_t interpreterID, const easymsgpack::Value& value, data::ValueType valueType) {
   const auto [number, ok] = easymsgpack::InterfaceToInt(value);
   if (!ok) return base::Fail("gamestate: %s must be integer but not", data::ValueText(value));
-  return game.ValueByValueType(interpreter_id, value_type, number);
+  return world::ValueByValueType(values, interpreters, interpreterID, valueType, number);
 }
 
 }  // namespace
 
-base::Result<> RemoveEntity(Game& game, int64_t interpreter_id, Remover& remover, const easymsgpack::Value& selection,
-                            data::ValueType value_type, std::string_view selection_type) {
-  if (selection_type == "all") {
+base::Result<> RemoveEntity(world::Values& values, world::InterpreterVariables& interpreters, int64_t interpreterID,
+                            world::Remover& remover, const easymsgpack::Value& selection, data::ValueType valueType,
+                            std::string_view selectionType) {
+  if (selectionType == "all") {
     remover.RemoveAll();
-  } else if (selection_type == "single") {
-    base::Result<int64_t> id = SelectedID(game, interpreter_id, selection, value_type);
+  } else if (selectionType == "single") {
+    base::Result<int64_t> id = SelectedID(values, interpreters, interpreterID, selection, valueType);
     if (!id) return base::Fail(id.error());
     remover.Remove(*id);
-  } else if (selection_type == "multi") {
+  } else if (selectionType == "multi") {
     const easymsgpack::Value::Array* range = selection.Get<easymsgpack::Value::Array>();
     if (range == nullptr || range->size() < 2) {
       return base::Fail("gamestate: multi selection needs a first and a last id: %s", data::ValueText(selection));
     }
-    base::Result<int64_t> first = SelectedID(game, interpreter_id, (*range)[0], value_type);
+    base::Result<int64_t> first = SelectedID(values, interpreters, interpreterID, (*range)[0], valueType);
     if (!first) return base::Fail(first.error());
-    base::Result<int64_t> last = SelectedID(game, interpreter_id, (*range)[1], value_type);
+    base::Result<int64_t> last = SelectedID(values, interpreters, interpreterID, (*range)[1], valueType);
     if (!last) return base::Fail(last.error());
     // Only ids that can be in use: a range read from variables may be vast.
     const int64_t from = std::max<int64_t>(*first, 0);

@@ -12,125 +12,70 @@
 #include "internal/data/project.h"
 #include "internal/data/table.h"
 #include "internal/easymsgpack/value.h"
-#include "internal/interpreter/iterator_adapter.h"
+#include "internal/interpreter/iterator_context.h"
+#include "internal/world/rules.h"
+#include "internal/world/scripted_test_util.h"
 
 namespace interpreter {
 namespace {
 
-class FakeGame : public Game {
- public:
-  std::map<int64_t, int64_t> variables;
-  std::deque<base::Result<bool>> answers;  // of MeetsCondition, in order
-  int conditions_tested = 0;
-  std::vector<int64_t> contexts;  // interpreter ids seen
-  easymsgpack::Value cell;
-
-  int64_t ValueByValueType(int64_t interpreter_id, data::ValueType type, int64_t value) override {
-    contexts.push_back(interpreter_id);
-    return type == data::ValueTypeVariable ? variables[value] : type == data::ValueTypeConstant ? value : -value;
-  }
-  void SetVariableValue(int64_t id, int64_t value) override { variables[id] = value; }
-  base::Result<bool> MeetsCondition(const data::Condition&, const Context& context) override {
-    contexts.push_back(context.interpreter_id);
-    ++conditions_tested;
-    base::Result<bool> answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  easymsgpack::Value InterfaceToTableValue(int64_t interpreter_id, const data::TableValueArgs&) override {
-    contexts.push_back(interpreter_id);
-    return cell;
-  }
-  std::string ArgStringVariableValue(int64_t interpreter_id, int64_t index) override {
-    return "arg " + std::to_string(interpreter_id) + ":" + std::to_string(index);
-  }
-};
+using world::testutil::ScriptedGame;
 
 data::CallEventArg Arg(std::string type, int id, std::variant<int64_t, std::string, data::UUID> value,
-                       data::ValueType value_type = data::ValueTypeConstant) {
+                       data::ValueType valueType = data::ValueTypeConstant) {
   data::CallEventArg arg;
   arg.ArgType = std::move(type);
   arg.ArgID = id;
   arg.Value = std::move(value);
-  arg.ValueType = value_type;
+  arg.ValueType = valueType;
   return arg;
 }
 
 TEST(CallArgsTest, Layout) {
-  FakeGame game;
-  game.variables[4] = 99;
-  auto [args, returns] = CreateCallEventArgs(
-      game, 8, {Arg("number", 2, int64_t{4}, data::ValueTypeVariable), Arg("string", 0, std::string("hi"))},
-      {{"variable", 3}, {"none", 0}});
+  ScriptedGame game;
+  game.Variables[4] = 99;
+  game.Args[{8, 5}] = 98;
+  base::Result<std::pair<std::unique_ptr<InterpreterVariables>, std::vector<ReturnVariable>>> created =
+      CreateCallEventArgs(game, game, 8,
+                          {Arg("number", 2, int64_t{4}, data::ValueTypeVariable), Arg("string", 0, std::string("hi")),
+                           Arg("number", 1, int64_t{5}, data::ValueTypeArgVariable)},
+                          {{"variable", 3}, {"none", 0}});
+  ASSERT_TRUE(created) << created.error().String();
+  auto& [args, returns] = *created;
   ASSERT_TRUE(args);
-  EXPECT_EQ(args->numbers, (std::vector<int64_t>{0, 0, 99}));
-  EXPECT_EQ(args->strings, std::vector<std::string>{"hi"});
-  EXPECT_TRUE(args->localized_strings.empty());
-  EXPECT_EQ(game.contexts, std::vector<int64_t>{8});  // resolved for the caller
+  EXPECT_EQ(args->Numbers, (std::vector<int64_t>{0, 98, 99}));  // the argument read in the caller's context
+  EXPECT_EQ(args->Strings, std::vector<std::string>{"hi"});
+  EXPECT_TRUE(args->LocalizedStrings.empty());
+  EXPECT_EQ(game.InterpretersAskedFor, std::vector<int64_t>{8});
   EXPECT_EQ(returns, (std::vector<ReturnVariable>{{3, "variable"}, {0, "none"}}));
 
   data::UUID::Bytes bytes{};
   bytes[0] = 1;
-  auto [later, none] = CreateCallEventArgs(
-      game, 1,
+  auto later = CreateCallEventArgs(
+      game, game, 1,
       {Arg("number", 1, int64_t{5}), Arg("number", 1, int64_t{6}), Arg("localized_string", 1, data::UUID(bytes)),
        Arg("number", -1, int64_t{7}), Arg("string", 1 << 30, std::string("far"))},
       {});
   ASSERT_TRUE(later);
-  EXPECT_EQ(later->numbers, (std::vector<int64_t>{0, 6}));
-  EXPECT_EQ(later->localized_strings, (std::vector<data::UUID>{data::UUID(), data::UUID(bytes)}));
-  EXPECT_TRUE(later->strings.empty());
-  EXPECT_TRUE(none.empty());
+  ASSERT_TRUE(later->first);
+  EXPECT_EQ(later->first->Numbers, (std::vector<int64_t>{0, 6}));
+  EXPECT_EQ(later->first->LocalizedStrings, (std::vector<data::UUID>{data::UUID(), data::UUID(bytes)}));
+  EXPECT_TRUE(later->first->Strings.empty());
+  EXPECT_TRUE(later->second.empty());
 
-  auto [no_args, no_returns] = CreateCallEventArgs(game, 1, {}, {});
-  EXPECT_FALSE(no_args);
+  auto none = CreateCallEventArgs(game, game, 1, {}, {});
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->first);
   Variables callee;
-  callee.args = std::move(no_args);
-  EXPECT_EQ(callee.ArgNumberVariableValue(5), 0);
-  EXPECT_FALSE(callee.args);
-}
+  callee.Args = std::move(none->first);
+  EXPECT_EQ(callee.ArgNumberVariableValue(5).value(), 0);
+  EXPECT_FALSE(callee.Args);
 
-TEST(MeetsConditionTest, MatchTypes) {
-  struct Case {
-    std::string match;
-    std::vector<bool> answers;
-    bool want;
-    int tested;
-  };
-  const Case cases[] = {
-      {"or", {false, true}, true, 2},  {"or", {true, false}, true, 1},  {"or", {false, false}, false, 2},
-      {"and", {true, false}, false, 2}, {"and", {false, true}, false, 1}, {"and", {true, true}, true, 2},
-      {"", {true, true}, true, 2},     {"", {}, true, 0},                {"xor", {true}, false, 1},
-      {"xor", {false}, false, 1},
-  };
-  for (const Case& c : cases) {
-    FakeGame game;
-    for (bool answer : c.answers) game.answers.push_back(answer);
-    const std::vector<data::Condition> conditions(c.answers.size());
-    base::Result<bool> met = MeetsCondition(game, Context{1, 2, 3, 4}, conditions, c.match);
-    ASSERT_TRUE(met) << c.match;
-    EXPECT_EQ(*met, c.want) << c.match << " over " << c.answers.size();
-    EXPECT_EQ(game.conditions_tested, c.tested) << c.match;
-  }
-  FakeGame game;
-  base::Result<bool> none = MeetsCondition(game, {}, {}, "and");
-  ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().String(), "gamestate: meetsCondition cannot take zero condition");
-  game.answers.push_back(base::Fail("gamestate: no such switch"));
-  base::Result<bool> failed = MeetsCondition(game, {}, std::vector<data::Condition>(2), "or");
+  // A number that cannot be resolved fails the call.
+  auto failed = CreateCallEventArgs(game, game, 1, {Arg("number", 0, int64_t{-3}, data::ValueTypeVariable)}, {});
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().String(), "gamestate: no such switch");
+  EXPECT_EQ(failed.error().String(), "stand-in: variable -3");
 }
-
-class FakeRemover : public Remover {
- public:
-  std::vector<int64_t> removed;
-  bool all = false;
-  int64_t limit = 100;
-  void Remove(int64_t id) override { removed.push_back(id); }
-  void RemoveAll() override { all = true; }
-  int64_t IDLimit() const override { return limit; }
-};
 
 easymsgpack::Value Pair(easymsgpack::Value a, easymsgpack::Value b) {
   return easymsgpack::Value(easymsgpack::Value::Array{std::move(a), std::move(b)});
@@ -141,7 +86,7 @@ TEST(RemoveEntityTest, Selections) {
     const char* name;
     easymsgpack::Value selection;
     data::ValueType type;
-    std::string selection_type;
+    std::string selectionType;
     std::vector<int64_t> removed;
   };
   const Case cases[] = {
@@ -155,18 +100,18 @@ TEST(RemoveEntityTest, Selections) {
       {"other", easymsgpack::Value(int8_t{1}), data::ValueTypeConstant, "some", {}},
   };
   for (const Case& c : cases) {
-    FakeGame game;
-    game.variables = {{1, 5}, {2, 6}};
-    FakeRemover remover;
-    remover.limit = 7;
-    ASSERT_TRUE(RemoveEntity(game, 3, remover, c.selection, c.type, c.selection_type)) << c.name;
-    EXPECT_EQ(remover.removed, c.removed) << c.name;
-    EXPECT_FALSE(remover.all) << c.name;
+    ScriptedGame game;
+    game.Variables = {{1, 5}, {2, 6}};
+    world::testutil::ScriptedRemover remover;
+    remover.Limit = 7;
+    ASSERT_TRUE(RemoveEntity(game, game, 3, remover, c.selection, c.type, c.selectionType)) << c.name;
+    EXPECT_EQ(remover.Removed, c.removed) << c.name;
+    EXPECT_FALSE(remover.All) << c.name;
   }
-  FakeGame game;
-  FakeRemover remover;
-  ASSERT_TRUE(RemoveEntity(game, 3, remover, {}, data::ValueTypeConstant, "all"));
-  EXPECT_TRUE(remover.all);
+  ScriptedGame game;
+  world::testutil::ScriptedRemover remover;
+  ASSERT_TRUE(RemoveEntity(game, game, 3, remover, {}, data::ValueTypeConstant, "all"));
+  EXPECT_TRUE(remover.All);
 
   const std::pair<easymsgpack::Value, std::string> errors[] = {
       {easymsgpack::Value(std::string("x")), "gamestate: x must be integer but not"},
@@ -176,10 +121,15 @@ TEST(RemoveEntityTest, Selections) {
   };
   for (const auto& [selection, error] : errors) {
     const bool single = selection.Get<std::string>() != nullptr;
-    base::Result<> removed = RemoveEntity(game, 3, remover, selection, data::ValueTypeConstant, single ? "single" : "multi");
+    base::Result<> removed =
+        RemoveEntity(game, game, 3, remover, selection, data::ValueTypeConstant, single ? "single" : "multi");
     ASSERT_FALSE(removed) << error;
     EXPECT_EQ(removed.error().String(), error);
   }
+  // An id read from a variable out of range.
+  base::Result<> removed = RemoveEntity(game, game, 3, remover, int8_t{-1}, data::ValueTypeVariable, "single");
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().String(), "stand-in: variable -1");
 }
 
 TEST(MessageStyleTest, IdZeroIsTheDefault) {
@@ -199,53 +149,64 @@ TEST(MessageStyleTest, IdZeroIsTheDefault) {
 }
 
 TEST(FileValueTest, BySource) {
-  FakeGame game;
-  game.cell = std::string("hero.png");
-  EXPECT_EQ(FileValue(4, game, data::FileValueTypeConstant, std::string("name")), "name");
-  EXPECT_EQ(FileValue(4, game, data::FileValueTypeTable, data::TableValueArgs{}), "hero.png");
-  EXPECT_EQ(FileValue(4, game, data::FileValueTypeArgVariable, int64_t{2}), "arg 4:2");
-  EXPECT_EQ(FileValue(4, game, data::FileValueTypeConstant, std::monostate{}), "");
-  game.cell = int8_t{3};
-  EXPECT_EQ(FileValue(4, game, data::FileValueTypeTable, data::TableValueArgs{}), "");
+  ScriptedGame game;
+  game.Cell = std::string("hero.png");
+  game.ArgStrings[{4, 2}] = "arg 4:2";
+  const auto file = [&](data::FileValueType type, const data::FileValue& value) {
+    base::Result<std::string> name = FileValue(game, game, 4, type, value);
+    EXPECT_TRUE(name) << name.error().String();
+    return name.value_or("(error)");
+  };
+  EXPECT_EQ(file(data::FileValueTypeConstant, std::string("name")), "name");
+  EXPECT_EQ(file(data::FileValueTypeTable, data::TableValueArgs{}), "hero.png");
+  EXPECT_EQ(game.InterpretersAskedFor, std::vector<int64_t>{4});
+  EXPECT_EQ(file(data::FileValueTypeArgVariable, int64_t{2}), "arg 4:2");
+  EXPECT_EQ(file(data::FileValueTypeConstant, std::monostate{}), "");
+  game.Cell = int8_t{3};
+  EXPECT_EQ(file(data::FileValueTypeTable, data::TableValueArgs{}), "");
+  EXPECT_EQ(FileValue(game, game, 4, data::FileValueTypeArgVariable, int64_t{-1}).error().String(),
+            "stand-in: interpreter variable -1");
   try {
-    (void)FileValue(4, game, static_cast<data::FileValueType>(7), std::string("x"));
+    (void)FileValue(game, game, 4, static_cast<data::FileValueType>(7), std::string("x"));
     FAIL() << "no stop";
   } catch (const base::Panic& panic) {
     EXPECT_EQ(panic.message(), "gamestate: fileValue: undefined valueType: 7");
   }
 }
 
-TEST(IteratorGameStateTest, LoopsThroughTheInterpreter) {
-  FakeGame game;
-  data::Game project;
-  auto table = std::make_shared<data::Table>();
-  table->Name = "t";
-  table->Records = {{{"id", int8_t{40}}}, {{"id", int8_t{41}}}};
-  project.Tables.push_back(table);
+TEST(IteratorContextTest, LoopsThroughTheInterpreter) {
+  ScriptedGame game;
+  game.TableRecords["t"] = {40, 41};
   Variables variables;
-  variables.args = std::make_unique<InterpreterVariables>();
-  variables.args->numbers = {0, 3};
-  IteratorGameState adapter(game, project, variables, Context{1, 2, 3, 9});
+  variables.Args = std::make_unique<InterpreterVariables>();
+  variables.Args->Numbers = {0, 3};
+  const commanditerator::Context gameContext{game, game, game, game, game, world::Caller{1, 2, 3, 9}};
+  IteratorContext own(gameContext, variables);
+  const commanditerator::Context context = own.Context();
 
-  EXPECT_EQ(adapter.ValueByValueType(data::ValueTypeArgVariable, 1), 3);
-  EXPECT_EQ(adapter.ValueByValueType(data::ValueTypeLocalVariable, 2), 0);
-  EXPECT_EQ(adapter.ValueByValueType(data::ValueTypeConstant, -8), -8);
-  game.variables[6] = 12;
-  EXPECT_EQ(adapter.ValueByValueType(data::ValueTypeVariable, 6), 12);
-  EXPECT_EQ(adapter.TableRecordsCount("t"), 2);
-  EXPECT_EQ(adapter.TableRecordsCount("none"), 0);
-  EXPECT_EQ(*adapter.TableRecordID("t", 1), 41);
-  EXPECT_FALSE(adapter.TableRecordID("t", int64_t{1} << 40));
+  // Its own variables from its record, other interpreters' from the game.
+  game.Args[{9, 1}] = 77;
+  game.Args[{8, 1}] = 55;
+  game.Locals[{8, 2}] = 56;
+  const auto resolve = [&](int64_t interpreter, data::ValueType type, int64_t value) {
+    return world::ValueByValueType(context.Values, context.Interpreters, interpreter, type, value).value();
+  };
+  EXPECT_EQ(resolve(9, data::ValueTypeArgVariable, 1), 3);
+  EXPECT_EQ(resolve(9, data::ValueTypeLocalVariable, 2), 0);
+  EXPECT_EQ(resolve(8, data::ValueTypeArgVariable, 1), 55);
+  EXPECT_EQ(context.Interpreters.LocalNumberVariableValue(8, 2).value(), 56);
+  game.Variables[6] = 12;
+  EXPECT_EQ(resolve(9, data::ValueTypeVariable, 6), 12);
+  EXPECT_EQ(context.Tables.TableRecordsCount("t"), 2);
+  EXPECT_EQ(*context.Tables.TableRecordID("t", 1), 41);
 
-  adapter.SetValueByReturnVariableType("none", 1, 1);
-  adapter.SetValueByReturnVariableType("variable", 2, 20);
-  EXPECT_EQ(game.variables[2], 20);
-  try {
-    adapter.SetValueByReturnVariableType("field", 2, 5);
-    FAIL() << "no stop";
-  } catch (const base::Panic& panic) {
-    EXPECT_EQ(panic.message(), "gamestate: SetValueByReturnVariableType: value cannot be set field: 2 = 5");
-  }
+  ASSERT_TRUE(world::SetValueByReturnVariableType(context.Targets, 9, "variable", 2, 20));
+  EXPECT_EQ(game.Variables[2], 20);
+  ASSERT_TRUE(world::SetValueByReturnVariableType(context.Targets, 8, "local_variable", 1, 21));
+  EXPECT_EQ((game.Locals[{8, 1}]), 21);
+  EXPECT_FALSE(variables.Locals);
+  EXPECT_EQ(world::SetValueByReturnVariableType(context.Targets, 9, "local_variable", -1, 1).error().String(),
+            "gamestate: the interpreter variable index (-1) must be in [0, 1048576)");
 
   // A range loop over the argument's value counts into a local.
   data::CommandArgsLoop loop;
@@ -263,15 +224,16 @@ TEST(IteratorGameStateTest, LoopsThroughTheInterpreter) {
   body.Name = data::CommandNameWait;
   command.Branches = {{body}};
   auto list = std::make_shared<const data::CommandList>(data::CommandList{command});
-  base::Result<commanditerator::CommandIterator> it = commanditerator::CommandIterator::New(list, adapter);
+  base::Result<commanditerator::CommandIterator> it = commanditerator::CommandIterator::New(list, context);
   ASSERT_TRUE(it);
   std::vector<int64_t> seen;
   while (!it->IsTerminated()) {
-    seen.push_back(variables.LocalNumberVariableValue(2));
-    ASSERT_TRUE(it->Advance(adapter));
+    seen.push_back(variables.LocalNumberVariableValue(2).value());
+    ASSERT_TRUE(it->Advance(context));
   }
   EXPECT_EQ(seen, (std::vector<int64_t>{3, 4}));
-  EXPECT_EQ(variables.locals->numbers, (std::vector<int64_t>{0, 0, 5}));
+  EXPECT_EQ(variables.Locals->Numbers, (std::vector<int64_t>{0, 0, 5}));
+  EXPECT_FALSE(game.Locals.contains({9, 2}));  // its own locals stay in its record
 }
 
 }  // namespace

@@ -1,42 +1,57 @@
 #include "internal/interpreter/variables.h"
 
-#include "internal/easymsgpack/decoder.h"
-#include "internal/easymsgpack/encoder.h"
+#include "internal/easymsgpack/codec.h"
 
 namespace interpreter {
 namespace {
 
-bool Valid(int64_t index) { return index >= 0 && index < kMaxVariableIndex; }
+base::Result<> CheckIndex(int64_t index) {
+  if (index < 0 || index >= MaxVariableIndex) {
+    return base::Fail("gamestate: the interpreter variable index (%d) must be in [0, %d)", index, MaxVariableIndex);
+  }
+  return {};
+}
 
-// The entry of `index`, growing the list to hold it; null for an index that
-// names no variable.
+// The entry of `index`, growing the list to hold it.
 template <class T>
-T* Grow(std::vector<T>& list, int64_t index) {
-  if (!Valid(index)) return nullptr;
+base::Result<T*> Grow(std::vector<T>& list, int64_t index) {
+  if (base::Result<> checked = CheckIndex(index); !checked) return base::Fail(checked.error());
   const auto i = static_cast<size_t>(index);
   if (list.size() <= i) list.resize(i + 1);
   return &list[i];
 }
 
+template <class T>
+base::Result<T> Read(std::vector<T>& list, int64_t index) {
+  base::Result<T*> entry = Grow(list, index);
+  if (!entry) return base::Fail(entry.error());
+  return **entry;
+}
+
+// A read of a record that may be missing: the zero value then.
+template <class T>
+base::Result<T> ReadOf(InterpreterVariables* record, base::Result<T> (InterpreterVariables::*read)(int64_t),
+                       int64_t index) {
+  if (record != nullptr) return (record->*read)(index);
+  if (base::Result<> checked = CheckIndex(index); !checked) return base::Fail(checked.error());
+  return T();
+}
+
 }  // namespace
 
-int64_t InterpreterVariables::NumberValue(int64_t index) {
-  const int64_t* entry = Grow(numbers, index);
-  return entry != nullptr ? *entry : 0;
+base::Result<int64_t> InterpreterVariables::NumberValue(int64_t index) { return Read(Numbers, index); }
+
+base::Result<> InterpreterVariables::SetNumberValue(int64_t index, int64_t value) {
+  base::Result<int64_t*> entry = Grow(Numbers, index);
+  if (!entry) return base::Fail(entry.error());
+  **entry = value;
+  return {};
 }
 
-void InterpreterVariables::SetNumberValue(int64_t index, int64_t value) {
-  if (int64_t* entry = Grow(numbers, index)) *entry = value;
-}
+base::Result<std::string> InterpreterVariables::StringValue(int64_t index) { return Read(Strings, index); }
 
-std::string InterpreterVariables::StringValue(int64_t index) {
-  const std::string* entry = Grow(strings, index);
-  return entry != nullptr ? *entry : std::string();
-}
-
-data::UUID InterpreterVariables::LocalizedStringValue(int64_t index) {
-  const data::UUID* entry = Grow(localized_strings, index);
-  return entry != nullptr ? *entry : data::UUID();
+base::Result<data::UUID> InterpreterVariables::LocalizedStringValue(int64_t index) {
+  return Read(LocalizedStrings, index);
 }
 
 std::unique_ptr<InterpreterVariables> Clone(const InterpreterVariables* variables) {
@@ -44,105 +59,134 @@ std::unique_ptr<InterpreterVariables> Clone(const InterpreterVariables* variable
   return std::make_unique<InterpreterVariables>(*variables);
 }
 
-base::Result<> InterpreterVariables::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
-  enc.BeginMap();
-  enc.EncodeString("numbers");
-  enc.BeginArray();
-  for (int64_t number : numbers) enc.EncodeInt64(number);
-  enc.EndArray();
-  enc.EncodeString("localizedStrings");
-  enc.BeginArray();
-  for (const data::UUID& id : localized_strings) enc.EncodeString(id.String());
-  enc.EndArray();
-  enc.EncodeString("strings");
-  enc.BeginArray();
-  for (const std::string& text : strings) enc.EncodeString(text);
-  enc.EndArray();
-  enc.EndMap();
-  return enc.Flush();
+// The three lists of the saved forms: numbers in the nine-byte form, text ids
+// as their texts. Read element by element with the reader's failures as
+// they are; nil reads as an empty list.
+struct VariableListForm {
+  static base::Result<> Read(easymsgpack::Reader& reader, std::vector<int64_t>& out) {
+    return ReadList(reader, out, [&reader] { return reader.ReadInt64(); });
+  }
+  static base::Result<> Read(easymsgpack::Reader& reader, std::vector<std::string>& out) {
+    return ReadList(reader, out, [&reader]() -> base::Result<std::string> {
+      base::Result<std::string_view> text = reader.ReadString();
+      if (!text) return base::Fail(text.error());
+      return std::string(*text);
+    });
+  }
+  static base::Result<> Write(easymsgpack::Writer& writer, const std::vector<int64_t>& numbers) {
+    writer.WriteArrayHeader(numbers.size());
+    for (const int64_t number : numbers) writer.WriteInt64(number);
+    return {};
+  }
+  static base::Result<> Write(easymsgpack::Writer& writer, const std::vector<std::string>& texts) {
+    writer.WriteArrayHeader(texts.size());
+    for (const std::string& text : texts) writer.WriteString(text);
+    return {};
+  }
+  static base::Result<> Write(easymsgpack::Writer& writer, const std::vector<data::UUID>& ids) {
+    writer.WriteArrayHeader(ids.size());
+    for (const data::UUID& id : ids) writer.WriteString(id.String());
+    return {};
+  }
+
+  template <class T, class ReadElement>
+  static base::Result<> ReadList(easymsgpack::Reader& reader, std::vector<T>& out, ReadElement read) {
+    base::Result<int64_t> length = reader.ReadArrayLen();
+    if (!length) return base::Fail(length.error());
+    out.clear();
+    for (int64_t i = 0; i < *length; ++i) {
+      base::Result<T> element = read();
+      if (!element) return base::Fail(element.error());
+      out.push_back(*std::move(element));
+    }
+    return {};
+  }
+};
+
+// The reader's record: the text ids are read as texts, then parsed.
+struct InterpreterVariablesReading : InterpreterVariables {
+  std::vector<std::string> LocalizedStringTexts;
+
+  base::Result<> ParseLocalizedStrings() {
+    LocalizedStrings.clear();
+    for (const std::string& text : LocalizedStringTexts) {
+      data::UUID id;
+      if (!id.UnmarshalText(text)) return base::Fail("gameState: interpreterVariables invalid UUID %s", text);
+      LocalizedStrings.push_back(id);
+    }
+    return {};
+  }
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    using Reading = InterpreterVariablesReading;
+    return easymsgpack::Record<Reading>(
+               "interpreterVariables", Field("numbers", &InterpreterVariables::Numbers, VariableListForm()),
+               Field("localizedStrings", &Reading::LocalizedStringTexts, VariableListForm())
+                   .AfterRead<&Reading::ParseLocalizedStrings>(),
+               Field("strings", &InterpreterVariables::Strings, VariableListForm()),
+               easymsgpack::Computed(&InterpreterVariables::LocalizedStrings))
+        .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
+        .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
+  }
+};
+
+constexpr auto InterpreterVariables::MsgpackFields() {
+  using easymsgpack::Field;
+  return easymsgpack::Record<InterpreterVariables>(
+      "interpreterVariables", Field("numbers", &InterpreterVariables::Numbers, VariableListForm()),
+      Field("localizedStrings", &InterpreterVariables::LocalizedStrings, VariableListForm()),
+      Field("strings", &InterpreterVariables::Strings, VariableListForm()));
 }
 
+base::Result<> InterpreterVariables::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  return easymsgpack::WriteSaved(writer, *this);
+}
+
+// A missing list is empty; a key of another name ends the read.
 base::Result<> InterpreterVariables::DecodeMsgpack(easymsgpack::Reader& reader) {
-  InterpreterVariables read;
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n && !dec.Error(); ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "numbers") {
-      const int length = dec.DecodeArrayLen();
-      for (int j = 0; j < length && !dec.Error(); ++j) read.numbers.push_back(dec.DecodeInt64());
-    } else if (key == "localizedStrings") {
-      const int length = dec.DecodeArrayLen();
-      for (int j = 0; j < length && !dec.Error(); ++j) {
-        const std::string_view text = dec.DecodeStringView();
-        if (dec.Error()) break;
-        data::UUID id;
-        if (!id.UnmarshalText(text)) return base::Fail("gameState: interpreterVariables invalid UUID %s", text);
-        read.localized_strings.push_back(id);
-      }
-    } else if (key == "strings") {
-      const int length = dec.DecodeArrayLen();
-      for (int j = 0; j < length && !dec.Error(); ++j) read.strings.push_back(dec.DecodeString());
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("gamestate: interpreterVariables.DecodeMsgpack failed: invalid key: %s", key);
-    }
-  }
-  if (dec.Error()) return base::Fail("gamestate: interpreterVariables.DecodeMsgpack failed: %w", *dec.Error());
-  *this = std::move(read);
-  return {};
+  return easymsgpack::ReadSaved(reader, *this, InterpreterVariablesReading{});
+}
+
+constexpr auto ReturnVariable::MsgpackFields() {
+  using easymsgpack::Field;
+  return easymsgpack::Record<ReturnVariable>("ReturnVariable",
+                                             Field("id", &ReturnVariable::ID, easymsgpack::kInt64Form),
+                                             Field("idType", &ReturnVariable::IDType))
+      .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
+      .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
 }
 
 base::Result<> ReturnVariable::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
-  enc.BeginMap();
-  enc.EncodeString("id");
-  enc.EncodeInt64(id);
-  enc.EncodeString("idType");
-  enc.EncodeString(id_type);
-  enc.EndMap();
-  return enc.Flush();
+  return easymsgpack::WriteSaved(writer, *this);
 }
 
 base::Result<> ReturnVariable::DecodeMsgpack(easymsgpack::Reader& reader) {
-  ReturnVariable read;
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n && !dec.Error(); ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "id") {
-      read.id = dec.DecodeInt64();
-    } else if (key == "idType") {
-      read.id_type = dec.DecodeString();
-    } else if (dec.Error()) {
-      break;
-    } else {
-      return base::Fail("gamestate: ReturnVariable.DecodeMsgpack failed: invalid key: %s", key);
-    }
-  }
-  if (dec.Error()) return base::Fail("gamestate: ReturnVariable.DecodeMsgpack failed: %w", *dec.Error());
-  *this = std::move(read);
-  return {};
+  return easymsgpack::ReadSaved(reader, *this, ReturnVariable{});
 }
 
-int64_t Variables::ArgNumberVariableValue(int64_t index) { return args ? args->NumberValue(index) : 0; }
-std::string Variables::ArgStringVariableValue(int64_t index) { return args ? args->StringValue(index) : ""; }
-data::UUID Variables::ArgUUIDVariableValue(int64_t index) {
-  return args ? args->LocalizedStringValue(index) : data::UUID();
+base::Result<int64_t> Variables::ArgNumberVariableValue(int64_t index) {
+  return ReadOf(Args.get(), &InterpreterVariables::NumberValue, index);
 }
-int64_t Variables::LocalNumberVariableValue(int64_t index) { return locals ? locals->NumberValue(index) : 0; }
+base::Result<std::string> Variables::ArgStringVariableValue(int64_t index) {
+  return ReadOf(Args.get(), &InterpreterVariables::StringValue, index);
+}
+base::Result<data::UUID> Variables::ArgUUIDVariableValue(int64_t index) {
+  return ReadOf(Args.get(), &InterpreterVariables::LocalizedStringValue, index);
+}
+base::Result<int64_t> Variables::LocalNumberVariableValue(int64_t index) {
+  return ReadOf(Locals.get(), &InterpreterVariables::NumberValue, index);
+}
 
-void Variables::SetLocalNumberVariableValue(int64_t index, int64_t value) {
-  if (!Valid(index)) return;
-  if (!locals) locals = std::make_unique<InterpreterVariables>();
-  locals->SetNumberValue(index, value);
+base::Result<> Variables::SetLocalNumberVariableValue(int64_t index, int64_t value) {
+  if (base::Result<> checked = CheckIndex(index); !checked) return checked;
+  if (!Locals) Locals = std::make_unique<InterpreterVariables>();
+  return Locals->SetNumberValue(index, value);
 }
 
 int64_t Variables::ReturnValue(int64_t index) const {
-  if (index < 0 || static_cast<uint64_t>(index) >= return_values.size()) return 0;
-  return return_values[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<uint64_t>(index) >= ReturnValues.size()) return 0;
+  return ReturnValues[static_cast<size_t>(index)];
 }
 
 }  // namespace interpreter

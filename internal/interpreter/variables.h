@@ -4,9 +4,10 @@
 // writing index n of a shorter list first extends it to n + 1 entries, so
 // reads change what is saved.
 //
-// Indices below 0 or from kMaxVariableIndex up name no variable: reads give
-// 0, the empty text or the nil id without growing anything, writes are
-// dropped (an index taken from a variable must not allocate without bound).
+// Indices below 0 or from MaxVariableIndex up name no variable: a read or
+// a write of one is an error value, which the command passes up (an index
+// taken from a variable must not allocate without bound, and a write to it
+// must not vanish).
 #pragma once
 
 #include <cstdint>
@@ -24,23 +25,24 @@ class Writer;
 
 namespace interpreter {
 
-inline constexpr int64_t kMaxVariableIndex = int64_t{1} << 20;
+inline constexpr int64_t MaxVariableIndex = int64_t{1} << 20;
 
 class InterpreterVariables {
  public:
-  int64_t NumberValue(int64_t index);
-  void SetNumberValue(int64_t index, int64_t value);
-  std::string StringValue(int64_t index);
-  data::UUID LocalizedStringValue(int64_t index);
+  base::Result<int64_t> NumberValue(int64_t index);
+  base::Result<> SetNumberValue(int64_t index, int64_t value);
+  base::Result<std::string> StringValue(int64_t index);
+  base::Result<data::UUID> LocalizedStringValue(int64_t index);
 
-  std::vector<int64_t> numbers;
-  std::vector<std::string> strings;
-  std::vector<data::UUID> localized_strings;
+  std::vector<int64_t> Numbers;
+  std::vector<std::string> Strings;
+  std::vector<data::UUID> LocalizedStrings;
 
   // {"numbers" (int64 9-byte forms), "localizedStrings" (UUID texts),
-  // "strings"}.
+  // "strings"}; the table is in variables.cpp.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  static constexpr auto MsgpackFields();
 
   friend bool operator==(const InterpreterVariables&, const InterpreterVariables&) = default;
 };
@@ -51,34 +53,34 @@ std::unique_ptr<InterpreterVariables> Clone(const InterpreterVariables* variable
 // Where return value i of a called list goes: "none" (dropped), "variable"
 // (a game variable) or "local_variable" (a local of the caller).
 struct ReturnVariable {
-  int64_t id = 0;
-  std::string id_type;
+  int64_t ID = 0;
+  std::string IDType;
 
-  // {"id" (int64 9-byte form), "idType"}.
+  // {"id" (int64 9-byte form), "idType"}; the table is in variables.cpp.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  static constexpr auto MsgpackFields();
 
   friend bool operator==(const ReturnVariable&, const ReturnVariable&) = default;
 };
 
 // What an interpreter keeps of its variables, with the accessors its
-// commands use. Without an argument or locals record, reads give zero
-// values and create nothing.
+// commands use. Without an argument or locals record, reads of an index that
+// names a variable give zero values and create nothing.
 struct Variables {
-  std::unique_ptr<InterpreterVariables> args;
-  std::unique_ptr<InterpreterVariables> locals;
-  std::vector<ReturnVariable> return_variables;
-  std::vector<int64_t> return_values;  // what this list's return command left
+  std::unique_ptr<InterpreterVariables> Args;
+  std::unique_ptr<InterpreterVariables> Locals;
+  std::vector<ReturnVariable> ReturnVariables;
+  std::vector<int64_t> ReturnValues;  // what this list's return command left
 
-  int64_t ArgNumberVariableValue(int64_t index);
-  std::string ArgStringVariableValue(int64_t index);
-  data::UUID ArgUUIDVariableValue(int64_t index);
-  int64_t LocalNumberVariableValue(int64_t index);
+  base::Result<int64_t> ArgNumberVariableValue(int64_t index);
+  base::Result<std::string> ArgStringVariableValue(int64_t index);
+  base::Result<data::UUID> ArgUUIDVariableValue(int64_t index);
+  base::Result<int64_t> LocalNumberVariableValue(int64_t index);
   // Creates the locals record when there is none.
-  void SetLocalNumberVariableValue(int64_t index, int64_t value);
+  base::Result<> SetLocalNumberVariableValue(int64_t index, int64_t value);
   // 0 when the return command left nothing there.
   int64_t ReturnValue(int64_t index) const;
-  const std::vector<ReturnVariable>& ReturnVariables() const { return return_variables; }
 };
 
 }  // namespace interpreter

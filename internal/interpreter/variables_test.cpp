@@ -18,46 +18,56 @@ data::UUID Parse(std::string_view text) {
 
 TEST(VariablesTest, ReadsGrowTheLists) {
   Variables v;
-  EXPECT_EQ(v.ArgNumberVariableValue(5), 0);
-  EXPECT_EQ(v.ArgStringVariableValue(2), "");
-  EXPECT_TRUE(v.ArgUUIDVariableValue(1).IsNil());
-  EXPECT_EQ(v.LocalNumberVariableValue(4), 0);
-  EXPECT_FALSE(v.args);  // without records nothing is created
-  EXPECT_FALSE(v.locals);
+  EXPECT_EQ(v.ArgNumberVariableValue(5).value(), 0);
+  EXPECT_EQ(v.ArgStringVariableValue(2).value(), "");
+  EXPECT_TRUE(v.ArgUUIDVariableValue(1).value().IsNil());
+  EXPECT_EQ(v.LocalNumberVariableValue(4).value(), 0);
+  EXPECT_FALSE(v.Args);  // without records nothing is created
+  EXPECT_FALSE(v.Locals);
 
-  v.args = std::make_unique<InterpreterVariables>();
-  v.args->numbers = {3, 4};
-  EXPECT_EQ(v.ArgNumberVariableValue(5), 0);
-  EXPECT_EQ(v.args->numbers, (std::vector<int64_t>{3, 4, 0, 0, 0, 0}));
-  EXPECT_EQ(v.ArgNumberVariableValue(1), 4);
-  EXPECT_EQ(v.ArgStringVariableValue(1), "");
-  EXPECT_EQ(v.args->strings.size(), 2u);
-  EXPECT_TRUE(v.ArgUUIDVariableValue(0).IsNil());
-  EXPECT_EQ(v.args->localized_strings.size(), 1u);
+  v.Args = std::make_unique<InterpreterVariables>();
+  v.Args->Numbers = {3, 4};
+  EXPECT_EQ(v.ArgNumberVariableValue(5).value(), 0);
+  EXPECT_EQ(v.Args->Numbers, (std::vector<int64_t>{3, 4, 0, 0, 0, 0}));
+  EXPECT_EQ(v.ArgNumberVariableValue(1).value(), 4);
+  EXPECT_EQ(v.ArgStringVariableValue(1).value(), "");
+  EXPECT_EQ(v.Args->Strings.size(), 2u);
+  EXPECT_TRUE(v.ArgUUIDVariableValue(0).value().IsNil());
+  EXPECT_EQ(v.Args->LocalizedStrings.size(), 1u);
 
-  v.SetLocalNumberVariableValue(3, 7);
-  ASSERT_TRUE(v.locals);
-  EXPECT_EQ(v.locals->numbers, (std::vector<int64_t>{0, 0, 0, 7}));
-  EXPECT_EQ(v.LocalNumberVariableValue(3), 7);
+  ASSERT_TRUE(v.SetLocalNumberVariableValue(3, 7));
+  ASSERT_TRUE(v.Locals);
+  EXPECT_EQ(v.Locals->Numbers, (std::vector<int64_t>{0, 0, 0, 7}));
+  EXPECT_EQ(v.LocalNumberVariableValue(3).value(), 7);
 }
 
+// An index that names no variable is an error for reads and writes alike,
+// with or without a record, and nothing grows.
 TEST(VariablesTest, IndicesOutsideTheVariables) {
+  const auto error = [](int64_t index) {
+    return "gamestate: the interpreter variable index (" + std::to_string(index) + ") must be in [0, 1048576)";
+  };
   Variables v;
-  v.SetLocalNumberVariableValue(-1, 5);
-  v.SetLocalNumberVariableValue(kMaxVariableIndex, 5);
-  EXPECT_FALSE(v.locals);
+  for (int64_t index : {int64_t{-1}, MaxVariableIndex}) {
+    EXPECT_EQ(v.SetLocalNumberVariableValue(index, 5).error().String(), error(index));
+    EXPECT_EQ(v.LocalNumberVariableValue(index).error().String(), error(index));
+    EXPECT_EQ(v.ArgNumberVariableValue(index).error().String(), error(index));
+    EXPECT_EQ(v.ArgStringVariableValue(index).error().String(), error(index));
+    EXPECT_EQ(v.ArgUUIDVariableValue(index).error().String(), error(index));
+  }
+  EXPECT_FALSE(v.Locals);
   InterpreterVariables vars;
-  for (int64_t index : {int64_t{-1}, INT64_MIN, kMaxVariableIndex, INT64_MAX}) {
-    vars.SetNumberValue(index, 9);
-    EXPECT_EQ(vars.NumberValue(index), 0) << index;
-    EXPECT_EQ(vars.StringValue(index), "") << index;
-    EXPECT_TRUE(vars.LocalizedStringValue(index).IsNil()) << index;
+  for (int64_t index : {int64_t{-1}, INT64_MIN, MaxVariableIndex, INT64_MAX}) {
+    EXPECT_EQ(vars.SetNumberValue(index, 9).error().String(), error(index));
+    EXPECT_FALSE(vars.NumberValue(index)) << index;
+    EXPECT_FALSE(vars.StringValue(index)) << index;
+    EXPECT_FALSE(vars.LocalizedStringValue(index)) << index;
   }
   EXPECT_EQ(vars, InterpreterVariables());
-  vars.SetNumberValue(kMaxVariableIndex - 1, 9);
-  EXPECT_EQ(vars.numbers.size(), static_cast<size_t>(kMaxVariableIndex));
+  ASSERT_TRUE(vars.SetNumberValue(MaxVariableIndex - 1, 9));
+  EXPECT_EQ(vars.Numbers.size(), static_cast<size_t>(MaxVariableIndex));
 
-  v.return_values = {4, 5};
+  v.ReturnValues = {4, 5};
   EXPECT_EQ(v.ReturnValue(1), 5);
   EXPECT_EQ(v.ReturnValue(2), 0);
   EXPECT_EQ(v.ReturnValue(-1), 0);
@@ -66,23 +76,23 @@ TEST(VariablesTest, IndicesOutsideTheVariables) {
 TEST(VariablesTest, CloneCopies) {
   EXPECT_EQ(Clone(nullptr), nullptr);
   InterpreterVariables vars;
-  vars.numbers = {1};
-  vars.strings = {"a"};
+  vars.Numbers = {1};
+  vars.Strings = {"a"};
   std::unique_ptr<InterpreterVariables> copy = Clone(&vars);
   ASSERT_TRUE(copy);
   EXPECT_EQ(*copy, vars);
-  copy->SetNumberValue(0, 2);
-  EXPECT_EQ(vars.numbers[0], 1);
+  ASSERT_TRUE(copy->SetNumberValue(0, 2));
+  EXPECT_EQ(vars.Numbers[0], 1);
 }
 
 // testdata/written.msgpack comes from python3-msgpack.
 TEST(VariablesSavedFormTest, WritesAndReadsWhatPythonPacks) {
   InterpreterVariables full;
-  full.numbers = {1, -2};
-  (void)full.NumberValue(5);  // the read grows the saved list
-  full.numbers.push_back(INT64_MAX);
-  full.localized_strings = {data::UUID(), Parse("0123ABCD-4567-89ef-0123-456789ABCDEF")};
-  full.strings = {"", "h\xc3\xa9llo"};
+  full.Numbers = {1, -2};
+  ASSERT_TRUE(full.NumberValue(5));  // the read grows the saved list
+  full.Numbers.push_back(INT64_MAX);
+  full.LocalizedStrings = {data::UUID(), Parse("0123ABCD-4567-89ef-0123-456789ABCDEF")};
+  full.Strings = {"", "h\xc3\xa9llo"};
   const InterpreterVariables empty;
   const ReturnVariable returns{-1, "local_variable"};
 
@@ -96,14 +106,14 @@ TEST(VariablesSavedFormTest, WritesAndReadsWhatPythonPacks) {
 
   easymsgpack::Reader reader(bytes);
   ASSERT_EQ(*reader.ReadArrayLen(), 3);
-  InterpreterVariables read_full, read_empty;
-  ReturnVariable read_returns;
-  ASSERT_TRUE(read_full.DecodeMsgpack(reader));
-  ASSERT_TRUE(read_empty.DecodeMsgpack(reader));
-  ASSERT_TRUE(read_returns.DecodeMsgpack(reader));
-  EXPECT_EQ(read_full, full);
-  EXPECT_EQ(read_empty, empty);
-  EXPECT_EQ(read_returns, returns);
+  InterpreterVariables readFull, readEmpty;
+  ReturnVariable readReturns;
+  ASSERT_TRUE(readFull.DecodeMsgpack(reader));
+  ASSERT_TRUE(readEmpty.DecodeMsgpack(reader));
+  ASSERT_TRUE(readReturns.DecodeMsgpack(reader));
+  EXPECT_EQ(readFull, full);
+  EXPECT_EQ(readEmpty, empty);
+  EXPECT_EQ(readReturns, returns);
 }
 
 TEST(VariablesSavedFormTest, NilListsAndOtherOrders) {
@@ -117,51 +127,51 @@ TEST(VariablesSavedFormTest, NilListsAndOtherOrders) {
   writer.WriteString("localizedStrings");
   writer.WriteNil();
   InterpreterVariables vars;
-  vars.numbers = {5};
+  vars.Numbers = {5};
   easymsgpack::Reader reader(writer.bytes());
   ASSERT_TRUE(vars.DecodeMsgpack(reader));
-  EXPECT_TRUE(vars.numbers.empty());
-  EXPECT_EQ(vars.strings, std::vector<std::string>{"x"});
+  EXPECT_TRUE(vars.Numbers.empty());
+  EXPECT_EQ(vars.Strings, std::vector<std::string>{"x"});
 }
 
 TEST(VariablesSavedFormTest, DamagedForms) {
-  auto map_of = [](std::string_view key, auto write_value) {
+  auto mapOf = [](std::string_view key, auto writeValue) {
     easymsgpack::Writer writer;
     writer.WriteMapHeader(1);
     writer.WriteString(key);
-    write_value(writer);
+    writeValue(writer);
     return writer.Take();
   };
-  const std::string bad_uuid = map_of("localizedStrings", [](easymsgpack::Writer& w) {
+  const std::string badUUID = mapOf("localizedStrings", [](easymsgpack::Writer& w) {
     w.WriteArrayHeader(1);
     w.WriteString("not-a-uuid");
   });
-  const std::string unknown = map_of("locals", [](easymsgpack::Writer& w) { w.WriteNil(); });
-  const std::string wrong = map_of("numbers", [](easymsgpack::Writer& w) {
+  const std::string unknown = mapOf("locals", [](easymsgpack::Writer& w) { w.WriteNil(); });
+  const std::string wrong = mapOf("numbers", [](easymsgpack::Writer& w) {
     w.WriteArrayHeader(1);
     w.WriteString("1");
   });
   const std::pair<std::string, std::string> cases[] = {
-      {bad_uuid, "gameState: interpreterVariables invalid UUID not-a-uuid"},
+      {badUUID, "gameState: interpreterVariables invalid UUID not-a-uuid"},
       {unknown, "gamestate: interpreterVariables.DecodeMsgpack failed: invalid key: locals"},
       {wrong, "gamestate: interpreterVariables.DecodeMsgpack failed: msgpack: "},
   };
   for (const auto& [bytes, error] : cases) {
     InterpreterVariables vars;
-    vars.numbers = {1};
+    vars.Numbers = {1};
     easymsgpack::Reader reader(bytes);
     base::Result<> read = vars.DecodeMsgpack(reader);
     ASSERT_FALSE(read) << error;
     EXPECT_EQ(read.error().String().substr(0, error.size()), error);
-    EXPECT_EQ(vars.numbers, std::vector<int64_t>{1});  // unchanged
+    EXPECT_EQ(vars.Numbers, std::vector<int64_t>{1});  // unchanged
   }
-  const std::pair<std::string, std::string> return_cases[] = {
-      {map_of("ID", [](easymsgpack::Writer& w) { w.WriteInt(1); }),
+  const std::pair<std::string, std::string> returnCases[] = {
+      {mapOf("ID", [](easymsgpack::Writer& w) { w.WriteInt(1); }),
        "gamestate: ReturnVariable.DecodeMsgpack failed: invalid key: ID"},
-      {map_of("idType", [](easymsgpack::Writer& w) { w.WriteBool(true); }),
+      {mapOf("idType", [](easymsgpack::Writer& w) { w.WriteBool(true); }),
        "gamestate: ReturnVariable.DecodeMsgpack failed: msgpack: "},
   };
-  for (const auto& [bytes, error] : return_cases) {
+  for (const auto& [bytes, error] : returnCases) {
     ReturnVariable variable;
     easymsgpack::Reader reader(bytes);
     base::Result<> read = variable.DecodeMsgpack(reader);

@@ -6,38 +6,40 @@
 namespace items {
 
 void Items::SetDataItems(std::vector<std::shared_ptr<data::Item>> records) {
-  data_items_ = std::move(records);
-  active_items_.clear();
-  id_to_item_.clear();
+  dataItems_ = std::move(records);
+  activeItems_.clear();
+  idToItem_.clear();
 }
 
 void Items::Add(int64_t id) {
-  if (!Includes(id)) items_.push_back(id);
-  active_items_.clear();
+  if (!Includes(id)) saved_.Items.push_back(id);
+  activeItems_.clear();
 }
 
 void Items::InsertBefore(int64_t target, int64_t insert) {
-  const auto at = std::find(items_.begin(), items_.end(), target);
-  if (at == items_.end()) return;
-  if (!Includes(insert)) items_.insert(at, insert);
-  active_items_.clear();
+  const auto at = std::find(saved_.Items.begin(), saved_.Items.end(), target);
+  if (at == saved_.Items.end()) return;
+  if (!Includes(insert)) saved_.Items.insert(at, insert);
+  activeItems_.clear();
 }
 
 void Items::Remove(int64_t id) {
-  std::erase(items_, id);
-  if (active_item_ == id) active_item_ = 0;
-  active_items_.clear();
+  std::erase(saved_.Items, id);
+  if (saved_.ActiveItem == id) saved_.ActiveItem = 0;
+  activeItems_.clear();
 }
 
-bool Items::Includes(int64_t id) const { return std::find(items_.begin(), items_.end(), id) != items_.end(); }
+bool Items::Includes(int64_t id) const {
+  return std::find(saved_.Items.begin(), saved_.Items.end(), id) != saved_.Items.end();
+}
 
 const std::unordered_map<int64_t, std::shared_ptr<const data::Item>>& Items::IDToItem() {
-  if (id_to_item_.empty()) {
-    for (const auto& record : data_items_) {
-      if (record) id_to_item_.try_emplace(record->ID, record);
+  if (idToItem_.empty()) {
+    for (const auto& record : dataItems_) {
+      if (record) idToItem_.try_emplace(record->ID, record);
     }
   }
-  return id_to_item_;
+  return idToItem_;
 }
 
 std::shared_ptr<const data::Item> Items::Item(int64_t id) {
@@ -47,13 +49,13 @@ std::shared_ptr<const data::Item> Items::Item(int64_t id) {
 }
 
 const std::vector<std::shared_ptr<const data::Item>>& Items::ActiveGroupItems() {
-  if (active_items_.empty()) {
-    for (const int64_t id : items_) {
+  if (activeItems_.empty()) {
+    for (const int64_t id : saved_.Items) {
       std::shared_ptr<const data::Item> record = Item(id);
-      if (record && record->Group == active_group_) active_items_.push_back(std::move(record));
+      if (record && record->Group == saved_.ActiveGroup) activeItems_.push_back(std::move(record));
     }
   }
-  return active_items_;
+  return activeItems_;
 }
 
 int64_t Items::ItemIDAt(int64_t index) {
@@ -65,42 +67,42 @@ int64_t Items::ItemIDAt(int64_t index) {
 int64_t Items::ItemCount(int64_t group, bool owns) {
   int64_t count = 0;
   if (owns) {
-    for (const int64_t id : items_) {
+    for (const int64_t id : saved_.Items) {
       const std::shared_ptr<const data::Item> record = Item(id);
       if (record && record->Group == group) ++count;
     }
     return count;
   }
-  for (const auto& record : data_items_) {
+  for (const auto& record : dataItems_) {
     if (record && record->Group == group) ++count;
   }
   return count;
 }
 
 void Items::Activate(int64_t id) {
-  active_item_ = id;
-  last_items_[active_group_] = id;
+  saved_.ActiveItem = id;
+  lastItems_[saved_.ActiveGroup] = id;
 }
 
 void Items::SetLastItemIfNeeded() {
-  if (active_item_ != 0) return;
-  const auto last = last_items_.find(active_group_);
-  if (last == last_items_.end() || last->second == 0 || !Includes(last->second)) return;
+  if (saved_.ActiveItem != 0) return;
+  const auto last = lastItems_.find(saved_.ActiveGroup);
+  if (last == lastItems_.end() || last->second == 0 || !Includes(last->second)) return;
   const std::shared_ptr<const data::Item> record = Item(last->second);
-  if (record && record->Group == active_group_) Activate(last->second);
+  if (record && record->Group == saved_.ActiveGroup) Activate(last->second);
 }
 
 void Items::SetActiveItemGroup(int64_t group) {
-  if (group == active_group_) return;
-  active_item_ = 0;
-  active_group_ = group;
-  active_items_.clear();
+  if (group == saved_.ActiveGroup) return;
+  saved_.ActiveItem = 0;
+  saved_.ActiveGroup = group;
+  activeItems_.clear();
 }
 
-void Items::SetChoiceMode(bool wait, bool cancelable, bool skip_commands) {
-  choice_wait_ = wait;
-  choice_cancelable_ = cancelable;
-  choice_skip_commands_ = skip_commands;
+void Items::SetChoiceMode(bool wait, bool cancelable, bool skipCommands) {
+  saved_.ChoiceWait = wait;
+  saved_.ChoiceCancelable = cancelable;
+  saved_.ChoiceSkipCommands = skipCommands;
 }
 
 }  // namespace items

@@ -14,7 +14,8 @@
 // in the shortest form), "choiceWait", "choiceCancelable",
 // "choiceSkipCommands" (booleans). The reader takes the keys in any order
 // and skips unknown ones; an id that a saved list repeats keeps only its
-// first place. The last item per group is not saved.
+// first place; a read that fails changes nothing. The last item per group
+// is not saved.
 #pragma once
 
 #include <cstdint>
@@ -59,45 +60,55 @@ class Items {
   int64_t ItemCount(int64_t group, bool owns);
 
   void Activate(int64_t id);
-  void Deactivate() { active_item_ = 0; }
+  void Deactivate() { saved_.ActiveItem = 0; }
   // With nothing selected, selects the active group's last item again if it
   // is still owned and its project record still belongs to the group.
   void SetLastItemIfNeeded();
   // Another group clears the selection; the same group changes nothing.
   void SetActiveItemGroup(int64_t group);
-  void SetChoiceMode(bool wait, bool cancelable, bool skip_commands);
+  void SetChoiceMode(bool wait, bool cancelable, bool skipCommands);
 
-  const std::vector<int64_t>& OwnedIDs() const { return items_; }
-  int64_t ActiveItem() const { return active_item_; }
-  int64_t CombineItem() const { return combine_item_; }
-  void SetCombineItem(int64_t id) { combine_item_ = id; }
-  int64_t EventItem() const { return event_item_; }
-  void SetEventItem(int64_t id) { event_item_ = id; }
-  int64_t ActiveGroup() const { return active_group_; }
-  bool ChoiceWait() const { return choice_wait_; }
-  bool ChoiceCancelable() const { return choice_cancelable_; }
-  bool ChoiceSkipCommands() const { return choice_skip_commands_; }
+  const std::vector<int64_t>& OwnedIDs() const { return saved_.Items; }
+  int64_t ActiveItem() const { return saved_.ActiveItem; }
+  int64_t CombineItem() const { return saved_.CombineItem; }
+  void SetCombineItem(int64_t id) { saved_.CombineItem = id; }
+  int64_t EventItem() const { return saved_.EventItem; }
+  void SetEventItem(int64_t id) { saved_.EventItem = id; }
+  int64_t ActiveGroup() const { return saved_.ActiveGroup; }
+  bool ChoiceWait() const { return saved_.ChoiceWait; }
+  bool ChoiceCancelable() const { return saved_.ChoiceCancelable; }
+  bool ChoiceSkipCommands() const { return saved_.ChoiceSkipCommands; }
 
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
 
  private:
+  // What is saved, in its saved order (the table is in saved_form.cpp).
+  struct Saved {
+    std::vector<int64_t> Items;
+    int64_t ActiveItem = 0;
+    int64_t CombineItem = 0;
+    int64_t EventItem = 0;
+    int64_t ActiveGroup = 0;
+    bool ChoiceWait = false;
+    bool ChoiceCancelable = false;
+    bool ChoiceSkipCommands = false;
+
+    // A saved list written by other means may repeat an id; the first place
+    // counts, so the owned list keeps holding each id once.
+    base::Result<> DropRepeatedIDs();
+    static constexpr auto MsgpackFields();
+  };
+
   const std::unordered_map<int64_t, std::shared_ptr<const data::Item>>& IDToItem();
 
-  std::vector<int64_t> items_;
-  int64_t active_item_ = 0;
-  int64_t combine_item_ = 0;
-  int64_t event_item_ = 0;
-  int64_t active_group_ = 0;
-  bool choice_wait_ = false;
-  bool choice_cancelable_ = false;
-  bool choice_skip_commands_ = false;
+  Saved saved_;
 
-  std::map<int64_t, int64_t> last_items_;  // group -> item last activated there
-  std::vector<std::shared_ptr<data::Item>> data_items_;
+  std::map<int64_t, int64_t> lastItems_;  // group -> item last activated there
+  std::vector<std::shared_ptr<data::Item>> dataItems_;
   // Caches: empty means stale.
-  std::vector<std::shared_ptr<const data::Item>> active_items_;
-  std::unordered_map<int64_t, std::shared_ptr<const data::Item>> id_to_item_;
+  std::vector<std::shared_ptr<const data::Item>> activeItems_;
+  std::unordered_map<int64_t, std::shared_ptr<const data::Item>> idToItem_;
 };
 
 }  // namespace items

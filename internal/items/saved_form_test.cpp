@@ -21,7 +21,7 @@ base::Result<> Load(const std::string& hex, Items& items) {
   return items.DecodeMsgpack(r);
 }
 
-const std::string kKeys[] = {"items",      "activeItem", "combineItem",      "eventItem",
+const std::string KeyNames[] = {"items",      "activeItem", "combineItem",      "eventItem",
                              "activeGroup", "choiceWait", "choiceCancelable", "choiceSkipCommands"};
 
 std::string Key(const std::string& key) {
@@ -30,9 +30,9 @@ std::string Key(const std::string& key) {
 
 TEST(ItemsSavedFormTest, WritesTheExactBytes) {
   Items items;
-  EXPECT_EQ(ToHex(Saved(items)), "88 " + Key(kKeys[0]) + " 90 " + Key(kKeys[1]) + " 00 " + Key(kKeys[2]) + " 00 " +
-                                     Key(kKeys[3]) + " 00 " + Key(kKeys[4]) + " 00 " + Key(kKeys[5]) + " c2 " +
-                                     Key(kKeys[6]) + " c2 " + Key(kKeys[7]) + " c2");
+  EXPECT_EQ(ToHex(Saved(items)), "88 " + Key(KeyNames[0]) + " 90 " + Key(KeyNames[1]) + " 00 " + Key(KeyNames[2]) + " 00 " +
+                                     Key(KeyNames[3]) + " 00 " + Key(KeyNames[4]) + " 00 " + Key(KeyNames[5]) + " c2 " +
+                                     Key(KeyNames[6]) + " c2 " + Key(KeyNames[7]) + " c2");
   for (int64_t id : {3, 200, -1, 70000}) items.Add(id);
   items.Activate(200);
   items.SetCombineItem(3);
@@ -41,9 +41,9 @@ TEST(ItemsSavedFormTest, WritesTheExactBytes) {
   items.Activate(300);
   items.SetChoiceMode(true, false, true);
   // Integers in the shortest form.
-  EXPECT_EQ(ToHex(Saved(items)), "88 " + Key(kKeys[0]) + " 94 03 cc c8 ff ce 00 01 11 70 " + Key(kKeys[1]) +
-                                     " cd 01 2c " + Key(kKeys[2]) + " 03 " + Key(kKeys[3]) + " d0 d8 " + Key(kKeys[4]) +
-                                     " 02 " + Key(kKeys[5]) + " c3 " + Key(kKeys[6]) + " c2 " + Key(kKeys[7]) + " c3");
+  EXPECT_EQ(ToHex(Saved(items)), "88 " + Key(KeyNames[0]) + " 94 03 cc c8 ff ce 00 01 11 70 " + Key(KeyNames[1]) +
+                                     " cd 01 2c " + Key(KeyNames[2]) + " 03 " + Key(KeyNames[3]) + " d0 d8 " + Key(KeyNames[4]) +
+                                     " 02 " + Key(KeyNames[5]) + " c3 " + Key(KeyNames[6]) + " c2 " + Key(KeyNames[7]) + " c3");
 }
 
 TEST(ItemsSavedFormTest, ReadsKnownKeysAndSkipsOthers) {
@@ -81,6 +81,19 @@ TEST(ItemsSavedFormTest, DamagedFormsFail) {
     ASSERT_FALSE(read) << hex;
     EXPECT_TRUE(read.error().Message().starts_with("items: Items.DecodeMsgpack failed: ")) << hex;
   }
+}
+
+// A read that fails part-way (here at the last key) leaves the inventory as
+// it was.
+TEST(ItemsSavedFormTest, AFailedReadChangesNothing) {
+  Items items;
+  items.Add(7);
+  items.Activate(7);
+  const std::string before = Saved(items);
+  const std::string hex = "83 " + Key("items") + " 91 05 " + Key("activeItem") + " 05 " + Key("choiceWait") + " 01";
+  ASSERT_FALSE(Load(hex, items));
+  EXPECT_EQ(ToHex(Saved(items)), ToHex(before));
+  EXPECT_EQ(items.OwnedIDs(), std::vector<int64_t>{7});
 }
 
 }  // namespace

@@ -52,12 +52,12 @@ std::optional<TableCell> FindTable(std::string_view argument) {
     size_t at = start + first;
     if (first == 0 || at >= argument.size()) continue;
     const size_t second = Run(argument, ++at, NotColon);
-    const size_t second_at = at;
+    const size_t secondAt = at;
     at += second;
     if (second == 0 || at >= argument.size()) continue;
     const size_t third = Run(argument, ++at, NotColon);
     if (third == 0) continue;
-    return TableCell{argument.substr(start, first), argument.substr(second_at, second), argument.substr(at, third)};
+    return TableCell{argument.substr(start, first), argument.substr(secondAt, second), argument.substr(at, third)};
   }
   return std::nullopt;
 }

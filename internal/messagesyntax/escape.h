@@ -12,8 +12,8 @@ namespace messagesyntax::detail {
 bool IsLetter(char c);
 
 struct Command {
-  std::string_view name;      // letters, as written
-  std::string_view argument;  // no backslash; ends before the last "]" of its run
+  std::string_view Name;      // letters, as written
+  std::string_view Argument;  // no backslash; ends before the last "]" of its run
 };
 // A backslash, letters, "[", one or more bytes other than a backslash, "]".
 std::optional<Command> FindCommand(std::string_view part);
@@ -22,14 +22,14 @@ std::optional<Command> FindCommand(std::string_view part);
 std::optional<std::string_view> FindItem(std::string_view argument);
 
 struct TableCell {
-  std::string_view table, record, column;
+  std::string_view Table, Record, Column;
 };
 // Three colon-free pieces joined by ":".
 std::optional<TableCell> FindTable(std::string_view argument);
 
 struct Variable {
-  std::string_view letters;
-  std::string_view digits;
+  std::string_view Letters;
+  std::string_view Digits;
 };
 // Letters, "[", decimal digits, "]".
 std::optional<Variable> FindVariable(std::string_view piece);

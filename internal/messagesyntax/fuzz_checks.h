@@ -10,32 +10,26 @@
 #include "internal/data/project.h"
 #include "internal/messagesyntax/messagesyntax.h"
 #include "internal/messagesyntax/utf8.h"
+#include "internal/world/scripted_test_util.h"
 
 namespace messagesyntax::fuzzing {
-
-class Values : public GameStateValues {
- public:
-  data::UUID ArgLocalizedStringVariableValue(int64_t, int64_t) override { return {}; }
-  int64_t ArgNumberVariableValue(int64_t, int64_t index) override { return index ^ 3; }
-  data::UUID ItemValueString(int64_t) override { return {}; }
-  int64_t LocalNumberVariableValue(int64_t, int64_t index) override { return -index; }
-  int64_t VariableValue(int64_t index) override { return index; }
-};
 
 inline std::string CheckParse(std::string_view text) {
   for (std::string_view table : {"t[", "T["}) {
     if (text.find(table) != std::string_view::npos) return "";
   }
-  Values values;
+  world::testutil::ScriptedGame values;
+  values.Variables = {{1, -7}, {2, 1 << 20}};
+  values.Args = {{{1, 0}, 3}};
   const data::Game game;
-  const Parsed parsed = NewParser(values, game, 1).ParseMessageSyntax(text);
-  if (parsed.colors.empty() || !(parsed.colors[0] == ColorPosition{0, {}, true})) return "no default colour first";
-  const int64_t characters = detail::CountCharacters(parsed.text);
-  for (size_t i = 1; i < parsed.colors.size(); ++i) {
-    if (parsed.colors[i].Position < parsed.colors[i - 1].Position) return "colour positions out of order";
-    if (parsed.colors[i].Position > characters) return "colour position beyond the text";
+  const Parsed parsed = NewParser(values, values, game, 1).ParseMessageSyntax(text);
+  if (parsed.Colors.empty() || !(parsed.Colors[0] == ColorPosition{0, {}, true})) return "no default colour first";
+  const int64_t characters = detail::CountCharacters(parsed.Text);
+  for (size_t i = 1; i < parsed.Colors.size(); ++i) {
+    if (parsed.Colors[i].Position < parsed.Colors[i - 1].Position) return "colour positions out of order";
+    if (parsed.Colors[i].Position > characters) return "colour position beyond the text";
   }
-  if (parsed.text.find('\xff') != std::string::npos) return "byte 255 left in the text";
+  if (parsed.Text.find('\xff') != std::string::npos) return "byte 255 left in the text";
   return "";
 }
 

@@ -16,11 +16,11 @@ namespace {
 
 // Colour markers inside an expanded text: a byte no UTF-8 text holds, then
 // 0 and red, green, blue, or 1 for the default colour.
-constexpr char kTag = '\xff';
-constexpr char kColorTag = '\x00';
-constexpr char kDefaultColorTag = '\x01';
+constexpr char Tag = '\xff';
+constexpr char ColorTag = '\x00';
+constexpr char DefaultColorTag = '\x01';
 
-constexpr int kMaxLevel = 5;
+constexpr int MaxLevel = 5;
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -39,10 +39,10 @@ int HexDigit(char c) {
 
 // The marker of "#rgb", "#rrggbb" or "0"; empty for anything else.
 std::string ColorMarker(std::string_view argument) {
-  if (argument == "0") return std::string{kTag, kDefaultColorTag};
+  if (argument == "0") return std::string{Tag, DefaultColorTag};
   if (!argument.starts_with('#') || (argument.size() != 4 && argument.size() != 7)) return {};
   const std::string_view digits = argument.substr(1);
-  std::string marker{kTag, kColorTag};
+  std::string marker{Tag, ColorTag};
   for (size_t i = 0; i < 3; ++i) {
     const char high = digits[digits.size() == 3 ? i : 2 * i];
     const char low = digits[digits.size() == 3 ? i : 2 * i + 1];
@@ -62,8 +62,8 @@ std::string Parser::Localized(const data::UUID& id) const {
 std::string Parser::Expand(std::string_view text, int level) const {
   const std::string clean = detail::IsValid(text) ? std::string() : detail::ToValid(text);
   const std::string_view in = clean.empty() ? text : std::string_view(clean);
-  enum class State { kText, kAfterBackslash, kName, kArgument };
-  State state = State::kText;
+  enum class State { Text, AfterBackslash, Name, Argument };
+  State state = State::Text;
   std::string out;
   out.reserve(in.size());
   size_t start = 0;
@@ -71,64 +71,72 @@ std::string Parser::Expand(std::string_view text, int level) const {
   for (size_t i = 0; i < in.size(); ++i) {
     const char c = in[i];
     switch (state) {
-      case State::kText:
+      case State::Text:
         if (c == '\\') {
           start = i;
-          state = State::kAfterBackslash;
+          state = State::AfterBackslash;
         } else {
           out += c;
         }
         break;
-      case State::kAfterBackslash:
+      case State::AfterBackslash:
         if (detail::IsLetter(c)) {
-          state = State::kName;
+          state = State::Name;
         } else {
           out.append(in.substr(start, i - start + 1));
-          state = State::kText;
+          state = State::Text;
         }
         break;
-      case State::kName:
+      case State::Name:
         if (c == '[') {
-          state = State::kArgument;
+          state = State::Argument;
           depth = 0;
         } else if (!detail::IsLetter(c)) {
           // No escape: the backslash and letters stay, and this byte is
           // read again as text.
           out.append(in.substr(start, i - start));
-          state = State::kText;
+          state = State::Text;
           --i;
         }
         break;
-      case State::kArgument:
+      case State::Argument:
         if (c == '[') {
           ++depth;
         } else if (c == ']' && depth > 0) {
           --depth;
         } else if (c == ']') {
           out += ReplacePart(in.substr(start, i - start + 1), level);
-          state = State::kText;
+          state = State::Text;
         }
         break;
     }
   }
-  if (state != State::kText) out.append(in.substr(start));
+  if (state != State::Text) out.append(in.substr(start));
   return out;
+}
+
+std::optional<int64_t> Parser::VariableValue(std::string_view name, int64_t index) const {
+  base::Result<int64_t> value;
+  if (name == "v") {
+    value = values_->VariableValue(index);
+  } else if (name == "av") {
+    value = interpreters_->ArgNumberVariableValue(interpreterID_, index);
+  } else if (name == "lv") {
+    value = interpreters_->LocalNumberVariableValue(interpreterID_, index);
+  } else {
+    return std::nullopt;
+  }
+  if (!value) return std::nullopt;
+  return *value;
 }
 
 bool Parser::ResolveID(std::string_view piece, int64_t& id) const {
   if (std::optional<detail::Variable> variable = detail::FindVariable(piece)) {
-    const std::optional<int64_t> index = detail::ParseInt64(variable->digits);
+    const std::optional<int64_t> index = detail::ParseInt64(variable->Digits);
     if (!index) return false;
-    const std::string letters = Lower(variable->letters);
-    if (letters == "v") {
-      id = values_->VariableValue(*index);
-    } else if (letters == "av") {
-      id = values_->ArgNumberVariableValue(interpreter_id_, *index);
-    } else if (letters == "lv") {
-      id = values_->LocalNumberVariableValue(interpreter_id_, *index);
-    } else {
-      return false;
-    }
+    const std::optional<int64_t> value = VariableValue(Lower(variable->Letters), *index);
+    if (!value) return false;
+    id = *value;
     return true;
   }
   const std::optional<int64_t> number = detail::ParseInt64(piece);
@@ -141,11 +149,11 @@ std::string Parser::ReplacePart(std::string_view part, int level) const {
   std::string error = "(error:";
   error.append(part);
   error += ')';
-  if (level >= kMaxLevel) return error;
+  if (level >= MaxLevel) return error;
   const std::optional<detail::Command> command = detail::FindCommand(part);
   if (!command) return error;
-  const std::string name = Lower(command->name);
-  const std::string_view argument = command->argument;
+  const std::string name = Lower(command->Name);
+  const std::string_view argument = command->Argument;
 
   if (name == "v" || name == "av" || name == "lv" || name == "as") {
     const std::optional<int64_t> index = detail::ParseInt64(argument);
@@ -153,18 +161,14 @@ std::string Parser::ReplacePart(std::string_view part, int level) const {
     // Variables have no negative numbers: they read as 0 (or no text).
     if (name == "as") {
       if (*index < 0) return {};
-      return Expand(Localized(values_->ArgLocalizedStringVariableValue(interpreter_id_, *index)), level + 1);
+      base::Result<data::UUID> text = interpreters_->ArgLocalizedStringVariableValue(interpreterID_, *index);
+      if (!text) return error;
+      return Expand(Localized(*text), level + 1);
     }
     if (*index < 0) return "0";
-    int64_t value = 0;
-    if (name == "v") {
-      value = values_->VariableValue(*index);
-    } else if (name == "av") {
-      value = values_->ArgNumberVariableValue(interpreter_id_, *index);
-    } else {
-      value = values_->LocalNumberVariableValue(interpreter_id_, *index);
-    }
-    return std::to_string(value);
+    const std::optional<int64_t> value = VariableValue(name, *index);
+    if (!value) return error;
+    return std::to_string(*value);
   }
   if (name == "i") {
     const std::optional<std::string_view> piece = detail::FindItem(argument);
@@ -175,8 +179,8 @@ std::string Parser::ReplacePart(std::string_view part, int level) const {
   if (name == "t") {
     const std::optional<detail::TableCell> cell = detail::FindTable(argument);
     int64_t record = 0;
-    if (!cell || !ResolveID(cell->record, record)) return error;
-    return Expand(TableValueString(cell->table, record, cell->column), level + 1);
+    if (!cell || !ResolveID(cell->Record, record)) return error;
+    return Expand(TableValueString(cell->Table, record, cell->Column), level + 1);
   }
   if (name == "c") {
     std::string marker = ColorMarker(argument);
@@ -217,28 +221,28 @@ std::string Parser::TableValueString(std::string_view table, int64_t record, std
 Parsed Parser::ParseMessageSyntax(std::string_view text) const {
   const std::string expanded = Expand(text, 0);
   Parsed parsed;
-  parsed.colors.push_back(ColorPosition{0, {}, true});
-  parsed.text.reserve(expanded.size());
+  parsed.Colors.push_back(ColorPosition{0, {}, true});
+  parsed.Text.reserve(expanded.size());
   int64_t characters = 0;
-  size_t counted = 0;  // bytes of parsed.text whose characters are in `characters`
+  size_t counted = 0;  // bytes of parsed.Text whose characters are in `characters`
   const auto position = [&] {
-    characters += detail::CountCharacters(std::string_view(parsed.text).substr(counted));
-    counted = parsed.text.size();
+    characters += detail::CountCharacters(std::string_view(parsed.Text).substr(counted));
+    counted = parsed.Text.size();
     return characters;
   };
   for (size_t i = 0; i < expanded.size();) {
-    if (expanded[i] != kTag) {
-      parsed.text += expanded[i++];
+    if (expanded[i] != Tag) {
+      parsed.Text += expanded[i++];
       continue;
     }
     // Markers are always whole: the expansion made every text valid UTF-8,
     // which holds no byte 255.
-    if (i + 4 < expanded.size() && expanded[i + 1] == kColorTag) {
+    if (i + 4 < expanded.size() && expanded[i + 1] == ColorTag) {
       const auto byte = [&](size_t k) { return static_cast<uint8_t>(expanded[i + k]); };
-      parsed.colors.push_back(ColorPosition{position(), Color{byte(2), byte(3), byte(4), 255}, false});
+      parsed.Colors.push_back(ColorPosition{position(), Color{byte(2), byte(3), byte(4), 255}, false});
       i += 5;
-    } else if (i + 1 < expanded.size() && expanded[i + 1] == kDefaultColorTag) {
-      parsed.colors.push_back(ColorPosition{position(), {}, true});
+    } else if (i + 1 < expanded.size() && expanded[i + 1] == DefaultColorTag) {
+      parsed.Colors.push_back(ColorPosition{position(), {}, true});
       i += 2;
     } else {
       i += 2;

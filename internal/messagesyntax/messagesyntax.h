@@ -9,18 +9,22 @@
 // texts brought in by \as and \t are expanded one level deeper, and from
 // level 5 on every escape is an error, so texts that refer to each other
 // end. A backslash before anything but a letter ("\.", "\|", "\^") and an
-// unfinished escape pass through untouched.
+// unfinished escape pass through untouched. The values come from the game's
+// roles (internal/world), or from a text picture's snapshot of them; a value
+// that the roles refuse (an id out of range) shows its escape as an error.
 //
-//   messagesyntax::Parser parser = messagesyntax::NewParser(values, game, interpreter_id);
+//   messagesyntax::Parser parser = messagesyntax::NewParser(values, interpreters, game, interpreterID);
 //   messagesyntax::Parsed parsed = parser.ParseMessageSyntax("Gold: \\v[12]");
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "internal/data/uuid.h"
+#include "internal/world/world.h"
 
 namespace data {
 struct Game;
@@ -28,23 +32,11 @@ struct Game;
 
 namespace messagesyntax {
 
-// Where the values of escapes come from: the game state, or a text
-// picture's snapshot of it.
-class GameStateValues {
- public:
-  virtual ~GameStateValues() = default;
-  virtual data::UUID ArgLocalizedStringVariableValue(int64_t interpreter_id, int64_t index) = 0;
-  virtual int64_t ArgNumberVariableValue(int64_t interpreter_id, int64_t index) = 0;
-  virtual data::UUID ItemValueString(int64_t item_id) = 0;
-  virtual int64_t LocalNumberVariableValue(int64_t interpreter_id, int64_t index) = 0;
-  virtual int64_t VariableValue(int64_t index) = 0;
-};
-
 struct Color {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  uint8_t a = 0;
+  uint8_t R = 0;
+  uint8_t G = 0;
+  uint8_t B = 0;
+  uint8_t A = 0;
   friend bool operator==(const Color&, const Color&) = default;
 };
 
@@ -58,15 +50,23 @@ struct ColorPosition {
 };
 
 struct Parsed {
-  std::string text;
+  std::string Text;
   // Starts with the default colour at position 0.
-  std::vector<ColorPosition> colors;
+  std::vector<ColorPosition> Colors;
+};
+
+// The message-text values of the running game, as a window or a text picture
+// hands them on: the game's values and its interpreters' variables.
+struct GameStateValues {
+  world::Values& Values;
+  world::InterpreterVariables& Interpreters;
 };
 
 class Parser {
  public:
-  Parser(GameStateValues& values, const data::Game& game, int64_t interpreter_id)
-      : values_(&values), game_(&game), interpreter_id_(interpreter_id) {}
+  Parser(world::Values& values, world::InterpreterVariables& interpreters, const data::Game& game,
+         int64_t interpreterID)
+      : values_(&values), interpreters_(&interpreters), game_(&game), interpreterID_(interpreterID) {}
 
   // Texts are taken in the current interface language. Data-table cells of
   // the wrong kind, unknown tables and records stop the program.
@@ -82,14 +82,23 @@ class Parser {
   std::string TableValueString(std::string_view table, int64_t record, std::string_view column) const;
   // An item id or table record: v[n], av[n], lv[n] or a decimal integer.
   bool ResolveID(std::string_view piece, int64_t& id) const;
+  // Variable `index` by the escape's name "v", "av" or "lv"; none for
+  // another name or a value the roles refuse.
+  std::optional<int64_t> VariableValue(std::string_view name, int64_t index) const;
 
-  GameStateValues* values_;
+  world::Values* values_;
+  world::InterpreterVariables* interpreters_;
   const data::Game* game_;
-  int64_t interpreter_id_;
+  int64_t interpreterID_;
 };
 
-inline Parser NewParser(GameStateValues& values, const data::Game& game, int64_t interpreter_id) {
-  return Parser(values, game, interpreter_id);
+inline Parser NewParser(world::Values& values, world::InterpreterVariables& interpreters, const data::Game& game,
+                        int64_t interpreterID) {
+  return Parser(values, interpreters, game, interpreterID);
+}
+
+inline Parser NewParser(const GameStateValues& values, const data::Game& game, int64_t interpreter_id) {
+  return Parser(values.Values, values.Interpreters, game, interpreter_id);
 }
 
 }  // namespace messagesyntax

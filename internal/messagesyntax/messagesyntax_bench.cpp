@@ -6,17 +6,9 @@
 
 #include "internal/data/project.h"
 #include "internal/messagesyntax/messagesyntax.h"
+#include "internal/world/scripted_test_util.h"
 
 namespace {
-
-class Values : public messagesyntax::GameStateValues {
- public:
-  data::UUID ArgLocalizedStringVariableValue(int64_t, int64_t) override { return {}; }
-  int64_t ArgNumberVariableValue(int64_t, int64_t index) override { return index; }
-  data::UUID ItemValueString(int64_t) override { return {}; }
-  int64_t LocalNumberVariableValue(int64_t, int64_t index) override { return index; }
-  int64_t VariableValue(int64_t index) override { return index * 1000; }
-};
 
 std::string Message() {
   std::string text;
@@ -29,11 +21,12 @@ std::string Message() {
 }
 
 void BM_Parse(benchmark::State& state) {
-  Values values;
+  world::testutil::ScriptedGame values;
+  for (int64_t id = 0; id < 50; ++id) values.Variables[id] = id * 1000;
   const data::Game game;
   const std::string text = Message();
   for (auto _ : state) {
-    messagesyntax::Parsed parsed = messagesyntax::NewParser(values, game, 1).ParseMessageSyntax(text);
+    messagesyntax::Parsed parsed = messagesyntax::NewParser(values, values, game, 1).ParseMessageSyntax(text);
     benchmark::DoNotOptimize(parsed);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

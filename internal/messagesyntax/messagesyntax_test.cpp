@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "base/fatal.h"
 #include "internal/data/project.h"
 #include "internal/data/table.h"
@@ -11,6 +9,7 @@
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 #include "internal/lang/lang.h"
+#include "internal/world/scripted_test_util.h"
 
 namespace messagesyntax {
 namespace {
@@ -21,40 +20,15 @@ data::UUID Id(int n) {
   return data::UUID(bytes);
 }
 
-class FakeValues : public GameStateValues {
- public:
-  std::map<int64_t, int64_t> variables, args, locals;
-  std::map<int64_t, data::UUID> arg_texts, items;
-  std::vector<int64_t> interpreters;  // the interpreter ids asked about
-
-  data::UUID ArgLocalizedStringVariableValue(int64_t interpreter, int64_t index) override {
-    interpreters.push_back(interpreter);
-    return arg_texts[index];
-  }
-  int64_t ArgNumberVariableValue(int64_t interpreter, int64_t index) override {
-    interpreters.push_back(interpreter);
-    return args[index];
-  }
-  data::UUID ItemValueString(int64_t item) override { return items[item]; }
-  int64_t LocalNumberVariableValue(int64_t interpreter, int64_t index) override {
-    interpreters.push_back(interpreter);
-    return locals[index];
-  }
-  int64_t VariableValue(int64_t index) override {
-    EXPECT_GE(index, 0);
-    return variables[index];
-  }
-};
-
 class MessageSyntaxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     lang::Set(languagetag::Language::MustParse("en"));
-    values.variables = {{12, -40}, {1, 7}, {4, 2}, {5, 3}};
-    values.args = {{2, 11}};
-    values.locals = {{1, 2}};
-    values.items = {{3, Id(3)}};
-    values.arg_texts = {{0, Id(10)}, {1, Id(11)}};
+    values.Variables = {{12, -40}, {1, 7}, {4, 2}, {5, 3}};
+    values.Args = {{{77, 2}, 11}};
+    values.Locals = {{{77, 1}, 2}};
+    values.ItemNames = {{3, Id(3)}};
+    values.ArgTexts = {{{77, 0}, Id(10)}, {{77, 1}, Id(11)}};
     SetTexts({{Id(3), "Sword"},
               {Id(10), "x\\v[12]"},
               {Id(11), "\\as[1]"},  // refers to itself
@@ -87,13 +61,13 @@ class MessageSyntaxTest : public ::testing::Test {
     ASSERT_TRUE(game.Texts->DecodeMsgpack(reader));
   }
 
-  Parsed Parse(std::string_view text) { return NewParser(values, game, 77).ParseMessageSyntax(text); }
+  Parsed Parse(std::string_view text) { return NewParser(values, values, game, 77).ParseMessageSyntax(text); }
 
-  FakeValues values;
+  world::testutil::ScriptedGame values;
   data::Game game;
 };
 
-const ColorPosition kDefault{0, {}, true};
+const ColorPosition DefaultAtStart{0, {}, true};
 
 TEST_F(MessageSyntaxTest, Escapes) {
   const std::pair<std::string, std::string> cases[] = {
@@ -121,65 +95,75 @@ TEST_F(MessageSyntaxTest, Escapes) {
       {"no escape \\abc def", "no escape \\abc def"},
       {"\\ab\\v[12]", "\\ab-40"},
   };
-  values.items[2] = Id(30);
+  values.ItemNames[2] = Id(30);
   for (const auto& [text, want] : cases) {
     const Parsed parsed = Parse(text);
-    EXPECT_EQ(parsed.text, want) << text;
-    EXPECT_EQ(parsed.colors, std::vector<ColorPosition>{kDefault}) << text;
+    EXPECT_EQ(parsed.Text, want) << text;
+    EXPECT_EQ(parsed.Colors, std::vector<ColorPosition>{DefaultAtStart}) << text;
   }
-  for (int64_t id : values.interpreters) EXPECT_EQ(id, 77);
+  EXPECT_FALSE(values.InterpretersAskedFor.empty());
+  for (int64_t id : values.InterpretersAskedFor) EXPECT_EQ(id, 77);
 }
 
 TEST_F(MessageSyntaxTest, MalformedEscapesShowAsErrors) {
   for (const char* text : {"\\c[#ggg]", "\\c[red]", "\\c[1]", "\\c[#12345]", "\\c[]", "\\q[1]", "\\v[x]",
                            "\\v[1.5]", "\\v[99999999999999999999]", "\\v[]", "\\i[3]", "\\i[q[1]:name]",
                            "\\t[enemies:1]", "\\t[a:b[1]:c]", "\\as[z]", "\\v[\\v[3]]", "\\v[-]"}) {
-    EXPECT_EQ(Parse(text).text, std::string("(error:") + text + ")") << text;
+    EXPECT_EQ(Parse(text).Text, std::string("(error:") + text + ")") << text;
   }
   // Around other text, each escape alone.
-  EXPECT_EQ(Parse("a\\z[1]b\\v[12]").text, "a(error:\\z[1])b-40");
+  EXPECT_EQ(Parse("a\\z[1]b\\v[12]").Text, "a(error:\\z[1])b-40");
+}
+
+TEST_F(MessageSyntaxTest, ValuesTheGameRefusesShowAsErrors) {
+  // Ids beyond the game's tables: the roles answer with an error.
+  for (const char* text : {"\\v[1048576]", "\\av[1048576]", "\\lv[1048576]", "\\as[1048576]",
+                           "\\i[v[1048576]:name]", "\\t[enemies:lv[1048576]:title]"}) {
+    EXPECT_EQ(Parse(text).Text, std::string("(error:") + text + ")") << text;
+  }
+  EXPECT_EQ(Parse("\\v[1048575]").Text, "0");
 }
 
 TEST_F(MessageSyntaxTest, NegativeVariableNumbersReadZero) {
-  EXPECT_EQ(Parse("\\v[-1] \\av[-3] \\lv[-9] [\\as[-1]]").text, "0 0 0 []");
+  EXPECT_EQ(Parse("\\v[-1] \\av[-3] \\lv[-9] [\\as[-1]]").Text, "0 0 0 []");
 }
 
 TEST_F(MessageSyntaxTest, SelfReferenceEndsAtLevelFive) {
-  EXPECT_EQ(Parse("\\as[1]").text, "(error:\\as[1])");
-  EXPECT_EQ(Parse("<\\t[enemies:1:self]>").text, "<(error:\\t[enemies:1:self])>");
+  EXPECT_EQ(Parse("\\as[1]").Text, "(error:\\as[1])");
+  EXPECT_EQ(Parse("<\\t[enemies:1:self]>").Text, "<(error:\\t[enemies:1:self])>");
 }
 
 TEST_F(MessageSyntaxTest, Colors) {
   Parsed parsed = Parse("Hello\\c[#f00] world\\c[0]!");
-  EXPECT_EQ(parsed.text, "Hello world!");
-  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {5, {255, 0, 0, 255}, false}, {11, {}, true}}));
+  EXPECT_EQ(parsed.Text, "Hello world!");
+  EXPECT_EQ(parsed.Colors, (std::vector<ColorPosition>{DefaultAtStart, {5, {255, 0, 0, 255}, false}, {11, {}, true}}));
 
-  EXPECT_EQ(Parse("\\c[#FF8000]").colors[1].Color, (Color{255, 128, 0, 255}));
-  EXPECT_EQ(Parse("\\C[#0f8]").colors[1].Color, (Color{0, 255, 136, 255}));
+  EXPECT_EQ(Parse("\\c[#FF8000]").Colors[1].Color, (Color{255, 128, 0, 255}));
+  EXPECT_EQ(Parse("\\C[#0f8]").Colors[1].Color, (Color{0, 255, 136, 255}));
 
   // Positions count characters, not bytes; colours from nested texts count too.
   SetTexts({{Id(10), "\xe6\x97\xa5\\c[#000001]"}});
   parsed = Parse("h\xc3\xa9llo\\c[0]\\as[0]!");
-  EXPECT_EQ(parsed.text, "h\xc3\xa9llo\xe6\x97\xa5!");
-  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {5, {}, true}, {6, {0, 0, 1, 255}, false}}));
+  EXPECT_EQ(parsed.Text, "h\xc3\xa9llo\xe6\x97\xa5!");
+  EXPECT_EQ(parsed.Colors, (std::vector<ColorPosition>{DefaultAtStart, {5, {}, true}, {6, {0, 0, 1, 255}, false}}));
 }
 
 TEST_F(MessageSyntaxTest, InvalidUtf8AndStrayMarkerBytes) {
   // A byte 255 of the text never reads as a colour: it becomes U+FFFD.
   Parsed parsed = Parse(std::string("\xff\x00\x10\x20\x30" "a\\c[0]", 11));
-  EXPECT_EQ(parsed.text, std::string("\xef\xbf\xbd\x00\x10\x20\x30" "a", 8));
-  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {6, {}, true}}));
+  EXPECT_EQ(parsed.Text, std::string("\xef\xbf\xbd\x00\x10\x20\x30" "a", 8));
+  EXPECT_EQ(parsed.Colors, (std::vector<ColorPosition>{DefaultAtStart, {6, {}, true}}));
   // Bytes outside valid sequences become U+FFFD, one character each.
   parsed = Parse("\xc3(\xe6\x97\\c[0]\xed\xa0\x80\\c[0]");
-  EXPECT_EQ(parsed.text, "\xef\xbf\xbd(\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
-  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {4, {}, true}, {7, {}, true}}));
+  EXPECT_EQ(parsed.Text, "\xef\xbf\xbd(\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(parsed.Colors, (std::vector<ColorPosition>{DefaultAtStart, {4, {}, true}, {7, {}, true}}));
   // A marker between the bytes of one character does not join them.
   parsed = Parse("\xe6\\c[0]\x97\xa5");
-  EXPECT_EQ(parsed.text, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
-  EXPECT_EQ(parsed.colors, (std::vector<ColorPosition>{kDefault, {1, {}, true}}));
+  EXPECT_EQ(parsed.Text, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(parsed.Colors, (std::vector<ColorPosition>{DefaultAtStart, {1, {}, true}}));
   // Also in texts that escapes bring in.
   SetTexts({{Id(3), "\xff\x01"}});
-  EXPECT_EQ(Parse("\\i[3:name]").text, "\xef\xbf\xbd\x01");
+  EXPECT_EQ(Parse("\\i[3:name]").Text, "\xef\xbf\xbd\x01");
 }
 
 TEST_F(MessageSyntaxTest, BadTableCellsStop) {

@@ -94,8 +94,8 @@ void State::PlanTarget(GameState& game, const character::Character& c, character
   MapForPath map(game, c.Through(), s_.Args->IgnoreCharacters, roomSize);
   path::MemoizedMap once(map, roomSize.first, roomSize.second);
   const path::Result found = path::Calc(once, from.X, from.Y, target.X, target.Y, true, diagonal_);
-  if (found.route && !found.route->empty()) {
-    s_.Path = {found.route->front()};
+  if (found.Route && !found.Route->empty()) {
+    s_.Path = {found.Route->front()};
     s_.DistanceCount = 1;
   } else {
     s_.Path.clear();

@@ -16,9 +16,9 @@ class GridMap : public Map {
  public:
   explicit GridMap(std::vector<std::string> rows) : rows_(std::move(rows)) {}
 
-  int64_t width() const { return rows_.empty() ? 0 : static_cast<int64_t>(rows_[0].size()); }
-  int64_t height() const { return static_cast<int64_t>(rows_.size()); }
-  bool Inside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width() && y < height(); }
+  int64_t Width() const { return rows_.empty() ? 0 : static_cast<int64_t>(rows_[0].size()); }
+  int64_t Height() const { return static_cast<int64_t>(rows_.size()); }
+  bool Inside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
   char At(int64_t x, int64_t y) const { return Inside(x, y) ? rows_[y][x] : '#'; }
   void Set(int64_t x, int64_t y, char c) { rows_[y][x] = c; }
 

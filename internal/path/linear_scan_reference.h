@@ -14,7 +14,7 @@
 
 namespace path::reference {
 
-inline Result LinearScanCalc(Map& map, int64_t sx, int64_t sy, int64_t gx, int64_t gy, bool must_reach_goal,
+inline Result LinearScanCalc(Map& map, int64_t sx, int64_t sy, int64_t gx, int64_t gy, bool mustReachGoal,
                              bool allow_diagonal_move) {
   using P = std::pair<int64_t, int64_t>;  // x, y
   const P start{sx, sy};
@@ -24,14 +24,14 @@ inline Result LinearScanCalc(Map& map, int64_t sx, int64_t sy, int64_t gx, int64
   std::map<P, P> parent;
   while (!open.empty()) {
     size_t best = 0;
-    int64_t best_f = 0;
+    int64_t bestF = 0;
     for (size_t i = 0; i < open.size(); ++i) {
       const P p = open[i];
       const int64_t f = cost[p] + 7071 * (std::llabs(p.first - gx) + std::llabs(p.second - gy));
-      if (i == 0 || f < best_f || (f == best_f && (p.second < open[best].second ||
+      if (i == 0 || f < bestF || (f == bestF && (p.second < open[best].second ||
                                                   (p.second == open[best].second && p.first < open[best].first)))) {
         best = i;
-        best_f = f;
+        bestF = f;
       }
     }
     const P p = open[best];
@@ -62,15 +62,15 @@ inline Result LinearScanCalc(Map& map, int64_t sx, int64_t sy, int64_t gx, int64
     if (it == parent.end()) return {};
     const int64_t dx = at.first - it->second.first;
     const int64_t dy = at.second - it->second.second;
-    static const std::map<P, RouteCommand> kMoves = {
+    static const std::map<P, RouteCommand> Moves = {
         {{0, -1}, RouteCommandMoveUp},  {{1, -1}, RouteCommandMoveUpRight}, {{1, 0}, RouteCommandMoveRight},
         {{1, 1}, RouteCommandMoveDownRight}, {{0, 1}, RouteCommandMoveDown}, {{-1, 1}, RouteCommandMoveDownLeft},
         {{-1, 0}, RouteCommandMoveLeft}, {{-1, -1}, RouteCommandMoveUpLeft}};
-    route.insert(route.begin(), kMoves.at({dx, dy}));
+    route.insert(route.begin(), Moves.at({dx, dy}));
     at = it->second;
   }
   if (map.PassableAt(gx, gy)) return {route, gx, gy};
-  if (must_reach_goal) return {};
+  if (mustReachGoal) return {};
   if (route.empty()) return {route, gx, gy};
   switch (route.back()) {
     case RouteCommandMoveUp: route.back() = RouteCommandTurnUp; return {route, gx, gy + 1};

@@ -40,9 +40,9 @@ TEST(MemoizedMapTest, GivesTheSameRoutesAskingOncePerTileOfTheRoom) {
       MemoizedMap once(counted, 6, 4);
       const Result want = Calc(plain, 0, 0, gx, gy, false, diagonal);
       const Result got = Calc(once, 0, 0, gx, gy, false, diagonal);
-      EXPECT_EQ(got.route, want.route) << gx << ", " << gy << " diagonal " << diagonal;
-      EXPECT_EQ(got.x, want.x);
-      EXPECT_EQ(got.y, want.y);
+      EXPECT_EQ(got.Route, want.Route) << gx << ", " << gy << " diagonal " << diagonal;
+      EXPECT_EQ(got.X, want.X);
+      EXPECT_EQ(got.Y, want.Y);
       for (const auto& [tile, count] : counted.passable) {
         const bool inRoom = tile.first >= 0 && tile.second >= 0 && tile.first < 6 && tile.second < 4;
         if (inRoom) {

@@ -8,8 +8,8 @@ namespace path {
 namespace {
 
 struct Pos {
-  int64_t x = 0;
-  int64_t y = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
   friend bool operator==(const Pos&, const Pos&) = default;
 };
 
@@ -25,23 +25,23 @@ uint64_t Distance(int64_t a, int64_t b) {
 // cannot overflow; wherever 32-bit arithmetic would not overflow the values
 // are the same.
 int64_t Estimate(Pos p, Pos goal) {
-  constexpr uint64_t kCap = uint64_t{1} << 40;
-  const uint64_t dx = std::min(Distance(p.x, goal.x), kCap);
-  const uint64_t dy = std::min(Distance(p.y, goal.y), kCap);
+  constexpr uint64_t Cap = uint64_t{1} << 40;
+  const uint64_t dx = std::min(Distance(p.X, goal.X), Cap);
+  const uint64_t dy = std::min(Distance(p.Y, goal.Y), Cap);
   return static_cast<int64_t>(7071 * (dx + dy));
 }
 
-constexpr int64_t kStraightCost = 10000;
-constexpr int64_t kDiagonalCost = 14142;
+constexpr int64_t StraightCost = 10000;
+constexpr int64_t DiagonalCost = 14142;
 
-constexpr int8_t kNoParent = -1;
+constexpr int8_t NoParent = -1;
 
 struct Node {
-  Pos pos;
-  int64_t cost = 0;
-  uint32_t generation = 0;  // the node is in use when it equals the table's
-  int8_t parent = kNoParent;  // index into kNeighbours of the step that led here
-  bool open = false;
+  Pos At;
+  int64_t Cost = 0;
+  uint32_t Generation = 0;  // the node is in use when it equals the table's
+  int8_t Parent = NoParent;  // index into Neighbours of the step that led here
+  bool Open = false;
 };
 
 // Nodes by position: open addressing with linear probing, doubled at half
@@ -55,7 +55,7 @@ class NodeTable {
   void Clear() {
     size_ = 0;
     if (++generation_ == 0) {  // wrapped: forget every stamp
-      for (Node& node : slots_) node.generation = 0;
+      for (Node& node : slots_) node.Generation = 0;
       generation_ = 1;
     }
   }
@@ -63,29 +63,29 @@ class NodeTable {
   std::pair<Node*, bool> Find(Pos pos) {
     if (2 * (size_ + 1) > slots_.size()) Grow();
     Node* node = Probe(slots_, generation_, pos);
-    if (node->generation == generation_) return {node, true};
-    *node = Node{pos, 0, generation_, kNoParent, false};
+    if (node->Generation == generation_) return {node, true};
+    *node = Node{pos, 0, generation_, NoParent, false};
     ++size_;
     return {node, false};
   }
   Node* Get(Pos pos) {
     Node* node = Probe(slots_, generation_, pos);
-    return node->generation == generation_ ? node : nullptr;
+    return node->Generation == generation_ ? node : nullptr;
   }
 
  private:
   static Node* Probe(std::vector<Node>& slots, uint32_t generation, Pos pos) {
     const size_t mask = slots.size() - 1;
     const uint64_t h =
-        static_cast<uint64_t>(pos.x) * 0x9e3779b97f4a7c15u ^ static_cast<uint64_t>(pos.y) * 0xc2b2ae3d27d4eb4fu;
+        static_cast<uint64_t>(pos.X) * 0x9e3779b97f4a7c15u ^ static_cast<uint64_t>(pos.Y) * 0xc2b2ae3d27d4eb4fu;
     size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;
-    while (slots[i].generation == generation && !(slots[i].pos == pos)) i = (i + 1) & mask;
+    while (slots[i].Generation == generation && !(slots[i].At == pos)) i = (i + 1) & mask;
     return &slots[i];
   }
   void Grow() {
     std::vector<Node> bigger(slots_.size() * 2);
     for (const Node& node : slots_) {
-      if (node.generation == generation_) *Probe(bigger, generation_, node.pos) = node;
+      if (node.Generation == generation_) *Probe(bigger, generation_, node.At) = node;
     }
     slots_ = std::move(bigger);
   }
@@ -99,30 +99,30 @@ class NodeTable {
 // in which the search takes tiles. A tile whose cost fell since it was pushed
 // has a newer entry; the old one is passed over when it comes up.
 struct Entry {
-  int64_t f;
-  Pos pos;
-  int64_t cost;
+  int64_t F;
+  Pos At;
+  int64_t Cost;
 };
 bool After(const Entry& a, const Entry& b) {
-  if (a.f != b.f) return a.f > b.f;
-  if (a.pos.y != b.pos.y) return a.pos.y > b.pos.y;
-  return a.pos.x > b.pos.x;
+  if (a.F != b.F) return a.F > b.F;
+  if (a.At.Y != b.At.Y) return a.At.Y > b.At.Y;
+  return a.At.X > b.At.X;
 }
 
 // The thread's table and open heap, kept between searches for their memory
 // only; a search that starts while another runs on the thread (from inside a
 // map query) gets its own.
 struct Scratch {
-  NodeTable nodes;
-  std::vector<Entry> open;
-  bool busy = false;
+  NodeTable Nodes;
+  std::vector<Entry> Open;
+  bool Busy = false;
 };
 
 struct Offset {
-  int64_t dx;
-  int64_t dy;
+  int64_t Dx;
+  int64_t Dy;
 };
-constexpr std::array<Offset, 8> kNeighbours = {{{1, 0}, {0, 1}, {0, -1}, {-1, 0}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
+constexpr std::array<Offset, 8> Neighbours = {{{1, 0}, {0, 1}, {0, -1}, {-1, 0}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
 
 // The move from a tile to its neighbour at (dx, dy).
 RouteCommand MoveOf(int64_t dx, int64_t dy) {
@@ -133,53 +133,53 @@ RouteCommand MoveOf(int64_t dx, int64_t dy) {
 
 }  // namespace
 
-Result Calc(Map& map, int64_t start_x, int64_t start_y, int64_t goal_x, int64_t goal_y, bool must_reach_goal,
-            bool allow_diagonal_move) {
-  const Pos start{start_x, start_y};
-  const Pos goal{goal_x, goal_y};
+Result Calc(Map& map, int64_t startX, int64_t startY, int64_t goalX, int64_t goalY, bool mustReachGoal,
+            bool allowDiagonalMove) {
+  const Pos start{startX, startY};
+  const Pos goal{goalX, goalY};
   thread_local Scratch shared;
   Scratch own;
-  Scratch& scratch = shared.busy ? own : shared;
-  scratch.busy = true;
+  Scratch& scratch = shared.Busy ? own : shared;
+  scratch.Busy = true;
   struct Release {
     Scratch& scratch;
-    ~Release() { scratch.busy = false; }
+    ~Release() { scratch.Busy = false; }
   } release{scratch};
-  NodeTable& nodes = scratch.nodes;
-  std::vector<Entry>& open = scratch.open;
+  NodeTable& nodes = scratch.Nodes;
+  std::vector<Entry>& open = scratch.Open;
   nodes.Clear();
   open.clear();
   {
     Node* node = nodes.Find(start).first;
-    node->open = true;
+    node->Open = true;
     open.push_back({Estimate(start, goal), start, 0});
   }
-  const size_t neighbour_count = allow_diagonal_move ? 8 : 4;
+  const size_t neighbourCount = allowDiagonalMove ? 8 : 4;
   while (!open.empty()) {
     std::pop_heap(open.begin(), open.end(), After);
     const Entry entry = open.back();
     open.pop_back();
-    Node* current = nodes.Get(entry.pos);
-    if (!current->open || current->cost != entry.cost) continue;
-    current->open = false;
-    const Pos p = entry.pos;
+    Node* current = nodes.Get(entry.At);
+    if (!current->Open || current->Cost != entry.Cost) continue;
+    current->Open = false;
+    const Pos p = entry.At;
     if (p == goal) break;
-    const int64_t cost = current->cost;
-    const int64_t tag = map.TileTagAt(p.x, p.y);
-    for (size_t i = 0; i < neighbour_count; ++i) {
-      const Offset offset = kNeighbours[i];
-      const Pos n{Add(p.x, offset.dx), Add(p.y, offset.dy)};
-      const bool diagonal = offset.dx != 0 && offset.dy != 0;
-      if (!map.PassableAt(n.x, n.y) && !(n == goal && !diagonal)) continue;
-      if (diagonal && !(map.PassableAt(n.x, p.y) && map.PassableAt(p.x, n.y))) continue;
-      int64_t t = cost + (diagonal ? kDiagonalCost : kStraightCost);
-      if (map.TileTagAt(n.x, n.y) != tag) t += 1;
-      if (map.EventExistsAt(n.x, n.y)) t += 2;
+    const int64_t cost = current->Cost;
+    const int64_t tag = map.TileTagAt(p.X, p.Y);
+    for (size_t i = 0; i < neighbourCount; ++i) {
+      const Offset offset = Neighbours[i];
+      const Pos n{Add(p.X, offset.Dx), Add(p.Y, offset.Dy)};
+      const bool diagonal = offset.Dx != 0 && offset.Dy != 0;
+      if (!map.PassableAt(n.X, n.Y) && !(n == goal && !diagonal)) continue;
+      if (diagonal && !(map.PassableAt(n.X, p.Y) && map.PassableAt(p.X, n.Y))) continue;
+      int64_t t = cost + (diagonal ? DiagonalCost : StraightCost);
+      if (map.TileTagAt(n.X, n.Y) != tag) t += 1;
+      if (map.EventExistsAt(n.X, n.Y)) t += 2;
       auto [node, known] = nodes.Find(n);
-      if (known && t >= node->cost) continue;
-      node->parent = static_cast<int8_t>(i);
-      node->cost = t;
-      node->open = true;
+      if (known && t >= node->Cost) continue;
+      node->Parent = static_cast<int8_t>(i);
+      node->Cost = t;
+      node->Open = true;
       open.push_back({t + Estimate(n, goal), n, t});
       std::push_heap(open.begin(), open.end(), After);
     }
@@ -188,28 +188,28 @@ Result Calc(Map& map, int64_t start_x, int64_t start_y, int64_t goal_x, int64_t 
   std::vector<RouteCommand> route;
   for (Pos at = goal; !(at == start);) {
     const Node* node = nodes.Get(at);
-    if (node == nullptr || node->parent == kNoParent) return {};
-    const Offset step = kNeighbours[static_cast<size_t>(node->parent)];
-    route.push_back(MoveOf(step.dx, step.dy));
-    at = Pos{Add(at.x, -step.dx), Add(at.y, -step.dy)};
+    if (node == nullptr || node->Parent == NoParent) return {};
+    const Offset step = Neighbours[static_cast<size_t>(node->Parent)];
+    route.push_back(MoveOf(step.Dx, step.Dy));
+    at = Pos{Add(at.X, -step.Dx), Add(at.Y, -step.Dy)};
   }
   std::reverse(route.begin(), route.end());
 
-  if (map.PassableAt(goal_x, goal_y)) return {std::move(route), goal_x, goal_y};
-  if (must_reach_goal) return {};
-  if (route.empty()) return {std::move(route), goal_x, goal_y};
+  if (map.PassableAt(goalX, goalY)) return {std::move(route), goalX, goalY};
+  if (mustReachGoal) return {};
+  if (route.empty()) return {std::move(route), goalX, goalY};
   // A refused goal is only ever entered straight: the last step turns
   // towards it instead, and the route ends beside it.
   RouteCommand& last = route.back();
   Result result;
   switch (last) {
-    case RouteCommandMoveUp: result = {{}, goal_x, Add(goal_y, 1)}; last = RouteCommandTurnUp; break;
-    case RouteCommandMoveRight: result = {{}, Add(goal_x, -1), goal_y}; last = RouteCommandTurnRight; break;
-    case RouteCommandMoveDown: result = {{}, goal_x, Add(goal_y, -1)}; last = RouteCommandTurnDown; break;
-    case RouteCommandMoveLeft: result = {{}, Add(goal_x, 1), goal_y}; last = RouteCommandTurnLeft; break;
+    case RouteCommandMoveUp: result = {{}, goalX, Add(goalY, 1)}; last = RouteCommandTurnUp; break;
+    case RouteCommandMoveRight: result = {{}, Add(goalX, -1), goalY}; last = RouteCommandTurnRight; break;
+    case RouteCommandMoveDown: result = {{}, goalX, Add(goalY, -1)}; last = RouteCommandTurnDown; break;
+    case RouteCommandMoveLeft: result = {{}, Add(goalX, 1), goalY}; last = RouteCommandTurnLeft; break;
     default: return {};  // only a map that changed its answer during the search gets here
   }
-  result.route = std::move(route);
+  result.Route = std::move(route);
   return result;
 }
 

@@ -6,7 +6,7 @@
 // tile along it, and a "target" move searches again before every step.
 //
 //   path::Result found = path::Calc(map, 0, 0, 2, 2, false, true);
-//   if (found.route) ... // steps from the start; empty when already there
+//   if (found.Route) ... // steps from the start; empty when already there
 #pragma once
 
 #include <cstdint>
@@ -48,10 +48,10 @@ enum RouteCommand : int {
 
 struct Result {
   // None when there is no way; empty when the start is the goal.
-  std::optional<std::vector<RouteCommand>> route;
+  std::optional<std::vector<RouteCommand>> Route;
   // The tile the route ends on; (0, 0) with no route.
-  int64_t x = 0;
-  int64_t y = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
 };
 
 // The route from the start to the goal. A goal that the map refuses (a wall
@@ -59,8 +59,8 @@ struct Result {
 // diagonally; with mustReachGoal such a goal gives no route, without it the
 // last step becomes a turn towards the goal and the route ends beside it.
 // Diagonal steps never cut a corner.
-Result Calc(Map& map, int64_t start_x, int64_t start_y, int64_t goal_x, int64_t goal_y, bool must_reach_goal,
-            bool allow_diagonal_move);
+Result Calc(Map& map, int64_t startX, int64_t startY, int64_t goalX, int64_t goalY, bool mustReachGoal,
+            bool allowDiagonalMove);
 
 // The data::Dir of a step; a value outside 0..11 stops the program with
 // "path: invalid command: <value> at RouteCommandsToEventCommands".

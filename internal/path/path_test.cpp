@@ -23,24 +23,24 @@ constexpr RouteCommand U = RouteCommandMoveUp, R = RouteCommandMoveRight, D = Ro
                        L = RouteCommandMoveLeft, DR = RouteCommandMoveDownRight, TR = RouteCommandTurnRight,
                        TD = RouteCommandTurnDown, TL = RouteCommandTurnLeft;
 
-const std::vector<std::string> kOpen = {".....", ".....", ".....", ".....", "....."};
+const std::vector<std::string> Open = {".....", ".....", ".....", ".....", "....."};
 
 struct RouteCase {
   const char* name;
   std::vector<std::string> rows;
   int64_t sx, sy, gx, gy;
-  bool must_reach_goal;
+  bool mustReachGoal;
   bool diagonal;
   std::optional<Route> route;
-  int64_t reached_x, reached_y;
+  int64_t reachedX, reachedY;
 };
 
 TEST(PathTest, Routes) {
   const RouteCase cases[] = {
-      {"straight", kOpen, 0, 0, 3, 0, false, false, Route{R, R, R}, 3, 0},
-      {"rows first", kOpen, 0, 0, 2, 2, false, false, Route{R, R, D, D}, 2, 2},
-      {"rows first back", kOpen, 2, 2, 0, 0, false, false, Route{U, U, L, L}, 0, 0},
-      {"diagonal", kOpen, 0, 0, 2, 2, false, true, Route{DR, DR}, 2, 2},
+      {"straight", Open, 0, 0, 3, 0, false, false, Route{R, R, R}, 3, 0},
+      {"rows first", Open, 0, 0, 2, 2, false, false, Route{R, R, D, D}, 2, 2},
+      {"rows first back", Open, 2, 2, 0, 0, false, false, Route{U, U, L, L}, 0, 0},
+      {"diagonal", Open, 0, 0, 2, 2, false, true, Route{DR, DR}, 2, 2},
       {"no corner cutting", {".#...", ".....", "....."}, 0, 0, 2, 2, false, true, Route{D, DR, R}, 2, 2},
       {"tapped wall", {"...#.", "....."}, 0, 0, 3, 0, false, false, Route{R, R, TR}, 2, 0},
       {"wall must be reached", {"...#.", "....."}, 0, 0, 3, 0, true, false, std::nullopt, 0, 0},
@@ -51,24 +51,24 @@ TEST(PathTest, Routes) {
       {"tapped event", {"..E", "..."}, 0, 0, 2, 0, false, false, Route{R, TR}, 1, 0},
       {"closed in", {"..#..", ".#.#.", "..#.."}, 0, 0, 2, 1, false, false, std::nullopt, 0, 0},
       {"closed in diagonal", {"..#..", ".#.#.", "..#.."}, 0, 0, 2, 1, false, true, std::nullopt, 0, 0},
-      {"already there", kOpen, 1, 1, 1, 1, false, false, Route{}, 1, 1},
+      {"already there", Open, 1, 1, 1, 1, false, false, Route{}, 1, 1},
       {"standing on a refused goal", {"#"}, 0, 0, 0, 0, false, false, Route{}, 0, 0},
       {"standing on a refused goal that must be reached", {"#"}, 0, 0, 0, 0, true, false, std::nullopt, 0, 0},
       {"unreachable", {"..#.."}, 0, 0, 4, 0, false, true, std::nullopt, 0, 0},
       // Goals outside the room: beside it the goal is refused but reachable.
       {"goal beside the room", {"..."}, 2, 0, -1, 0, false, false, Route{L, L, TL}, 0, 0},
-      {"goal far outside", kOpen, 0, 0, INT64_MIN, INT64_MAX, false, true, std::nullopt, 0, 0},
-      {"goal far outside, positive", kOpen, 4, 4, INT64_MAX, INT64_MAX, false, false, std::nullopt, 0, 0},
+      {"goal far outside", Open, 0, 0, INT64_MIN, INT64_MAX, false, true, std::nullopt, 0, 0},
+      {"goal far outside, positive", Open, 4, 4, INT64_MAX, INT64_MAX, false, false, std::nullopt, 0, 0},
   };
   for (const RouteCase& c : cases) {
     GridMap map(c.rows);
-    const Result got = Calc(map, c.sx, c.sy, c.gx, c.gy, c.must_reach_goal, c.diagonal);
-    EXPECT_EQ(got.route, c.route) << c.name;
-    EXPECT_EQ(got.x, c.reached_x) << c.name;
-    EXPECT_EQ(got.y, c.reached_y) << c.name;
+    const Result got = Calc(map, c.sx, c.sy, c.gx, c.gy, c.mustReachGoal, c.diagonal);
+    EXPECT_EQ(got.Route, c.route) << c.name;
+    EXPECT_EQ(got.X, c.reachedX) << c.name;
+    EXPECT_EQ(got.Y, c.reachedY) << c.name;
     if (c.gx > -2 && c.gx < 100 && c.gy < 100) {  // the reference's plain arithmetic
-      const Result literal = reference::LinearScanCalc(map, c.sx, c.sy, c.gx, c.gy, c.must_reach_goal, c.diagonal);
-      EXPECT_EQ(literal.route, c.route) << c.name << " (reference)";
+      const Result literal = reference::LinearScanCalc(map, c.sx, c.sy, c.gx, c.gy, c.mustReachGoal, c.diagonal);
+      EXPECT_EQ(literal.Route, c.route) << c.name << " (reference)";
     }
   }
 }
@@ -76,9 +76,9 @@ TEST(PathTest, Routes) {
 // The start on the room's edge of the number range: neighbours wrap instead
 // of overflowing and are outside the room.
 TEST(PathTest, StartAtTheEndOfTheNumberRange) {
-  GridMap map(kOpen);
+  GridMap map(Open);
   const Result got = Calc(map, INT64_MAX, INT64_MIN, 0, 0, false, true);
-  EXPECT_FALSE(got.route);
+  EXPECT_FALSE(got.Route);
 }
 
 // A map whose queries run a search of their own (the thread's shared search
@@ -98,9 +98,9 @@ TEST(PathTest, SearchInsideAMapQuery) {
   };
   NestingMap map({"...", ".#.", "..."});
   const Result outer = Calc(map, 0, 0, 2, 2, false, false);
-  EXPECT_EQ(outer.route, (Route{R, R, D, D}));
+  EXPECT_EQ(outer.Route, (Route{R, R, D, D}));
   ASSERT_TRUE(map.inner);
-  EXPECT_EQ(map.inner->route, (Route{R, D}));
+  EXPECT_EQ(map.inner->Route, (Route{R, D}));
 }
 
 // Reference: breadth-first over the same moves (straight steps, a refused
@@ -157,21 +157,21 @@ int64_t CheapestCost(GridMap& map, int64_t sx, int64_t sy, int64_t gx, int64_t g
 // Gives the tile it ends on and the route's cost without penalties.
 std::pair<std::pair<int64_t, int64_t>, int64_t> Walk(GridMap& map, const Route& route, int64_t x, int64_t y,
                                                      int64_t gx, int64_t gy) {
-  static const int64_t kDx[] = {0, 1, 1, 1, 0, -1, -1, -1};
-  static const int64_t kDy[] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  static const int64_t Dx[] = {0, 1, 1, 1, 0, -1, -1, -1};
+  static const int64_t Dy[] = {-1, -1, 0, 1, 1, 1, 0, -1};
   int64_t cost = 0;
   for (size_t i = 0; i < route.size(); ++i) {
     const bool last = i + 1 == route.size();
     if (Turn(route[i])) {
       EXPECT_TRUE(last);
       const int index = 2 * (route[i] - RouteCommandTurnUp);
-      EXPECT_EQ(x + kDx[index], gx);
-      EXPECT_EQ(y + kDy[index], gy);
+      EXPECT_EQ(x + Dx[index], gx);
+      EXPECT_EQ(y + Dy[index], gy);
       cost += 10000;
       continue;
     }
-    const int64_t nx = x + kDx[route[i]], ny = y + kDy[route[i]];
-    const bool straight = kDx[route[i]] == 0 || kDy[route[i]] == 0;
+    const int64_t nx = x + Dx[route[i]], ny = y + Dy[route[i]];
+    const bool straight = Dx[route[i]] == 0 || Dy[route[i]] == 0;
     EXPECT_TRUE(map.PassableAt(nx, ny) || (last && straight && nx == gx && ny == gy));
     if (!straight) {
       EXPECT_TRUE(map.PassableAt(nx, y) && map.PassableAt(x, ny));
@@ -196,30 +196,30 @@ TEST(PathTest, AgreesWithReferencesOnRandomRooms) {
     const int64_t sx = random() % w, sy = random() % h;
     // Goals anywhere in the room or just beside it.
     const int64_t gx = static_cast<int64_t>(random() % (w + 2)) - 1, gy = static_cast<int64_t>(random() % (h + 2)) - 1;
-    const bool must_reach = random() % 2 == 0, diagonal = random() % 2 == 0;
+    const bool mustReach = random() % 2 == 0, diagonal = random() % 2 == 0;
     const std::string where = "room " + std::to_string(round) + " from " + std::to_string(sx) + "," +
                               std::to_string(sy) + " to " + std::to_string(gx) + "," + std::to_string(gy) +
-                              (diagonal ? " diagonal" : "") + (must_reach ? " must reach" : "");
+                              (diagonal ? " diagonal" : "") + (mustReach ? " must reach" : "");
 
-    const Result got = Calc(map, sx, sy, gx, gy, must_reach, diagonal);
-    const Result literal = reference::LinearScanCalc(map, sx, sy, gx, gy, must_reach, diagonal);
-    ASSERT_EQ(got.route, literal.route) << where;
-    ASSERT_EQ(std::pair(got.x, got.y), std::pair(literal.x, literal.y)) << where;
+    const Result got = Calc(map, sx, sy, gx, gy, mustReach, diagonal);
+    const Result literal = reference::LinearScanCalc(map, sx, sy, gx, gy, mustReach, diagonal);
+    ASSERT_EQ(got.Route, literal.Route) << where;
+    ASSERT_EQ(std::pair(got.X, got.Y), std::pair(literal.X, literal.Y)) << where;
 
     const bool refused = !map.PassableAt(gx, gy);
     const int64_t steps = BreadthFirstSteps(map, sx, sy, gx, gy);
-    const bool expect_route = steps >= 0 && !(refused && must_reach);
-    ASSERT_EQ(got.route.has_value(), expect_route) << where;
-    if (!got.route) {
-      EXPECT_EQ(std::pair(got.x, got.y), std::pair(int64_t{0}, int64_t{0})) << where;
+    const bool expectRoute = steps >= 0 && !(refused && mustReach);
+    ASSERT_EQ(got.Route.has_value(), expectRoute) << where;
+    if (!got.Route) {
+      EXPECT_EQ(std::pair(got.X, got.Y), std::pair(int64_t{0}, int64_t{0})) << where;
       continue;
     }
-    const auto [end, cost] = Walk(map, *got.route, sx, sy, gx, gy);
-    EXPECT_EQ(end, std::pair(got.x, got.y)) << where;
+    const auto [end, cost] = Walk(map, *got.Route, sx, sy, gx, gy);
+    EXPECT_EQ(end, std::pair(got.X, got.Y)) << where;
     if (diagonal) {
       EXPECT_EQ(cost, CheapestCost(map, sx, sy, gx, gy)) << where;
     } else {
-      EXPECT_EQ(static_cast<int64_t>(got.route->size()), steps) << where;
+      EXPECT_EQ(static_cast<int64_t>(got.Route->size()), steps) << where;
     }
   }
 }

@@ -22,19 +22,19 @@ struct AssetMetadata;
 
 namespace tileset {
 
-inline constexpr int kImgIDBits = 15;
-inline constexpr int kTilePosBits = 8;
-inline constexpr int kAutoTileSectionBits = 3;
+inline constexpr int ImgIDBits = 15;
+inline constexpr int TilePosBits = 8;
+inline constexpr int AutoTileSectionBits = 3;
 // Cells to a row of a tileset image's passage list.
-inline constexpr int64_t kPassageRowCells = 10;
+inline constexpr int64_t PassageRowCells = 10;
 
 // The image id: the low 15 bits.
 int64_t ExtractImageID(int64_t tile);
 
 // A 16 x 16 cell of a tileset image.
 struct Cell {
-  int64_t x = 0;  // column
-  int64_t y = 0;  // row
+  int64_t X = 0;  // column
+  int64_t Y = 0;  // row
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 Cell DecodeTile(int64_t tile);
@@ -53,26 +53,26 @@ std::optional<std::array<int, 2>> GetAutoTilePos(int64_t index, int64_t value);
 
 // The index into an image's passage list of a non-empty tile: 0 for an
 // auto-tile (one passage type for the whole image), else column + row * 10.
-int64_t PassageIndex(int64_t tile, bool auto_tile);
+int64_t PassageIndex(int64_t tile, bool autoTile);
 
 // The asset store's metadata of tileset images, by image name.
 class Metadata {
  public:
   struct Entry {
-    bool found = false;                                // the store has an entry for the name
-    const data::AssetMetadata* metadata = nullptr;     // the entry may hold no record
+    bool Found = false;                                // the store has an entry for the name
+    const data::AssetMetadata* Record = nullptr;       // the entry may hold no record
   };
   virtual ~Metadata() = default;
-  virtual Entry GetMetadata(std::string_view image_name) const = 0;
+  virtual Entry GetMetadata(std::string_view imageName) const = 0;
 };
 
 // The passage type of cell `index` of the image: passable (0) for an entry
 // without metadata and for an index outside the list (negative ones too). An
 // image without an entry stops the program with "assets: image metadata not
 // found: <name>".
-data::PassageType PassageType(const Metadata& metadata, std::string_view image_name, int64_t index);
+data::PassageType PassageType(const Metadata& metadata, std::string_view imageName, int64_t index);
 // Whether the image is an auto-tile; false for an entry without metadata.
 // An image without an entry stops the program as above.
-bool IsAutoTile(const Metadata& metadata, std::string_view image_name);
+bool IsAutoTile(const Metadata& metadata, std::string_view imageName);
 
 }  // namespace tileset

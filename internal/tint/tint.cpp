@@ -1,27 +1,26 @@
 #include "internal/tint/tint.h"
 
-#include "internal/easymsgpack/decoder.h"
-#include "internal/easymsgpack/encoder.h"
+#include "internal/easymsgpack/codec.h"
 #include "veskel/colorm.h"
 
 namespace tint {
 
 void Tint::Set(double red, double green, double blue, double gray, int64_t count, std::string_view kind) {
-  red_.Set(red, count, kind);
-  green_.Set(green, count, kind);
-  blue_.Set(blue, count, kind);
-  gray_.Set(gray, count, kind);
+  saved_.Red.Set(red, count, kind);
+  saved_.Green.Set(green, count, kind);
+  saved_.Blue.Set(blue, count, kind);
+  saved_.Gray.Set(gray, count, kind);
 }
 
 void Tint::Update() {
-  red_.Update();
-  green_.Update();
-  blue_.Update();
-  gray_.Update();
+  saved_.Red.Update();
+  saved_.Green.Update();
+  saved_.Blue.Update();
+  saved_.Gray.Update();
 }
 
 std::array<double, 4> Tint::Current() const {
-  return {red_.Current(), green_.Current(), blue_.Current(), gray_.Current()};
+  return {saved_.Red.Current(), saved_.Green.Current(), saved_.Blue.Current(), saved_.Gray.Current()};
 }
 
 bool Tint::Zero() const {
@@ -39,43 +38,21 @@ void Tint::Apply(veskel::ColorM& cm) const {
   cm.Translate(lift(r), lift(g), lift(b), 0);
 }
 
-base::Result<> Tint::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
-  enc.BeginMap();
-  enc.EncodeString("red");
-  enc.EncodeInterface(&red_);
-  enc.EncodeString("green");
-  enc.EncodeInterface(&green_);
-  enc.EncodeString("blue");
-  enc.EncodeInterface(&blue_);
-  enc.EncodeString("gray");
-  enc.EncodeInterface(&gray_);
-  enc.EndMap();
-  return enc.Flush();
+// Each channel by the tween value's own reader, also from nil; unknown keys
+// are passed over, missing ones keep their channel.
+constexpr auto Tint::Saved::MsgpackFields() {
+  using easymsgpack::Field;
+  using easymsgpack::kOwnCodec;
+  return easymsgpack::Record<Saved>("Tint", Field("red", &Saved::Red, kOwnCodec),
+                                    Field("green", &Saved::Green, kOwnCodec), Field("blue", &Saved::Blue, kOwnCodec),
+                                    Field("gray", &Saved::Gray, kOwnCodec))
+      .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
 }
 
-base::Result<> Tint::DecodeMsgpack(easymsgpack::Reader& reader) {
-  // Read into a copy so that a failed read leaves the tint as it was.
-  Tint read = *this;
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n && !dec.Error(); ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "red") {
-      dec.DecodeInterface(&read.red_);
-    } else if (key == "green") {
-      dec.DecodeInterface(&read.green_);
-    } else if (key == "blue") {
-      dec.DecodeInterface(&read.blue_);
-    } else if (key == "gray") {
-      dec.DecodeInterface(&read.gray_);
-    } else {
-      dec.Skip();
-    }
-  }
-  if (dec.Error()) return base::Fail("gamestate: Tint.DecodeMsgpack failed: %w", *dec.Error());
-  *this = std::move(read);
-  return {};
+base::Result<> Tint::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  return easymsgpack::WriteSaved(writer, saved_);
 }
+
+base::Result<> Tint::DecodeMsgpack(easymsgpack::Reader& reader) { return easymsgpack::ReadSaved(reader, saved_); }
 
 }  // namespace tint

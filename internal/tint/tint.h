@@ -35,14 +35,14 @@ class Tint {
   // True when the four current values are exactly 0.
   bool Zero() const;
   // Whether the change is still running (the channels run in step).
-  bool IsChanging() const { return red_.IsChanging(); }
+  bool IsChanging() const { return saved_.Red.IsChanging(); }
   // After what `cm` already does: desaturate by gray, darken by the negative
   // channels, lift by the positive ones; alpha never changes. A zero tint
   // leaves `cm` as it is.
   void Apply(veskel::ColorM& cm) const;
 
-  const interpolation::I& red() const { return red_; }
-  const interpolation::I& gray() const { return gray_; }
+  const interpolation::I& Red() const { return saved_.Red; }
+  const interpolation::I& Gray() const { return saved_.Gray; }
 
   // {"red", "green", "blue", "gray"}, each a tween value's saved form.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -53,10 +53,18 @@ class Tint {
   friend bool operator==(const Tint&, const Tint&) = default;
 
  private:
-  interpolation::I red_;
-  interpolation::I green_;
-  interpolation::I blue_;
-  interpolation::I gray_;
+  // What is saved, in its saved order (the table is in tint.cpp).
+  struct Saved {
+    interpolation::I Red;
+    interpolation::I Green;
+    interpolation::I Blue;
+    interpolation::I Gray;
+
+    static constexpr auto MsgpackFields();
+    friend bool operator==(const Saved&, const Saved&) = default;
+  };
+
+  Saved saved_;
 };
 
 }  // namespace tint

@@ -45,16 +45,16 @@ TEST(TintTest, MatricesOfSingleChannels) {
   const Color pixel = {0.8, 0.4, 0.2, 0.5};
   const Color black = {0, 0, 0, 1};
 
-  veskel::ColorM red_off;
-  Settled(-1, 0, 0, 0).Apply(red_off);
-  EXPECT_EQ(red_off.Element(0, 0), 0);
-  ExpectColor(Transform(red_off, pixel), {0, 0.4, 0.2, 0.5}, "red -1");
+  veskel::ColorM redOff;
+  Settled(-1, 0, 0, 0).Apply(redOff);
+  EXPECT_EQ(redOff.Element(0, 0), 0);
+  ExpectColor(Transform(redOff, pixel), {0, 0.4, 0.2, 0.5}, "red -1");
 
-  veskel::ColorM red_half;
-  Settled(0.5, 0, 0, 0).Apply(red_half);
-  EXPECT_NEAR(red_half.Element(0, 4), 0.5, 1e-7);
-  ExpectColor(Transform(red_half, black), {0.5, 0, 0, 1}, "red 0.5 on black");
-  ExpectColor(Transform(red_half, pixel), {1.3, 0.4, 0.2, 0.5}, "red 0.5");
+  veskel::ColorM redHalf;
+  Settled(0.5, 0, 0, 0).Apply(redHalf);
+  EXPECT_NEAR(redHalf.Element(0, 4), 0.5, 1e-7);
+  ExpectColor(Transform(redHalf, black), {0.5, 0, 0, 1}, "red 0.5 on black");
+  ExpectColor(Transform(redHalf, pixel), {1.3, 0.4, 0.2, 0.5}, "red 0.5");
 
   // Gray 1 leaves no saturation and keeps gray pixels as they are.
   const Color gray = Tinted(Settled(0, 0, 0, 1), pixel);
@@ -132,10 +132,10 @@ TEST(TintSavedFormTest, PassesOverUnknownKeysAndKeepsMissingChannels) {
   Tint tint = Settled(0, 0.75, 0.5, 0);
   ASSERT_TRUE(tint.DecodeMsgpack(reader));
   EXPECT_EQ(reader.remaining(), 0u);
-  EXPECT_EQ(tint.red().Dst(), 0.5);
-  EXPECT_EQ(tint.red().count(), 1);
-  EXPECT_EQ(tint.red().Current(), 0.25);
-  EXPECT_EQ(tint.gray().max_count(), 4);
+  EXPECT_EQ(tint.Red().Dst(), 0.5);
+  EXPECT_EQ(tint.Red().Count(), 1);
+  EXPECT_EQ(tint.Red().Current(), 0.25);
+  EXPECT_EQ(tint.Gray().MaxCount(), 4);
   EXPECT_EQ(tint.Current(), (std::array<double, 4>{0.25, 0.75, 0.5, 1}));  // green, blue as they were
 }
 

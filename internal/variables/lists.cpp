@@ -19,15 +19,15 @@ int64_t ValueOrZero(const std::optional<ListRecord>& record, std::string_view ke
 }  // namespace
 
 std::optional<Variables::List>* Variables::Slot(int64_t list) {
-  if (!lists_ || list < 0 || static_cast<size_t>(list) >= lists_->size()) return nullptr;
-  return &(*lists_)[static_cast<size_t>(list)];
+  if (!saved_.Lists || list < 0 || static_cast<size_t>(list) >= saved_.Lists->size()) return nullptr;
+  return &(*saved_.Lists)[static_cast<size_t>(list)];
 }
 
 const Variables::List* Variables::FindList(int64_t list) const {
-  static const List kEmpty;
-  if (!lists_ || list < 0 || static_cast<size_t>(list) >= lists_->size()) return nullptr;
-  const std::optional<List>& found = (*lists_)[static_cast<size_t>(list)];
-  return found ? &*found : &kEmpty;
+  static const List Empty;
+  if (!saved_.Lists || list < 0 || static_cast<size_t>(list) >= saved_.Lists->size()) return nullptr;
+  const std::optional<List>& found = (*saved_.Lists)[static_cast<size_t>(list)];
+  return found ? &*found : &Empty;
 }
 
 int64_t Variables::ListSize(int64_t list) const {
@@ -66,10 +66,10 @@ base::Result<> Variables::ListSet(int64_t list, int64_t index, std::string_view 
 }
 
 base::Result<> Variables::ListInsert(int64_t list, int64_t index, ListRecord record) {
-  if (list >= kMaxLists) return base::Fail("variables: the list index (%d) must be below %d", list, kMaxLists);
+  if (list >= MaxLists) return base::Fail("variables: the list index (%d) must be below %d", list, MaxLists);
   if (list >= 0) {
-    if (!lists_) lists_.emplace();
-    if (lists_->size() <= static_cast<size_t>(list)) lists_->resize(static_cast<size_t>(list) + 1, List());
+    if (!saved_.Lists) saved_.Lists.emplace();
+    if (saved_.Lists->size() <= static_cast<size_t>(list)) saved_.Lists->resize(static_cast<size_t>(list) + 1, List());
   }
   std::optional<List>* slot = Slot(list);
   if (slot == nullptr) return base::Fail("variables: the list %d doesn't exist", list);

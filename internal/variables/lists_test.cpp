@@ -44,10 +44,10 @@ TEST(ListsTest, InsertCreatesListsBeforeItsChecks) {
 
 TEST(ListsTest, UntrustedListIndexesGrowNothing) {
   Variables v;
-  EXPECT_EQ(ErrorText(v.ListInsert(kMaxLists, 0, {})), "variables: the list index (65536) must be below 65536");
+  EXPECT_EQ(ErrorText(v.ListInsert(MaxLists, 0, {})), "variables: the list index (65536) must be below 65536");
   EXPECT_FALSE(v.ListPushBack(INT64_MAX, {}));
   EXPECT_EQ(SavedLists(v), "c0");
-  EXPECT_TRUE(v.ListPushBack(kMaxLists - 1, {}));
+  EXPECT_TRUE(v.ListPushBack(MaxLists - 1, {}));
 }
 
 TEST(ListsTest, PushPopAndMissingLists) {

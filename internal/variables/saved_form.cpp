@@ -1,92 +1,63 @@
 // The saved form of Variables (see variables.h).
 #include "internal/easymsgpack/codec.h"
-#include "internal/easymsgpack/decoder.h"
-#include "internal/easymsgpack/encoder.h"
 #include "internal/variables/variables.h"
 
 namespace variables {
 
-namespace {
-
 // Arrays of lists of records, each record a map of integers in the
-// nine-byte form; a level that was never created is nil.
-void EncodeLists(easymsgpack::Encoder& enc, const std::optional<std::vector<std::optional<Variables::List>>>& lists) {
-  if (!lists) {
-    enc.EncodeNil();
-    return;
-  }
-  enc.BeginArray();
-  for (const std::optional<Variables::List>& list : *lists) {
-    if (!list) {
-      enc.EncodeNil();
-      continue;
+// nine-byte form; a level that was never created is nil. Read as the
+// generic reader reads it. (In the package's namespace: a type of an
+// anonymous one may not appear in the table of a record with linkage.)
+struct ListsForm {
+  using Lists = std::optional<std::vector<std::optional<Variables::List>>>;
+
+  static base::Result<> Read(easymsgpack::Reader& reader, Lists& out) { return easymsgpack::ReadAny(reader, out); }
+  static base::Result<> Write(easymsgpack::Writer& writer, const Lists& lists) {
+    if (!lists) {
+      writer.WriteNil();
+      return {};
     }
-    enc.BeginArray();
-    for (const std::optional<ListRecord>& record : *list) {
-      if (!record) {
-        enc.EncodeNil();
+    writer.WriteArrayHeader(lists->size());
+    for (const std::optional<Variables::List>& list : *lists) {
+      if (!list) {
+        writer.WriteNil();
         continue;
       }
-      enc.BeginMap();
-      for (const auto& [key, value] : *record) {
-        enc.EncodeString(key);
-        enc.EncodeInt64(value);
+      writer.WriteArrayHeader(list->size());
+      for (const std::optional<ListRecord>& record : *list) {
+        if (!record) {
+          writer.WriteNil();
+          continue;
+        }
+        writer.WriteMapHeader(record->size());
+        for (const auto& [key, value] : *record) {
+          writer.WriteString(key);
+          writer.WriteInt64(value);
+        }
       }
-      enc.EndMap();
     }
-    enc.EndArray();
+    return {};
   }
-  enc.EndArray();
-}
+};
 
-}  // namespace
+// Nil keeps a table; "innerVariables" of older versions, and any other key,
+// is skipped.
+constexpr auto Variables::Saved::MsgpackFields() {
+  using easymsgpack::Field;
+  using easymsgpack::Int64ElementsForm;
+  using easymsgpack::NilKeeps;
+  using easymsgpack::NilKeepsForm;
+  return easymsgpack::Record<Saved>("Variables", Field("switches", &Saved::Switches, NilKeeps),
+                                    Field("selfSwitches", &Saved::SelfSwitches, NilKeeps),
+                                    Field("variables", &Saved::Variables, NilKeepsForm<Int64ElementsForm>()),
+                                    Field("lists", &Saved::Lists, NilKeepsForm<ListsForm>()))
+      .ReadFailures("variables: %s.DecodeMsgpack failed: %w");
+}
 
 base::Result<> Variables::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  easymsgpack::Encoder enc = easymsgpack::NewEncoder(writer);
-  enc.BeginMap();
-  enc.EncodeString("switches");
-  enc.BeginArray();
-  for (const bool value : switches_) enc.EncodeBool(value);
-  enc.EndArray();
-  enc.EncodeString("selfSwitches");
-  enc.BeginMap();
-  for (const auto& [key, flags] : self_switches_) {
-    enc.EncodeString(key);
-    enc.BeginArray();
-    for (const bool value : flags) enc.EncodeBool(value);
-    enc.EndArray();
-  }
-  enc.EndMap();
-  enc.EncodeString("variables");
-  enc.BeginArray();
-  for (const int64_t value : variables_) enc.EncodeInt64(value);
-  enc.EndArray();
-  enc.EncodeString("lists");
-  EncodeLists(enc, lists_);
-  enc.EndMap();
-  return enc.Flush();
+  return easymsgpack::WriteSaved(writer, saved_);
 }
 
-base::Result<> Variables::DecodeMsgpack(easymsgpack::Reader& reader) {
-  easymsgpack::Decoder dec = easymsgpack::NewDecoder(reader);
-  const int n = dec.DecodeMapLen();
-  for (int i = 0; i < n && !dec.Error(); ++i) {
-    const std::string_view key = dec.DecodeStringView();
-    if (key == "switches") {
-      if (!dec.SkipCodeIfNil()) dec.DecodeAny(&switches_);
-    } else if (key == "selfSwitches") {
-      if (!dec.SkipCodeIfNil()) dec.DecodeAny(&self_switches_);
-    } else if (key == "variables") {
-      if (!dec.SkipCodeIfNil()) dec.DecodeAny(&variables_);
-    } else if (key == "lists") {
-      if (!dec.SkipCodeIfNil()) dec.DecodeAny(&lists_);
-    } else {
-      // "innerVariables" of older versions, and anything newer.
-      dec.Skip();
-    }
-  }
-  if (dec.Error()) return base::Fail("variables: Variables.DecodeMsgpack failed: %w", *dec.Error());
-  return {};
-}
+base::Result<> Variables::DecodeMsgpack(easymsgpack::Reader& reader) { return easymsgpack::ReadSaved(reader, saved_); }
 
 }  // namespace variables

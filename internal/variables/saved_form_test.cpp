@@ -36,19 +36,19 @@ Variables Sample() {
   return v;
 }
 
-const char kSampleHex[] =
+const char SampleHex[] =
     "84 a8 73 77 69 74 63 68 65 73 92 c2 c3 "
     "ac 73 65 6c 66 53 77 69 74 63 68 65 73 81 a5 31 5f 32 5f 33 9a c2 c2 c3 c2 c2 c2 c2 c2 c2 c2 "
     "a9 76 61 72 69 61 62 6c 65 73 92 d3 00 00 00 00 00 00 00 01 d3 ff ff ff ff ff ff ff fe "
     "a5 6c 69 73 74 73 92 91 81 a1 6b d3 00 00 00 00 00 00 01 2c 90";
 
-TEST(VariablesSavedFormTest, WritesTheExactBytes) { EXPECT_EQ(ToHex(Saved(Sample())), kSampleHex); }
+TEST(VariablesSavedFormTest, WritesTheExactBytes) { EXPECT_EQ(ToHex(Saved(Sample())), SampleHex); }
 
 TEST(VariablesSavedFormTest, ReadsBackWhatItWrote) {
-  base::Result<Variables> loaded = Load(FromHex(kSampleHex));
+  base::Result<Variables> loaded = Load(FromHex(SampleHex));
   ASSERT_TRUE(loaded) << loaded.error().Message();
   EXPECT_EQ(*loaded, Sample());
-  EXPECT_EQ(ToHex(Saved(*loaded)), kSampleHex);
+  EXPECT_EQ(ToHex(Saved(*loaded)), SampleHex);
 }
 
 TEST(VariablesSavedFormTest, ReadsAnyKeyOrderIntegerWidthAndUnknownKeys) {
@@ -63,7 +63,7 @@ TEST(VariablesSavedFormTest, ReadsAnyKeyOrderIntegerWidthAndUnknownKeys) {
       "a8 73 77 69 74 63 68 65 73 92 c2 c3");
   base::Result<Variables> loaded = Load(bytes);
   ASSERT_TRUE(loaded) << loaded.error().Message();
-  EXPECT_EQ(ToHex(Saved(*loaded)), kSampleHex);
+  EXPECT_EQ(ToHex(Saved(*loaded)), SampleHex);
 }
 
 TEST(VariablesSavedFormTest, NilKeepsATableAndNilEntriesStayNil) {
@@ -109,6 +109,18 @@ TEST(VariablesSavedFormTest, DamagedFormsFailWithTheReadersText) {
     ASSERT_FALSE(loaded) << hex;
     EXPECT_TRUE(loaded.error().Message().starts_with("variables: Variables.DecodeMsgpack failed: ")) << hex;
   }
+}
+
+// A read that fails part-way (here in the last table) leaves the state as
+// it was.
+TEST(VariablesSavedFormTest, AFailedReadChangesNothing) {
+  Variables v = Sample();
+  const std::string damaged = FromHex(
+      "82 a8 73 77 69 74 63 68 65 73 91 c2 "
+      "a9 76 61 72 69 61 62 6c 65 73 92 01 a1 78");
+  easymsgpack::Reader reader(damaged);
+  ASSERT_FALSE(v.DecodeMsgpack(reader));
+  EXPECT_EQ(v, Sample());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace variables {
 namespace {
 
 base::Result<> CheckID(std::string_view what, int64_t id) {
-  if (id < 0 || id >= kMaxID) return base::Fail("variables: the %s ID (%d) must be in [0, %d)", what, id, kMaxID);
+  if (id < 0 || id >= MaxID) return base::Fail("variables: the %s ID (%d) must be in [0, %d)", what, id, MaxID);
   return {};
 }
 
@@ -20,13 +20,13 @@ typename Table::reference Grown(Table& table, int64_t id) {
   return table[static_cast<size_t>(id)];
 }
 
-std::string SelfSwitchKey(int64_t map_id, int64_t room_id, int64_t event_id) {
-  return base::Sprintf("%d_%d_%d", map_id, room_id, event_id);
+std::string SelfSwitchKey(int64_t mapID, int64_t roomID, int64_t eventID) {
+  return base::Sprintf("%d_%d_%d", mapID, roomID, eventID);
 }
 
 base::Result<> CheckSelfSwitchID(int64_t id) {
-  if (id < 0 || id >= kSelfSwitchCount) {
-    return base::Fail("variables: the self switch ID (%d) must be in [0, %d)", id, kSelfSwitchCount);
+  if (id < 0 || id >= SelfSwitchCount) {
+    return base::Fail("variables: the self switch ID (%d) must be in [0, %d)", id, SelfSwitchCount);
   }
   return {};
 }
@@ -35,39 +35,39 @@ base::Result<> CheckSelfSwitchID(int64_t id) {
 
 base::Result<bool> Variables::SwitchValue(int64_t id) {
   if (base::Result<> ok = CheckID("switch", id); !ok) return base::Fail(ok.error());
-  return static_cast<bool>(Grown(switches_, id));
+  return static_cast<bool>(Grown(saved_.Switches, id));
 }
 
 base::Result<> Variables::SetSwitchValue(int64_t id, bool value) {
   if (base::Result<> ok = CheckID("switch", id); !ok) return ok;
-  Grown(switches_, id) = value;
+  Grown(saved_.Switches, id) = value;
   return {};
 }
 
 base::Result<int64_t> Variables::VariableValue(int64_t id) {
   if (base::Result<> ok = CheckID("variable", id); !ok) return base::Fail(ok.error());
-  return Grown(variables_, id);
+  return Grown(saved_.Variables, id);
 }
 
 base::Result<> Variables::SetVariableValue(int64_t id, int64_t value) {
   if (base::Result<> ok = CheckID("variable", id); !ok) return ok;
-  Grown(variables_, id) = value;
+  Grown(saved_.Variables, id) = value;
   return {};
 }
 
-base::Result<bool> Variables::SelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id) {
+base::Result<bool> Variables::SelfSwitchValue(int64_t mapID, int64_t roomID, int64_t eventID, int64_t id) {
   if (base::Result<> ok = CheckSelfSwitchID(id); !ok) return base::Fail(ok.error());
   const auto [entry, created] =
-      self_switches_.try_emplace(SelfSwitchKey(map_id, room_id, event_id), static_cast<size_t>(kSelfSwitchCount));
+      saved_.SelfSwitches.try_emplace(SelfSwitchKey(mapID, roomID, eventID), static_cast<size_t>(SelfSwitchCount));
   const std::vector<bool>& flags = entry->second;
   return static_cast<size_t>(id) < flags.size() && flags[static_cast<size_t>(id)];
 }
 
-base::Result<> Variables::SetSelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id,
+base::Result<> Variables::SetSelfSwitchValue(int64_t mapID, int64_t roomID, int64_t eventID, int64_t id,
                                              bool value) {
   if (base::Result<> ok = CheckSelfSwitchID(id); !ok) return ok;
-  std::vector<bool>& flags = self_switches_[SelfSwitchKey(map_id, room_id, event_id)];
-  if (flags.size() < static_cast<size_t>(kSelfSwitchCount)) flags.resize(static_cast<size_t>(kSelfSwitchCount));
+  std::vector<bool>& flags = saved_.SelfSwitches[SelfSwitchKey(mapID, roomID, eventID)];
+  if (flags.size() < static_cast<size_t>(SelfSwitchCount)) flags.resize(static_cast<size_t>(SelfSwitchCount));
   flags[static_cast<size_t>(id)] = value;
   return {};
 }

@@ -8,8 +8,8 @@
 // false and leaves eight switches behind, which the saved form shows.
 //
 // Ids come from game data and are not trusted. A negative id, an id of
-// kMaxID or more, a self switch id outside 0 to 9 and a list index of
-// kMaxLists or more are refused with an error value (the game passes it up
+// MaxID or more, a self switch id outside 0 to 9 and a list index of
+// MaxLists or more are refused with an error value (the game passes it up
 // and the run ends with it in the log) instead of indexing out of range or
 // growing a table without bound. The bounds lie far above what a game
 // uses; the runtime's own variables start at ReservedID.
@@ -23,7 +23,7 @@
 // "variables" [int64], "lists" [[{key: int64}]], every int64 in the nine-byte
 // form (0xd3 and eight bytes); a list table, list or record that was never
 // created is nil. The reader takes the keys in any order and skips unknown
-// ones.
+// ones; nil keeps a table; a read that fails changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -44,11 +44,11 @@ namespace variables {
 // keeps its state in 4096 to 4102); the container does not enforce it.
 inline constexpr int64_t ReservedID = 4096;
 // Switch and variable ids are below this bound.
-inline constexpr int64_t kMaxID = int64_t{1} << 20;
+inline constexpr int64_t MaxID = int64_t{1} << 20;
 // List indexes are below this bound.
-inline constexpr int64_t kMaxLists = int64_t{1} << 16;
-// Self switch ids are 0 to kSelfSwitchCount - 1.
-inline constexpr int64_t kSelfSwitchCount = 10;
+inline constexpr int64_t MaxLists = int64_t{1} << 16;
+// Self switch ids are 0 to SelfSwitchCount - 1.
+inline constexpr int64_t SelfSwitchCount = 10;
 
 // One list entry: named integers.
 using ListRecord = std::map<std::string, int64_t, std::less<>>;
@@ -78,12 +78,12 @@ class Variables {
   base::Result<> SetSwitchValue(int64_t id, bool value);
   base::Result<int64_t> VariableValue(int64_t id);
   base::Result<> SetVariableValue(int64_t id, int64_t value);
-  base::Result<bool> SelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id);
-  base::Result<> SetSelfSwitchValue(int64_t map_id, int64_t room_id, int64_t event_id, int64_t id, bool value);
+  base::Result<bool> SelfSwitchValue(int64_t mapID, int64_t roomID, int64_t eventID, int64_t id);
+  base::Result<> SetSelfSwitchValue(int64_t mapID, int64_t roomID, int64_t eventID, int64_t id, bool value);
 
-  void ClearAllSwitches() { switches_.clear(); }
-  void ClearAllVariables() { variables_.clear(); }
-  void ClearAllSelfSwitches() { self_switches_.clear(); }
+  void ClearAllSwitches() { saved_.Switches.clear(); }
+  void ClearAllVariables() { saved_.Variables.clear(); }
+  void ClearAllSelfSwitches() { saved_.SelfSwitches.clear(); }
 
   // The number of records; 0 for a list that does not exist.
   int64_t ListSize(int64_t list) const;
@@ -123,11 +123,19 @@ class Variables {
   // The checks of ListSet and ListDelete.
   base::Result<List*> ExistingPosition(int64_t list, int64_t index);
 
-  std::vector<bool> switches_;
-  std::map<std::string, std::vector<bool>, std::less<>> self_switches_;
-  std::vector<int64_t> variables_;
-  // Null: the list table was never created; a null list or record likewise.
-  std::optional<std::vector<std::optional<List>>> lists_;
+  // What is saved, in its saved order (the table is in saved_form.cpp).
+  struct Saved {
+    std::vector<bool> Switches;
+    std::map<std::string, std::vector<bool>, std::less<>> SelfSwitches;
+    std::vector<int64_t> Variables;
+    // Null: the list table was never created; a null list or record likewise.
+    std::optional<std::vector<std::optional<List>>> Lists;
+
+    static constexpr auto MsgpackFields();
+    friend bool operator==(const Saved&, const Saved&) = default;
+  };
+
+  Saved saved_;
 };
 
 }  // namespace variables

@@ -45,8 +45,8 @@ TEST(VariablesTest, WritesKeepOtherEntriesAndClearEmptiesOneTable) {
 }
 
 TEST(VariablesTest, UntrustedIdsGiveErrorsAndGrowNothing) {
-  const int64_t bad_ids[] = {-1, INT64_MIN, kMaxID, INT64_MAX};
-  for (const int64_t id : bad_ids) {
+  const int64_t badIDs[] = {-1, INT64_MIN, MaxID, INT64_MAX};
+  for (const int64_t id : badIDs) {
     Variables v;
     const std::string empty = SavedForm(v);
     EXPECT_FALSE(v.SwitchValue(id)) << id;
@@ -58,8 +58,8 @@ TEST(VariablesTest, UntrustedIdsGiveErrorsAndGrowNothing) {
     EXPECT_EQ(SavedForm(v), empty) << id;
   }
   Variables v;
-  EXPECT_TRUE(v.SetVariableValue(kMaxID - 1, 9));
-  EXPECT_EQ(v.VariableValue(kMaxID - 1).value(), 9);
+  EXPECT_TRUE(v.SetVariableValue(MaxID - 1, 9));
+  EXPECT_EQ(v.VariableValue(MaxID - 1).value(), 9);
 }
 
 TEST(VariablesTest, SelfSwitchesAreTenFlagsPerEvent) {
@@ -71,12 +71,12 @@ TEST(VariablesTest, SelfSwitchesAreTenFlagsPerEvent) {
   EXPECT_EQ(v.SelfSwitchValue(1, 2, 3, 0).value(), false);
   // Another map's event with the same numbers is another entry.
   EXPECT_EQ(v.SelfSwitchValue(12, 2, 4, 0).value(), false);
-  const std::string ten_false = "9a c2 c2 c2 c2 c2 c2 c2 c2 c2 c2";
-  const std::string first_true = "9a c3 c2 c2 c2 c2 c2 c2 c2 c2 c2";
+  const std::string tenFalse = "9a c2 c2 c2 c2 c2 c2 c2 c2 c2 c2";
+  const std::string firstTrue = "9a c3 c2 c2 c2 c2 c2 c2 c2 c2 c2";
   EXPECT_EQ(ToHex(SavedForm(v)),
             "84 a8 73 77 69 74 63 68 65 73 90 ac 73 65 6c 66 53 77 69 74 63 68 65 73 83 "
-            "a6 31 32 5f 32 5f 34 " + ten_false + " a5 31 5f 32 5f 33 " + ten_false + " a5 31 5f 32 5f 34 " +
-                first_true + " a9 76 61 72 69 61 62 6c 65 73 90 a5 6c 69 73 74 73 c0");
+            "a6 31 32 5f 32 5f 34 " + tenFalse + " a5 31 5f 32 5f 33 " + tenFalse + " a5 31 5f 32 5f 34 " +
+                firstTrue + " a9 76 61 72 69 61 62 6c 65 73 90 a5 6c 69 73 74 73 c0");
   for (const int64_t id : {int64_t{-1}, int64_t{10}}) {
     EXPECT_FALSE(v.SelfSwitchValue(1, 2, 3, id)) << id;
     EXPECT_FALSE(v.SetSelfSwitchValue(1, 2, 3, id, true)) << id;

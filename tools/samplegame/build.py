@@ -11,19 +11,23 @@ Sources (games/sample/):
   game.json      the game record; "maps" lists the map files
   texts.json     text name -> {language tag: text}; anywhere in the sources a
                  string "@name" stands for that text's id
-  tileset.json   the tile cells with colour, pattern and passage type
+  tileset.json   the tile cells with colour, pattern and passage type, and
+                 the auto-tiles (a legend name drawn from its neighbours)
   maps/*.json    a map with rooms; a room's "layers" are rows of characters
                  looked up in the map's "legend" (tile cell names)
-The art (tiles, character sheets, the tap marker, pictures) is drawn here,
-the interface art, the title picture and the item icons in widget_art.py; no
-image is kept in the repository.
+The art (tiles, character sheets, the tap marker, the message windows,
+pictures) and the system sounds are made here, the widgets' interface art,
+the title picture and the item icons in widget_art.py; no image or sound is
+kept in the repository.
 """
 
 import io
 import json
+import math
 import os
 import sys
 import uuid
+import wave
 
 import msgpack
 from PIL import Image, ImageDraw
@@ -31,6 +35,8 @@ from PIL import Image, ImageDraw
 import widget_art
 
 CELL = 16
+INK = (64, 52, 40, 255)
+PAPER = (252, 248, 236, 255)
 CELLS_PER_ROW = 10
 TILESET_ID = 1
 TEXT_NAMESPACE = uuid.UUID("6f1c2a52-7d0e-4a57-9a8e-2b6c1f0d3e11")
@@ -91,6 +97,34 @@ class Builder:
         cell = self.tileset["cells"][cell_name]
         return TILESET_ID | cell["row"] << 15 | cell["col"] << 23
 
+    def auto_tile_word(self, layer, x, y):
+        """The quarter values of an auto-tile from the tiles of the same
+        legend character around it: per quarter, 2 an outer corner, 4 an
+        edge along x, 5 an edge along y, 1 an inner corner, 3 the inside."""
+        ch = layer[y][x]
+        same = lambda i, j: 0 <= j < len(layer) and 0 <= i < len(layer[j]) and layer[j][i] == ch
+        word = 0
+        for quarter, shift in enumerate((24, 21, 18, 15)):
+            dx, dy = (-1 if quarter % 2 == 0 else 1), (-1 if quarter < 2 else 1)
+            vertical, horizontal, diagonal = same(x, y + dy), same(x + dx, y), same(x + dx, y + dy)
+            if not vertical and not horizontal:
+                value = 2
+            elif not vertical:
+                value = 4
+            elif not horizontal:
+                value = 5
+            else:
+                value = 3 if diagonal else 1
+            word |= value << shift
+        return word
+
+    def layer_word(self, layer, x, y, legend):
+        name = legend[layer[y][x]]
+        auto = self.tileset.get("autoTiles", {}).get(name)
+        if auto is not None:
+            return auto["id"] | self.auto_tile_word(layer, x, y)
+        return self.tile_word(name)
+
     def room(self, r, legend, where):
         room = {k: v for k, v in r.items() if k != "layers"}
         width, height = r.get("width", 0) or 10, r.get("height", 0) or 22
@@ -101,7 +135,7 @@ class Builder:
                 continue
             if len(layer) != height or any(len(row) != width for row in layer):
                 raise SystemExit(f"samplegame: {where} room {r['id']}: a layer must be {width}x{height}")
-            tiles.append([self.tile_word(legend[ch]) for row in layer for ch in row])
+            tiles.append([self.layer_word(layer, x, y, legend) for y in range(height) for x in range(width)])
         room["tiles"] = tiles
         room["events"] = [
             {"id": e["id"], "x": e["x"], "y": e["y"], "pages": [self.page(p) for p in e["pages"]]}
@@ -163,13 +197,34 @@ class Builder:
             elif pattern == "flowers":
                 for fx, fy in ((3, 4), (10, 3), (6, 10), (12, 12)):
                     draw.point([(x0 + fx, y0 + fy)], fill=(240, 80, 120))
+            elif pattern == "arch":
+                # A beam over two posts; what walks beneath shows through.
+                draw.rectangle([x0 + 3, y0 + 5, x0 + CELL - 4, y0 + CELL - 1], fill=(0, 0, 0, 0))
+                draw.line([x0, y0 + 2, x0 + CELL - 1, y0 + 2], fill=dark)
             passages[cell["col"] + cell["row"] * CELLS_PER_ROW] = cell["passage"]
         metadata = json.dumps({"passageTypes": passages, "isAutoTile": False}).encode()
         return png(image), metadata
 
     @staticmethod
+    def auto_tile_image(auto):
+        """4 x 6 pieces of 8x8: the inner corners in the top right 16x16
+        (a shore notch in each corner), and below them a pond of 2 x 2
+        tiles with its shore around it (outer corners, edges, inside)."""
+        image = Image.new("RGBA", (32, 48), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        water, shore = tuple(auto["color"]) + (255,), tuple(auto["shore"]) + (255,)
+        draw.rectangle([16, 0, 31, 15], fill=water)
+        for x, y in ((16, 0), (29, 0), (16, 13), (29, 13)):
+            draw.rectangle([x, y, x + 2, y + 2], fill=shore)
+        draw.rectangle([0, 16, 31, 47], fill=shore)
+        draw.rounded_rectangle([3, 19, 28, 44], radius=5, fill=water)
+        for y in range(24, 44, 6):
+            draw.line([8, y, 12, y - 1, 16, y, 20, y - 1], fill=(200, 220, 255, 255))
+        return png(image), json.dumps({"passageTypes": [auto["passage"]], "isAutoTile": True}).encode()
+
+    @staticmethod
     def character_sheet(body, head):
-        """3 frames by 4 directions (down, left, right, up) of 16x16 cells."""
+        """3 frames by 4 directions (up, right, down, left) of 16x16 cells."""
         image = Image.new("RGBA", (CELL * 3, CELL * 4), (0, 0, 0, 0))
         draw = ImageDraw.Draw(image)
         for row in range(4):
@@ -179,8 +234,8 @@ class Builder:
                 draw.rectangle([x0 + 4, y0 + 7, x0 + 11, y0 + 14], fill=body)
                 draw.line([x0 + 5 + step, y0 + 15, x0 + 6 + step, y0 + 15], fill=(40, 40, 40))
                 draw.ellipse([x0 + 4, y0 + 1, x0 + 11, y0 + 8], fill=head)
-                if row != 3:  # the face shows except from behind
-                    eye_x = {0: 6, 1: 5, 2: 8}[row]
+                if row != 0:  # the face shows except from behind
+                    eye_x = {1: 8, 2: 6, 3: 5}[row]
                     draw.point([(x0 + eye_x, y0 + 4), (x0 + eye_x + 2, y0 + 4)], fill=(20, 20, 20))
         return png(image)
 
@@ -194,6 +249,79 @@ class Builder:
             c = frame * CELL + 7.5
             draw.ellipse([c - r, 7.5 - r, c + r, 7.5 + r], outline=(255, 255, 255, 255 - frame * 50))
         return png(image)
+
+    @staticmethod
+    def balloon():
+        """The speech balloon: the 3 x 3 parts of 4 pixels of its box, the
+        "normal" and "think" tails at (12, 0) and (18, 0), 6 x 5 each, and the
+        check mark of a choice row at (12, 12), 12 x 12."""
+        image = Image.new("RGBA", (24, 24), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        draw.rounded_rectangle([0, 0, 11, 11], radius=3, fill=PAPER, outline=INK)
+        # The tail's top row covers the box's bottom edge where it joins.
+        tail = ["PPPPPI", "IPPPI.", "IPPI..", "IPI...", "II...."]
+        think = ["......", "...II.", "...II.", ".I....", "......"]
+        for left, rows in ((12, tail), (18, think)):
+            for y, row in enumerate(rows):
+                for x, c in enumerate(row):
+                    if c != ".":
+                        image.putpixel((left + x, y), PAPER if c == "P" else INK)
+        draw.line([(14, 18), (17, 21), (22, 14)], fill=(60, 150, 60, 255), width=2)
+        return png(image)
+
+    @staticmethod
+    def shout():
+        """The shouting balloon: 3 x 3 parts of 8 pixels, a box with a
+        jagged double edge."""
+        image = Image.new("RGBA", (24, 24), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        draw.rectangle([2, 2, 21, 21], fill=PAPER, outline=INK)
+        draw.rectangle([3, 3, 20, 20], outline=INK)
+        for i in range(0, 24, 4):
+            for a, b in (((i, 0), (i + 2, 2)), ((0, i), (2, i + 2)), ((i, 23), (i + 2, 21)), ((23, i), (21, i + 2))):
+                draw.line([a, b], fill=INK)
+        return png(image)
+
+    @staticmethod
+    def balloon_focused():
+        """The outline of the focused choice row: 3 x 3 parts of 5, 4 and 5
+        pixels, a ring one pixel outside the box."""
+        image = Image.new("RGBA", (14, 14), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        draw.rounded_rectangle([0, 0, 13, 13], radius=4, outline=(255, 190, 40, 255), width=2)
+        return png(image)
+
+    @staticmethod
+    def banner():
+        """The message banner: a dark strip of 320 x 75 that fades out at its
+        ends, with a light line along its top and bottom."""
+        image = Image.new("RGBA", (320, 75), (0, 0, 0, 0))
+        for x in range(320):
+            fade = min(1.0, min(x, 319 - x) / 48)
+            for y in range(75):
+                edge = y in (2, 72)
+                color = (230, 220, 190) if edge else (24, 28, 48)
+                image.putpixel((x, y), color + (round((230 if edge else 200) * fade),))
+        return png(image)
+
+    @staticmethod
+    def sound(frequencies, seconds):
+        """A short tone falling through the frequencies, 16-bit mono WAV at
+        48000 Hz, faded out."""
+        rate = 48000
+        count = int(rate * seconds)
+        frames = bytearray()
+        for i in range(count):
+            f = frequencies[min(len(frequencies) - 1, i * len(frequencies) // count)]
+            v = math.sin(2 * math.pi * f * i / rate) * (1 - i / count) * 0.4
+            frames += int(v * 32767).to_bytes(2, "little", signed=True)
+        out = io.BytesIO()
+        with wave.open(out, "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(rate)
+            w.writeframes(bytes(frames))
+        return out.getvalue()
 
     @staticmethod
     def picture(size, top, bottom):
@@ -211,14 +339,24 @@ class Builder:
         files = {
             f"images/{name}.png": tiles,
             f"images/{name}_metadata.json": metadata,
-            "images/characters/hero.png": self.character_sheet((60, 90, 200), (250, 210, 170)),
-            "images/characters/elder.png": self.character_sheet((120, 60, 140), (230, 200, 170)),
-            "images/characters/lantern.png": self.character_sheet((200, 160, 40), (255, 240, 150)),
+            "images/characters/hero_16_16.png": self.character_sheet((60, 90, 200), (250, 210, 170)),
+            "images/characters/elder_16_16.png": self.character_sheet((120, 60, 140), (230, 200, 170)),
+            "images/characters/lantern_16_16.png": self.character_sheet((200, 160, 40), (255, 240, 150)),
             "images/system/game/marker.png": self.marker(),
+            "images/system/game/balloon.png": self.balloon(),
+            "images/system/game/shout.png": self.shout(),
+            "images/system/game/balloon_focused.png": self.balloon_focused(),
+            "images/system/game/banner.png": self.banner(),
+            "audio/se/system/cursor.wav": self.sound([1320], 0.04),
+            "audio/se/system/click.wav": self.sound([880, 1320], 0.06),
+            "audio/se/system/cancel.wav": self.sound([660, 440], 0.08),
             "images/backgrounds/sky.png": self.picture((160, 96), (110, 170, 240), (220, 240, 255)),
             "images/foregrounds/leaves.png": self.picture((160, 32), (30, 90, 30), (60, 140, 60)),
             "images/pictures/sign.png": self.picture((64, 32), (160, 110, 60), (110, 70, 30)),
         }
+        for auto in self.tileset.get("autoTiles", {}).values():
+            files[f"images/{auto['name']}.png"], files[f"images/{auto['name']}_metadata.json"] = \
+                self.auto_tile_image(auto)
         files.update(widget_art.images(png))
         return msgpack.packb(files, use_bin_type=True)
 

@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "veskel/bench/engine_sprites.h"
 #include "veskel/bench/frame_requests.h"
 #include "veskel/bench/sprites.h"
 #include "veskel/image.h"
@@ -96,13 +97,7 @@ class SpriteGame final : public Game {
     }
     start_ = {ThreadCPUNanos(), 0, Nanos(mainThreadClock), ProcessCPUNanos()};
     if (c.sprites != case_.sprites || c.side != case_.side) setUp(c);
-    Move(sprites_, case_.side);
-    DrawImageOptions op;
-    for (const Sprite& s : sprites_) {
-      op.GeoM.Reset();
-      op.GeoM.Translate(s.x, s.y);
-      screen.DrawImage(*pictures_[static_cast<size_t>(s.picture)], &op);
-    }
+    DrawSprites(screen, sprites_, case_.side, pictures_);
     lastDraw_ = ThreadCPUNanos() - start_.game;
   }
 
@@ -116,11 +111,7 @@ class SpriteGame final : public Game {
   bool done_ = false;  // Draw and Update run on the game thread
   void setUp(Case c) {
     for (const auto& p : pictures_) p->Dispose();
-    pictures_.clear();
-    for (int p = 0; p < kPictures; ++p) {
-      RGBAImage img(PicturePixels(p, c.side), 4 * c.side, {0, 0, c.side, c.side});
-      pictures_.push_back(NewImageFromImage(img));
-    }
+    pictures_ = NewPictures(c.side);
     sprites_ = Sprites(c.sprites, c.side);
     case_ = c;
   }

@@ -1,24 +1,21 @@
-#!/usr/bin/python3
-"""Cross-check of the saved forms of switches and variables, items and hints
-with python3-msgpack.
+"""Cross-check of the saved forms of switches and variables, items and hints,
+and of the screen (screen_forms.py), with python3-msgpack (run by
+scripts/msgpack_forms.py).
 
-  saved_forms.py write DIR   packs the forms below with python3-msgpack into
-                             DIR/python_saved_forms.msgpack (read by
-                             saved_forms_crosscheck_test.cpp)
-  saved_forms.py check DIR   packs them again and compares with the committed
-                             file, then unpacks DIR/encoder_saved_forms.msgpack
-                             (written by our writers, compared byte for byte by
-                             the C++ test) and checks the values, key order
-                             included
-
-Both files hold one array of [name, form] pairs. Run with Debian's
-python3-msgpack: /usr/bin/python3.
+python_saved_forms.msgpack holds the forms below as python3-msgpack packs
+them (read by saved_forms_crosscheck_test.cpp); check() unpacks
+encoder_saved_forms.msgpack (written by our writers, compared byte for byte
+by the C++ test) and checks the values, key order included. Both files hold
+one array of [name, form] pairs.
 """
 
 import os
 import sys
 
 import msgpack
+
+sys.path.insert(0, os.path.dirname(__file__))
+import screen_forms  # noqa: E402
 
 
 def python_forms():
@@ -82,15 +79,13 @@ def encoder_expected():
     ]
 
 
-def pack_python_forms():
-    return msgpack.packb(python_forms(), use_bin_type=True, strict_types=False)
+def files():
+    return {"python_saved_forms.msgpack": msgpack.packb(python_forms(), use_bin_type=True, strict_types=False),
+            **screen_forms.files()}
 
 
 def check(directory):
     failures = []
-    with open(os.path.join(directory, "python_saved_forms.msgpack"), "rb") as f:
-        if f.read() != pack_python_forms():
-            failures.append("python_saved_forms.msgpack differs from what python3-msgpack packs now")
     with open(os.path.join(directory, "encoder_saved_forms.msgpack"), "rb") as f:
         ours = msgpack.unpackb(f.read(), raw=False, strict_map_key=False,
                                object_pairs_hook=lambda p: [[k, v] for k, v in p])
@@ -100,21 +95,4 @@ def check(directory):
     for got, want in zip(ours, expected):
         if got != want:
             failures.append("%s: got %r, expected %r" % (want[0], got, want))
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
-
-
-def main(argv):
-    if len(argv) != 3 or argv[1] not in ("write", "check"):
-        print(__doc__)
-        return 2
-    if argv[1] == "write":
-        with open(os.path.join(argv[2], "python_saved_forms.msgpack"), "wb") as f:
-            f.write(pack_python_forms())
-        return 0
-    return check(argv[2])
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    return failures

@@ -1,19 +1,13 @@
-#!/usr/bin/python3
-"""Saved forms of interpreter variables and return variables, packed by python3-msgpack.
-
-  saved_forms.py write DIR   writes DIR/written.msgpack
-  saved_forms.py check DIR   packs it again and compares with the committed file
+"""Saved forms of interpreter variables and return variables, packed by
+python3-msgpack (checked by scripts/msgpack_forms.py).
 
 written.msgpack holds one array of the saved forms that variables_test.cpp
 writes (it compares its bytes with this file and reads them back). Numbers
 are in the nine-byte int 64 form, which python3-msgpack never picks for
-small values, so they are packed by hand with struct. Run with Debian's
-python3-msgpack: /usr/bin/python3.
+small values, so they are packed by hand with struct.
 """
 
-import os
 import struct
-import sys
 
 import msgpack
 
@@ -47,22 +41,9 @@ def written():
     ])
 
 
-def main():
-    mode, folder = sys.argv[1], sys.argv[2]
-    path = os.path.join(folder, "written.msgpack")
+def files():
     content = written()
     # The hand-packed parts must mean what python3-msgpack reads.
     values = msgpack.unpackb(content, raw=False)
     assert values[0]["numbers"] == [1, -2, 0, 0, 0, 0, 2**63 - 1] and values[2] == {"id": -1, "idType": "local_variable"}
-    if mode == "write":
-        with open(path, "wb") as f:
-            f.write(content)
-        return
-    with open(path, "rb") as f:
-        if f.read() != content:
-            print("%s differs from what python3-msgpack packs" % path)
-            sys.exit(1)
-
-
-if __name__ == "__main__":
-    main()
+    return {"written.msgpack": content}

@@ -1,18 +1,11 @@
-#!/usr/bin/python3
-"""Saved forms of tints, packed by python3-msgpack.
-
-  saved_forms.py write DIR   writes DIR/written.msgpack and DIR/extra_keys.msgpack
-  saved_forms.py check DIR   packs them again and compares with the committed files
+"""Saved forms of tints, packed by python3-msgpack (checked by
+scripts/msgpack_forms.py).
 
 written.msgpack holds one array of the saved forms that tint_test.cpp
 writes (it compares its bytes with this file); extra_keys.msgpack holds one
 array of saved maps with keys the reader does not know, in other orders and
-with other number forms, which the test reads back. Run with Debian's
-python3-msgpack: /usr/bin/python3.
+with other number forms, which the test reads back.
 """
-
-import os
-import sys
 
 import msgpack
 
@@ -45,23 +38,3 @@ def files():
         "written.msgpack": msgpack.packb(written(), use_bin_type=True),
         "extra_keys.msgpack": msgpack.packb(extra_keys(), use_bin_type=True),
     }
-
-
-def main():
-    mode, folder = sys.argv[1], sys.argv[2]
-    failed = False
-    for name, content in files().items():
-        path = os.path.join(folder, name)
-        if mode == "write":
-            with open(path, "wb") as f:
-                f.write(content)
-        else:
-            with open(path, "rb") as f:
-                if f.read() != content:
-                    print("%s differs from what python3-msgpack packs" % path)
-                    failed = True
-    sys.exit(1 if failed else 0)
-
-
-if __name__ == "__main__":
-    main()

@@ -166,6 +166,18 @@ std::unique_ptr<DrawTrianglesCommand> CommandQueue::newDrawTrianglesCommand() {
   return c;
 }
 
+size_t CommandQueue::runEndFrom(size_t first, size_t end) const {
+  const DrawTrianglesCommand* head = commands_[first]->AsDrawTriangles();
+  if (!head || !head->CanRun()) return first + 1;
+  size_t next = first + 1;
+  while (next < end) {
+    const DrawTrianglesCommand* draw = commands_[next]->AsDrawTriangles();
+    if (!draw || !head->RunsWith(*draw)) break;
+    next++;
+  }
+  return next;
+}
+
 base::Result<> CommandQueue::Flush(graphicsdriver::Graphics& graphics) {
   return RunOnRenderingThread([&] { return FlushHere(graphics); });
 }
@@ -174,6 +186,9 @@ base::Result<> CommandQueue::FlushHere(graphicsdriver::Graphics& graphics) {
   if (commands_.empty()) return {};
   if (base::Result<> result = graphics.Begin(); !result) return result;
 
+  // A driver that draws runs of draws with their own source regions gets
+  // them as one call each.
+  auto* runner = dynamic_cast<graphicsdriver::RunDrawer*>(&graphics);
   bool present = false;
   size_t vertexStart = 0;
   size_t indexStart = 0;
@@ -207,9 +222,25 @@ base::Result<> CommandQueue::FlushHere(graphicsdriver::Graphics& graphics) {
     }
 
     int indexOffset = 0;
-    for (size_t i = first; i < end; i++) {
+    for (size_t i = first; i < end;) {
+      const size_t runEnd = runner ? runEndFrom(i, end) : i + 1;
+      if (runEnd - i >= 2) {
+        runDraws_.clear();
+        for (size_t k = i; k < runEnd; k++) {
+          const DrawTrianglesCommand* draw = commands_[k]->AsDrawTriangles();
+          runDraws_.push_back({draw->NumIndices, draw->State.SrcRegion});
+        }
+        if (base::Result<> result = commands_[i]->AsDrawTriangles()->ExecRun(*runner, runDraws_, indexOffset);
+            !result) {
+          return result;
+        }
+        for (const graphicsdriver::RunDraw& d : runDraws_) indexOffset += d.IndexLen;
+        i = runEnd;
+        continue;
+      }
       if (base::Result<> result = commands_[i]->Exec(graphics, indexOffset); !result) return result;
       if (const DrawTrianglesCommand* draw = commands_[i]->AsDrawTriangles()) indexOffset += draw->NumIndices;
+      i++;
     }
     vertexStart += numVertices;
     indexStart += numIndices;

@@ -195,6 +195,25 @@ bool DrawTrianglesCommand::CanMergeWithDrawTrianglesCommand(std::span<const floa
   return true;
 }
 
+bool DrawTrianglesCommand::RunsWith(const DrawTrianglesCommand& next) const {
+  if (next.Shader || Dst != next.Dst || Sources != next.Sources) return false;
+  const graphicsdriver::DrawState& a = State;
+  const graphicsdriver::DrawState& b = next.State;
+  if (a.Mode != b.Mode || a.Filter != b.Filter || a.Address != b.Address || a.DstRegion != b.DstRegion ||
+      a.EvenOdd != b.EvenOdd) {
+    return false;
+  }
+  return ColorM.get() == next.ColorM.get() || ColorM->Equals(*next.ColorM);
+}
+
+base::Result<> DrawTrianglesCommand::ExecRun(graphicsdriver::RunDrawer& runner,
+                                             std::span<const graphicsdriver::RunDraw> draws, int indexOffset) const {
+  graphicsdriver::Bindings bindings;
+  bindings.Sources[0] = DriverImageOf(*Sources[0]).ID();
+  const ColorMView colorM(*ColorM);
+  return runner.DrawTrianglesRun(DriverImageOf(*Dst).ID(), bindings, State, colorM, draws, indexOffset);
+}
+
 void DrawTrianglesCommand::Release() {
   Dst.reset();
   Sources.fill(nullptr);

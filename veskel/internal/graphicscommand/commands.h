@@ -43,6 +43,17 @@ class DrawTrianglesCommand final : public Command {
                                         std::span<const float> drawVertices, const affine::ColorM& colorM,
                                         const graphicsdriver::DrawState& state) const;
 
+  // Whether this draw may head a run (RunDrawer): built-in shading without
+  // the even-odd rule.
+  bool CanRun() const { return !Shader && !State.EvenOdd; }
+  // Whether `next` differs from this draw in nothing but its source region,
+  // so that a run of both draws exactly what the two draws would.
+  bool RunsWith(const DrawTrianglesCommand& next) const;
+  // Draws this command and the following ones of `draws` (this one's first)
+  // as one run.
+  base::Result<> ExecRun(graphicsdriver::RunDrawer& runner, std::span<const graphicsdriver::RunDraw> draws,
+                         int indexOffset) const;
+
   // Drops the references to images, shaders and the matrix before the record
   // waits in the pool.
   void Release();
@@ -165,6 +176,9 @@ class CommandQueue {
 
   // Runs the queue on this thread.
   base::Result<> FlushHere(graphicsdriver::Graphics& graphics);
+  // The end of the run of commands from `first` (before `end`) that differ
+  // only in their source regions: first + 1 when there is none.
+  size_t runEndFrom(size_t first, size_t end) const;
   std::unique_ptr<DrawTrianglesCommand> newDrawTrianglesCommand();
   // Starts a batch when a draw of this many vertex floats and indices does
   // not fit the one being filled; true when it did.
@@ -187,6 +201,8 @@ class CommandQueue {
   size_t tmpNumVertexFloats_ = 0;
   size_t tmpNumIndices_ = 0;
   std::vector<std::unique_ptr<DrawTrianglesCommand>> drawTrianglesCommandPool_;
+  // The draws of the run being handed to the driver; capacity kept.
+  std::vector<graphicsdriver::RunDraw> runDraws_;
 };
 
 }  // namespace veskel::graphicscommand

@@ -692,5 +692,99 @@ TEST_F(CommandQueueTest, FlushRunsOnTheRenderingThread) {
   EXPECT_NE(driver.beginThread, std::this_thread::get_id());
 }
 
+// The recording driver that also draws runs: each run is recorded with
+// its draws; single draws come as DrawTriangles as before.
+class RunRecordingGraphics final : public RecordingGraphics, public graphicsdriver::RunDrawer {
+ public:
+  struct Run {
+    graphicsdriver::ImageID Dst;
+    graphicsdriver::ImageID Source;
+    graphicsdriver::DrawState State;
+    std::vector<int> IndexLens;
+    std::vector<Region> Regions;
+    int IndexOffset;
+  };
+
+  base::Result<> DrawTrianglesRun(graphicsdriver::ImageID dstID, const graphicsdriver::Bindings& bindings,
+                                  const graphicsdriver::DrawState& state, const graphicsdriver::ColorM&,
+                                  std::span<const graphicsdriver::RunDraw> draws, int indexOffset) override {
+    Run& run = Runs.emplace_back(Run{dstID, bindings.Sources[0], state, {}, {}, indexOffset});
+    for (const graphicsdriver::RunDraw& d : draws) {
+      run.IndexLens.push_back(d.IndexLen);
+      run.Regions.push_back(d.SrcRegion);
+    }
+    return {};
+  }
+
+  std::vector<Run> Runs;
+};
+
+// Draws the command queue could not merge only because their source
+// regions differ reach a driver that draws runs as one run, in order, each
+// draw with its region in texture coordinates; anything else between them
+// (another matrix, mode or destination region, a custom shader, an even-odd
+// fill, an upload) ends the run.
+TEST(CommandQueueRunTest, DrawsThatDifferOnlyInTheirSourceRegionsGoAsOneRun) {
+  base::FreshState<CreateState, SetCurrentState, DestroyState> state;
+  RunRecordingGraphics driver;
+  auto dst = NewImage(64, 64);
+  auto src = NewImage(16, 16);
+  auto program = std::make_shared<shaderir::Program>();
+  auto shader = NewShader(program);
+  ASSERT_TRUE(FlushCommands(driver));
+  driver.ClearCalls();
+
+  const std::vector<uint16_t> indices = QuadIndices();
+  const affine::ColorMPtr half = affine::Identity()->Scale(1, 1, 1, 0.5f);
+  const affine::ColorMPtr quarter = affine::Identity()->Scale(1, 1, 1, 0.25f);
+  const affine::ColorMPtr quarterAgain = affine::Identity()->Scale(1, 1, 1, 0.25f);
+  auto draw = [&](float region, affine::ColorMPtr colorM = affine::Identity(),
+                  graphicsdriver::CompositeMode mode = graphicsdriver::CompositeModeSourceOver, bool evenOdd = false,
+                  Shader* custom = nullptr) {
+    const std::vector<float> v = Quad(region, 0, region + 4, 4);
+    dst->DrawTriangles({.Sources = {src.get()}, .Shader = custom}, v, indices, colorM,
+                       {.Mode = mode,
+                        .Address = graphicsdriver::AddressClampToZero,
+                        .DstRegion = {0, 0, 64, 64},
+                        .SrcRegion = {region, 0, 4, 4},
+                        .EvenOdd = evenOdd});
+  };
+  draw(0);
+  draw(4);
+  draw(8);
+  draw(12, half);         // another matrix: alone
+  draw(0, quarter);       // another one again, equal to the next: a run of two
+  draw(4, quarterAgain);
+  draw(0, affine::Identity(), graphicsdriver::CompositeModeCopy);
+  draw(4, affine::Identity(), graphicsdriver::CompositeModeCopy, true);  // even-odd: alone
+  draw(8, affine::Identity(), graphicsdriver::CompositeModeCopy);
+  draw(12, affine::Identity(), graphicsdriver::CompositeModeCopy, false, shader.get());  // custom: alone
+  draw(0, affine::Identity(), graphicsdriver::CompositeModeCopy);
+  const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+  src->ReplacePixels(pixels, {}, 0, 0, 4, 4);  // an upload of a source: before the next draw
+  draw(4, affine::Identity(), graphicsdriver::CompositeModeCopy);
+  ASSERT_TRUE(FlushCommands(driver));
+
+  ASSERT_EQ(driver.Runs.size(), 2u);
+  const RunRecordingGraphics::Run& first = driver.Runs[0];
+  EXPECT_EQ(first.Dst, dst->DriverImage()->ID());
+  EXPECT_EQ(first.Source, src->DriverImage()->ID());
+  EXPECT_EQ(first.IndexOffset, 0);
+  EXPECT_EQ(first.IndexLens, (std::vector<int>{6, 6, 6}));
+  // In texture coordinates of the 16 x 16 source.
+  EXPECT_EQ(first.Regions, (std::vector<Region>{{0, 0, 0.25f, 0.25f}, {0.25f, 0, 0.25f, 0.25f}, {0.5f, 0, 0.25f, 0.25f}}));
+  EXPECT_EQ(first.State.SrcRegion, first.Regions[0]);
+  const RunRecordingGraphics::Run& second = driver.Runs[1];
+  EXPECT_EQ(second.IndexOffset, 24);
+  EXPECT_EQ(second.IndexLens, (std::vector<int>{6, 6}));
+  // The rest one by one, each at its place in the batch.
+  std::vector<int> offsets;
+  for (const DrawTrianglesCall& d : driver.Draws()) offsets.push_back(d.IndexOffset);
+  EXPECT_EQ(offsets, (std::vector<int>{18, 36, 42, 48, 54, 60, 66}));
+  EXPECT_EQ(driver.Calls(), (Strings{"Begin", "SetVertices", "DrawTriangles", "DrawTriangles", "DrawTriangles",
+                                     "DrawTriangles", "DrawTriangles", "DrawTriangles", "ReplacePixels",
+                                     "DrawTriangles", "End"}));
+}
+
 }  // namespace
 }  // namespace veskel::graphicscommand

@@ -175,6 +175,30 @@ class WindowSetter {
   ~WindowSetter() = default;
 };
 
+// One draw of a run (RunDrawer): its index count and its source region,
+// in texture coordinates of source 0.
+struct RunDraw {
+  int IndexLen = 0;
+  Region SrcRegion;
+};
+
+class RunDrawer {
+ public:
+  // Draws draws.size() consecutive index ranges from `indexOffset` (draw k
+  // the draws[k].IndexLen indices after draw k - 1's), the pixels exactly
+  // those of one DrawTriangles per draw with `state` and the draw's own
+  // source region, in order; in fewer calls of the GPU where the driver
+  // can. The command queue hands over this way the consecutive draws it
+  // could not merge only because their source regions differ: built-in
+  // shading, no even-odd fill, at least two draws.
+  virtual base::Result<> DrawTrianglesRun(ImageID dstID, const Bindings& bindings, const DrawState& state,
+                                          const ColorM& colorM, std::span<const RunDraw> draws,
+                                          int indexOffset) = 0;
+
+ protected:
+  ~RunDrawer() = default;
+};
+
 class Resetter {
  public:
   // Rebuilds the driver's state; may return GraphicsNotReady().

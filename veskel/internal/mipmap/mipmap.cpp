@@ -10,6 +10,10 @@ namespace veskel::mipmap {
 
 using graphicsdriver::VertexFloatNum;
 
+std::span<float> VertexFloats(int n) { return graphicsdriver::CurrentState().Vertices.Slice(n); }
+
+std::span<float> QuadVertices(const graphicsdriver::Quad& q) { return graphicsdriver::QuadVertices(q); }
+
 std::shared_ptr<Mipmap> New(int width, int height) {
   return std::make_shared<Mipmap>(width, height, buffered::NewImage(width, height));
 }
@@ -102,11 +106,13 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
                            const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
                            bool canSkipMipmap) {
   if (indices.empty()) return;
+  writes_++;
   drawAtLevel(bindings, vertices, indices, colorM, state, levelFor(bindings, vertices, indices, state, canSkipMipmap));
 }
 
 void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap) {
+  writes_++;
   const Bindings bindings{.Sources = {&src}};
   const int level = canSkipMipmap || src.volatile_ ? 0 : QuadLevel(quad, state.Filter);
   if (level == 0) {
@@ -121,6 +127,7 @@ void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affin
 void Mipmap::DrawQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
                        const graphicsdriver::DrawState& state) {
   if (quads.empty()) return;
+  writes_++;
   // Levels of this image are let go after the first draw, before the
   // others, as draw by draw.
   if (!imgs_.empty()) {
@@ -219,6 +226,7 @@ void Mipmap::disposeMipmaps() {
 }
 
 void Mipmap::ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width, int height) {
+  writes_++;
   orig_->ReplacePixels(pix, x, y, width, height);
   disposeMipmaps();
 }

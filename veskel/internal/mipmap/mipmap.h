@@ -80,6 +80,9 @@ class Mipmap {
   base::Result<RGBA> At(graphicsdriver::Graphics& graphics, int x, int y);
   void SetVolatile(bool v);
   void SetIndependent(bool independent);
+  // Counts the calls that change the image's pixels (draws into it, pixel
+  // uploads): equal counts mean nothing was drawn in between.
+  uint64_t Writes() const { return writes_; }
   // Drops the levels and releases the image; nothing is called afterwards.
   void MarkDisposed();
   base::Result<> DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg);
@@ -101,6 +104,7 @@ class Mipmap {
   int width_;
   int height_;
   bool volatile_ = false;
+  uint64_t writes_ = 0;
   std::shared_ptr<buffered::Image> orig_;
   // Built levels; a null entry records a level that cannot be made.
   std::map<int, std::shared_ptr<buffered::Image>> imgs_;
@@ -128,6 +132,14 @@ std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> progr
 int LevelFromDistance(float dx0, float dy0, float dx1, float dy1, float sx0, float sy0, float sx1, float sy1,
                       graphicsdriver::Filter filter);
 
+
+// Storage for the floats of `n` vertices of a draw of this layer, taken
+// from the frame's vertex pool and valid until the frame's end: the public
+// image writes its callers' vertices there rather than into the driver
+// layer's pool itself.
+std::span<float> VertexFloats(int n);
+// The 32 floats of one quad (graphicsdriver::QuadVertices) in that storage.
+std::span<float> QuadVertices(const graphicsdriver::Quad& q);
 
 // The frame lock held for a run of draws (buffered::HoldFrameLock).
 inline bool HoldFrameLock() { return buffered::HoldFrameLock(); }

@@ -18,6 +18,7 @@ struct Window::Native {
   GLFWwindow* window = nullptr;
   bool closeOnEscape = false;
   std::function<void(int, int)> onSize;
+  std::function<void(int, int)> onPosition;
   std::function<void(int, int)> onFramebufferSize;
   std::function<void()> onClose;
 };

@@ -1,10 +1,12 @@
 // The operating system's answers the window layer asks for beside the
 // window system: the cursor position on the desktop, the height of a
 // window's caption, the monitor the system places a window on, and the
-// console window. One file per target answers them: Win32 calls on
-// Windows; on Linux, X11 and the window system's monitor list.
+// console window, and a sleep to a moment of the monotonic clock. One file
+// per target answers them: Win32 calls on Windows; on Linux, X11, the
+// window system's monitor list and the C library.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -30,6 +32,11 @@ std::optional<std::pair<int, int>> MonitorOriginOfWindow(const Window& window);
 // for the process), never a console inherited from a parent; every failure
 // is ignored. Nothing on Linux.
 void HideConsoleWindow();
+// Sleeps until `deadline` of the monotonic clock (at once when it has
+// passed), to within a fraction of a millisecond: the frame pacer's wait.
+// Windows' plain sleeps round to the system's timer tick (15.6 ms unless
+// raised), so there a high-resolution waitable timer does the wait.
+void SleepUntil(std::chrono::steady_clock::time_point deadline);
 // Runs before the window system is first initialised (Windows: keeps the
 // XInput library loaded for the life of the process, see the file).
 void BeforeInit();

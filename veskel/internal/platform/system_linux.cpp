@@ -1,6 +1,7 @@
 // The Linux answers of the system seam, over X11 and the window system's
 // monitor list.
 #include <algorithm>
+#include <thread>
 
 #include "veskel/internal/platform/monitor.h"
 #include "veskel/internal/platform/native.h"
@@ -30,6 +31,9 @@ base::Result<std::pair<int, int>> CursorPosition() {
 }
 
 base::Result<int> CaptionHeight() { return 0; }
+
+// clock_nanosleep on CLOCK_MONOTONIC with an absolute time.
+void SleepUntil(std::chrono::steady_clock::time_point deadline) { std::this_thread::sleep_until(deadline); }
 
 std::optional<std::pair<int, int>> MonitorOriginOfWindow(const Window& window) {
   auto [wx, wy] = window.Position();

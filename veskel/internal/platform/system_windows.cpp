@@ -1,6 +1,8 @@
 // The Windows answers of the system seam: Win32 calls.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/fatal.h"
 #include "veskel/internal/platform/native.h"
 #include "veskel/internal/platform/system.h"
@@ -19,6 +21,10 @@ base::Error win32Failure(const char* what) {
   return base::Errorf("ui: %s failed: error code: %w", what, base::Errorf("Win32 error %d", static_cast<int>(code)));
 }
 
+// CREATE_WAITABLE_TIMER_HIGH_RESOLUTION of the Windows SDK (since Windows
+// 10 1803); mingw-w64's headers do not declare it.
+constexpr DWORD HighResolutionTimer = 0x00000002;
+
 }  // namespace
 
 base::Result<std::pair<int, int>> CursorPosition() {
@@ -26,6 +32,21 @@ base::Result<std::pair<int, int>> CursorPosition() {
   SetLastError(0);
   if (!GetCursorPos(&p)) return std::unexpected(win32Failure("GetCursorPos"));
   return std::pair{static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+void SleepUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return;
+  // A timer of the system's tick where the high-resolution kind is not
+  // known (before Windows 10 1803).
+  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, HighResolutionTimer, TIMER_ALL_ACCESS);
+  if (timer == nullptr) timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+  if (timer == nullptr) return;
+  // Negative: relative, in units of 100 ns.
+  LARGE_INTEGER due;
+  due.QuadPart = -std::max<LONGLONG>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() / 100);
+  if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) WaitForSingleObject(timer, INFINITE);
+  CloseHandle(timer);
 }
 
 base::Result<int> CaptionHeight() {

@@ -33,6 +33,12 @@ void onSize(GLFWwindow* window, int width, int height) {
   });
 }
 
+void onPosition(GLFWwindow* window, int x, int y) {
+  Guarded([&] {
+    if (auto& f = NativeOf(window).onPosition) f(x, y);
+  });
+}
+
 void onFramebufferSize(GLFWwindow* window, int width, int height) {
   Guarded([&] {
     if (auto& f = NativeOf(window).onFramebufferSize) f(width, height);
@@ -97,6 +103,11 @@ void WaitEvents() {
   RethrowCallbackFault();
 }
 
+void WaitEventsTimeout(double seconds) {
+  glfwWaitEventsTimeout(seconds);
+  RethrowCallbackFault();
+}
+
 base::Result<std::unique_ptr<Window>> Window::New(const WindowOptions& options) {
   if (base::Result<> r = Init(); !r) return std::unexpected(r.error());
   TakeError();
@@ -125,6 +136,7 @@ base::Result<std::unique_ptr<Window>> Window::New(const WindowOptions& options) 
   glfwSetWindowUserPointer(window, native.get());
   glfwSetKeyCallback(window, onKey);
   glfwSetWindowSizeCallback(window, onSize);
+  glfwSetWindowPosCallback(window, onPosition);
   glfwSetFramebufferSizeCallback(window, onFramebufferSize);
   glfwSetWindowCloseCallback(window, onClose);
   if (options.OpenGL) glfwMakeContextCurrent(window);
@@ -268,6 +280,8 @@ bool Window::TransparentFramebuffer() const {
 }
 
 void Window::SetSizeCallback(std::function<void(int, int)> f) { native_->onSize = std::move(f); }
+
+void Window::SetPositionCallback(std::function<void(int, int)> f) { native_->onPosition = std::move(f); }
 
 void Window::SetFramebufferSizeCallback(std::function<void(int, int)> f) {
   native_->onFramebufferSize = std::move(f);

@@ -75,6 +75,8 @@ void Terminate();
 void PollEvents();
 // Waits for at least one event, then handles the pending ones.
 void WaitEvents();
+// WaitEvents for at most `seconds`.
+void WaitEventsTimeout(double seconds);
 
 class Window {
  public:
@@ -132,6 +134,8 @@ class Window {
 
   // Callbacks (sizes in device pixels); an empty function removes one.
   void SetSizeCallback(std::function<void(int, int)> f);
+  // The window moved to (x, y).
+  void SetPositionCallback(std::function<void(int, int)> f);
   void SetFramebufferSizeCallback(std::function<void(int, int)> f);
   void SetCloseCallback(std::function<void()> f);
 

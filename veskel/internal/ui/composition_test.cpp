@@ -7,6 +7,7 @@
 
 #include "veskel/internal/graphicscommand/recording_graphics.h"
 #include "veskel/internal/hooks/fatal_error.h"
+#include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/ui/context.h"
 #include "veskel/internal/ui/game.h"
 #include "veskel/internal/ui/run_testing.h"
@@ -74,6 +75,73 @@ TEST(ContextTest, AStoredFatalErrorEndsTheFrameFirst) {
   base::Result<> r = context.UpdateFrame(driver, 1280, 720, 1);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Message(), "opengl: read back failed");
+}
+
+// A game of a fixed logical size that paints its screen red, or draws
+// nothing at all.
+class FillGame final : public Game {
+ public:
+  FillGame(int64_t w, int64_t h, bool paints) : w_(w), h_(h), paints_(paints) {}
+  void Draw() override {
+    if (paints_) mipmap::Fill(*offscreen_, 1, 0, 0, 1, 0, 0, static_cast<int>(w_), static_cast<int>(h_));
+  }
+  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {w_, h_}; }
+  mipmap::Mipmap* NewOffscreenImage(int64_t w, int64_t h) override {
+    offscreen_ = mipmap::New(static_cast<int>(w), static_cast<int>(h));
+    return offscreen_.get();
+  }
+  base::Result<> Update() override { return {}; }
+
+ private:
+  int64_t w_, h_;
+  bool paints_;
+  std::shared_ptr<mipmap::Mipmap> offscreen_;
+};
+
+// The draws of a frame. Into the screen: the clear only where the game's
+// screen leaves bars, then the copy; a game that drew nothing gets the
+// clear alone, which is what the copy of its transparent screen would
+// leave. Into the game's screen: its clear and the game's own draws, and
+// nothing once a frame left it clear and nothing was drawn since.
+void ScreenDrawsChild(int64_t w, int64_t h, bool paints, size_t wantDraws) {
+  FillGame game(w, h, paints);
+  hooks::FatalError fatal;
+  Context context(game, [](int64_t) { return int64_t{1}; }, fatal, [] {});
+  graphicscommand::RecordingGraphics driver;
+  mipmap::SetGraphicsDriver(&driver);
+  // The second frame: the first also clears the new screen image.
+  Check(context.UpdateFrame(driver, 1280, 720, 1).has_value(), "first frame");
+  driver.ClearCalls();
+  Check(context.UpdateFrame(driver, 1280, 720, 1).has_value(), "frame");
+  std::vector<graphicscommand::DrawTrianglesCall> draws;
+  for (const graphicscommand::DrawTrianglesCall& d : driver.Draws()) {
+    if (driver.ImageByID(d.Dst)->screen()) draws.push_back(d);
+  }
+  CheckEq(draws.size(), wantDraws, "draws into the screen");
+  // The clear and the game's fill, both from the white picture in copy
+  // mode, merge into one draw.
+  CheckEq(driver.Draws().size() - draws.size(), size_t{paints ? 1u : 0u}, "draws into the game's screen");
+  for (const graphicscommand::DrawTrianglesCall& d : draws) {
+    CheckEq(static_cast<int>(d.State.Mode), static_cast<int>(graphicsdriver::CompositeModeCopy), "mode");
+  }
+  CheckEq(driver.VertexUploads().size(), size_t{1}, "batches");
+  if (!draws.empty() && driver.VertexUploads().size() == 1) {
+    // The copy draws with a colour scale of 1; the clear, the engine's
+    // white picture through a colour scale of 0.
+    const graphicscommand::SetVerticesCall& batch = driver.VertexUploads()[0];
+    const uint16_t first = batch.Indices[static_cast<size_t>(draws.back().IndexOffset)];
+    const float scale = batch.Vertices[first * graphicsdriver::VertexFloatNum + 7];
+    CheckEq(scale == 1, paints, "the last draw copies the game's screen");
+  }
+}
+
+TEST(ContextTest, TheScreenIsClearedOnlyWhereTheGameLeavesBars) {
+  EXPECT_CHILD_RUN([] { ScreenDrawsChild(960, 540, true, 1); });
+  EXPECT_CHILD_RUN([] { ScreenDrawsChild(640, 360, true, 1); });
+  EXPECT_CHILD_RUN([] { ScreenDrawsChild(480, 720, true, 2); });
+  EXPECT_CHILD_RUN([] { ScreenDrawsChild(1920, 720, true, 2); });
+  EXPECT_CHILD_RUN([] { ScreenDrawsChild(960, 540, false, 1); });
+  EXPECT_CHILD_RUN([] { ScreenDrawsChild(480, 720, false, 1); });
 }
 
 // The window is at (320, 120), 1280x720, on the 1920x1080 screen.

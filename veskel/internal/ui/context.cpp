@@ -87,7 +87,10 @@ std::pair<int64_t, int64_t> Context::layoutGame(double outsideWidth, double outs
   if (!screen_) screen_ = mipmap::NewScreenFramebufferMipmap(sw, sh);
 
   // The adapter releases the replaced offscreen image as it makes the new one.
-  if (offscreen_ && (offscreen_->Width() != w || offscreen_->Height() != h)) offscreen_ = nullptr;
+  if (offscreen_ && (offscreen_->Width() != w || offscreen_->Height() != h)) {
+    offscreen_ = nullptr;
+    blankOffscreen_ = nullptr;
+  }
   if (!offscreen_) {
     offscreen_ = game_.NewOffscreenImage(w, h);
     offscreen_->SetIndependent(true);
@@ -103,10 +106,14 @@ graphicsdriver::Filter ScreenFilter(double s, bool screenFilterEnabled) {
 void Context::drawGame(graphicsdriver::Graphics& graphics) {
   // The offscreen image is cleared every frame: it never needs mipmaps.
   offscreen_->SetVolatile(true);
-  mipmap::Fill(*offscreen_, 0, 0, 0, 0, 0, 0, offscreen_->Width(), offscreen_->Height());
+  // Nothing drawn into it since the clear of an empty frame: it is still
+  // transparent black, and clearing it again would change nothing.
+  if (offscreen_ != blankOffscreen_ || offscreen_->Writes() != blankWrites_) {
+    mipmap::Fill(*offscreen_, 0, 0, 0, 0, 0, 0, offscreen_->Width(), offscreen_->Height());
+  }
+  const uint64_t cleared = offscreen_->Writes();
+  blankOffscreen_ = nullptr;
   game_.Draw();
-
-  if (graphics.NeedsClearingScreen()) mipmap::Fill(*screen_, 0, 0, 0, 0, 0, 0, screen_->Width(), screen_->Height());
 
   const ScaleAndOffsets so = ScreenScaleAndOffsets();
   const double s = so.Scale;
@@ -121,6 +128,23 @@ void Context::drawGame(graphicsdriver::Graphics& graphics) {
       break;
     default:
       base::Fatalf("ui: invalid y-direction: %d", static_cast<int>(dir));
+  }
+  // A game that drew nothing left its screen transparent black: the copy
+  // below would write transparent black into every pixel the clear does,
+  // so the clear alone composes the frame (an empty screen, such as a
+  // loading one, then costs a clear instead of a filtered copy).
+  if (offscreen_->Writes() == cleared) {
+    mipmap::Fill(*screen_, 0, 0, 0, 0, 0, 0, screen_->Width(), screen_->Height());
+    blankOffscreen_ = offscreen_;
+    blankWrites_ = cleared;
+    return;
+  }
+  // Offsets of 0 on both sides: the game's screen fills the window's, and
+  // the copy below writes every pixel of it in copy mode, so clearing it
+  // first would change nothing (the clear is for the bars).
+  const bool barless = so.X == 0 && so.Y == 0;
+  if (graphics.NeedsClearingScreen() && !barless) {
+    mipmap::Fill(*screen_, 0, 0, 0, 0, 0, 0, screen_->Width(), screen_->Height());
   }
   const auto ow = static_cast<float>(offscreen_->Width());
   const auto oh = static_cast<float>(offscreen_->Height());

@@ -81,6 +81,10 @@ class Context {
   std::shared_ptr<mipmap::Mipmap> screen_;
   // Owned by the game's adapter.
   mipmap::Mipmap* offscreen_ = nullptr;
+  // The offscreen image after a frame in which the game drew nothing, and
+  // its write count then: while that count stays, it is still clear.
+  mipmap::Mipmap* blankOffscreen_ = nullptr;
+  uint64_t blankWrites_ = 0;
   double outsideWidth_ = 0;
   double outsideHeight_ = 0;
 };

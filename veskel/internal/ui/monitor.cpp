@@ -8,6 +8,7 @@
 namespace veskel::ui {
 
 void UserInterface::updateMonitors() {
+  forgetWindowMonitor();
   monitors_.clear();
   for (platform::Monitor m : platform::Monitors()) {
     auto [x, y] = platform::MonitorPosition(m);
@@ -30,8 +31,21 @@ const UserInterface::MonitorRecord* UserInterface::monitorFromPosition(int64_t x
 
 platform::Monitor UserInterface::currentMonitor() {
   if (!window_) return initMonitor_;
-  if (platform::Monitor m = monitorFromWindow()) return m;
-  return platform::PrimaryMonitor();
+  const auto now = std::chrono::steady_clock::now();
+  if (windowMonitor_ && now - windowMonitorAt_ < std::chrono::seconds(1)) return *windowMonitor_;
+  platform::Monitor m = monitorFromWindow();
+  if (!m) m = platform::PrimaryMonitor();
+  windowMonitor_ = m;
+  windowMonitorAt_ = now;
+  return m;
+}
+
+const UserInterface::MonitorRecord* UserInterface::recordOf(platform::Monitor monitor) {
+  ensureMonitors();
+  for (const MonitorRecord& r : monitors_) {
+    if (r.M == monitor) return &r;
+  }
+  return nullptr;
 }
 
 platform::Monitor UserInterface::monitorFromWindow() {
@@ -61,6 +75,9 @@ base::Result<platform::Monitor> UserInterface::initialMonitorByOS() {
 
 double UserInterface::deviceScaleFactor(platform::Monitor monitor) {
   if (!monitor) return 1;
+  // The listed place: the list is read again whenever a monitor comes or
+  // goes.
+  if (const MonitorRecord* r = recordOf(monitor)) return devicescale::GetAt(r->X, r->Y);
   auto [x, y] = platform::MonitorPosition(monitor);
   return devicescale::GetAt(x, y);
 }

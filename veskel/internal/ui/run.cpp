@@ -43,6 +43,7 @@ void UserInterface::SetTickCounter(TickCounter ticks) { ticks_ = std::move(ticks
 void UserInterface::SetGraphicsDriverCandidates(std::vector<GraphicsDriverCandidate> candidates) {
   driverCandidates_ = std::move(candidates);
 }
+void UserInterface::SetFrameClock(FrameClock* clock) { pacer_.SetClock(clock ? *clock : systemFrameClock_); }
 
 void UserInterface::SetRunnableOnUnfocused(bool runnable) {
   std::lock_guard lock(m_);
@@ -169,8 +170,9 @@ base::Result<> UserInterface::init() {
   y = std::min(std::max<int64_t>(y, 0), initFullscreenHeightInDIP_ - height);
   setWindowPositionInDIP(x, y, initMonitor_);
   setWindowSizeInDIP(width, height, isFullscreen());
+  // The window is shown with its first frame (showWithFirstFrame).
   if (initWindowMaximized_) window_->Maximize();
-  window_->Show();
+  forgetWindowMonitor();
   if (auto* setter = dynamic_cast<graphicsdriver::WindowSetter*>(graphicsDriver_)) {
     setter->SetWindow(window_->NativeHandle());
   }
@@ -178,21 +180,42 @@ base::Result<> UserInterface::init() {
 }
 
 base::Result<> UserInterface::loop() {
+  pacer_.Reset();
   for (;;) {
     base::Result<std::pair<double, double>> outside;
     double scale = 1;
+    int refreshRate = 0;
+    FPSModeType mode = FPSModeVsyncOn;
     t_->Call([&] {
       outside = update();
-      if (outside) scale = deviceScaleFactor(currentMonitor());
+      mode = fpsMode_;
+      if (!outside) return;
+      const platform::Monitor monitor = currentMonitor();
+      scale = deviceScaleFactor(monitor);
+      if (const MonitorRecord* r = recordOf(monitor)) refreshRate = r->Mode.RefreshRate;
     });
     if (!outside) return std::unexpected(outside.error());
+    // A driver that presents by itself shows the frame inside the frame's
+    // end: the window must be visible by then.
+    const bool swaps = graphicsDriver_->NeedsWindowContext();
+    if (!swaps) showWithFirstFrame();
     if (base::Result<> r = context_->UpdateFrame(*graphicsDriver_, outside->first, outside->second, scale,
-                                                 fpsMode_ == FPSModeVsyncOffMinimum);
+                                                 mode == FPSModeVsyncOffMinimum);
         !r) {
       return r;
     }
     updateIcon();
-    if (graphicsDriver_->NeedsWindowContext()) t_->Call([&] { swapBuffers(); });
+    if (swaps) {
+      showWithFirstFrame();
+      t_->Call([&] { swapBuffers(); });
+    }
+    // A swap that did not wait for the display is made up for here, on the
+    // game thread, while the main thread stays free for calls.
+    if (mode == FPSModeVsyncOn) {
+      pacer_.FrameShown(refreshRate);
+    } else {
+      pacer_.Reset();
+    }
   }
 }
 
@@ -227,13 +250,27 @@ base::Result<std::pair<double, double>> UserInterface::update() {
   if (seams_.UpdateGamepads) {
     if (base::Result<> r = seams_.UpdateGamepads(); !r) return std::unexpected(r.error());
   }
-  while (!IsRunnableOnUnfocused() && !window_->Focused() && !window_->ShouldClose()) {
+  // A window not shown yet cannot have the focus: its first frame shows it.
+  while (windowShown_ && !IsRunnableOnUnfocused() && !window_->Focused() && !window_->ShouldClose()) {
     if (base::Result<> r = hooks::SuspendAudio(); !r) return std::unexpected(r.error());
     std::this_thread::sleep_for(std::chrono::nanoseconds(16666666));
     platform::PollEvents();
   }
   if (base::Result<> r = hooks::ResumeAudio(); !r) return std::unexpected(r.error());
   return outside;
+}
+
+// The window stays hidden from its creation until its first frame is
+// drawn: with OpenGL it is shown between that frame's drawing and its swap,
+// so the first thing it shows is the frame; other drivers show it just
+// before the frame that presents.
+void UserInterface::showWithFirstFrame() {
+  if (windowShown_) return;
+  t_->Call([&] {
+    window_->Show();
+    forgetWindowMonitor();
+  });
+  windowShown_ = true;
 }
 
 void UserInterface::convertIcons() {
@@ -269,8 +306,10 @@ void UserInterface::updateVsync() {
   graphicsDriver_->SetVsyncEnabled(fpsMode_ == FPSModeVsyncOn);
 }
 
+// A window not shown yet has nothing to present (the window is sized at
+// its making, before its first frame).
 void UserInterface::swapBuffers() {
-  if (graphicsDriver_->NeedsWindowContext()) window_->SwapBuffers();
+  if (graphicsDriver_->NeedsWindowContext() && windowShown_) window_->SwapBuffers();
 }
 
 void UserInterface::forceToRefreshIfNeeded() {
@@ -278,6 +317,7 @@ void UserInterface::forceToRefreshIfNeeded() {
   auto [x, y] = window_->Position();
   window_->SetPosition(x + 1, y + 1);
   window_->SetPosition(x, y);
+  forgetWindowMonitor();
 }
 
 void UserInterface::resetForTick() {
@@ -289,6 +329,8 @@ void UserInterface::resetForTick() {
 
 void UserInterface::destroyWindow() {
   window_.reset();
+  forgetWindowMonitor();
+  windowShown_ = false;
   platform::Terminate();
   initialized_ = false;
   monitors_.clear();

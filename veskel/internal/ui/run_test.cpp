@@ -25,6 +25,7 @@
 #include "veskel/internal/platform/window.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
 #include "veskel/internal/ui/context.h"
+#include "veskel/internal/ui/frame_pacer.h"
 #include "veskel/internal/ui/run_testing.h"
 #include "veskel/internal/ui/ui.h"
 #include "veskel/run.h"
@@ -404,6 +405,58 @@ void ThreadSplitChild() {
 }
 
 TEST(RunGameTest, TheGameRunsOnItsOwnThreadAndTheDriverOnTheMainThread) { EXPECT_CHILD_RUN(ThreadSplitChild); }
+
+// A frame clock whose time moves only by the pacer's sleeps: frames shown
+// with a swap that returns at once (Xvfb's, Wine's present) take no time
+// on it but what the pacer adds.
+class SleepOnlyClock final : public ui::FrameClock {
+ public:
+  TimePoint Now() override { return now_; }
+  void SleepUntil(TimePoint deadline) override {
+    if (deadline > now_) now_ = deadline;
+    ++sleeps;
+  }
+  std::chrono::nanoseconds Elapsed() const { return now_ - TimePoint(); }
+  int sleeps = 0;
+
+ private:
+  TimePoint now_;
+};
+
+// With vsync asked for, the loop paces every frame after the first to the
+// display's rate; with vsync off it draws as fast as it can.
+void PacingChild(FPSModeType mode) {
+  PlayerWindow();
+  SetFPSMode(mode);
+  ScriptGame game(960, 540);
+  SleepOnlyClock clock;
+  ui::CurrentState().UI.SetFrameClock(&clock);
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return int64_t{1}; });
+  constexpr int64_t frames = 40;
+  game.onDraw = [&](int64_t frame) {
+    if (frame == frames) RequestClose();
+  };
+  Check(RunGame(game).has_value(), "RunGame");
+  CheckEq(game.draws.load(), frames, "draws");
+  if (mode == FPSModeVsyncOn) {
+    // The frames after the first each waited for their deadline: on a
+    // display of at most 240 frames a second, the 40 frames span at least
+    // 39 display frames of it, at most 39 of 60 a second (a rate unknown
+    // to the window system counts as 60).
+    CheckEq(clock.sleeps, frames - 1, "paced frames");
+    Check(clock.Elapsed() >= std::chrono::nanoseconds(1'000'000'000 / 240) * (frames - 1),
+          base::Sprintf("40 frames within %d ns: faster than any display", clock.Elapsed().count()));
+    Check(clock.Elapsed() <= std::chrono::nanoseconds(1'000'000'000 / 60 + 1) * (frames - 1),
+          base::Sprintf("40 frames over %d ns: slower than the display", clock.Elapsed().count()));
+  } else {
+    CheckEq(clock.sleeps, 0, "paced frames");
+  }
+}
+
+TEST(RunGameTest, FramesAreHeldToTheDisplaysRateWhenTheSwapDoesNotWait) {
+  EXPECT_CHILD_RUN([] { PacingChild(FPSModeVsyncOn); });
+  EXPECT_CHILD_RUN([] { PacingChild(FPSModeVsyncOffMaximum); });
+}
 
 void GraphicsLibraryChild() {
   PlayerWindow();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "veskel/internal/platform/monitor.h"
 #include "veskel/internal/platform/window.h"
 #include "veskel/internal/ui/context.h"
+#include "veskel/internal/ui/frame_pacer.h"
 #include "veskel/internal/ui/game.h"
 #include "veskel/internal/ui/graphics_library.h"
 
@@ -79,6 +81,9 @@ class UserInterface {
   // The drivers the run chooses from: the build's (Candidates()) unless a
   // test gives others, such as a recording driver in front of a real one.
   void SetGraphicsDriverCandidates(std::vector<GraphicsDriverCandidate> candidates);
+  // The clock the frame pacer reads and sleeps on (tests inject one); null:
+  // the system's.
+  void SetFrameClock(FrameClock* clock);
   // Between Run's start and end.
   Context* FrameContext() { return context_.get(); }
   // The window while the run has one (for the input seam; its calls are
@@ -128,6 +133,7 @@ class UserInterface {
   base::Result<> init();
   base::Result<> loop();
   base::Result<std::pair<double, double>> update();
+  void showWithFirstFrame();
   void convertIcons();
   void updateIcon();
   void setFPSMode(FPSModeType mode);
@@ -147,7 +153,9 @@ class UserInterface {
   void updateWindowSizeLimits();
   int64_t minimumWindowWidth();
   std::pair<double, double> updateSize();
-  void waitForFramebufferSizeCallback(const std::function<void()>& f);
+  // Runs f, then handles events until the framebuffer has `width` x
+  // `height` device pixels or its size callback came, for at most 100 ms.
+  void waitForFramebufferSize(int width, int height, const std::function<void()>& f);
   void registerCallbacks();
   void setWindowPositionInDIP(int64_t x, int64_t y, platform::Monitor monitor);
   std::pair<int64_t, int64_t> adjustWindowPosition(int64_t x, int64_t y, platform::Monitor monitor);
@@ -165,6 +173,11 @@ class UserInterface {
   void ensureMonitors();
   const MonitorRecord* monitorFromPosition(int64_t x, int64_t y);
   platform::Monitor currentMonitor();
+  // The monitor record of `monitor` in the list; null when not listed.
+  const MonitorRecord* recordOf(platform::Monitor monitor);
+  // The window moved, resized or changed monitor: its monitor is looked up
+  // again at the next need.
+  void forgetWindowMonitor() { windowMonitor_.reset(); }
   platform::Monitor monitorFromWindow();
   platform::Monitor monitorFromWindowByOS();
   base::Result<platform::Monitor> initialMonitorByOS();
@@ -179,14 +192,25 @@ class UserInterface {
   std::shared_ptr<thread::OSThread> t_;
   TickCounter ticks_;
   std::vector<GraphicsDriverCandidate> driverCandidates_;
+  SystemFrameClock systemFrameClock_;
+  // The game thread's: frames shown with vsync asked for are paced.
+  FramePacer pacer_{systemFrameClock_};
   std::thread::id mainThread_;
   FrameSeams seams_;
   bool initialized_ = false;
   std::vector<MonitorRecord> monitors_;
+  // The monitor the window is on as last looked up, and when: each look-up
+  // asks the window system for the window's and the monitors' places (on
+  // X11 a dozen round trips), so it is kept until the window moves, resizes
+  // or changes monitor, the monitors change, or a second has passed.
+  std::optional<platform::Monitor> windowMonitor_;
+  std::chrono::steady_clock::time_point windowMonitorAt_;
 
   // The window.
   std::string title_;
   std::unique_ptr<platform::Window> window_;
+  // Shown with the first frame; the main thread reads it in the pause.
+  std::atomic<bool> windowShown_{false};
   int64_t windowWidthInDIP_ = 0;
   int64_t windowHeightInDIP_ = 0;
   int64_t minWindowWidthInDIP_ = -1;

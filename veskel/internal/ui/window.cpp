@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "base/fatal.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
@@ -59,7 +60,7 @@ base::Result<> UserInterface::createWindow(int width, int height) {
   });
   if (!w) return std::unexpected(w.error());
   window_ = std::move(*w);
-  waitForFramebufferSizeCallback(nullptr);
+  waitForFramebufferSize(width, height, nullptr);
   if (graphicsDriver_->NeedsWindowContext()) window_->MakeContextCurrent();
   window_->SetCursorMode(glfwCursorMode(initCursorMode_));
   window_->SetTitle(title_);
@@ -70,24 +71,32 @@ base::Result<> UserInterface::createWindow(int width, int height) {
 
 void UserInterface::registerCallbacks() {
   window_->SetSizeCallback([this](int w, int h) { onSizeChanged(w, h); });
+  window_->SetPositionCallback([this](int, int) { forgetWindowMonitor(); });
   window_->SetCloseCallback([this] { onClose(); });
   window_->SetFramebufferSizeCallback([this](int w, int h) { onFramebufferSizeChanged(w, h); });
 }
 
-void UserInterface::waitForFramebufferSizeCallback(const std::function<void()>& f) {
+// The window system applies a new size on its own time; the wait ends as
+// soon as the framebuffer reports the size (at creation it already does,
+// so nothing is waited for), or its size callback came, or after 100 ms
+// when neither happens (a window manager that refuses the size). Events
+// are waited for, not polled in a loop.
+void UserInterface::waitForFramebufferSize(int width, int height, const std::function<void()>& f) {
   bool seen = false;
   framebufferSizeSeen_ = &seen;
   if (f) f();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-  for (;;) {
-    platform::PollEvents();
-    if (seen || std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  platform::PollEvents();
+  while (!seen && window_->FramebufferSize() != std::pair{width, height}) {
+    const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+    if (left.count() <= 0) break;
+    platform::WaitEventsTimeout(left.count());
   }
   framebufferSizeSeen_ = nullptr;
 }
 
 void UserInterface::onFramebufferSizeChanged(int width, int height) {
+  forgetWindowMonitor();
   if (framebufferSizeSeen_) {
     *framebufferSizeSeen_ = true;
     return;
@@ -99,6 +108,7 @@ void UserInterface::onFramebufferSizeChanged(int width, int height) {
 }
 
 void UserInterface::onSizeChanged(int width, int height) {
+  forgetWindowMonitor();
   if (!setSizeCallbackEnabled_ || !window_->Resizable() || isFullscreen()) return;
   if (width != 0 || height != 0) {
     const double s = deviceScaleFactor(currentMonitor());
@@ -193,6 +203,7 @@ void UserInterface::setWindowSizeInDIPImpl(int64_t width, int64_t height, bool f
     if (!m) return;
     platform::VideoMode mode = platform::CurrentVideoMode(m);
     window_->SetMonitor(m, 0, 0, mode.Width, mode.Height, mode.RefreshRate);
+    forgetWindowMonitor();
     if (graphicsDriver_->NeedsWindowContext()) {
       platform::PollEvents();
       swapBuffers();
@@ -204,6 +215,7 @@ void UserInterface::setWindowSizeInDIPImpl(int64_t width, int64_t height, bool f
   if (window_->FullscreenMonitor()) {
     const double s = deviceScaleFactor(currentMonitor());
     window_->SetMonitor({}, 0, 0, toInt(s * static_cast<double>(w)), toInt(s * static_cast<double>(h)), 0);
+    forgetWindowMonitor();
     if (graphicsDriver_->NeedsWindowContext()) {
       platform::PollEvents();
       swapBuffers();
@@ -211,6 +223,7 @@ void UserInterface::setWindowSizeInDIPImpl(int64_t width, int64_t height, bool f
   }
   if (origWindowPosX_ != InvalidPos && origWindowPosY_ != InvalidPos) {
     window_->SetPosition(static_cast<int>(origWindowPosX_), static_cast<int>(origWindowPosY_));
+    forgetWindowMonitor();
     origWindowPosX_ = InvalidPos;
     origWindowPosY_ = InvalidPos;
   }
@@ -219,7 +232,10 @@ void UserInterface::setWindowSizeInDIPImpl(int64_t width, int64_t height, bool f
   const int newW = toInt(s * static_cast<double>(w));
   const int newH = toInt(s * static_cast<double>(h));
   if (oldW == newW && oldH == newH) return;
-  waitForFramebufferSizeCallback([&] { window_->SetSize(newW, newH); });
+  waitForFramebufferSize(newW, newH, [&] {
+    window_->SetSize(newW, newH);
+    forgetWindowMonitor();
+  });
 }
 
 std::pair<double, double> UserInterface::updateSize() {
@@ -248,6 +264,7 @@ void UserInterface::setWindowPositionInDIP(int64_t x, int64_t y, platform::Monit
     origWindowPosY_ = py;
   } else {
     window_->SetPosition(static_cast<int>(px), static_cast<int>(py));
+    forgetWindowMonitor();
   }
 }
 

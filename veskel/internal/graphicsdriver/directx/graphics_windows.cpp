@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <tuple>
 
 #include "base/fatal.h"
 #include "veskel/internal/graphicsdriver/directx/directx_windows.h"
@@ -76,7 +76,9 @@ base::Result<> Graphics::probe(const Environment& env, const char* d3d12Library)
 }
 
 Graphics::~Graphics() {
-  if (commandQueue_) (void)waitForCommandQueue();
+  if (commandQueue_) {
+    for (int slot = 0; slot < FrameCount; slot++) (void)waitForSlot(slot, WaitReason::Release);
+  }
   for (int slot = 0; slot < FrameCount; slot++) releaseFrame(slot);
   for (auto& [id, image] : images_) image->disposeImpl();
   for (auto& [id, shader] : shaders_) shader->disposeImpl();
@@ -88,13 +90,11 @@ base::Result<> Graphics::Initialize() {
   if (!event) return std::unexpected(event.error());
   // Everything this call made is released when a step fails.
   auto fail = [this](base::Error e) -> base::Result<> {
-    copyCommandList_.Reset();
-    drawCommandList_.Reset();
+    commandList_.Reset();
     rtvDescriptorHeap_.Reset();
     for (int i = 0; i < FrameCount; i++) {
       fences_[i].Reset();
-      drawCommandAllocators_[i].Reset();
-      copyCommandAllocators_[i].Reset();
+      commandAllocators_[i].Reset();
     }
     commandQueue_.Reset();
     CloseHandle(fenceWaitEvent_);
@@ -110,14 +110,11 @@ base::Result<> Graphics::Initialize() {
     return fail(r.error());
   }
   for (int i = 0; i < FrameCount; i++) {
-    for (auto* allocators : {&drawCommandAllocators_, &copyCommandAllocators_}) {
-      if (auto r = Check("ID3D12Device::CreateCommandAllocator",
-                         device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT,
-                                                         __uuidof(ID3D12CommandAllocator),
-                                                         (*allocators)[i].PutVoid()));
-          !r) {
-        return fail(r.error());
-      }
+    if (auto r = Check("ID3D12Device::CreateCommandAllocator",
+                       device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator),
+                                                       commandAllocators_[i].PutVoid()));
+        !r) {
+      return fail(r.error());
     }
   }
   for (int i = 0; i < FrameCount; i++) {
@@ -127,18 +124,13 @@ base::Result<> Graphics::Initialize() {
       return fail(r.error());
     }
   }
-  for (auto [list, allocator] : {std::pair{&drawCommandList_, &drawCommandAllocators_[0]},
-                                 std::pair{&copyCommandList_, &copyCommandAllocators_[0]}}) {
-    if (auto r = Check("ID3D12Device::CreateCommandList",
-                       device_->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator->Get(), nullptr,
-                                                  __uuidof(ID3D12GraphicsCommandList), list->PutVoid()));
-        !r) {
-      return fail(r.error());
-    }
+  if (auto r = Check("ID3D12Device::CreateCommandList",
+                     device_->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, commandAllocators_[0].Get(), nullptr,
+                                                __uuidof(ID3D12GraphicsCommandList), commandList_.PutVoid()));
+      !r) {
+    return fail(r.error());
   }
-  for (auto* list : {&drawCommandList_, &copyCommandList_}) {
-    if (auto r = Check("ID3D12GraphicsCommandList::Close", (*list)->Close()); !r) return fail(r.error());
-  }
+  if (auto r = Check("ID3D12GraphicsCommandList::Close", commandList_->Close()); !r) return fail(r.error());
   D3D12_DESCRIPTOR_HEAP_DESC rtvDesc{};
   rtvDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
   rtvDesc.NumDescriptors = FrameCount;
@@ -150,9 +142,12 @@ base::Result<> Graphics::Initialize() {
   }
   rtvDescriptorSize_ = device_->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
   if (auto r = pipelineStates_.Initialize(device_.Get()); !r) return fail(r.error());
+  for (auto& ring : rings_) ring = std::make_unique<UploadRing>(uploadHeap_);
   return {};
 }
 
+// The one description of a committed buffer: the upload rings' chunks and
+// the read-back buffers.
 base::Result<Com<ID3D12Resource>> Graphics::createBuffer(UINT64 size, D3D12_HEAP_TYPE type) {
   D3D12_HEAP_PROPERTIES heap{};
   heap.Type = type;
@@ -181,58 +176,87 @@ base::Result<Com<ID3D12Resource>> Graphics::createBuffer(UINT64 size, D3D12_HEAP
   return buffer;
 }
 
-base::Result<> Graphics::waitForCommandQueue() {
-  Com<ID3D12Fence> fence;
-  if (auto r = Check("ID3D12Device::CreateFence",
-                     device_->CreateFence(0, D3D12_FENCE_FLAG_NONE, __uuidof(ID3D12Fence), fence.PutVoid()));
-      !r) {
-    return r;
-  }
-  if (auto r = Check("ID3D12CommandQueue::Signal", commandQueue_->Signal(fence.Get(), 1)); !r) return r;
-  if (fence->GetCompletedValue() < 1) {
-    if (auto r = Check("ID3D12Fence::SetEventOnCompletion", fence->SetEventOnCompletion(1, fenceWaitEvent_)); !r) {
-      return r;
-    }
-    return WaitForEvent(fenceWaitEvent_);
-  }
-  return {};
+namespace {
+
+// An upload buffer mapped for its whole life (upload heaps may stay
+// mapped while the GPU reads them).
+class MappedChunk final : public UploadChunk {
+ public:
+  MappedChunk(Com<ID3D12Resource> buffer, uint8_t* data, uint64_t size)
+      : buffer_(std::move(buffer)), data_(data), size_(size) {}
+  ~MappedChunk() override { buffer_->Unmap(0, nullptr); }
+  uint8_t* Data() override { return data_; }
+  uint64_t GPUAddress() const override { return buffer_->GetGPUVirtualAddress(); }
+  uint64_t Size() const override { return size_; }
+  ID3D12Resource* Resource() const { return buffer_.Get(); }
+
+ private:
+  Com<ID3D12Resource> buffer_;
+  uint8_t* data_;
+  uint64_t size_;
+};
+
+}  // namespace
+
+ID3D12Resource* Graphics::UploadResource(const UploadRing::Allocation& at) {
+  return static_cast<MappedChunk*>(at.Chunk)->Resource();
 }
 
-base::Result<> Graphics::waitForCommandQueueForFrame(int slot) {
+base::Result<std::unique_ptr<UploadChunk>> Graphics::UploadHeap::NewChunk(uint64_t size) {
+  auto buffer = graphics_.createBuffer(size, D3D12_HEAP_TYPE_UPLOAD);
+  if (!buffer) return std::unexpected(buffer.error());
+  void* p = nullptr;
+  const D3D12_RANGE none{0, 0};
+  if (auto r = Check("ID3D12Resource::Map", (*buffer)->Map(0, &none, &p)); !r) return std::unexpected(r.error());
+  return std::make_unique<MappedChunk>(std::move(*buffer), static_cast<uint8_t*>(p), size);
+}
+
+base::Result<UploadRing::Allocation> Graphics::upload(uint64_t bytes, uint64_t alignment) {
+  return rings_[uploadSlot_]->Allocate(bytes, alignment);
+}
+
+uint64_t Graphics::UploadCapacity() const {
+  uint64_t total = 0;
+  for (const auto& ring : rings_) total += ring ? ring->Capacity() : 0;
+  return total;
+}
+
+base::Result<> Graphics::waitForSlot(int slot, WaitReason reason) {
   ID3D12Fence* fence = fences_[slot].Get();
   const UINT64 value = fenceValues_[slot];
-  if (fence->GetCompletedValue() < value) {
-    if (auto r = Check("ID3D12Fence::SetEventOnCompletion", fence->SetEventOnCompletion(value, fenceWaitEvent_)); !r) {
+  if (fence->GetCompletedValue() >= value) return {};
+  waits_[static_cast<size_t>(reason)]++;
+  if (auto r = Check("ID3D12Fence::SetEventOnCompletion", fence->SetEventOnCompletion(value, fenceWaitEvent_)); !r) {
+    return r;
+  }
+  return WaitForEvent(fenceWaitEvent_);
+}
+
+base::Result<> Graphics::submit() {
+  if (auto r = Check("ID3D12GraphicsCommandList::Close", list()->Close()); !r) return r;
+  ID3D12CommandList* lists[] = {list()};
+  commandQueue_->ExecuteCommandLists(1, lists);
+  // The uploads' slot too: a resize in the flush moved the list to the
+  // other slot, but this work still reads the first slot's ring.
+  for (int slot : {frameIndex_, uploadSlot_}) {
+    fenceValues_[slot]++;
+    if (auto r = Check("ID3D12CommandQueue::Signal", commandQueue_->Signal(fences_[slot].Get(), fenceValues_[slot]));
+        !r) {
       return r;
     }
-    return WaitForEvent(fenceWaitEvent_);
+    if (uploadSlot_ == frameIndex_) break;
   }
   return {};
 }
 
-base::Result<> Graphics::flushCommandList(ID3D12GraphicsCommandList* list) {
-  if (auto r = Check("ID3D12GraphicsCommandList::Close", list->Close()); !r) return r;
-  ID3D12CommandList* lists[] = {list};
-  commandQueue_->ExecuteCommandLists(1, lists);
-  if (auto r = waitForCommandQueue(); !r) return r;
-  ID3D12CommandAllocator* allocator =
-      (list == drawList() ? drawCommandAllocators_ : copyCommandAllocators_)[frameIndex_].Get();
-  return Check("ID3D12GraphicsCommandList::Reset", list->Reset(allocator, nullptr));
-}
-
-base::Result<> Graphics::Begin() {
-  // A flush that failed may have left a list open; closing a closed one
-  // changes nothing.
-  (void)drawList()->Close();
-  (void)copyList()->Close();
-  frameIndex_ = swapChain_ ? static_cast<int>(swapChain_->GetCurrentBackBufferIndex()) : 0;
-  if (auto r = Check("ID3D12GraphicsCommandList::Reset",
-                     drawList()->Reset(drawCommandAllocators_[frameIndex_].Get(), nullptr));
-      !r) {
-    return r;
+base::Result<> Graphics::submitAndWait(WaitReason reason) {
+  if (auto r = submit(); !r) return r;
+  for (int slot : {frameIndex_, uploadSlot_}) {
+    if (auto r = waitForSlot(slot, reason); !r) return r;
   }
-  return Check("ID3D12GraphicsCommandList::Reset",
-               copyList()->Reset(copyCommandAllocators_[frameIndex_].Get(), nullptr));
+  // Recording goes on into the same allocator: it is reset only when its
+  // slot is recycled.
+  return Check("ID3D12GraphicsCommandList::Reset", list()->Reset(commandAllocators_[frameIndex_].Get(), nullptr));
 }
 
 void Graphics::releaseFrame(int slot) {
@@ -242,57 +266,43 @@ void Graphics::releaseFrame(int slot) {
   disposedShaders_[slot].clear();
 }
 
-base::Result<> Graphics::resetAllocators(int slot) {
-  if (auto r = Check("ID3D12CommandAllocator::Reset", drawCommandAllocators_[slot]->Reset()); !r) return r;
-  return Check("ID3D12CommandAllocator::Reset", copyCommandAllocators_[slot]->Reset());
+base::Result<> Graphics::recycleSlot(int slot) {
+  if (auto r = waitForSlot(slot, WaitReason::SlotReuse); !r) return r;
+  releaseFrame(slot);
+  rings_[slot]->Recycle();
+  pipelineStates_.RecycleDescriptors(slot);
+  return Check("ID3D12CommandAllocator::Reset", commandAllocators_[slot]->Reset());
+}
+
+base::Result<> Graphics::Begin() {
+  // A flush that failed may have left the list open; closing a closed one
+  // changes nothing.
+  (void)list()->Close();
+  frameIndex_ = swapChain_ ? static_cast<int>(swapChain_->GetCurrentBackBufferIndex()) : 0;
+  uploadSlot_ = frameIndex_;
+  hasVertices_ = false;
+  if (auto r = recycleSlot(frameIndex_); !r) return r;
+  return Check("ID3D12GraphicsCommandList::Reset", list()->Reset(commandAllocators_[frameIndex_].Get(), nullptr));
 }
 
 base::Result<> Graphics::End(bool present) {
-  if (auto r = flushCommandList(copyList()); !r) return r;
-  if (auto r = Check("ID3D12GraphicsCommandList::Close", copyList()->Close()); !r) return r;
-  if (present && screenImage_ != nullptr) screenImage_->transiteState(drawList(), D3D12_RESOURCE_STATE_PRESENT);
-  if (auto r = Check("ID3D12GraphicsCommandList::Close", drawList()->Close()); !r) return r;
-  ID3D12CommandList* lists[] = {drawList()};
-  commandQueue_->ExecuteCommandLists(1, lists);
-
-  if (vertices_[frameIndex_].size() >= MaxBuffersPerSlot) {
-    if (auto r = waitForCommandQueue(); !r) return r;
-    vertices_[frameIndex_].clear();
-    indices_[frameIndex_].clear();
-  }
-  pipelineStates_.ResetConstantBufferCount(frameIndex_);
+  if (present && screenImage_ != nullptr) screenImage_->transiteState(list(), D3D12_RESOURCE_STATE_PRESENT);
+  if (auto r = submit(); !r) return r;
   if (!present) return {};
   if (!swapChain_) return base::Fail("directx: the swap chain is not initialized yet at End");
-  if (auto r = Check("IDXGISwapChain4::Present", swapChain_->Present(vsyncEnabled_ ? 1 : 0, 0)); !r) return r;
-  fenceValues_[frameIndex_]++;
-  if (auto r = Check("ID3D12CommandQueue::Signal",
-                     commandQueue_->Signal(fences_[frameIndex_].Get(), fenceValues_[frameIndex_]));
-      !r) {
-    return r;
-  }
-  const int other = (frameIndex_ + 1) % FrameCount;
-  if (auto r = waitForCommandQueueForFrame(other); !r) return r;
-  releaseFrame(other);
-  vertices_[other].clear();
-  indices_[other].clear();
-  return resetAllocators(other);
+  return Check("IDXGISwapChain4::Present", swapChain_->Present(vsyncEnabled_ ? 1 : 0, 0));
 }
 
 base::Result<> Graphics::SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) {
-  auto vb = createBuffer(VertexBufferSize, D3D12_HEAP_TYPE_UPLOAD);
+  auto vb = upload(std::max<uint64_t>(vertices.size_bytes(), 1), 16);
   if (!vb) return std::unexpected(vb.error());
-  auto ib = createBuffer(IndexBufferSize, D3D12_HEAP_TYPE_UPLOAD);
+  auto ib = upload(std::max<uint64_t>(indices.size_bytes(), 1), 16);
   if (!ib) return std::unexpected(ib.error());
-  const D3D12_RANGE none{0, 0};
-  for (auto [buffer, bytes, size] : {std::tuple{vb->Get(), static_cast<const void*>(vertices.data()), vertices.size_bytes()},
-                                     std::tuple{ib->Get(), static_cast<const void*>(indices.data()), indices.size_bytes()}}) {
-    void* p = nullptr;
-    if (auto r = Check("ID3D12Resource::Map", buffer->Map(0, &none, &p)); !r) return r;
-    if (size > 0) std::memcpy(p, bytes, size);
-    buffer->Unmap(0, nullptr);
-  }
-  vertices_[frameIndex_].push_back(std::move(*vb));
-  indices_[frameIndex_].push_back(std::move(*ib));
+  if (!vertices.empty()) std::memcpy(vb->Data, vertices.data(), vertices.size_bytes());
+  if (!indices.empty()) std::memcpy(ib->Data, indices.data(), indices.size_bytes());
+  vertexView_ = {vb->GPUAddress, static_cast<UINT>(vertices.size_bytes()), VertexFloatNum * 4};
+  indexView_ = {ib->GPUAddress, static_cast<UINT>(indices.size_bytes()), DXGI_FORMAT_R16_UINT};
+  hasVertices_ = true;
   return {};
 }
 
@@ -361,14 +371,13 @@ base::Result<> Graphics::createRenderTargetViews() {
 }
 
 base::Result<> Graphics::resizeSwapChain(int width, int height) {
-  if (auto r = flushCommandList(copyList()); !r) return r;
-  if (auto r = Check("ID3D12GraphicsCommandList::Close", copyList()->Close()); !r) return r;
-  if (auto r = flushCommandList(drawList()); !r) return r;
-  if (auto r = Check("ID3D12GraphicsCommandList::Close", drawList()->Close()); !r) return r;
+  // The flush in progress runs first: the back buffers it drew into go.
+  if (auto r = submit(); !r) return r;
   for (int slot = 0; slot < FrameCount; slot++) {
-    if (auto r = waitForCommandQueueForFrame(slot); !r) return r;
+    if (auto r = waitForSlot(slot, WaitReason::Resize); !r) return r;
     releaseFrame(slot);
-    if (auto r = resetAllocators(slot); !r) return r;
+    pipelineStates_.RecycleDescriptors(slot);
+    if (auto r = Check("ID3D12CommandAllocator::Reset", commandAllocators_[slot]->Reset()); !r) return r;
   }
   for (auto& target : renderTargets_) target.Reset();
   if (auto r = Check("IDXGISwapChain4::ResizeBuffers",
@@ -379,13 +388,9 @@ base::Result<> Graphics::resizeSwapChain(int width, int height) {
   }
   if (auto r = createRenderTargetViews(); !r) return r;
   frameIndex_ = static_cast<int>(swapChain_->GetCurrentBackBufferIndex());
-  if (auto r = Check("ID3D12GraphicsCommandList::Reset",
-                     drawList()->Reset(drawCommandAllocators_[frameIndex_].Get(), nullptr));
-      !r) {
-    return r;
-  }
-  return Check("ID3D12GraphicsCommandList::Reset",
-               copyList()->Reset(copyCommandAllocators_[frameIndex_].Get(), nullptr));
+  // The flush goes on recording in the new slot. Its uploads stay in the
+  // ring they were written to: the batch's vertices are in it.
+  return Check("ID3D12GraphicsCommandList::Reset", list()->Reset(commandAllocators_[frameIndex_].Get(), nullptr));
 }
 
 base::Result<std::vector<uint8_t>> Graphics::ReadBackBuffer(int index, int width, int height) {
@@ -397,10 +402,18 @@ base::Result<std::vector<uint8_t>> Graphics::ReadBackBuffer(int index, int width
   device_->GetCopyableFootprints(&desc, 0, 1, 0, &layout, nullptr, nullptr, &total);
   auto buffer = createBuffer(total, D3D12_HEAP_TYPE_READBACK);
   if (!buffer) return std::unexpected(buffer.error());
-  if (auto r = waitForCommandQueue(); !r) return std::unexpected(r.error());
-  if (auto r = resetAllocators(index); !r) return std::unexpected(r.error());
-  ID3D12GraphicsCommandList* list = copyList();
-  if (auto r = Check("ID3D12GraphicsCommandList::Reset", list->Reset(copyCommandAllocators_[index].Get(), nullptr));
+  // A list of its own: the frames' list and allocators are left as they are.
+  Com<ID3D12CommandAllocator> allocator;
+  Com<ID3D12GraphicsCommandList> copy;
+  if (auto r = Check("ID3D12Device::CreateCommandAllocator",
+                     device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator),
+                                                     allocator.PutVoid()));
+      !r) {
+    return std::unexpected(r.error());
+  }
+  if (auto r = Check("ID3D12Device::CreateCommandList",
+                     device_->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
+                                                __uuidof(ID3D12GraphicsCommandList), copy.PutVoid()));
       !r) {
     return std::unexpected(r.error());
   }
@@ -410,7 +423,7 @@ base::Result<std::vector<uint8_t>> Graphics::ReadBackBuffer(int index, int width
   barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
   barrier.Transition.StateBefore = D3D12_RESOURCE_STATE_PRESENT;
   barrier.Transition.StateAfter = D3D12_RESOURCE_STATE_COPY_SOURCE;
-  list->ResourceBarrier(1, &barrier);
+  copy->ResourceBarrier(1, &barrier);
   D3D12_TEXTURE_COPY_LOCATION dst{};
   dst.pResource = buffer->Get();
   dst.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
@@ -418,13 +431,19 @@ base::Result<std::vector<uint8_t>> Graphics::ReadBackBuffer(int index, int width
   D3D12_TEXTURE_COPY_LOCATION src{};
   src.pResource = target;
   src.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-  list->CopyTextureRegion(&dst, 0, 0, 0, &src, nullptr);
+  copy->CopyTextureRegion(&dst, 0, 0, 0, &src, nullptr);
   std::swap(barrier.Transition.StateBefore, barrier.Transition.StateAfter);
-  list->ResourceBarrier(1, &barrier);
-  if (auto r = Check("ID3D12GraphicsCommandList::Close", list->Close()); !r) return std::unexpected(r.error());
-  ID3D12CommandList* lists[] = {list};
+  copy->ResourceBarrier(1, &barrier);
+  if (auto r = Check("ID3D12GraphicsCommandList::Close", copy->Close()); !r) return std::unexpected(r.error());
+  ID3D12CommandList* lists[] = {copy.Get()};
   commandQueue_->ExecuteCommandLists(1, lists);
-  if (auto r = waitForCommandQueue(); !r) return std::unexpected(r.error());
+  fenceValues_[frameIndex_]++;
+  if (auto r = Check("ID3D12CommandQueue::Signal",
+                     commandQueue_->Signal(fences_[frameIndex_].Get(), fenceValues_[frameIndex_]));
+      !r) {
+    return std::unexpected(r.error());
+  }
+  if (auto r = waitForSlot(frameIndex_, WaitReason::ReadBack); !r) return std::unexpected(r.error());
   void* p = nullptr;
   const D3D12_RANGE all{0, static_cast<SIZE_T>(total)};
   if (auto r = Check("ID3D12Resource::Map", (*buffer)->Map(0, &all, &p)); !r) return std::unexpected(r.error());

@@ -109,7 +109,7 @@ void Image::transiteState(ID3D12GraphicsCommandList* list, D3D12_RESOURCE_STATES
 
 base::Result<> Image::setAsRenderTarget(bool useStencil) {
   Graphics& g = graphics_;
-  ID3D12GraphicsCommandList* list = g.drawList();
+  ID3D12GraphicsCommandList* list = g.list();
   ID3D12Device* device = g.device_.Get();
   transiteState(list, D3D12_RESOURCE_STATE_RENDER_TARGET);
   if (screen_) {
@@ -156,24 +156,21 @@ base::Result<> Image::setAsRenderTarget(bool useStencil) {
   return {};
 }
 
-base::Result<> Image::ensureStagingBuffer(Com<ID3D12Resource>& buffer, D3D12_HEAP_TYPE type) {
-  if (buffer) return {};
-  auto b = graphics_.createBuffer(totalBytes_, type);
+base::Result<> Image::ensureReadingStagingBuffer() {
+  if (readingStagingBuffer_) return {};
+  auto b = graphics_.createBuffer(totalBytes_, D3D12_HEAP_TYPE_READBACK);
   if (!b) return std::unexpected(b.error());
-  buffer = std::move(*b);
+  readingStagingBuffer_ = std::move(*b);
   return {};
 }
 
 base::Result<> Image::ReadPixels(std::span<uint8_t> buf) {
   if (screen_) return base::Fail("directx: Pixels cannot be called on the screen");
   Graphics& g = graphics_;
-  if (auto r = g.flushCommandList(g.drawList()); !r) return r;
-  if (auto r = ensureStagingBuffer(readingStagingBuffer_, D3D12_HEAP_TYPE_READBACK); !r) return r;
-  ID3D12GraphicsCommandList* list = g.copyList();
+  if (auto r = ensureReadingStagingBuffer(); !r) return r;
+  // After every upload and draw recorded before it, on the same list.
+  ID3D12GraphicsCommandList* list = g.list();
   transiteState(list, D3D12_RESOURCE_STATE_COPY_SOURCE);
-  void* p = nullptr;
-  const D3D12_RANGE all{0, static_cast<SIZE_T>(totalBytes_)};
-  if (auto r = Check("ID3D12Resource::Map", readingStagingBuffer_->Map(0, &all, &p)); !r) return r;
   D3D12_TEXTURE_COPY_LOCATION dst{};
   dst.pResource = readingStagingBuffer_.Get();
   dst.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
@@ -183,10 +180,10 @@ base::Result<> Image::ReadPixels(std::span<uint8_t> buf) {
   src.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
   const D3D12_BOX box{0, 0, 0, static_cast<UINT>(width_), static_cast<UINT>(height_), 1};
   list->CopyTextureRegion(&dst, 0, 0, 0, &src, &box);
-  if (auto r = g.flushCommandList(list); !r) {
-    readingStagingBuffer_->Unmap(0, nullptr);
-    return r;
-  }
+  if (auto r = g.submitAndWait(WaitReason::ReadBack); !r) return r;
+  void* p = nullptr;
+  const D3D12_RANGE all{0, static_cast<SIZE_T>(totalBytes_)};
+  if (auto r = Check("ID3D12Resource::Map", readingStagingBuffer_->Map(0, &all, &p)); !r) return r;
   const auto* bytes = static_cast<const uint8_t*>(p);
   const size_t rowBytes = static_cast<size_t>(width_) * 4;
   for (int y = 0; y < height_; y++) {
@@ -199,36 +196,38 @@ base::Result<> Image::ReadPixels(std::span<uint8_t> buf) {
   return {};
 }
 
+// Each rectangle's rows go to a place of the flush's upload ring of their
+// own, so an upload never changes bytes an earlier copy of the same flush
+// still has to read; the copy is recorded on the list, after the draws
+// before it and before the ones after it.
 base::Result<> Image::ReplacePixels(std::span<const ReplacePixelsArgs> args) {
   if (screen_) return base::Fail("directx: ReplacePixels cannot be called on the screen");
   Graphics& g = graphics_;
-  if (auto r = g.flushCommandList(g.drawList()); !r) return r;
-  if (auto r = ensureStagingBuffer(uploadingStagingBuffer_, D3D12_HEAP_TYPE_UPLOAD); !r) return r;
-  ID3D12GraphicsCommandList* list = g.copyList();
-  transiteState(list, D3D12_RESOURCE_STATE_COPY_DEST);
-  void* p = nullptr;
-  const D3D12_RANGE none{0, 0};
-  if (auto r = Check("ID3D12Resource::Map", uploadingStagingBuffer_->Map(0, &none, &p)); !r) return r;
-  auto* bytes = static_cast<uint8_t*>(p);
+  ID3D12GraphicsCommandList* list = g.list();
   for (const ReplacePixelsArgs& a : args) {
+    if (a.Width <= 0 || a.Height <= 0) continue;
     const size_t rowBytes = static_cast<size_t>(a.Width) * 4;
+    const UINT pitch = static_cast<UINT>((rowBytes + D3D12_TEXTURE_DATA_PITCH_ALIGNMENT - 1) /
+                                         D3D12_TEXTURE_DATA_PITCH_ALIGNMENT * D3D12_TEXTURE_DATA_PITCH_ALIGNMENT);
+    auto at = g.upload(static_cast<uint64_t>(pitch) * static_cast<uint64_t>(a.Height - 1) + rowBytes,
+                       D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT);
+    if (!at) return std::unexpected(at.error());
     for (int j = 0; j < a.Height; j++) {
-      const size_t to = static_cast<size_t>(a.Y + j) * layouts_.Footprint.RowPitch + static_cast<size_t>(a.X) * 4;
-      if (to + rowBytes > totalBytes_) break;
-      std::memcpy(bytes + to, a.Pixels.data() + static_cast<size_t>(j) * rowBytes, rowBytes);
+      std::memcpy(at->Data + static_cast<size_t>(j) * pitch, a.Pixels.data() + static_cast<size_t>(j) * rowBytes,
+                  rowBytes);
     }
+    transiteState(list, D3D12_RESOURCE_STATE_COPY_DEST);
     D3D12_TEXTURE_COPY_LOCATION dst{};
     dst.pResource = texture_.Get();
     dst.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
     D3D12_TEXTURE_COPY_LOCATION src{};
-    src.pResource = uploadingStagingBuffer_.Get();
+    src.pResource = Graphics::UploadResource(*at);
     src.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-    src.PlacedFootprint = layouts_;
-    const D3D12_BOX box{static_cast<UINT>(a.X), static_cast<UINT>(a.Y), 0, static_cast<UINT>(a.X + a.Width),
-                        static_cast<UINT>(a.Y + a.Height), 1};
-    list->CopyTextureRegion(&dst, static_cast<UINT>(a.X), static_cast<UINT>(a.Y), 0, &src, &box);
+    src.PlacedFootprint.Offset = at->Offset;
+    src.PlacedFootprint.Footprint = {DXGI_FORMAT_R8G8B8A8_UNORM, static_cast<UINT>(a.Width),
+                                     static_cast<UINT>(a.Height), 1, pitch};
+    list->CopyTextureRegion(&dst, static_cast<UINT>(a.X), static_cast<UINT>(a.Y), 0, &src, nullptr);
   }
-  uploadingStagingBuffer_->Unmap(0, nullptr);
   return {};
 }
 
@@ -244,7 +243,6 @@ void Image::Dispose() {
 void Image::disposeImpl() {
   dsvDescriptorHeap_.Reset();
   rtvDescriptorHeap_.Reset();
-  uploadingStagingBuffer_.Reset();
   readingStagingBuffer_.Reset();
   stencil_.Reset();
   texture_.Reset();
@@ -288,7 +286,6 @@ base::Result<std::vector<float>> Graphics::customUniforms(const Shader& shader, 
 
 base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, const DrawState& state,
                                        const ColorM& colorM, int indexLen, int indexOffset) {
-  if (auto r = flushCommandList(copyList()); !r) return r;
   Image& dst = imageOf(dstID);
   // The screen has no stencil of the driver's, and custom pipelines are
   // made for the offscreen format: both are refused before anything is
@@ -297,48 +294,66 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
   if (dst.screen_ && bindings.Shader != InvalidShaderID) {
     base::Fatal("directx: a custom shader cannot be drawn into the screen image");
   }
+  if (!hasVertices_) base::Fatal("directx: DrawTriangles before SetVertices");
   Shader* custom = nullptr;
   if (bindings.Shader != InvalidShaderID) {
     custom = shader(bindings.Shader);
     if (custom == nullptr) base::Fatalf("directx: shader ID %d is not registered", bindings.Shader);
   }
-  std::vector<float> uniforms;
+  std::vector<float> customValues;
+  std::span<const float> uniforms = builtinUniforms_;
   if (custom != nullptr) {
     auto u = customUniforms(*custom, dst, bindings, state);
     if (!u) return std::unexpected(u.error());
-    uniforms = std::move(*u);
+    customValues = std::move(*u);
+    uniforms = customValues;
   }
+  // A slot that used up its descriptors waits for its passes so far, before
+  // anything of this draw is recorded: a wait between the passes would drop
+  // the render target and stencil the second pass needs.
+  if (pipelineStates_.FreeDescriptorSets(frameIndex_) < 1) {
+    if (auto r = submitAndWait(WaitReason::Descriptors); !r) return r;
+    pipelineStates_.RecycleDescriptors(frameIndex_);
+  }
+  ID3D12GraphicsCommandList* list = this->list();
   if (auto r = dst.setAsRenderTarget(state.EvenOdd); !r) return r;
   std::array<ID3D12Resource*, ShaderImageNum> sources{};
   std::array<Image*, ShaderImageNum> srcImages{};
   for (size_t i = 0; i < ShaderImageNum; i++) {
     if (bindings.Sources[i] == InvalidImageID) continue;
     srcImages[i] = &imageOf(bindings.Sources[i]);
-    srcImages[i]->transiteState(drawList(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    srcImages[i]->transiteState(list, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
     sources[i] = srcImages[i]->Resource();
   }
   const auto w = static_cast<float>(dst.TextureWidth());
   const auto h = static_cast<float>(dst.TextureHeight());
   if (custom == nullptr) {
-    uniforms.assign(BuiltinUniformFloatNum, 0.0f);
-    uniforms[0] = w;
-    uniforms[1] = h;
+    std::array<float, BuiltinUniformFloatNum>& u = builtinUniforms_;
+    u.fill(0);
+    u[0] = w;
+    u[1] = h;
     const Image* src = srcImages[0];
     if (state.Filter != FilterNearest && src != nullptr) {
-      uniforms[2] = static_cast<float>(src->TextureWidth());
-      uniforms[3] = static_cast<float>(src->TextureHeight());
+      u[2] = static_cast<float>(src->TextureWidth());
+      u[3] = static_cast<float>(src->TextureHeight());
     }
-    colorM.Elements(std::span<float, 16>(&uniforms[4], 16), std::span<float, 4>(&uniforms[20], 4));
+    colorM.Elements(std::span<float, 16>(&u[4], 16), std::span<float, 4>(&u[20], 4));
     const Region& s = state.SrcRegion;
-    uniforms[24] = s.X;
-    uniforms[25] = s.Y;
-    uniforms[26] = s.X + s.Width;
-    uniforms[27] = s.Y + s.Height;
+    u[24] = s.X;
+    u[25] = s.Y;
+    u[26] = s.X + s.Width;
+    u[27] = s.Y + s.Height;
     if (state.Filter == FilterScreen && src != nullptr) {
-      uniforms[28] = static_cast<float>(dst.width_) / static_cast<float>(src->width_);
+      u[28] = static_cast<float>(dst.width_) / static_cast<float>(src->width_);
     }
   }
-  ID3D12GraphicsCommandList* list = drawList();
+  // The constant block, in the ring: one for both passes of an even-odd
+  // fill, which read the same values.
+  const auto blockBytes = static_cast<UINT>((uniforms.size_bytes() + 255) / 256 * 256);
+  auto block = upload(std::max<UINT>(blockBytes, 256), D3D12_CONSTANT_BUFFER_DATA_PLACEMENT_ALIGNMENT);
+  if (!block) return std::unexpected(block.error());
+  if (!uniforms.empty()) std::memcpy(block->Data, uniforms.data(), uniforms.size_bytes());
+
   const D3D12_VIEWPORT viewport{0, 0, w, h, 0, 1};
   list->RSSetViewports(1, &viewport);
   const Region& d = state.DstRegion;
@@ -349,19 +364,15 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
   const D3D12_RECT scissor{left, top, left + static_cast<int32_t>(d.Width), top + static_cast<int32_t>(d.Height)};
   list->RSSetScissorRects(1, &scissor);
   list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-  if (vertices_[frameIndex_].empty()) base::Fatal("directx: DrawTriangles before SetVertices");
-  const D3D12_VERTEX_BUFFER_VIEW vbv{vertices_[frameIndex_].back()->GetGPUVirtualAddress(),
-                                     static_cast<UINT>(VertexBufferSize), VertexFloatNum * 4};
-  list->IASetVertexBuffers(0, 1, &vbv);
-  const D3D12_INDEX_BUFFER_VIEW ibv{indices_[frameIndex_].back()->GetGPUVirtualAddress(),
-                                    static_cast<UINT>(IndexBufferSize), DXGI_FORMAT_R16_UINT};
-  list->IASetIndexBuffer(&ibv);
+  list->IASetVertexBuffers(0, 1, &vertexView_);
+  list->IASetIndexBuffer(&indexView_);
 
   // Even-odd: the first pass only inverts the stencil where triangles
   // cover, the second draws where it is odd.
   static constexpr StencilMode kEvenOdd[] = {PrepareStencil, DrawWithStencil};
   static constexpr StencilMode kPlain[] = {NoStencil};
   const std::span<const StencilMode> modes = state.EvenOdd ? std::span<const StencilMode>(kEvenOdd) : kPlain;
+  bool first = true;
   for (StencilMode mode : modes) {
     base::Result<ID3D12PipelineState*> pipeline =
         custom != nullptr
@@ -369,14 +380,13 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
             : pipelineStates_.Builtin(device_.Get(), {!colorM.IsIdentity(), state.Mode, state.Filter, state.Address,
                                                       mode, dst.screen_});
     if (!pipeline) return std::unexpected(pipeline.error());
-    if (auto r = pipelineStates_.Use(device_.Get(), list, frameIndex_, *pipeline, sources, uniforms); !r) return r;
+    if (auto r = pipelineStates_.Use(device_.Get(), list, frameIndex_, *pipeline, sources, block->GPUAddress,
+                                     std::max<UINT>(blockBytes, 256), first);
+        !r) {
+      return r;
+    }
+    first = false;
     list->DrawIndexedInstanced(static_cast<UINT>(indexLen), 1, static_cast<UINT>(indexOffset), 0, 0);
-  }
-  // Checked after the draw's last pass: a flush in between would drop the
-  // render target, viewport and stencil the second pass needs.
-  if (pipelineStates_.ConstantBufferCount(frameIndex_) >= MaxBuffersPerSlot) {
-    if (auto r = flushCommandList(list); !r) return r;
-    pipelineStates_.ReleaseConstantBuffers(frameIndex_);
   }
   return {};
 }

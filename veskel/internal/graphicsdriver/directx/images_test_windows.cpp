@@ -1,6 +1,6 @@
-// Images at the driver level: texture sides, uploads in order through one
-// staging buffer, read-back past the row pitch, and a release held back
-// until the GPU is done with the texture.
+// Images at the driver level: texture sides, uploads in order through the
+// upload ring, read-back past the row pitch, and a release held back until
+// the GPU is done with the texture.
 #include <gtest/gtest.h>
 
 #include <cstring>

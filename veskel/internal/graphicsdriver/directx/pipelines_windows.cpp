@@ -52,7 +52,7 @@ D3D12_CPU_DESCRIPTOR_HANDLE Offset(D3D12_CPU_DESCRIPTOR_HANDLE h, UINT n, UINT s
 base::Result<> PipelineStates::Initialize(ID3D12Device* device) {
   D3D12_DESCRIPTOR_HEAP_DESC shaderDesc{};
   shaderDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
-  shaderDesc.NumDescriptors = 2560;
+  shaderDesc.NumDescriptors = NumDescriptorsPerFrame * FrameCount;
   shaderDesc.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
   if (auto r = Check("ID3D12Device::CreateDescriptorHeap",
                      device->CreateDescriptorHeap(&shaderDesc, __uuidof(ID3D12DescriptorHeap),
@@ -61,30 +61,6 @@ base::Result<> PipelineStates::Initialize(ID3D12Device* device) {
     return r;
   }
   shaderDescriptorSize_ = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
-  D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{};
-  samplerDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER;
-  samplerDesc.NumDescriptors = 1;
-  samplerDesc.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
-  if (auto r = Check("ID3D12Device::CreateDescriptorHeap",
-                     device->CreateDescriptorHeap(&samplerDesc, __uuidof(ID3D12DescriptorHeap),
-                                                  samplerDescriptorHeap_.PutVoid()));
-      !r) {
-    shaderDescriptorHeap_.Reset();
-    return r;
-  }
-  // The shaders filter and clamp by themselves: the sampler only fetches.
-  // Past the texture's edge it repeats the edge texel, as the OpenGL
-  // driver's textures do, so that the screen filter's last column does not
-  // blend in the first one.
-  D3D12_SAMPLER_DESC sampler{};
-  sampler.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
-  sampler.AddressU = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-  sampler.AddressV = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-  sampler.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-  sampler.ComparisonFunc = D3D12_COMPARISON_FUNC_NEVER;
-  sampler.MinLOD = -FLT_MAX;
-  sampler.MaxLOD = FLT_MAX;
-  device->CreateSampler(&sampler, samplerDescriptorHeap_->GetCPUDescriptorHandleForHeapStart());
   return {};
 }
 
@@ -94,22 +70,37 @@ base::Result<ID3D12RootSignature*> PipelineStates::ensureRootSignature(ID3D12Dev
                                    D3D12_DESCRIPTOR_RANGE_OFFSET_APPEND};
   const D3D12_DESCRIPTOR_RANGE srv{D3D12_DESCRIPTOR_RANGE_TYPE_SRV, ShaderImageNum, 0, 0,
                                    D3D12_DESCRIPTOR_RANGE_OFFSET_APPEND};
-  const D3D12_DESCRIPTOR_RANGE sampler{D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, 1, 0, 0,
-                                       D3D12_DESCRIPTOR_RANGE_OFFSET_APPEND};
-  D3D12_ROOT_PARAMETER params[3]{};
-  const std::pair<const D3D12_DESCRIPTOR_RANGE*, D3D12_SHADER_VISIBILITY> tables[3] = {
-      {&cbv, D3D12_SHADER_VISIBILITY_ALL},
-      {&srv, D3D12_SHADER_VISIBILITY_PIXEL},
-      {&sampler, D3D12_SHADER_VISIBILITY_PIXEL}};
-  for (int i = 0; i < 3; i++) {
+  D3D12_ROOT_PARAMETER params[2]{};
+  const std::pair<const D3D12_DESCRIPTOR_RANGE*, D3D12_SHADER_VISIBILITY> tables[2] = {
+      {&cbv, D3D12_SHADER_VISIBILITY_ALL}, {&srv, D3D12_SHADER_VISIBILITY_PIXEL}};
+  for (int i = 0; i < 2; i++) {
     params[i].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
     params[i].DescriptorTable.NumDescriptorRanges = 1;
     params[i].DescriptorTable.pDescriptorRanges = tables[i].first;
     params[i].ShaderVisibility = tables[i].second;
   }
+  // The one sampler, s0, is a static sampler of the root signature: no
+  // sampler heap to make (under vkd3d each shader-visible heap costs a
+  // descriptor pool of its own). The shaders filter and clamp by
+  // themselves: the sampler only fetches. Past the texture's edge it
+  // repeats the edge texel, as the OpenGL driver's textures do, so that
+  // the screen filter's last column does not blend in the first one.
+  D3D12_STATIC_SAMPLER_DESC sampler{};
+  sampler.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+  sampler.AddressU = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+  sampler.AddressV = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+  sampler.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+  sampler.ComparisonFunc = D3D12_COMPARISON_FUNC_NEVER;
+  sampler.MinLOD = -FLT_MAX;
+  sampler.MaxLOD = FLT_MAX;
+  sampler.ShaderRegister = 0;
+  sampler.RegisterSpace = 0;
+  sampler.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
   D3D12_ROOT_SIGNATURE_DESC desc{};
-  desc.NumParameters = 3;
+  desc.NumParameters = 2;
   desc.pParameters = params;
+  desc.NumStaticSamplers = 1;
+  desc.pStaticSamplers = &sampler;
   desc.Flags = D3D12_ROOT_SIGNATURE_FLAG_ALLOW_INPUT_ASSEMBLER_INPUT_LAYOUT;
   auto blob = SerializeRootSignature(desc);
   if (!blob) return std::unexpected(blob.error());
@@ -212,69 +203,36 @@ base::Result<Com<ID3D12PipelineState>> PipelineStates::NewPipelineState(ID3D12De
 
 base::Result<> PipelineStates::Use(ID3D12Device* device, ID3D12GraphicsCommandList* list, int slot,
                                    ID3D12PipelineState* state, const std::array<ID3D12Resource*, ShaderImageNum>& sources,
-                                   std::span<const float> uniforms) {
+                                   UINT64 uniforms, UINT uniformBytes, bool newSet) {
   auto root = ensureRootSignature(device);
   if (!root) return std::unexpected(root.error());
-  std::vector<Com<ID3D12Resource>>& buffers = constantBuffers_[static_cast<size_t>(slot)];
-  const int k = constantBufferCounts_[static_cast<size_t>(slot)]++;
-  const UINT64 size = (uniforms.size_bytes() + 255) / 256 * 256;
-  if (buffers.size() <= static_cast<size_t>(k)) buffers.resize(static_cast<size_t>(k) + 1);
-  Com<ID3D12Resource>& buffer = buffers[static_cast<size_t>(k)];
-  if (buffer && buffer->GetDesc().Width < size) buffer.Reset();
-  const UINT first = static_cast<UINT>(NumDescriptorsPerFrame * slot + NumConstantBufferAndSourceTextures * k);
-  const D3D12_CPU_DESCRIPTOR_HANDLE cpuStart = shaderDescriptorHeap_->GetCPUDescriptorHandleForHeapStart();
-  if (!buffer) {
-    D3D12_HEAP_PROPERTIES heap{};
-    heap.Type = D3D12_HEAP_TYPE_UPLOAD;
-    heap.CreationNodeMask = 1;
-    heap.VisibleNodeMask = 1;
-    D3D12_RESOURCE_DESC desc{};
-    desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-    desc.Width = size;
-    desc.Height = 1;
-    desc.DepthOrArraySize = 1;
-    desc.MipLevels = 1;
-    desc.SampleDesc.Count = 1;
-    desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-    if (auto r = Check("ID3D12Device::CreateCommittedResource",
-                       device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc,
-                                                       D3D12_RESOURCE_STATE_GENERIC_READ, nullptr,
-                                                       __uuidof(ID3D12Resource), buffer.PutVoid()));
-        !r) {
-      return r;
-    }
-    const D3D12_CONSTANT_BUFFER_VIEW_DESC view{buffer->GetGPUVirtualAddress(), static_cast<UINT>(size)};
+  int& used = usedSets_[static_cast<size_t>(slot)];
+  if (newSet) used++;
+  // The constant block's view, then the four sources' (absent ones are
+  // never sampled).
+  const UINT first = static_cast<UINT>(NumDescriptorsPerFrame * slot + NumConstantBufferAndSourceTextures * (used - 1));
+  if (newSet) {
+    const D3D12_CPU_DESCRIPTOR_HANDLE cpuStart = shaderDescriptorHeap_->GetCPUDescriptorHandleForHeapStart();
+    const D3D12_CONSTANT_BUFFER_VIEW_DESC view{uniforms, uniformBytes};
     device->CreateConstantBufferView(&view, Offset(cpuStart, first, shaderDescriptorSize_));
+    for (UINT i = 0; i < ShaderImageNum; i++) {
+      if (sources[i] == nullptr) continue;
+      D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
+      srv.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+      srv.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
+      srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+      srv.Texture2D.MipLevels = 1;
+      device->CreateShaderResourceView(sources[i], &srv, Offset(cpuStart, first + 1 + i, shaderDescriptorSize_));
+    }
   }
-  for (UINT i = 0; i < ShaderImageNum; i++) {
-    if (sources[i] == nullptr) continue;
-    D3D12_SHADER_RESOURCE_VIEW_DESC view{};
-    view.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    view.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
-    view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
-    view.Texture2D.MipLevels = 1;
-    device->CreateShaderResourceView(sources[i], &view, Offset(cpuStart, first + 1 + i, shaderDescriptorSize_));
-  }
-  void* p = nullptr;
-  const D3D12_RANGE none{0, 0};
-  if (auto r = Check("ID3D12Resource::Map", buffer->Map(0, &none, &p)); !r) return r;
-  if (!uniforms.empty()) std::memcpy(p, uniforms.data(), uniforms.size_bytes());
-  buffer->Unmap(0, nullptr);
-
   list->SetPipelineState(state);
   list->SetGraphicsRootSignature(*root);
-  ID3D12DescriptorHeap* heaps[] = {shaderDescriptorHeap_.Get(), samplerDescriptorHeap_.Get()};
-  list->SetDescriptorHeaps(2, heaps);
+  ID3D12DescriptorHeap* heaps[] = {shaderDescriptorHeap_.Get()};
+  list->SetDescriptorHeaps(1, heaps);
   const D3D12_GPU_DESCRIPTOR_HANDLE gpuStart = shaderDescriptorHeap_->GetGPUDescriptorHandleForHeapStart();
   list->SetGraphicsRootDescriptorTable(0, Offset(gpuStart, first, shaderDescriptorSize_));
   list->SetGraphicsRootDescriptorTable(1, Offset(gpuStart, first + 1, shaderDescriptorSize_));
-  list->SetGraphicsRootDescriptorTable(2, samplerDescriptorHeap_->GetGPUDescriptorHandleForHeapStart());
   return {};
-}
-
-void PipelineStates::ReleaseConstantBuffers(int slot) {
-  constantBuffers_[static_cast<size_t>(slot)].clear();
-  constantBufferCounts_[static_cast<size_t>(slot)] = 0;
 }
 
 }  // namespace veskel::graphicsdriver::directx

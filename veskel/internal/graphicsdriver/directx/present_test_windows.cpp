@@ -138,5 +138,79 @@ TEST_F(PresentTest, TheScreenRefusesCustomShadersAndEvenOddFills) {
   (*screen)->Dispose();
 }
 
+// Frames of a few draws into an offscreen image, each with an upload, presented one after another: the CPU waits only for the slot a
+// frame reuses (that slot is done when the frame begins, while the frame
+// before, in the other slot, may still be running), nothing in the frame
+// waits, and the upload memory stays what steady frames need, coming back
+// to it after a frame of a large upload.
+TEST_F(PresentTest, AFrameWaitsOnlyForTheSlotItReusesAndUploadMemoryStaysBounded) {
+  Graphics& g = *graphics_;
+  ASSERT_TRUE(g.Begin());
+  auto screen = g.NewScreenFramebufferImage(64, 48);
+  ASSERT_TRUE(screen) << screen.error().Message();
+  auto canvas = g.NewImage(1024, 1024);
+  auto sprite = g.NewImage(16, 16);
+  ASSERT_TRUE(canvas && sprite);
+  ASSERT_TRUE(g.End(false));
+  const float quad[] = {0, 0,    0, 0, 1, 1, 1, 1, 1024, 0,    1, 0, 1, 1, 1, 1,
+                        0, 1024, 0, 1, 1, 1, 1, 1, 1024, 1024, 1, 1, 1, 1, 1, 1};
+  std::vector<uint32_t> pixels(16 * 16);
+  std::vector<uint32_t> page(1024 * 1024, 0xff808080);
+  auto waits = [&](WaitReason r) { return g.Waits(r); };
+  const int64_t readBacks = waits(WaitReason::ReadBack);
+  const int64_t descriptors = waits(WaitReason::Descriptors);
+  const int64_t resizes = waits(WaitReason::Resize);
+  int busyBefore = 0;
+  uint64_t steady = 0;
+  constexpr int frames = 200;
+  for (int frame = 0; frame < frames; frame++) {
+    const int previous = g.FrameIndex();
+    ASSERT_TRUE(g.Begin());
+    ASSERT_TRUE(g.SlotDone(g.FrameIndex())) << frame;
+    if (!g.SlotDone(previous)) busyBefore++;
+    std::fill(pixels.begin(), pixels.end(), 0xff000000u | static_cast<uint32_t>(frame));
+    const ReplacePixelsArgs upload[] = {{.Pixels = {reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4},
+                                         .Width = 16,
+                                         .Height = 16}};
+    ASSERT_TRUE((*sprite)->ReplacePixels(upload));
+    if (frame == 60) {
+      const ReplacePixelsArgs big[] = {{.Pixels = {reinterpret_cast<const uint8_t*>(page.data()), page.size() * 4},
+                                        .Width = 1024,
+                                        .Height = 1024}};
+      ASSERT_TRUE((*canvas)->ReplacePixels(big));
+    }
+    ASSERT_TRUE(g.SetVertices(quad, QuadIndices));
+    for (int draw = 0; draw < 4; draw++) {
+      ASSERT_TRUE(g.DrawTriangles((*canvas)->ID(), {.Sources = {(*sprite)->ID()}},
+                                  {.Mode = CompositeModeSourceOver,
+                                   .Filter = FilterLinear,
+                                   .DstRegion = {0, 0, 256, 256},
+                                   .SrcRegion = {0, 0, 1, 1}},
+                                  IdentityColorM(), 6, 0));
+    }
+    ASSERT_TRUE(g.DrawTriangles((*screen)->ID(), {.Sources = {(*canvas)->ID()}},
+                                {.Mode = CompositeModeCopy, .DstRegion = {0, 0, 64, 48}, .SrcRegion = {0, 0, 1, 1}},
+                                IdentityColorM(), 6, 0));
+    ASSERT_TRUE(g.End(true));
+    if (frame == 20) steady = g.UploadCapacity();
+  }
+  EXPECT_EQ(waits(WaitReason::ReadBack), readBacks);
+  EXPECT_EQ(waits(WaitReason::Descriptors), descriptors);
+  EXPECT_EQ(waits(WaitReason::Resize), resizes);
+  // The CPU ran a frame ahead of the GPU now and then: it did not wait for
+  // the frame before.
+  EXPECT_GT(busyBefore, 0);
+  // The large upload's ring (4 MiB of the page beside the frame's other
+  // bytes) grew for it and gave the memory back 60 recycles of small
+  // frames later.
+  EXPECT_GT(steady, 0u);
+  EXPECT_EQ(g.UploadCapacity(), steady);
+  ASSERT_TRUE(g.Begin());
+  (*sprite)->Dispose();
+  (*canvas)->Dispose();
+  (*screen)->Dispose();
+  ASSERT_TRUE(g.End(false));
+}
+
 }  // namespace
 }  // namespace veskel::graphicsdriver::directx

@@ -41,6 +41,7 @@ namespace veskel::graphicsdriver::opengl {
   X(void, BindTexture, (GLenum target, GLuint texture))                                                             \
   X(void, BlendFunc, (GLenum sfactor, GLenum dfactor))                                                              \
   X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage))                             \
+  X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data))                       \
   X(GLenum, CheckFramebufferStatusEXT, (GLenum target))                                                             \
   X(void, Clear, (GLbitfield mask))                                                                                 \
   X(void, ClearColor, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                                   \
@@ -55,6 +56,7 @@ namespace veskel::graphicsdriver::opengl {
   X(void, DeleteShader, (GLuint shader))                                                                            \
   X(void, DeleteTextures, (GLsizei n, const GLuint* textures))                                                      \
   X(void, Disable, (GLenum cap))                                                                                    \
+  X(void, DisableVertexAttribArray, (GLuint index))                                                                 \
   X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices))                             \
   X(void, Enable, (GLenum cap))                                                                                     \
   X(void, EnableVertexAttribArray, (GLuint index))                                                                  \

@@ -1,9 +1,10 @@
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 
+#include <algorithm>
+
 #include "base/current.h"
 #include "base/fatal.h"
 #include "veskel/internal/graphicsdriver/opengl/heap.h"
-#include "veskel/internal/graphicsdriver/opengl/zero_fill.h"
 #include "veskel/internal/shaderir/glsl/glsl.h"
 #include "veskel/internal/shaderir/program.h"
 
@@ -150,12 +151,14 @@ const std::string& Graphics::TextureVariableName(int i) {
 }
 
 void Graphics::BuiltinUniforms(const Image& dst, const Image& src, const ColorM& colorM, Filter filter,
-                               const Region& srcRegion) {
+                               const Region* srcRegion) {
   UniformValues& v = values_;
   v.viewportSize = {static_cast<float>(dst.framebufferWidth_), static_cast<float>(dst.framebufferHeight_)};
   uniformVars_.push_back({&kViewportSize, v.viewportSize, &kVec2Type});
-  v.sourceRegion = {srcRegion.X, srcRegion.Y, srcRegion.X + srcRegion.Width, srcRegion.Y + srcRegion.Height};
-  uniformVars_.push_back({&kSourceRegion, v.sourceRegion, &kVec4Type});
+  if (srcRegion) {
+    v.sourceRegion = {srcRegion->X, srcRegion->Y, srcRegion->X + srcRegion->Width, srcRegion->Y + srcRegion->Height};
+    uniformVars_.push_back({&kSourceRegion, v.sourceRegion, &kVec4Type});
+  }
   if (!colorM.IsIdentity()) {
     colorM.Elements(v.colorMatrixBody, v.colorMatrixTranslation);
     uniformVars_.push_back({&kColorMatrixBody, v.colorMatrixBody, &kMat4Type});
@@ -220,6 +223,15 @@ void Graphics::CustomUniforms(const Shader& shader, const Image& dst, const Bind
   }
 }
 
+base::Result<ScissorRect> Graphics::BindDestination(Image& dst, const Region& dstRegion) {
+  drawCalled_ = true;
+  if (base::Result<> r = dst.SetViewport(); !r) return std::unexpected(r.error());
+  const ScissorRect scissor{static_cast<int32_t>(dstRegion.X), static_cast<int32_t>(dstRegion.Y),
+                            static_cast<int32_t>(dstRegion.Width), static_cast<int32_t>(dstRegion.Height)};
+  context_.Scissor(scissor.X, scissor.Y, scissor.Width, scissor.Height);
+  return scissor;
+}
+
 base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, const DrawState& state,
                                        const ColorM& colorM, int indexLen, int indexOffset) {
   Image& dst = ImageOf(dstID);
@@ -231,23 +243,11 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
   if (dst.screen_ && bindings.Shader != InvalidShaderID) {
     base::Fatal("opengl: a custom shader cannot be drawn into the screen image");
   }
-  drawCalled_ = true;
-  if (base::Result<> r = dst.SetViewport(); !r) return r;
-  const Region& dstRegion = state.DstRegion;
-  const ScissorRect scissor{static_cast<int32_t>(dstRegion.X), static_cast<int32_t>(dstRegion.Y),
-                            static_cast<int32_t>(dstRegion.Width), static_cast<int32_t>(dstRegion.Height)};
-  context_.Scissor(scissor.X, scissor.Y, scissor.Width, scissor.Height);
-  // A clear of the region needs no shader run per pixel.
-  if (WritesZeroOverScissor(vertices_, indices_, indexOffset, indexLen,
-                            {.Mode = state.Mode,
-                             .Filter = state.Filter,
-                             .EvenOdd = state.EvenOdd,
-                             .CustomShader = bindings.Shader != InvalidShaderID,
-                             .IdentityColorM = colorM.IsIdentity()},
-                            scissor)) {
-    context_.ClearToTransparent();
-    return {};
+  if (bindings.Shader == InvalidShaderID && !state.EvenOdd) {
+    return DrawBuiltin(dst, ImageOf(bindings.Sources[0]), state, colorM, false, indexLen, indexOffset);
   }
+  base::Result<ScissorRect> scissor = BindDestination(dst, state.DstRegion);
+  if (!scissor) return std::unexpected(scissor.error());
   context_.BlendFunc(state.Mode);
 
   std::array<TextureVariable, ShaderImageNum> textures{};
@@ -255,8 +255,10 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
   const ImageIDs& srcIDs = bindings.Sources;
   if (bindings.Shader == InvalidShaderID) {
     const Image& src = ImageOf(srcIDs[0]);
-    program = state_.program({!colorM.IsIdentity(), state.Filter, state.Address});
-    BuiltinUniforms(dst, src, colorM, state.Filter, state.SrcRegion);
+    base::Result<ProgramNative> p = state_.Program(context_, {!colorM.IsIdentity(), state.Filter, state.Address});
+    if (!p) return std::unexpected(p.error());
+    program = *p;
+    BuiltinUniforms(dst, src, colorM, state.Filter, &state.SrcRegion);
     textures[0] = {true, src.texture_};
   } else {
     Shader* s = ShaderByID(bindings.Shader);
@@ -283,6 +285,104 @@ base::Result<> Graphics::DrawTriangles(ImageID dstID, const Bindings& bindings, 
   gl.DrawElements(GL_TRIANGLES, indexLen, GL_UNSIGNED_SHORT, first);
   if (state.EvenOdd) gl.Disable(GL_STENCIL_TEST);
   return {};
+}
+
+base::Result<> Graphics::DrawBuiltin(Image& dst, const Image& src, const DrawState& state, const ColorM& colorM,
+                                     bool regionPerVertex, int indexLen, int indexOffset) {
+  base::Result<ScissorRect> scissor = BindDestination(dst, state.DstRegion);
+  if (!scissor) return std::unexpected(scissor.error());
+  // A clear of the region needs no shader run per pixel.
+  if (WritesZeroOverScissor(vertices_, indices_, indexOffset, indexLen,
+                            {.Mode = state.Mode,
+                             .Filter = state.Filter,
+                             .EvenOdd = false,
+                             .CustomShader = false,
+                             .IdentityColorM = colorM.IsIdentity()},
+                            *scissor)) {
+    context_.ClearToTransparent();
+    return {};
+  }
+  context_.BlendFunc(state.Mode);
+  base::Result<ProgramNative> program =
+      state_.Program(context_, {!colorM.IsIdentity(), state.Filter, state.Address, regionPerVertex});
+  if (!program) return std::unexpected(program.error());
+  BuiltinUniforms(dst, src, colorM, state.Filter, regionPerVertex ? nullptr : &state.SrcRegion);
+  std::array<TextureVariable, ShaderImageNum> textures{};
+  textures[0] = {true, src.texture_};
+  base::Result<> used = UseProgram(*program, uniformVars_, textures);
+  uniformVars_.clear();
+  if (!used) return used;
+  context_.GL().DrawElements(GL_TRIANGLES, indexLen, GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(intptr_t{2} * indexOffset));
+  return {};
+}
+
+void Graphics::UploadRegions(int first, int last) {
+  const Functions& gl = context_.GL();
+  gl.BindBuffer(GL_ARRAY_BUFFER, state_.RegionBuffer(context_));
+  gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first) * 16, static_cast<GLsizeiptr>(last - first + 1) * 16,
+                   regions_.data() + static_cast<size_t>(first) * 4);
+  gl.BindBuffer(GL_ARRAY_BUFFER, state_.arrayBuffer_);
+}
+
+base::Result<> Graphics::DrawTrianglesRun(ImageID dstID, const Bindings& bindings, const DrawState& state,
+                                          const ColorM& colorM, std::span<const RunDraw> draws, int indexOffset) {
+  Image& dst = ImageOf(dstID);
+  const Image& src = ImageOf(bindings.Sources[0]);
+  int total = 0;
+  for (const RunDraw& d : draws) total += d.IndexLen;
+  // Only clamping and repeating read the source region, and the screen
+  // filter never does: then the run is one draw as it stands.
+  if (state.Address == AddressUnsafe || state.Filter == FilterScreen) {
+    return DrawBuiltin(dst, src, state, colorM, false, total, indexOffset);
+  }
+  const auto vertexCount = static_cast<int>(vertices_.size() / VertexFloatNum);
+  if (regions_.size() < static_cast<size_t>(vertexCount) * 4) regions_.resize(static_cast<size_t>(vertexCount) * 4);
+  // The draws gathered so far: their indices start at `gathered`, their
+  // vertices are low .. high.
+  int gathered = indexOffset;
+  int low = vertexCount;
+  int high = -1;
+  auto drawGathered = [&](int end) -> base::Result<> {
+    if (high < 0) return {};
+    UploadRegions(low, high);
+    base::Result<> r = DrawBuiltin(dst, src, state, colorM, true, end - gathered, gathered);
+    low = vertexCount;
+    high = -1;
+    return r;
+  };
+  int offset = indexOffset;
+  for (const RunDraw& d : draws) {
+    const int end = offset + d.IndexLen;
+    int first = vertexCount;
+    int last = -1;
+    for (int i = offset; i < end && static_cast<size_t>(i) < indices_.size(); i++) {
+      first = std::min<int>(first, indices_[static_cast<size_t>(i)]);
+      last = std::max<int>(last, indices_[static_cast<size_t>(i)]);
+    }
+    // A draw that shares vertices with the ones gathered starts a new
+    // gathering; one that indexes past the batch cannot give its vertices
+    // its region and goes alone, with the region as a uniform.
+    const bool alone = last >= vertexCount || end > static_cast<int>(indices_.size());
+    if (alone || first <= high) {
+      if (base::Result<> r = drawGathered(offset); !r) return r;
+      gathered = offset;
+    }
+    if (alone) {
+      DrawState own = state;
+      own.SrcRegion = d.SrcRegion;
+      if (base::Result<> r = DrawBuiltin(dst, src, own, colorM, false, d.IndexLen, offset); !r) return r;
+      offset = gathered = end;
+      continue;
+    }
+    const Region& r = d.SrcRegion;
+    const float region[4] = {r.X, r.Y, r.X + r.Width, r.Y + r.Height};
+    for (int v = first; v <= last; v++) std::copy_n(region, 4, regions_.data() + static_cast<size_t>(v) * 4);
+    low = std::min(low, first);
+    high = std::max(high, last);
+    offset = end;
+  }
+  return drawGathered(offset);
 }
 
 }  // namespace veskel::graphicsdriver::opengl

@@ -28,6 +28,7 @@
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 #include "veskel/internal/graphicsdriver/opengl/context.h"
 #include "veskel/internal/graphicsdriver/opengl/program.h"
+#include "veskel/internal/graphicsdriver/opengl/zero_fill.h"
 
 namespace veskel::graphicsdriver::opengl {
 
@@ -103,7 +104,7 @@ class Shader final : public graphicsdriver::Shader {
   ProgramNative p_ = zeroProgram;
 };
 
-class Graphics final : public graphicsdriver::Graphics, public Resetter {
+class Graphics final : public graphicsdriver::Graphics, public RunDrawer, public Resetter {
  public:
   // The GLSL back end: the vertex and the fragment source of a program,
   // naming uniform i "U<i>", texture i "T<i>" and vertex input i "A<i>".
@@ -124,6 +125,13 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   base::Result<> Begin() override;
   base::Result<> DrawTriangles(ImageID dstID, const Bindings& bindings, const DrawState& state, const ColorM& colorM,
                                int indexLen, int indexOffset) override;
+  // One glDrawElements for the whole run: where the programs read the
+  // source region (clamping, repeating), each draw's vertices carry its
+  // own region as vertex input A3; otherwise the region is not read at
+  // all. A draw whose vertices an earlier draw of the run also indexes
+  // starts a second call.
+  base::Result<> DrawTrianglesRun(ImageID dstID, const Bindings& bindings, const DrawState& state,
+                                  const ColorM& colorM, std::span<const RunDraw> draws, int indexOffset) override;
   base::Result<> End(bool present) override;
   YDirection FramebufferYDirection() override { return YDirection::Upward; }
   base::Result<> Initialize() override;
@@ -143,7 +151,8 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   base::Result<> Reset() override;
 
   Context& GLContext() { return context_; }
-  const OpenGLState& GLState() const { return state_; }
+  // The built-in program of a key, linked at its first use.
+  base::Result<ProgramNative> BuiltinProgram(const ProgramKey& key) { return state_.Program(context_, key); }
   // A live image or shader by ID; null when there is none.
   Image* ImageByID(ImageID id) const;
   Shader* ShaderByID(ShaderID id) const;
@@ -162,9 +171,19 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   // "U<i>" and "T<i>", each made once per index.
   const std::string& UniformVariableName(int i);
   const std::string& TextureVariableName(int i);
-  // Fills uniformVars_ for a built-in or a custom draw.
+  // Binds the destination and sets the scissor box of the draw's region.
+  base::Result<ScissorRect> BindDestination(Image& dst, const Region& dstRegion);
+  // Fills uniformVars_ for a built-in or a custom draw; without a region
+  // (a run's program takes it from its vertices) source_region is left out.
   void BuiltinUniforms(const Image& dst, const Image& src, const ColorM& colorM, Filter filter,
-                       const Region& srcRegion);
+                       const Region* srcRegion);
+  // The built-in draw of the source region's run program over
+  // indices[indexOffset, + indexLen); the regions are in the region buffer.
+  base::Result<> DrawBuiltin(Image& dst, const Image& src, const DrawState& state, const ColorM& colorM,
+                             bool regionPerVertex, int indexLen, int indexOffset);
+  // Uploads the source regions of vertices [first, last] to the region
+  // buffer.
+  void UploadRegions(int first, int last);
   void CustomUniforms(const Shader& shader, const Image& dst, const Bindings& bindings, const DrawState& state);
 
   OpenGLState state_;
@@ -180,6 +199,9 @@ class Graphics final : public graphicsdriver::Graphics, public Resetter {
   // that are a clear.
   std::span<const float> vertices_;
   std::span<const uint16_t> indices_;
+  // The source region of each vertex of the batch that a run drew (4
+  // floats a vertex), kept for the next batches.
+  std::vector<float> regions_;
   std::unordered_map<int, std::string> uniformVariableNameCache_;
   std::unordered_map<int, std::string> textureVariableNameCache_;
   std::vector<UniformVariable> uniformVars_;

@@ -38,26 +38,6 @@ const ArrayBufferLayout& theArrayBufferLayout() {
 
 namespace {
 
-// Deletes the shader objects a reset made, on every way out: the linked
-// programs keep them alive in GL.
-class ShaderObjects {
- public:
-  explicit ShaderObjects(Context& context) : context_(context) {}
-  ShaderObjects(const ShaderObjects&) = delete;
-  ShaderObjects& operator=(const ShaderObjects&) = delete;
-  ~ShaderObjects() {
-    for (ShaderNative s : shaders_) context_.DeleteShader(s);
-  }
-  ShaderNative add(ShaderNative s) {
-    shaders_.push_back(s);
-    return s;
-  }
-
- private:
-  Context& context_;
-  std::vector<ShaderNative> shaders_;
-};
-
 ShaderNative compileBuiltin(Context& context, GLenum kind, const std::string& source) {
   checkGLSL(source);
   base::Result<ShaderNative> s = context.NewShader(kind, source);
@@ -79,31 +59,51 @@ base::Result<> OpenGLState::Reset(Context& context) {
     context.DeleteProgram(p);
     p = zeroProgram;
   }
-  for (BufferNative* b : {&arrayBuffer_, &elementArrayBuffer_}) {
+  for (ShaderNative& s : vertexShaders_) {
+    if (s == 0) continue;
+    context.DeleteShader(s);
+    s = 0;
+  }
+  for (BufferNative* b : {&arrayBuffer_, &elementArrayBuffer_, &regionBuffer_}) {
     if (*b == zeroBuffer) continue;
     context.GL().DeleteBuffers(1, b);
     *b = zeroBuffer;
   }
-
-  ShaderObjects shaders(context);
-  const ShaderNative vertexShader = shaders.add(compileBuiltin(context, GL_VERTEX_SHADER, vertexShaderStr()));
-  const ArrayBufferLayout& layout = theArrayBufferLayout();
-  for (bool useColorM : {false, true}) {
-    for (Address address : {AddressClampToZero, AddressRepeat, AddressUnsafe}) {
-      for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
-        const ShaderNative fragmentShader =
-            shaders.add(compileBuiltin(context, GL_FRAGMENT_SHADER, fragmentShaderStr(useColorM, filter, address)));
-        const ShaderNative pair[] = {vertexShader, fragmentShader};
-        base::Result<ProgramNative> p = context.NewProgram(pair, layout.names());
-        if (!p) return std::unexpected(p.error());
-        programs_[static_cast<size_t>(ProgramKey{useColorM, filter, address}.index())] = *p;
-      }
-    }
-  }
+  context.GL().DisableVertexAttribArray(RegionAttribute);
 
   arrayBuffer_ = context.NewArrayBuffer(kArrayBufferBytes);
   elementArrayBuffer_ = context.NewElementArrayBuffer(kElementArrayBufferBytes);
   return {};
+}
+
+base::Result<ProgramNative> OpenGLState::Program(Context& context, const ProgramKey& key) {
+  ProgramNative& program = programs_[static_cast<size_t>(key.Index())];
+  if (program != zeroProgram) return program;
+  ShaderNative& vertexShader = vertexShaders_[key.RegionPerVertex ? 1 : 0];
+  if (vertexShader == 0) {
+    vertexShader = compileBuiltin(context, GL_VERTEX_SHADER, vertexShaderStr(key.RegionPerVertex));
+  }
+  const ShaderNative fragmentShader = compileBuiltin(
+      context, GL_FRAGMENT_SHADER, fragmentShaderStr(key.UseColorM, key.Filter, key.Address, key.RegionPerVertex));
+  const ShaderNative pair[] = {vertexShader, fragmentShader};
+  static const std::string withRegion[] = {"A0", "A1", "A2", "A3"};
+  const std::span<const std::string> names =
+      key.RegionPerVertex ? std::span<const std::string>(withRegion) : theArrayBufferLayout().names();
+  base::Result<ProgramNative> p = context.NewProgram(pair, names);
+  // The linked program keeps the fragment shader alive in GL.
+  context.DeleteShader(fragmentShader);
+  if (!p) return std::unexpected(p.error());
+  program = *p;
+  return program;
+}
+
+BufferNative OpenGLState::RegionBuffer(Context& context) {
+  if (regionBuffer_ != zeroBuffer) return regionBuffer_;
+  regionBuffer_ = context.NewArrayBuffer(RegionBufferBytes);
+  context.VertexAttribPointer(RegionAttribute, 4, 16, 0);
+  context.GL().EnableVertexAttribArray(RegionAttribute);
+  context.GL().BindBuffer(GL_ARRAY_BUFFER, arrayBuffer_);
+  return regionBuffer_;
 }
 
 base::Result<> Graphics::UseProgram(ProgramNative program, std::span<const UniformVariable> uniforms,

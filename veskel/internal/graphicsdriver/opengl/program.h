@@ -1,7 +1,8 @@
 // The program side of the driver: the vertex layout that every program
 // shares, the 18 built-in programs (colour matrix off or on, three filters,
-// three address modes) linked once at initialisation, the one vertex and
-// index buffer, and the records UseProgram takes.
+// three address modes) and their twins that take the source region from
+// each vertex, each linked at its first use, the one vertex and index
+// buffer, and the records UseProgram takes.
 #pragma once
 
 #include <array>
@@ -48,13 +49,19 @@ const ArrayBufferLayout& theArrayBufferLayout();
 
 // Which built-in program a draw uses.
 struct ProgramKey {
-  bool useColorM = false;
-  Filter filter = FilterNearest;
-  Address address = AddressUnsafe;
+  bool UseColorM = false;
+  graphicsdriver::Filter Filter = FilterNearest;
+  graphicsdriver::Address Address = AddressUnsafe;
+  // The source region comes with each vertex (A3) instead of the uniform
+  // source_region: the program of a run of draws that differ only in their
+  // source regions.
+  bool RegionPerVertex = false;
 
-  static constexpr int kCount = 2 * 3 * 3;
-  // A dense index 0 .. kCount - 1.
-  int index() const { return (useColorM ? 9 : 0) + static_cast<int>(filter) * 3 + static_cast<int>(address); }
+  static constexpr int Count = 2 * 3 * 3 * 2;
+  // A dense index 0 .. Count - 1.
+  int Index() const {
+    return (RegionPerVertex ? 18 : 0) + (UseColorM ? 9 : 0) + static_cast<int>(Filter) * 3 + static_cast<int>(Address);
+  }
 };
 
 // One uniform of a draw. The name and type outlive the draw; the values
@@ -78,26 +85,39 @@ struct ActivatedTexture {
 };
 
 // Vertex buffer: IndicesNum vertices of the layout; index buffer: IndicesNum
-// 16-bit indices.
+// 16-bit indices; region buffer: a source region (4 floats) per vertex.
 inline constexpr int64_t kArrayBufferBytes = int64_t{32} * IndicesNum;
 inline constexpr int64_t kElementArrayBufferBytes = int64_t{2} * IndicesNum;
+inline constexpr int64_t RegionBufferBytes = int64_t{16} * IndicesNum;
+// The location of the per-vertex source region (A3).
+inline constexpr GLuint RegionAttribute = 3;
 
 class OpenGLState {
  public:
   // Builds the GL state from scratch: resets the context, deletes the old
-  // programs and buffers, compiles and links the 18 built-in programs and
-  // allocates the two buffers.
+  // programs, shaders and buffers and allocates the vertex and index
+  // buffers. No program is linked until a draw needs it.
   base::Result<> Reset(Context& context);
 
-  // The built-in program of a key; zeroProgram when it was not linked.
-  ProgramNative program(const ProgramKey& key) const { return programs_[static_cast<size_t>(key.index())]; }
+  // The built-in program of a key, compiled and linked at its first use
+  // (most runs use three or four of them: each costs the GL driver memory
+  // and its compiler's time). A failed link is returned each time it is
+  // asked for.
+  base::Result<ProgramNative> Program(Context& context, const ProgramKey& key);
+  // The region buffer, bound as vertex input A3, made at its first use;
+  // the vertex buffer is bound again afterwards.
+  BufferNative RegionBuffer(Context& context);
 
  private:
   friend class Graphics;
 
   BufferNative arrayBuffer_ = zeroBuffer;
   BufferNative elementArrayBuffer_ = zeroBuffer;
-  std::array<ProgramNative, ProgramKey::kCount> programs_{};
+  BufferNative regionBuffer_ = zeroBuffer;
+  std::array<ProgramNative, ProgramKey::Count> programs_{};
+  // The vertex shaders (plain and with A3), compiled at the first program
+  // that needs one and kept for the others until the next reset.
+  std::array<ShaderNative, 2> vertexShaders_{};
   ProgramNative lastProgram_ = zeroProgram;
   // The values last uploaded to lastProgram_, by uniform name.
   std::unordered_map<std::string, std::vector<float>> lastUniforms_;

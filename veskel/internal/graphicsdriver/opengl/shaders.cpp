@@ -24,10 +24,18 @@ attribute vec2 A1;
 attribute vec4 A2;
 varying vec2 varying_tex;
 varying vec4 varying_color_scale;
+#if defined(SOURCE_REGION_PER_VERTEX)
+// The draw's source region, the same at each of its vertices.
+attribute vec4 A3;
+varying highp vec4 varying_source_region;
+#endif
 
 void main(void) {
   varying_tex = A1;
   varying_color_scale = vec4(A2.rgb, 1.0) * A2.a;
+#if defined(SOURCE_REGION_PER_VERTEX)
+  varying_source_region = A3;
+#endif
 
   mat4 projection_matrix = mat4(
     vec4(2.0 / viewport_size.x, 0.0, 0.0, 0.0),
@@ -53,8 +61,14 @@ precision mediump float;
 {{.Definitions}}
 
 uniform sampler2D T0;
-// Left, top, right and bottom of the source region in texture coordinates.
+// Left, top, right and bottom of the source region in texture coordinates:
+// a uniform, or in a run of draws with their own regions each vertex's.
+#if defined(SOURCE_REGION_PER_VERTEX)
+varying highp vec4 varying_source_region;
+#define source_region varying_source_region
+#else
 uniform vec4 source_region;
+#endif
 
 #if defined(USE_COLOR_MATRIX)
 uniform mat4 color_matrix_body;
@@ -185,14 +199,16 @@ const std::unordered_set<std::string_view>& reservedWords() {
 
 }  // namespace
 
-const std::string& vertexShaderStr() {
+const std::string& vertexShaderStr(bool regionPerVertex) {
   static const std::string source(kVertexShader);
-  return source;
+  static const std::string perVertex = "#define SOURCE_REGION_PER_VERTEX\n" + source;
+  return regionPerVertex ? perVertex : source;
 }
 
-std::string fragmentShaderStr(bool useColorM, Filter filter, Address address) {
+std::string fragmentShaderStr(bool useColorM, Filter filter, Address address, bool regionPerVertex) {
   std::vector<std::string_view> defs;
   if (useColorM) defs.push_back("#define USE_COLOR_MATRIX");
+  if (regionPerVertex) defs.push_back("#define SOURCE_REGION_PER_VERTEX");
   switch (filter) {
     case FilterNearest:
       defs.push_back("#define FILTER_NEAREST");

@@ -15,32 +15,61 @@ using StateTest = DriverTest;
 TEST_F(StateTest, AllBuiltinProgramsLinkUnderTheirKeys) {
   auto getProgramiv = Proc<PFNGLGETPROGRAMIVPROC>("glGetProgramiv");
   std::set<ProgramNative> distinct;
-  for (bool useColorM : {false, true}) {
-    for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
-      for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
-        const ProgramNative p = graphics_.GLState().program({useColorM, filter, address});
-        ASSERT_NE(p, zeroProgram) << useColorM << " " << filter << " " << address;
-        GLint linked = GL_FALSE;
-        getProgramiv(p, GL_LINK_STATUS, &linked);
-        EXPECT_EQ(linked, GL_TRUE);
-        distinct.insert(p);
+  for (bool regionPerVertex : {false, true}) {
+    for (bool useColorM : {false, true}) {
+      for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
+        for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
+          base::Result<ProgramNative> p = graphics_.BuiltinProgram({useColorM, filter, address, regionPerVertex});
+          ASSERT_TRUE(p) << p.error().Message();
+          ASSERT_NE(*p, zeroProgram) << useColorM << " " << filter << " " << address << " " << regionPerVertex;
+          GLint linked = GL_FALSE;
+          getProgramiv(*p, GL_LINK_STATUS, &linked);
+          EXPECT_EQ(linked, GL_TRUE);
+          distinct.insert(*p);
+          // Linked once: asked again, the same program.
+          EXPECT_EQ(*graphics_.BuiltinProgram({useColorM, filter, address, regionPerVertex}), *p);
+        }
       }
     }
   }
-  EXPECT_EQ(distinct.size(), 18u);
+  EXPECT_EQ(distinct.size(), 36u);
+}
+
+TEST_F(StateTest, ProgramsAreLinkedAtTheirFirstUseOnly) {
+  CallCounter calls(graphics_.GLContext().MutableGL());
+  ASSERT_TRUE(graphics_.Reset());
+  EXPECT_EQ(calls["glLinkProgram"], 0);
+  EXPECT_EQ(calls["glCompileShader"], 0);
+  // The first program compiles the shared vertex shader and its own
+  // fragment shader; the next only its fragment shader.
+  ASSERT_TRUE(graphics_.BuiltinProgram({false, FilterNearest, AddressUnsafe}));
+  EXPECT_EQ(calls["glLinkProgram"], 1);
+  EXPECT_EQ(calls["glCompileShader"], 2);
+  EXPECT_EQ(calls["glDeleteShader"], 1);
+  ASSERT_TRUE(graphics_.BuiltinProgram({true, FilterLinear, AddressRepeat}));
+  ASSERT_TRUE(graphics_.BuiltinProgram({false, FilterNearest, AddressUnsafe}));
+  EXPECT_EQ(calls["glLinkProgram"], 2);
+  EXPECT_EQ(calls["glCompileShader"], 3);
 }
 
 TEST_F(StateTest, ResetReplacesTheProgramsAndRestoresSourceOver) {
+  for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
+    ASSERT_TRUE(graphics_.BuiltinProgram({false, filter, AddressUnsafe}));
+    ASSERT_TRUE(graphics_.BuiltinProgram({false, filter, AddressClampToZero, true}));
+  }
   graphics_.GLContext().BlendFunc(CompositeModeCopy);
   CallCounter calls(graphics_.GLContext().MutableGL());
   ASSERT_TRUE(graphics_.Reset());
-  EXPECT_EQ(calls["glDeleteProgram"], 18);
-  EXPECT_EQ(calls["glLinkProgram"], 18);
-  EXPECT_EQ(calls["glCompileShader"], 19);
-  // Every shader object is deleted; the programs keep them alive.
-  EXPECT_EQ(calls["glDeleteShader"], 19);
+  // The six linked programs and the two vertex shaders they kept; the
+  // fragment shaders went when their programs were linked.
+  EXPECT_EQ(calls["glDeleteProgram"], 6);
+  EXPECT_EQ(calls["glDeleteShader"], 2);
+  EXPECT_EQ(calls["glLinkProgram"], 0);
   EXPECT_EQ(calls["glDeleteBuffers"], 2);
   EXPECT_EQ(calls["glBlendFunc"], 1);
+  // A program after the reset is a new one, linked again.
+  ASSERT_TRUE(graphics_.BuiltinProgram({false, FilterNearest, AddressUnsafe}));
+  EXPECT_EQ(calls["glLinkProgram"], 1);
 
   // The reset's own source-over stays: a source-over blend issues nothing.
   calls.Clear();
@@ -132,7 +161,7 @@ TEST_F(StateTest, DeletingUnknownNamesDoesNothing) {
 
 TEST_F(StateTest, UniformLocationIsLookedUpOncePerName) {
   Context& c = graphics_.GLContext();
-  const ProgramNative p = graphics_.GLState().program({false, FilterLinear, AddressUnsafe});
+  const ProgramNative p = *graphics_.BuiltinProgram({false, FilterLinear, AddressUnsafe});
   c.GL().UseProgram(p);
   const shaderir::Type vec2{shaderir::BasicType::Vec2};
   const float size[] = {16, 16};
@@ -149,7 +178,7 @@ TEST_F(StateTest, UniformLocationIsLookedUpOncePerName) {
 
 TEST_F(StateTest, NonFloatUniformIsFatal) {
   Context& c = graphics_.GLContext();
-  const ProgramNative p = graphics_.GLState().program({false, FilterLinear, AddressUnsafe});
+  const ProgramNative p = *graphics_.BuiltinProgram({false, FilterLinear, AddressUnsafe});
   const float one[] = {1};
   EXPECT_EQ(PanicMessage([&] { c.UniformFloats(p, "source_size", one, {shaderir::BasicType::Int}); }),
             "opengl: unexpected type: int");

@@ -1,9 +1,14 @@
 // Source to GLSL and to HLSL for each corpus effect (front end and
 // generator together, as the drivers pay it when a shader is created), next
 // to glslangValidator checking the same vertex and fragment GLSL: the
-// external compiler as a yardstick, its process start included.
+// external compiler as a yardstick, its process start included. The
+// validator runs as a process of its own, whose CPU time the benchmark's
+// process never sees: it is timed as a whole process, by the wall clock
+// from its start to its end (the machine's other load included, so compare
+// medians).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,7 +56,10 @@ void BM_Glslang(benchmark::State& state, const std::string& name) {
   std::ofstream(dir + ".frag", std::ios::binary) << out.Fragment;
   const std::string command = "glslangValidator -d " + dir + ".vert " + dir + ".frag >/dev/null 2>&1";
   for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (status != 0) {
       state.SkipWithError("glslangValidator refused the sources");
       break;
     }
@@ -70,6 +78,7 @@ int Register() {
       BM_Generate(s, name, [](const Program& p) { return veskel::shaderir::hlsl::Compile(p); });
     })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_GlslangValidatesGLSL/" + name).c_str(), BM_Glslang, name)
+        ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
   }
   return 0;

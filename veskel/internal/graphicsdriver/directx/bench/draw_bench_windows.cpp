@@ -3,7 +3,9 @@
 // this driver and by the OpenGL driver in the same run, each into its own
 // 1280 x 720 window with vsync off. The Windows build has no Google
 // Benchmark, so the timing loop is this program's own: the drivers take
-// turns, five runs each, and the medians are printed.
+// turns, five runs each, and the medians are printed, with the CPU time
+// per frame of the thread that submits and presents (the drivers' calls
+// all run on it; the GPU's are the rasterisers' threads).
 //
 // Run under Wine with a display (Xvfb; vkd3d over lavapipe and Mesa's
 // llvmpipe are both CPU renderers):
@@ -15,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "veskel/bench/cpu_time.h"
 #include "veskel/internal/affine/colorm.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicsdriver/directx/graphics_windows.h"
@@ -88,14 +91,19 @@ class Scene {
     return true;
   }
 
-  // Frames per second over kTimedFrames frames; 0 when a frame failed.
-  double Run() {
+  struct Figures {
+    double fps = 0;
+    double cpuMs = 0;  // of this thread, per frame
+  };
+  // Over kTimedFrames frames; zeros when a frame failed.
+  Figures Run() {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = veskel::bench::CurrentThreadCPUSeconds();
     for (int i = 0; i < kTimedFrames; i++) {
-      if (!Frame()) return 0;
+      if (!Frame()) return {};
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return kTimedFrames / took.count();
+    return {kTimedFrames / took.count(), (veskel::bench::CurrentThreadCPUSeconds() - cpu) * 1e3 / kTimedFrames};
   }
 
  private:
@@ -148,16 +156,22 @@ int Main() {
   for (int i = 0; i < kWarmUpFrames; i++) {
     if (!glScene.Frame() || !dxScene.Frame()) return 1;
   }
-  std::vector<double> glFPS, dxFPS;
+  std::vector<double> glFPS, dxFPS, glCPU, dxCPU;
   for (int run = 0; run < kRuns; run++) {
-    glFPS.push_back(glScene.Run());
-    dxFPS.push_back(dxScene.Run());
-    std::printf("run %d: Direct3D 12 %.2f fps, OpenGL %.2f fps\n", run + 1, dxFPS.back(), glFPS.back());
+    const Scene::Figures g = glScene.Run();
+    const Scene::Figures x = dxScene.Run();
+    glFPS.push_back(g.fps);
+    glCPU.push_back(g.cpuMs);
+    dxFPS.push_back(x.fps);
+    dxCPU.push_back(x.cpuMs);
+    std::printf("run %d: Direct3D 12 %.2f fps %.2f ms CPU a frame, OpenGL %.2f fps %.2f ms\n", run + 1, x.fps,
+                x.cpuMs, g.fps, g.cpuMs);
   }
   const double d = Median(dxFPS);
   const double o = Median(glFPS);
-  std::printf("median of %d runs of %d frames: Direct3D 12 %.2f fps, OpenGL %.2f fps, ratio %.2f\n", kRuns,
-              kTimedFrames, d, o, o > 0 ? d / o : 0.0);
+  std::printf("median of %d runs of %d frames: Direct3D 12 %.2f fps, OpenGL %.2f fps, ratio %.2f; CPU ms a frame: "
+              "Direct3D 12 %.2f, OpenGL %.2f\n",
+              kRuns, kTimedFrames, d, o, o > 0 ? d / o : 0.0, Median(dxCPU), Median(glCPU));
   return 0;
 }
 
