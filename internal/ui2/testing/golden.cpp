@@ -2,21 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <vector>
-
 #include "internal/ui2/canvas.h"
+#include "internal/ui2/testing/reference_picture.h"
 #include "veskel/image.h"
-#include "veskel/text/testing/gl.h"
 
 namespace ui2 {
-namespace {
-
-// The largest difference of a channel that still counts as the same.
-constexpr int Tolerance = 2;
-
-}  // namespace
-
 void DrawStandInScene(Canvas& canvas) {
   canvas.DrawRect(0, 0, 960, 540, {0x2800, 0x4400, 0x7000, 0xFFFF});
   canvas.DrawRect(0, 300, 960, 240, {0x3000, 0x6000, 0x3000, 0xFFFF});
@@ -28,25 +18,7 @@ void DrawStandInScene(Canvas& canvas) {
 
 void ExpectMatchesReference(const veskel::Image& image, const std::string& name) {
   SCOPED_TRACE(name);
-  const std::string path = "testdata/" + name + ".png";
-  const auto [width, height] = image.Size();
-  if (std::getenv("PLAYER_WRITE_REFERENCES")) {
-    EXPECT_EQ(veskel::text::testing::WritePNG(image, path), "");
-    return;
-  }
-  const veskel::text::testing::PNGPixels want = veskel::text::testing::ReadPNG(path);
-  ASSERT_EQ(want.Error, "");
-  ASSERT_EQ((std::pair{want.Width, want.Height}), (std::pair{width, height}));
-  const std::vector<uint8_t> got = veskel::text::testing::Pixels(image);
-  ASSERT_EQ(got.size(), want.Pix.size());
-  int64_t differing = 0, first = -1;
-  for (size_t i = 0; i < got.size(); i++) {
-    if (std::abs(int{got[i]} - int{want.Pix[i]}) <= Tolerance) continue;
-    if (first < 0) first = static_cast<int64_t>(i / 4);
-    differing++;
-  }
-  EXPECT_EQ(differing, 0) << "the drawing differs from " << path << ", first at (" << first % width << ", "
-                          << first / width << ")";
+  ExpectReferencePicture(image, "testdata/" + name + ".png");
 }
 
 void ExpectDrawingMatchesReference(const std::string& name, const std::function<void(Canvas&)>& draw) {
