@@ -331,6 +331,9 @@ TEST_F(GameServicesTest, AccessorsAndMinigame) {
   EXPECT_EQ(S().Game.Minigame()->LastActiveAt(), 1700000000);
   S().Game.Minigame()->AddScore(6);
   EXPECT_TRUE(S().Game.Minigame()->Success());
+  f_.Clock.Now = 1700000042;
+  S().Game.Minigame()->MarkLastActive();
+  EXPECT_EQ(S().Game.Minigame()->LastActiveAt(), 1700000042);
   S().Game.HideMinigame();
   EXPECT_FALSE(S().Game.Minigame()->Active());
 
