@@ -104,7 +104,12 @@ const data::Command* CommandIterator::CommandAt(const Position& position, int si
 
 const data::Command& CommandIterator::Command() const {
   if (IsTerminated()) base::Fatal("commanditerator: Command called on an ended list");
-  return *CommandAt(saved_.Cursor, saved_.Cursor.Size);
+  // Every change of position counts a move.
+  if (currentAt_ != counter_) {
+    current_ = CommandAt(saved_.Cursor, saved_.Cursor.Size);
+    currentAt_ = counter_;
+  }
+  return *current_;
 }
 
 void CommandIterator::End() {
@@ -208,7 +213,10 @@ base::Result<> CommandIterator::Adjust(const Context& context) {
         }
         break;
       }
-      default: return {};
+      default:
+        current_ = command;
+        currentAt_ = counter_;
+        return {};
     }
     if (!acted) return acted;
   }

@@ -140,6 +140,11 @@ class CommandIterator {
   Saved saved_;
   std::map<std::string, Position, std::less<>> labels_;
   int64_t counter_ = 0;
+  // The command under the cursor as found at move counter currentAt_ (the
+  // move that settled on it finds it): the interpreter asks for it at
+  // every step.
+  mutable const data::Command* current_ = nullptr;
+  mutable int64_t currentAt_ = -1;
 };
 
 }  // namespace commanditerator

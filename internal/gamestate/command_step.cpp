@@ -15,7 +15,8 @@ Step::Step(Interpreter& self, SceneManager& manager, Services& game)
       game_(game),
       own_({game.Values, game.Interpreters, game.Targets, game.Conditions, game.Tables,
             world::Caller{self.saved_.MapID, self.saved_.RoomID, self.saved_.EventID, self.saved_.ID}},
-           self.saved_) {}
+           self.saved_),
+      iterator_(own_.Context()) {}
 
 const data::Game& Step::Project() const {
   const data::Game* project = manager_.Game();

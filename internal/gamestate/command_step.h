@@ -75,6 +75,8 @@ class Move {
 class Step {
  public:
   Step(Interpreter& self, SceneManager& manager, Services& game);
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
 
   SceneManager& Manager() const { return manager_; }
   Services& Game() const { return game_; }
@@ -97,7 +99,7 @@ class Step {
   // The interpreters' variables, this one's answered from its record; what
   // the command iterator reaches of the game.
   world::InterpreterVariables& Interpreters() { return own_; }
-  commanditerator::Context IteratorContext() { return own_.Context(); }
+  const commanditerator::Context& IteratorContext() const { return iterator_; }
 
   // The fields of the waits (they belong to the command at the cursor,
   // which clears what it set before it moves on).
@@ -128,6 +130,8 @@ class Step {
   SceneManager& manager_;
   Services& game_;
   interpreter::IteratorContext own_;
+  // own_'s context, made once.
+  commanditerator::Context iterator_;
   const data::Command* command_ = nullptr;
   bool firstAtCommand_ = false;
 };

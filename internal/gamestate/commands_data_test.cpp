@@ -20,11 +20,11 @@ using testutil::SetVariableCommand;
 
 class DataCommandsTest : public ::testing::Test {
  protected:
-  int64_t Variable(int64_t id) { return *game.vars.VariableValue(id); }
-  bool Switch(int64_t id) { return *game.vars.SwitchValue(id); }
+  int64_t Variable(int64_t id) { return *game.Vars.VariableValue(id); }
+  bool Switch(int64_t id) { return *game.Vars.SwitchValue(id); }
   // Runs the list for one tick: the first error, else the empty text.
   std::string Run(data::CommandList commands) {
-    game.main.clear();
+    game.Main.clear();
     game.Start(std::move(commands));
     base::Result<> ticked = game.Tick();
     return ticked ? std::string() : ticked.error().String();
@@ -41,7 +41,7 @@ class DataCommandsTest : public ::testing::Test {
     auto group = std::make_shared<data::VariableData>();
     group->ID = id;
     for (const int64_t item : items) group->Items.push_back(std::make_shared<data::VariableItem>(data::VariableItem{item, ""}));
-    (switches ? game.project.System->Switches : game.project.System->Variables).push_back(group);
+    (switches ? game.Project.System->Switches : game.Project.System->Variables).push_back(group);
   }
   data::Command Clear(data::CommandName name, std::string mode, std::vector<int64_t> groups) {
     return Command(name, data::CommandArgsClearVariables{std::move(mode), std::move(groups)});
@@ -65,8 +65,8 @@ TEST_F(DataCommandsTest, TheRuntimesOwnIDsAreRefusedUnlessInternal) {
 }
 
 TEST_F(DataCommandsTest, IDsTakenThroughReferencesKeepTheLimit) {
-  ASSERT_TRUE(game.vars.SetVariableValue(1, 4097));
-  ASSERT_TRUE(game.vars.SetVariableValue(2, 10));
+  ASSERT_TRUE(game.Vars.SetVariableValue(1, 4097));
+  ASSERT_TRUE(game.Vars.SetVariableValue(2, 10));
   EXPECT_EQ(Run({SetVariableCommand(1, "=", 5, "ref")}), "gamestate: the variable ID (4097) must be < 4096");
   EXPECT_EQ(Run({SetSwitch(1, "ref")}), "gamestate: the switch ID (4097) must be < 4096");
   EXPECT_EQ(Run({SetVariableCommand(2, "=", 5, "ref"), SetSwitch(2, "ref")}), "");
@@ -78,7 +78,7 @@ TEST_F(DataCommandsTest, IDsTakenThroughReferencesKeepTheLimit) {
   base::Result<> refused = game.Tick();
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().String(), "gamestate: the variable ID (4096) must be < 4096");
-  game.main.clear();
+  game.Main.clear();
   Interpreter& allowed = game.Start({SetVariableCommand(0, "=", 6, "local_ref"), SetSwitch(0, "local_ref"),
                                      SetVariableCommand(3, "=", 8, "local_val")});
   ASSERT_TRUE(allowed.SetLocalNumberVariableValue(0, 11));
@@ -107,8 +107,8 @@ TEST_F(DataCommandsTest, ClearByGroups) {
   AddGroup(true, 1, {1});
   AddGroup(true, 2, {2});
   for (int64_t id = 1; id <= 4; ++id) {
-    ASSERT_TRUE(game.vars.SetVariableValue(id, 9));
-    ASSERT_TRUE(game.vars.SetSwitchValue(id, true));
+    ASSERT_TRUE(game.Vars.SetVariableValue(id, 9));
+    ASSERT_TRUE(game.Vars.SetSwitchValue(id, true));
   }
   // "exclude" of no group clears every variable of a group, none other.
   EXPECT_EQ(Run({Clear(data::CommandNameClearVariables, "exclude", {})}), "");
@@ -125,26 +125,26 @@ TEST_F(DataCommandsTest, ClearByGroups) {
 }
 
 TEST_F(DataCommandsTest, SelfSwitchesOfTheOwnEvent) {
-  game.main.clear();
+  game.Main.clear();
   game.Start({Command(data::CommandNameSetSelfSwitch, data::CommandArgsSetSelfSwitch{2, true})}, 5);
   ASSERT_TRUE(game.Tick());
-  EXPECT_TRUE(*game.vars.SelfSwitchValue(1, 2, 5, 2));
+  EXPECT_TRUE(*game.Vars.SelfSwitchValue(1, 2, 5, 2));
   EXPECT_EQ(Run({Command(data::CommandNameClearSelfSwitches)}), "");
-  EXPECT_FALSE(*game.vars.SelfSwitchValue(1, 2, 5, 2));
+  EXPECT_FALSE(*game.Vars.SelfSwitchValue(1, 2, 5, 2));
 }
 
 TEST_F(DataCommandsTest, PermanentValuesSaveWithARequestAndLoadAtOnce) {
-  ASSERT_TRUE(game.vars.SetVariableValue(1, 77));
+  ASSERT_TRUE(game.Vars.SetVariableValue(1, 77));
   game.Start({Command(data::CommandNameSavePermanent, data::CommandArgsSavePermanent{1, 3}),
               Command(data::CommandNameLoadPermanent, data::CommandArgsLoadPermanent{2, 3})});
   ASSERT_TRUE(game.Tick());
-  EXPECT_EQ(game.manager.TakeLog(), std::vector<std::string>{"save permanent 1 3=77"});
+  EXPECT_EQ(game.Manager.TakeLog(), std::vector<std::string>{"save permanent 1 3=77"});
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(2), 0);
-  game.manager.Answer(1, scene::RequestTypeSavePermanent);
+  game.Manager.Answer(1, scene::RequestTypeSavePermanent);
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(2), 77);
-  EXPECT_TRUE(game.main.empty());
+  EXPECT_TRUE(game.Main.empty());
 }
 
 TEST_F(DataCommandsTest, Hints) {
@@ -154,10 +154,10 @@ TEST_F(DataCommandsTest, Hints) {
   EXPECT_EQ(Run({control(1, "start"), control(2, "start"), control(2, "complete"), control(3, "start"),
                  control(3, "pause"), control(4, "other")}),
             "");
-  EXPECT_EQ(game.hintStates.State(1), hints::HintStateActiveUnread);
-  EXPECT_EQ(game.hintStates.State(2), hints::HintStateCompleted);
-  EXPECT_EQ(game.hintStates.State(3), hints::HintStateInactive);
-  EXPECT_EQ(game.hintStates.State(4), hints::HintStateInactive);
+  EXPECT_EQ(game.HintStates.State(1), hints::HintStateActiveUnread);
+  EXPECT_EQ(game.HintStates.State(2), hints::HintStateCompleted);
+  EXPECT_EQ(game.HintStates.State(3), hints::HintStateInactive);
+  EXPECT_EQ(game.HintStates.State(4), hints::HintStateInactive);
 }
 
 TEST_F(DataCommandsTest, Items) {
@@ -168,17 +168,17 @@ TEST_F(DataCommandsTest, Items) {
                  Command(data::CommandNameReplaceItem, data::CommandArgsReplaceItem{9, {7}}),
                  Command(data::CommandNameRemoveItem, data::CommandArgsRemoveItem{1})}),
             "");
-  EXPECT_EQ(game.inventory.OwnedIDs(), (std::vector<int64_t>{5, 6, 3}));
+  EXPECT_EQ(game.Inventory.OwnedIDs(), (std::vector<int64_t>{5, 6, 3}));
 
-  game.inventory.SetCombineItem(6);
-  ASSERT_TRUE(game.vars.SetVariableValue(1, 3));
+  game.Inventory.SetCombineItem(6);
+  ASSERT_TRUE(game.Vars.SetVariableValue(1, 3));
   EXPECT_EQ(Run({Command(data::CommandNameShowItem, data::CommandArgsShowItem{1, data::ValueTypeVariable})}), "");
-  EXPECT_EQ(game.inventory.EventItem(), 3);
-  EXPECT_EQ(game.inventory.ActiveItem(), 3);
-  EXPECT_EQ(game.inventory.CombineItem(), 0);
+  EXPECT_EQ(game.Inventory.EventItem(), 3);
+  EXPECT_EQ(game.Inventory.ActiveItem(), 3);
+  EXPECT_EQ(game.Inventory.CombineItem(), 0);
   EXPECT_EQ(Run({Command(data::CommandNameShowItem, data::CommandArgsShowItem{8}), Command(data::CommandNameHideItem)}), "");
-  EXPECT_EQ(game.inventory.EventItem(), 0);
-  EXPECT_EQ(game.inventory.ActiveItem(), 3);
+  EXPECT_EQ(game.Inventory.EventItem(), 0);
+  EXPECT_EQ(game.Inventory.ActiveItem(), 3);
 }
 
 TEST_F(DataCommandsTest, ShowInventoryWithWaitKeepsTheInterpreterUntilTheInventoryCloses) {
@@ -187,7 +187,7 @@ TEST_F(DataCommandsTest, ShowInventoryWithWaitKeepsTheInterpreterUntilTheInvento
   ASSERT_TRUE(game.Tick());
   ASSERT_TRUE(game.Tick());
   EXPECT_TRUE(game.InventoryShown);
-  EXPECT_TRUE(game.inventory.ChoiceCancelable());
+  EXPECT_TRUE(game.Inventory.ChoiceCancelable());
   EXPECT_EQ(Variable(1), 0);
   game.InventoryShown = false;
   ASSERT_TRUE(game.Tick());
@@ -197,7 +197,7 @@ TEST_F(DataCommandsTest, ShowInventoryWithWaitKeepsTheInterpreterUntilTheInvento
                  SetVariableCommand(1, "=", 2)}),
             "");
   EXPECT_EQ(Variable(1), 2);
-  EXPECT_FALSE(game.inventory.ChoiceCancelable());
+  EXPECT_FALSE(game.Inventory.ChoiceCancelable());
   EXPECT_EQ(Run({Command(data::CommandNameHideInventory)}), "");
   EXPECT_FALSE(game.InventoryShown);
 }
@@ -243,8 +243,8 @@ TEST_F(DataCommandsTest, Lists) {
   data::CommandArgsListPopBack pop;
   pop.ListID = 1;
   pop.Returns = {ListReturn{"b", "variable", 27}, ListReturn{"z", "variable", 28}};
-  ASSERT_TRUE(game.vars.SetVariableValue(9, 7));
-  ASSERT_TRUE(game.vars.SetVariableValue(28, 5));
+  ASSERT_TRUE(game.Vars.SetVariableValue(9, 7));
+  ASSERT_TRUE(game.Vars.SetVariableValue(28, 5));
   EXPECT_EQ(Run({push(1, 10), push(2, 20), Command(data::CommandNameListInsert, insert),
                  Command(data::CommandNameListSet, set), Command(data::CommandNameListSort, sort),
                  Command(data::CommandNameListGet, get), Command(data::CommandNameListFindIndex, find),
@@ -265,11 +265,11 @@ TEST_F(DataCommandsTest, Lists) {
   data::CommandArgsListDelete remove;
   remove.ListID = 1;
   EXPECT_EQ(Run({Command(data::CommandNameListShuffle, shuffle), Command(data::CommandNameListDelete, remove)}), "");
-  EXPECT_EQ(game.vars.ListGet(1, 0, "a"), 7);  // reversed, then the first removed
+  EXPECT_EQ(game.Vars.ListGet(1, 0, "a"), 7);  // reversed, then the first removed
   data::CommandArgsListClear clear;
   clear.ListID = 1;
   EXPECT_EQ(Run({Command(data::CommandNameListClear, clear)}), "");
-  EXPECT_EQ(game.vars.ListSize(1), 0);
+  EXPECT_EQ(game.Vars.ListSize(1), 0);
   remove.Index = 3;
   EXPECT_EQ(Run({Command(data::CommandNameListDelete, remove), SetVariableCommand(30, "=", 1)}),
             "variables: the list length (0) must be greater than the index (3) but not");

@@ -18,7 +18,7 @@ using testutil::VariableIs;
 
 class FlowCommandsTest : public ::testing::Test {
  protected:
-  int64_t Variable(int64_t id) { return *game.vars.VariableValue(id); }
+  int64_t Variable(int64_t id) { return *game.Vars.VariableValue(id); }
   data::Command If(std::vector<data::Condition> conditions, std::vector<data::CommandList> branches) {
     data::CommandArgsIf args;
     args.Conditions = std::move(conditions);
@@ -43,7 +43,7 @@ class FlowCommandsTest : public ::testing::Test {
 };
 
 TEST_F(FlowCommandsTest, IfTakesTheFirstBranchOrTheSecondOrNone) {
-  ASSERT_TRUE(game.vars.SetVariableValue(1, 7));
+  ASSERT_TRUE(game.Vars.SetVariableValue(1, 7));
   ASSERT_TRUE(RunOneTick({If({VariableIs(1, 7)}, {{SetVariableCommand(2, "=", 1)}, {SetVariableCommand(2, "=", 2)}}),
                           If({VariableIs(1, 8)}, {{SetVariableCommand(3, "=", 1)}, {SetVariableCommand(3, "=", 2)}}),
                           If({VariableIs(1, 8)}, {{SetVariableCommand(4, "=", 1)}}), SetVariableCommand(5, "=", 1)}));
@@ -61,12 +61,12 @@ TEST_F(FlowCommandsTest, IfTakesTheFirstBranchOrTheSecondOrNone) {
 
 TEST_F(FlowCommandsTest, CallEventRunsThePageOfTheOwnEventAndCountsVariablePagesFromOne) {
   game.Events.push_back(testutil::EventOf(1, {{SetVariableCommand(10, "+", 1)}, {SetVariableCommand(11, "+", 1)}}));
-  ASSERT_TRUE(game.vars.SetVariableValue(1, 1));
-  ASSERT_TRUE(game.vars.SetVariableValue(2, 2));
+  ASSERT_TRUE(game.Vars.SetVariableValue(1, 1));
+  ASSERT_TRUE(game.Vars.SetVariableValue(2, 2));
   ASSERT_TRUE(RunOneTick({Call(0, 0), Call(0, 1, data::ValueTypeVariable), Call(0, 2, data::ValueTypeVariable)}));
   EXPECT_EQ(Variable(10), 2);
   EXPECT_EQ(Variable(11), 1);
-  EXPECT_TRUE(game.main.empty());
+  EXPECT_TRUE(game.Main.empty());
 }
 
 TEST_F(FlowCommandsTest, CallEventMovesOnWhereItCannotCall) {
@@ -129,11 +129,11 @@ TEST_F(FlowCommandsTest, NonBlockingNewRunsInTheParallelSetAndTakesNoReturnVaria
   game.Events.push_back(testutil::EventOf(3, {{SetVariableCommand(11, "=", 1)}}));
   ASSERT_TRUE(RunOneTick({Call(3, 0, data::ValueTypeConstant, "nonblocking_new"), SetVariableCommand(12, "=", 1)}));
   EXPECT_EQ(Variable(12), 1);
-  ASSERT_EQ(game.parallel.size(), 1u);
+  ASSERT_EQ(game.Parallel.size(), 1u);
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(11), 1);
 
-  game.project.CommonEvents.push_back(std::make_shared<data::CommonEvent>());
+  game.Project.CommonEvents.push_back(std::make_shared<data::CommonEvent>());
   data::CommandArgsCallCommonEvent common;
   common.CallType = "nonblocking_new";
   common.Returns = {{"variable", 1}};
@@ -146,7 +146,7 @@ TEST_F(FlowCommandsTest, CallCommonEventRunsOnTheOwnEventWithoutAPage) {
   auto common = std::make_shared<data::CommonEvent>();
   common->ID = 4;
   common->Commands = {SetVariableCommand(1, "=", 1)};
-  game.project.CommonEvents.push_back(common);
+  game.Project.CommonEvents.push_back(common);
   data::CommandArgsCallCommonEvent call;
   call.EventID = 4;
   call.CallType = "blocking_main";
@@ -163,11 +163,11 @@ TEST_F(FlowCommandsTest, CallCommonEventRunsOnTheOwnEventWithoutAPage) {
 }
 
 TEST_F(FlowCommandsTest, EraseEventEndsTheListAndErasesTheOwnCharacter) {
-  game.Characters.emplace(1, character::NewEvent(game.store, 1, 0, 0));
+  game.Characters.emplace(1, character::NewEvent(game.Store, 1, 0, 0));
   ASSERT_TRUE(RunOneTick({Command(data::CommandNameEraseEvent), SetVariableCommand(1, "=", 1)}));
   EXPECT_TRUE(game.Characters.at(1).IsErased());
   EXPECT_EQ(Variable(1), 0);
-  EXPECT_TRUE(game.main.empty());
+  EXPECT_TRUE(game.Main.empty());
 }
 
 TEST_F(FlowCommandsTest, WaitIfWaitsWhileItsConditionHolds) {
@@ -176,7 +176,7 @@ TEST_F(FlowCommandsTest, WaitIfWaitsWhileItsConditionHolds) {
   game.Start({Command(data::CommandNameWaitIf, args), SetVariableCommand(2, "=", 1)});
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(2), 0);
-  ASSERT_TRUE(game.vars.SetVariableValue(1, 1));
+  ASSERT_TRUE(game.Vars.SetVariableValue(1, 1));
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(2), 1);
 }
@@ -184,28 +184,28 @@ TEST_F(FlowCommandsTest, WaitIfWaitsWhileItsConditionHolds) {
 TEST_F(FlowCommandsTest, ShowHintRunsTheActiveHintAndTellsTheAnalytics) {
   ASSERT_TRUE(RunOneTick({Command(data::CommandNameShowHint), SetVariableCommand(1, "=", 1)}));
   EXPECT_EQ(Variable(1), 1);
-  EXPECT_EQ(game.manager.TakeLog(), std::vector<std::string>{"analytics show_hint -1"});
-  EXPECT_EQ(game.hintStates.ActiveHintCount(), 0);
+  EXPECT_EQ(game.Manager.TakeLog(), std::vector<std::string>{"analytics show_hint -1"});
+  EXPECT_EQ(game.HintStates.ActiveHintCount(), 0);
 
   auto hint = std::make_shared<data::Hint>();
   hint->ID = 3;
   hint->Commands = {SetVariableCommand(2, "=", 1)};
-  game.project.Hints.push_back(hint);
-  game.hintStates.Activate(3);
-  game.hintStates.Activate(5);
+  game.Project.Hints.push_back(hint);
+  game.HintStates.Activate(3);
+  game.HintStates.Activate(5);
   game.Start({Command(data::CommandNameShowHint)}, 7);
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(2), 1);
-  EXPECT_EQ(game.hintStates.State(3), hints::HintStateActiveRead);
-  EXPECT_EQ(game.manager.TakeLog(), std::vector<std::string>{"analytics show_hint 3"});
-  EXPECT_TRUE(game.main.empty());
+  EXPECT_EQ(game.HintStates.State(3), hints::HintStateActiveRead);
+  EXPECT_EQ(game.Manager.TakeLog(), std::vector<std::string>{"analytics show_hint 3"});
+  EXPECT_TRUE(game.Main.empty());
 }
 
 TEST_F(FlowCommandsTest, MemoWritesItsTextToTheLogOnlyWhenAsked) {
-  ASSERT_TRUE(game.vars.SetVariableValue(3, 12));
+  ASSERT_TRUE(game.Vars.SetVariableValue(3, 12));
   ASSERT_TRUE(RunOneTick({Command(data::CommandNameMemo, data::CommandArgsMemo{"quiet", false}),
                           Command(data::CommandNameMemo, data::CommandArgsMemo{"gold \\v[3]", true})}));
-  EXPECT_EQ(game.scripted.LogLines, std::vector<std::string>{"gold 12"});
+  EXPECT_EQ(game.Scripted.LogLines, std::vector<std::string>{"gold 12"});
 }
 
 TEST_F(FlowCommandsTest, GroupEntersItsBranch) {
@@ -224,7 +224,7 @@ TEST_F(FlowCommandsTest, PlayerProgramCommands) {
   EXPECT_EQ(game.MapCalls, std::vector<std::string>{"event at player 1"});
 
   // The event on the player's tile runs its page as a sub of the program.
-  game.Characters.emplace(8, character::NewEvent(game.store, 8, 0, 0));
+  game.Characters.emplace(8, character::NewEvent(game.Store, 8, 0, 0));
   auto page = std::make_shared<data::Page>();
   page->Commands = {Command(data::CommandNameWait, data::CommandArgsWait{5})};
   game.AtPlayer = TileEvent{&game.Characters.at(8), {page, 2}};

@@ -19,9 +19,19 @@ base::Result<int64_t> ListOfArgs(Step& step, const Args& args) {
   return step.Value(args.ListIDValueType, args.ListID);
 }
 
+// The list and the index of a record in it.
+struct ListIndex {
+  int64_t List = 0;
+  int64_t Index = 0;
+};
+
 template <class Args>
-base::Result<int64_t> IndexOfArgs(Step& step, const Args& args) {
-  return step.Value(args.IndexValueType, args.Index);
+base::Result<ListIndex> ListIndexOfArgs(Step& step, const Args& args) {
+  base::Result<int64_t> list = ListOfArgs(step, args);
+  if (!list) return base::Fail(list.error());
+  base::Result<int64_t> index = step.Value(args.IndexValueType, args.Index);
+  if (!index) return base::Fail(index.error());
+  return ListIndex{*list, *index};
 }
 
 base::Result<variables::ListRecord> RecordOfArgs(Step& step, const std::vector<data::ListArgs>& args) {
@@ -71,12 +81,10 @@ base::Result<Move> ListSize(Step& step, const data::CommandArgsListSize& args) {
 }
 
 base::Result<Move> ListGet(Step& step, const data::CommandArgsListGet& args) {
-  base::Result<int64_t> list = ListOfArgs(step, args);
-  if (!list) return base::Fail(list.error());
-  base::Result<int64_t> index = IndexOfArgs(step, args);
-  if (!index) return base::Fail(index.error());
+  base::Result<ListIndex> at = ListIndexOfArgs(step, args);
+  if (!at) return base::Fail(at.error());
   for (const data::ListReturn& target : args.Returns) {
-    const std::optional<int64_t> value = step.Game().Variables.ListGet(*list, *index, target.Key);
+    const std::optional<int64_t> value = step.Game().Variables.ListGet(at->List, at->Index, target.Key);
     if (base::Result<> stored = step.Store(target.ValueType, target.Value, value.value_or(0)); !stored) {
       return base::Fail(stored.error());
     }
@@ -85,24 +93,20 @@ base::Result<Move> ListGet(Step& step, const data::CommandArgsListGet& args) {
 }
 
 base::Result<Move> ListInsert(Step& step, const data::CommandArgsListInsert& args) {
-  base::Result<int64_t> list = ListOfArgs(step, args);
-  if (!list) return base::Fail(list.error());
-  base::Result<int64_t> index = IndexOfArgs(step, args);
-  if (!index) return base::Fail(index.error());
+  base::Result<ListIndex> at = ListIndexOfArgs(step, args);
+  if (!at) return base::Fail(at.error());
   base::Result<variables::ListRecord> record = RecordOfArgs(step, args.Args);
   if (!record) return base::Fail(record.error());
-  return Done(step.Game().Variables.ListInsert(*list, *index, *std::move(record)));
+  return Done(step.Game().Variables.ListInsert(at->List, at->Index, *std::move(record)));
 }
 
 base::Result<Move> ListSet(Step& step, const data::CommandArgsListSet& args) {
-  base::Result<int64_t> list = ListOfArgs(step, args);
-  if (!list) return base::Fail(list.error());
-  base::Result<int64_t> index = IndexOfArgs(step, args);
-  if (!index) return base::Fail(index.error());
+  base::Result<ListIndex> at = ListIndexOfArgs(step, args);
+  if (!at) return base::Fail(at.error());
   for (const data::ListArgs& arg : args.Args) {
     base::Result<int64_t> value = step.Value(arg.ValueType, arg.Value);
     if (!value) return base::Fail(value.error());
-    if (base::Result<> set = step.Game().Variables.ListSet(*list, *index, arg.Key, *value); !set) {
+    if (base::Result<> set = step.Game().Variables.ListSet(at->List, at->Index, arg.Key, *value); !set) {
       return base::Fail(set.error());
     }
   }
@@ -110,11 +114,9 @@ base::Result<Move> ListSet(Step& step, const data::CommandArgsListSet& args) {
 }
 
 base::Result<Move> ListDelete(Step& step, const data::CommandArgsListDelete& args) {
-  base::Result<int64_t> list = ListOfArgs(step, args);
-  if (!list) return base::Fail(list.error());
-  base::Result<int64_t> index = IndexOfArgs(step, args);
-  if (!index) return base::Fail(index.error());
-  return Done(step.Game().Variables.ListDelete(*list, *index));
+  base::Result<ListIndex> at = ListIndexOfArgs(step, args);
+  if (!at) return base::Fail(at.error());
+  return Done(step.Game().Variables.ListDelete(at->List, at->Index));
 }
 
 base::Result<Move> ListSort(Step& step, const data::CommandArgsListSort& args) {

@@ -14,10 +14,17 @@
 namespace gamestate::command {
 namespace {
 
-// Who speaks: a constant 0 is the interpreter's own event; a variable that
-// holds 0 is event 0.
+// Who speaks, from which picture, in which style: the speaker's event by its
+// value type, where a constant 0 is the interpreter's own event (a variable
+// that holds 0 is event 0); the style by its id's value type.
+struct Voice {
+  world::Caller Speaker;
+  int64_t PictureID = 0;
+  std::shared_ptr<const data::MessageStyle> Style;
+};
+
 template <class Args>
-base::Result<world::Caller> Speaker(Step& step, const Args& args) {
+base::Result<Voice> VoiceOf(Step& step, const Args& args) {
   int64_t eventID = args.EventID;
   if (args.EventIDValueType != data::ValueTypeConstant) {
     base::Result<int64_t> value = step.Value(args.EventIDValueType, args.EventID);
@@ -26,14 +33,13 @@ base::Result<world::Caller> Speaker(Step& step, const Args& args) {
   } else if (eventID == 0) {
     eventID = step.EventID();
   }
-  return world::Caller{step.MapID(), step.RoomID(), eventID, step.ID()};
-}
-
-template <class Args>
-base::Result<std::shared_ptr<const data::MessageStyle>> StyleOf(Step& step, const Args& args) {
-  base::Result<int64_t> id = step.Value(args.MessageStyleIDValueType, args.MessageStyleID);
-  if (!id) return base::Fail(id.error());
-  return interpreter::FindMessageStyle(step.Project(), *id);
+  base::Result<int64_t> picture = step.Value(args.PictureIDValueType, args.PictureID);
+  if (!picture) return base::Fail(picture.error());
+  base::Result<int64_t> style = step.Value(args.MessageStyleIDValueType, args.MessageStyleID);
+  if (!style) return base::Fail(style.error());
+  return Voice{{step.MapID(), step.RoomID(), eventID, step.ID()},
+               *picture,
+               interpreter::FindMessageStyle(step.Project(), *style)};
 }
 
 // The check of a shown window: the interpreter moves on once none of its
@@ -48,19 +54,15 @@ Move AfterWindow(Step& step) {
 
 base::Result<Move> ShowBalloon(Step& step, const data::CommandArgsShowBalloon& args) {
   if (!step.WaitingCommand()) {
-    base::Result<world::Caller> speaker = Speaker(step, args);
-    if (!speaker) return base::Fail(speaker.error());
-    base::Result<int64_t> picture = step.Value(args.PictureIDValueType, args.PictureID);
-    if (!picture) return base::Fail(picture.error());
-    base::Result<std::shared_ptr<const data::MessageStyle>> style = StyleOf(step, args);
-    if (!style) return base::Fail(style.error());
+    base::Result<Voice> voice = VoiceOf(step, args);
+    if (!voice) return base::Fail(voice.error());
     base::Result<int64_t> x = step.Value(args.PosValueType, args.X);
     if (!x) return base::Fail(x.error());
     base::Result<int64_t> y = step.Value(args.PosValueType, args.Y);
     if (!y) return base::Fail(y.error());
     // No such character: nothing shows, and the check follows at once.
-    if (step.Game().Windows.ShowBalloon(*speaker, *picture, args.ContentID, args.BalloonType, **style,
-                                        args.CoordinateType, *x, *y, args.AnchorX, args.AnchorY)) {
+    if (step.Game().Windows.ShowBalloon(voice->Speaker, voice->PictureID, args.ContentID, args.BalloonType,
+                                        *voice->Style, args.CoordinateType, *x, *y, args.AnchorX, args.AnchorY)) {
       step.WaitingCommand() = true;
       return Move::StopForTick();
     }
@@ -70,14 +72,10 @@ base::Result<Move> ShowBalloon(Step& step, const data::CommandArgsShowBalloon& a
 
 base::Result<Move> ShowMessage(Step& step, const data::CommandArgsShowMessage& args) {
   if (step.WaitingCommand()) return AfterWindow(step);
-  base::Result<world::Caller> speaker = Speaker(step, args);
-  if (!speaker) return base::Fail(speaker.error());
-  base::Result<int64_t> picture = step.Value(args.PictureIDValueType, args.PictureID);
-  if (!picture) return base::Fail(picture.error());
-  base::Result<std::shared_ptr<const data::MessageStyle>> style = StyleOf(step, args);
-  if (!style) return base::Fail(style.error());
-  step.Game().Windows.ShowMessage(*speaker, *picture, args.ContentID, args.Background, args.PositionType,
-                                  args.TextAlign, **style);
+  base::Result<Voice> voice = VoiceOf(step, args);
+  if (!voice) return base::Fail(voice.error());
+  step.Game().Windows.ShowMessage(voice->Speaker, voice->PictureID, args.ContentID, args.Background,
+                                  args.PositionType, args.TextAlign, *voice->Style);
   step.WaitingCommand() = true;
   return Move::StopForTick();
 }

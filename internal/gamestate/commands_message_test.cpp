@@ -20,8 +20,8 @@ using testutil::SetVariableCommand;
 
 class MessageCommandsTest : public ::testing::Test {
  protected:
-  int64_t Variable(int64_t id) { return *game.vars.VariableValue(id); }
-  std::vector<std::string> TakeCalls() { return std::exchange(game.windows.Calls, {}); }
+  int64_t Variable(int64_t id) { return *game.Vars.VariableValue(id); }
+  std::vector<std::string> TakeCalls() { return std::exchange(game.Windows.Calls, {}); }
   data::Command Choices(size_t count, std::vector<data::CommandList> branches) {
     data::CommandArgsShowChoices args;
     args.ChoiceIDs.resize(count);
@@ -36,10 +36,10 @@ TEST_F(MessageCommandsTest, BalloonSpeakerPictureAndStyleByTheirValueTypes) {
   auto style = std::make_shared<data::MessageStyle>();
   style->ID = 4;
   style->TypingEffectDelay = 3;
-  game.project.MessageStyles.push_back(style);
-  ASSERT_TRUE(game.vars.SetVariableValue(1, 0));
-  ASSERT_TRUE(game.vars.SetVariableValue(2, 4));
-  ASSERT_TRUE(game.vars.SetVariableValue(3, 9));
+  game.Project.MessageStyles.push_back(style);
+  ASSERT_TRUE(game.Vars.SetVariableValue(1, 0));
+  ASSERT_TRUE(game.Vars.SetVariableValue(2, 4));
+  ASSERT_TRUE(game.Vars.SetVariableValue(3, 9));
   data::CommandArgsShowBalloon own;
   own.PictureID = 5;
   own.BalloonType = "think";
@@ -62,12 +62,12 @@ TEST_F(MessageCommandsTest, BalloonSpeakerPictureAndStyleByTheirValueTypes) {
 }
 
 TEST_F(MessageCommandsTest, ABalloonAtNoCharacterMovesOnInTheSameStepUnlessAWindowAnimates) {
-  game.windows.BalloonShows = false;
+  game.Windows.BalloonShows = false;
   game.Start({Command(data::CommandNameShowBalloon, data::CommandArgsShowBalloon{}), SetVariableCommand(1, "=", 1)});
-  game.windows.Animating.insert(1);
+  game.Windows.Animating.insert(1);
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(1), 0);
-  game.windows.Animating.clear();
+  game.Windows.Animating.clear();
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(1), 1);
 }
@@ -75,19 +75,19 @@ TEST_F(MessageCommandsTest, ABalloonAtNoCharacterMovesOnInTheSameStepUnlessAWind
 TEST_F(MessageCommandsTest, MessageWaitsWhileItsWindowsAnimateAndStyleZeroIsTheDefault) {
   auto style = std::make_shared<data::MessageStyle>();
   style->TypingEffectDelay = 7;  // id 0: never looked up
-  game.project.MessageStyles.push_back(style);
+  game.Project.MessageStyles.push_back(style);
   data::CommandArgsShowMessage args;
   args.EventID = 2;
   args.Background = "banner";
   args.PositionType = "top";
   game.Start({Command(data::CommandNameShowMessage, args), SetVariableCommand(1, "=", 1)});
-  game.windows.Animating.insert(1);
+  game.Windows.Animating.insert(1);
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"close 1", "message 1 speaker 2 picture 0 banner top style 0 delay 1"}));
   ASSERT_TRUE(game.Tick());
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(1), 0);
-  game.windows.Animating.clear();
+  game.Windows.Animating.clear();
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(1), 1);
   // set_variable keeps the message; the end of the list closes it.
@@ -96,17 +96,17 @@ TEST_F(MessageCommandsTest, MessageWaitsWhileItsWindowsAnimateAndStyleZeroIsTheD
 
 TEST_F(MessageCommandsTest, ChoicesBranchByTheRealIndexOfThePick) {
   // The first choice is hidden: the only row shown is choice 1.
-  game.windows.RealIndexes[0] = 1;
+  game.Windows.RealIndexes[0] = 1;
   game.Start({Choices(2, {{SetVariableCommand(1, "=", 10)}, {SetVariableCommand(1, "=", 11)}}),
               SetVariableCommand(2, "=", 1)});
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(TakeCalls(), std::vector<std::string>{"choices 1 of 2 cancelable"});
   ASSERT_TRUE(game.Tick());
-  game.windows.Chosen = 0;
-  game.windows.Busy.insert(1);  // the picked row still shows
+  game.Windows.Chosen = 0;
+  game.Windows.Busy.insert(1);  // the picked row still shows
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(1), 0);
-  game.windows.Busy.clear();
+  game.Windows.Busy.clear();
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"real index 1 of 0", "close 1"}));
   EXPECT_EQ(Variable(1), 11);
@@ -114,22 +114,22 @@ TEST_F(MessageCommandsTest, ChoicesBranchByTheRealIndexOfThePick) {
 }
 
 TEST_F(MessageCommandsTest, APickOutsideTheChoicesMovesPastThem) {
-  game.windows.RealIndexes[0] = -1;
+  game.Windows.RealIndexes[0] = -1;
   game.Start({Choices(1, {{SetVariableCommand(1, "=", 10)}}), SetVariableCommand(2, "=", 1)});
   ASSERT_TRUE(game.Tick());
-  game.windows.Chosen = 0;
+  game.Windows.Chosen = 0;
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Variable(1), 0);
   EXPECT_EQ(Variable(2), 1);
 }
 
 TEST_F(MessageCommandsTest, ChoicesWaitForTheChoicesOfOthersToGo) {
-  game.windows.Choosing = true;
+  game.Windows.Choosing = true;
   game.Start({Choices(2, {})});
   ASSERT_TRUE(game.Tick());
   ASSERT_TRUE(game.Tick());
   EXPECT_TRUE(TakeCalls().empty());
-  game.windows.Choosing = false;
+  game.Windows.Choosing = false;
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(TakeCalls(), std::vector<std::string>{"choices 1 of 2 cancelable"});
 }
@@ -142,15 +142,15 @@ TEST_F(MessageCommandsTest, ChoicesLoadedWhileWaitingForAPickShowAgain) {
   const std::string saved = writer.Take();
 
   testutil::ScriptedGameServices loaded;
-  std::unique_ptr<Interpreter> again = loaded.pool.Blank();
+  std::unique_ptr<Interpreter> again = loaded.Pool.Blank();
   easymsgpack::Reader reader(saved);
   ASSERT_TRUE(again->DecodeMsgpack(reader));
-  loaded.main[again->ID()] = std::move(again);
+  loaded.Main[again->ID()] = std::move(again);
   ASSERT_TRUE(loaded.Tick());
-  EXPECT_EQ(loaded.windows.Calls, std::vector<std::string>{"choices 1 of 2 cancelable"});
-  loaded.windows.Chosen = 1;
+  EXPECT_EQ(loaded.Windows.Calls, std::vector<std::string>{"choices 1 of 2 cancelable"});
+  loaded.Windows.Chosen = 1;
   ASSERT_TRUE(loaded.Tick());
-  EXPECT_EQ(*loaded.vars.VariableValue(1), 11);
+  EXPECT_EQ(*loaded.Vars.VariableValue(1), 11);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ class EffectGame {
   InterpreterID Run(data::CommandList commands, int64_t eventID = 4) {
     commands.push_back(SetVariableCommand(MarkVariable, "=", 1));
     base::Result<std::unique_ptr<InterpreterInterface>> made =
-        Pool.NewInterpreter(Fixture.Manager, S(), {1, 1, eventID, 0, SharedList(std::move(commands)), nullptr, {}});
+        Pool.NewInterpreter(Fixture.Manager, S(), {1, 1, eventID, 0, SharedCommands(std::move(commands)), nullptr, {}});
     EXPECT_TRUE(made) << (made ? "" : made.error().String());
     if (!made) return 0;
     const InterpreterID id = (*made)->ID();

@@ -51,7 +51,7 @@ void AccessorArea::RequestRewardedAds(int64_t requestID, gamestate::SceneManager
 gamestate::Minigame* AccessorArea::Minigame() { return game_.minigame_.get(); }
 
 void AccessorArea::InitMinigame(int64_t id, int64_t reqScore, int64_t score) {
-  game_.minigame_ = std::make_unique<gamestate::Minigame>(id, reqScore, score);
+  game_.minigame_ = std::make_unique<gamestate::Minigame>(id, reqScore, score, *game_.host_.Clock);
 }
 
 void AccessorArea::ShowMinigame(int64_t lastActiveAt) {

@@ -7,10 +7,11 @@
 //   "playerSpeed", "backgrounds", "foregrounds", "altImageDir".
 // The music entries are what the audio manager plays now and the image
 // folder the asset store's. The records inside are read and written by
-// their own codecs; the reader is a key loop over a new game, since most of
-// the game's fields are objects made with its services and several keys act
-// on the game as they are read (the weather starts, the image folder is
-// set).
+// their own codecs. The reader is a key loop over a new game, since several
+// fields are objects made with the game's services (the pictures, the
+// animations, the map); the plain entries take effect once the whole game
+// read (the weather starts, the image folder is set). The loader's check
+// reads the same entries into records of its own.
 #include <string>
 
 #include "internal/animation/animations.h"
@@ -100,6 +101,104 @@ base::Result<> ReadBool(easymsgpack::Reader& reader, bool& out) {
   return {};
 }
 
+base::Result<> ReadText(easymsgpack::Reader& reader, std::string& out) {
+  base::Result<std::string_view> value = reader.ReadString();
+  if (!value) return base::Fail(ReadFailure, value.error());
+  out = std::string(*value);
+  return {};
+}
+
+// What a saved game holds beside the records made with the game's services
+// (the pictures, the animations, the map): the records read into the ones
+// given, the rest as read. Saves from before the header and back-button
+// flags keep them on; a missing or 0 speed is 5.
+struct SavedEntries {
+  hints::Hints* Hints = nullptr;
+  items::Items* Items = nullptr;
+  variables::Variables* Variables = nullptr;
+  gamestate::Screen* Screen = nullptr;
+  camera::Camera* Camera = nullptr;
+  bool SupportWideMap = false;
+  bool AllowPlayerDiagonalMove = false;
+  bool AutoSaveEnabled = false;
+  bool PlayerControlEnabled = false;
+  bool HeaderControlEnabled = true;
+  bool BackButtonMenuEnabled = true;
+  bool InventoryVisible = false;
+  bool Cleared = false;
+  int64_t LastInterpreterID = 0;
+  data::Speed PlayerSpeed = DefaultPlayerSpeed;
+  std::optional<std::string> WeatherType;
+  std::string LastPlayingBGMName;
+  double LastPlayingBGMVolume = 0;
+  RoomImageTable Backgrounds;
+  RoomImageTable Foregrounds;
+  std::optional<std::string> AltImageDir;
+};
+
+// Reads the value of `key` when it is one of the entries; false, reading
+// nothing, for another key. "windows" is passed over.
+base::Result<bool> ReadEntry(easymsgpack::Reader& reader, std::string_view key, SavedEntries& entries) {
+  const std::pair<std::string_view, bool*> flags[] = {
+      {"supportWideMap", &entries.SupportWideMap},
+      {"allowPlayerDiagonalMove", &entries.AllowPlayerDiagonalMove},
+      {"autoSaveEnabled", &entries.AutoSaveEnabled},
+      {"playerControlEnabled", &entries.PlayerControlEnabled},
+      {"headerControlEnabled", &entries.HeaderControlEnabled},
+      {"backButtonMenuEnabled", &entries.BackButtonMenuEnabled},
+      {"inventoryVisible", &entries.InventoryVisible},
+      {"cleared", &entries.Cleared},
+  };
+  for (const auto& [name, flag] : flags) {
+    if (key != name) continue;
+    if (base::Result<> read = ReadBool(reader, *flag); !read) return base::Fail(read.error());
+    return true;
+  }
+  base::Result<> read;
+  if (key == "hints") {
+    read = ReadRecord(reader, *entries.Hints);
+  } else if (key == "items") {
+    read = ReadRecord(reader, *entries.Items);
+  } else if (key == "variables") {
+    read = ReadRecord(reader, *entries.Variables);
+  } else if (key == "screen") {
+    read = ReadRecord(reader, *entries.Screen);
+  } else if (key == "camera") {
+    read = ReadRecord(reader, *entries.Camera);
+  } else if (key == "windows") {
+    if (read = reader.Skip(); !read) return base::Fail(ReadFailure, read.error());
+  } else if (key == "lastInterpreterId") {
+    base::Result<int64_t> id = reader.ReadInt64();
+    if (!id) return base::Fail(ReadFailure, id.error());
+    entries.LastInterpreterID = *id;
+  } else if (key == "playerSpeed") {
+    base::Result<int64_t> speed = reader.ReadInt64();
+    if (!speed) return base::Fail(ReadFailure, speed.error());
+    if (*speed < data::Speed0 || *speed > data::Speed7) {
+      return base::Fail("gamestate: Game.DecodeMsgpack failed: invalid playerSpeed: %d", *speed);
+    }
+    entries.PlayerSpeed = *speed == data::Speed0 ? DefaultPlayerSpeed : static_cast<data::Speed>(*speed);
+  } else if (key == "weatherType") {
+    read = ReadText(reader, entries.WeatherType.emplace());
+  } else if (key == "lastPlayingBGMName") {
+    read = ReadText(reader, entries.LastPlayingBGMName);
+  } else if (key == "lastPlayingBGMVolume") {
+    base::Result<double> volume = reader.ReadFloat64();
+    if (!volume) return base::Fail(ReadFailure, volume.error());
+    entries.LastPlayingBGMVolume = *volume;
+  } else if (key == "backgrounds") {
+    read = ReadImages(reader, entries.Backgrounds);
+  } else if (key == "foregrounds") {
+    read = ReadImages(reader, entries.Foregrounds);
+  } else if (key == "altImageDir") {
+    read = ReadText(reader, entries.AltImageDir.emplace());
+  } else {
+    return false;
+  }
+  if (!read) return base::Fail(read.error());
+  return true;
+}
+
 }  // namespace
 
 base::Result<> Game::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -152,12 +251,7 @@ base::Result<> Game::EncodeMsgpack(easymsgpack::Writer& writer) const {
 }
 
 base::Result<> Game::DecodeMsgpack(easymsgpack::Reader& reader) {
-  // Saves from before these flags keep them on; a missing speed is the
-  // speed of a saved 0.
-  headerControlEnabled_ = backButtonMenuEnabled_ = true;
-  playerSpeed_ = DefaultPlayerSpeed;
-  // The asset store's image folder changes only once the whole game read.
-  std::optional<std::string> altImageDir;
+  SavedEntries entries{hints_.get(), items_.get(), variables_.get(), screen_.get(), camera_.get()};
   base::Result<int64_t> pairs = ReadLength(reader, 0);
   if (!pairs) return base::Fail(pairs.error());
   for (int64_t pair = 0; pair < *pairs; ++pair) {
@@ -165,17 +259,7 @@ base::Result<> Game::DecodeMsgpack(easymsgpack::Reader& reader) {
     if (!read) return base::Fail(ReadFailure, read.error());
     const std::string key(*read);
     base::Result<> value;
-    if (key == "hints") {
-      value = ReadRecord(reader, *hints_);
-    } else if (key == "items") {
-      value = ReadRecord(reader, *items_);
-    } else if (key == "variables") {
-      value = ReadRecord(reader, *variables_);
-    } else if (key == "screen") {
-      value = ReadRecord(reader, *screen_);
-    } else if (key == "camera") {
-      value = ReadRecord(reader, *camera_);
-    } else if (key == "pictures") {
+    if (key == "pictures") {
       value = ReadRecord(reader, *pictures_);
     } else if (key == "animations") {
       value = ReadRecord(reader, *animations_);
@@ -187,61 +271,29 @@ base::Result<> Game::DecodeMsgpack(easymsgpack::Reader& reader) {
         if (!level.ok()) return base::Fail(ReadFailure, level.error());
         value = map_->DecodeMsgpack(reader, areas_->Moves);
       }
-    } else if (key == "windows") {
-      if (value = reader.Skip(); !value) return base::Fail(ReadFailure, value.error());
-    } else if (key == "supportWideMap") {
-      value = ReadBool(reader, supportWideMap_);
-    } else if (key == "allowPlayerDiagonalMove") {
-      value = ReadBool(reader, allowPlayerDiagonalMove_);
-    } else if (key == "autoSaveEnabled") {
-      value = ReadBool(reader, autoSaveEnabled_);
-    } else if (key == "playerControlEnabled") {
-      value = ReadBool(reader, playerControlEnabled_);
-    } else if (key == "headerControlEnabled") {
-      value = ReadBool(reader, headerControlEnabled_);
-    } else if (key == "backButtonMenuEnabled") {
-      value = ReadBool(reader, backButtonMenuEnabled_);
-    } else if (key == "inventoryVisible") {
-      value = ReadBool(reader, inventoryVisible_);
-    } else if (key == "cleared") {
-      value = ReadBool(reader, cleared_);
-    } else if (key == "lastInterpreterId") {
-      base::Result<int64_t> id = reader.ReadInt64();
-      if (!id) return base::Fail(ReadFailure, id.error());
-      lastInterpreterID_ = *id;
-    } else if (key == "playerSpeed") {
-      base::Result<int64_t> speed = reader.ReadInt64();
-      if (!speed) return base::Fail(ReadFailure, speed.error());
-      if (*speed < data::Speed0 || *speed > data::Speed7) {
-        return base::Fail("gamestate: Game.DecodeMsgpack failed: invalid playerSpeed: %d", *speed);
-      }
-      playerSpeed_ = *speed == data::Speed0 ? DefaultPlayerSpeed : static_cast<data::Speed>(*speed);
-    } else if (key == "weatherType") {
-      base::Result<std::string_view> type = reader.ReadString();
-      if (!type) return base::Fail(ReadFailure, type.error());
-      areas_->Screen.SetWeather(*type);
-    } else if (key == "lastPlayingBGMName") {
-      base::Result<std::string_view> name = reader.ReadString();
-      if (!name) return base::Fail(ReadFailure, name.error());
-      lastPlayingBGMName_ = std::string(*name);
-    } else if (key == "lastPlayingBGMVolume") {
-      base::Result<double> volume = reader.ReadFloat64();
-      if (!volume) return base::Fail(ReadFailure, volume.error());
-      lastPlayingBGMVolume_ = *volume;
-    } else if (key == "backgrounds") {
-      value = ReadImages(reader, backgrounds_);
-    } else if (key == "foregrounds") {
-      value = ReadImages(reader, foregrounds_);
-    } else if (key == "altImageDir") {
-      base::Result<std::string_view> dir = reader.ReadString();
-      if (!dir) return base::Fail(ReadFailure, dir.error());
-      altImageDir = std::string(*dir);
-    } else {
+    } else if (base::Result<bool> known = ReadEntry(reader, key, entries); !known) {
+      return base::Fail(known.error());
+    } else if (!*known) {
       return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
     }
     if (!value) return value;
   }
-  if (altImageDir) host_.Assets->SetAltImageDir(*std::move(altImageDir));
+  supportWideMap_ = entries.SupportWideMap;
+  allowPlayerDiagonalMove_ = entries.AllowPlayerDiagonalMove;
+  lastInterpreterID_ = entries.LastInterpreterID;
+  autoSaveEnabled_ = entries.AutoSaveEnabled;
+  playerControlEnabled_ = entries.PlayerControlEnabled;
+  headerControlEnabled_ = entries.HeaderControlEnabled;
+  backButtonMenuEnabled_ = entries.BackButtonMenuEnabled;
+  inventoryVisible_ = entries.InventoryVisible;
+  cleared_ = entries.Cleared;
+  lastPlayingBGMName_ = std::move(entries.LastPlayingBGMName);
+  lastPlayingBGMVolume_ = entries.LastPlayingBGMVolume;
+  playerSpeed_ = entries.PlayerSpeed;
+  backgrounds_ = std::move(entries.Backgrounds);
+  foregrounds_ = std::move(entries.Foregrounds);
+  if (entries.WeatherType) areas_->Screen.SetWeather(*entries.WeatherType);
+  if (entries.AltImageDir) host_.Assets->SetAltImageDir(*std::move(entries.AltImageDir));
   return {};
 }
 
@@ -255,55 +307,28 @@ base::Result<std::unique_ptr<Game>> Game::Resume(std::span<const uint8_t> bytes,
   return game;
 }
 
-}  // namespace gamestate
-
-namespace gamestate {
-
 base::Result<> CheckProgress(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return {};
   easymsgpack::Reader reader(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  base::Result<int64_t> pairs = ReadLength(reader, 0);
-  if (!pairs) return base::Fail(pairs.error());
   hints::Hints hints;
   items::Items items;
   variables::Variables variables;
+  Screen screen;
   camera::Camera camera;
-  RoomImageTable images;
+  SavedEntries entries{&hints, &items, &variables, &screen, &camera};
+  base::Result<int64_t> pairs = ReadLength(reader, 0);
+  if (!pairs) return base::Fail(pairs.error());
   for (int64_t pair = 0; pair < *pairs; ++pair) {
     base::Result<std::string_view> read = reader.ReadString();
     if (!read) return base::Fail(ReadFailure, read.error());
     const std::string key(*read);
-    base::Result<> value;
-    if (key == "hints") {
-      value = ReadRecord(reader, hints);
-    } else if (key == "items") {
-      value = ReadRecord(reader, items);
-    } else if (key == "variables") {
-      value = ReadRecord(reader, variables);
-    } else if (key == "camera") {
-      value = ReadRecord(reader, camera);
-    } else if (key == "backgrounds" || key == "foregrounds") {
-      value = ReadImages(reader, images);
-    } else if (key == "screen" || key == "pictures" || key == "animations" || key == "currentMap" ||
-               key == "windows") {
-      if (value = reader.Skip(); !value) return base::Fail(ReadFailure, value.error());
-    } else if (key == "supportWideMap" || key == "allowPlayerDiagonalMove" || key == "autoSaveEnabled" ||
-               key == "playerControlEnabled" || key == "headerControlEnabled" || key == "backButtonMenuEnabled" ||
-               key == "inventoryVisible" || key == "cleared") {
-      bool flag = false;
-      value = ReadBool(reader, flag);
-    } else if (key == "lastInterpreterId" || key == "playerSpeed") {
-      if (base::Result<int64_t> number = reader.ReadInt64(); !number) return base::Fail(ReadFailure, number.error());
-    } else if (key == "lastPlayingBGMVolume") {
-      if (base::Result<double> number = reader.ReadFloat64(); !number) {
-        return base::Fail(ReadFailure, number.error());
-      }
-    } else if (key == "weatherType" || key == "lastPlayingBGMName" || key == "altImageDir") {
-      if (base::Result<std::string_view> text = reader.ReadString(); !text) return base::Fail(ReadFailure, text.error());
-    } else {
+    if (key == "pictures" || key == "animations" || key == "currentMap") {
+      if (base::Result<> skipped = reader.Skip(); !skipped) return base::Fail(ReadFailure, skipped.error());
+    } else if (base::Result<bool> known = ReadEntry(reader, key, entries); !known) {
+      return base::Fail(known.error());
+    } else if (!*known) {
       return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
     }
-    if (!value) return value;
   }
   if (reader.remaining() != 0) {
     return base::Fail("gamestate: Game.DecodeMsgpack failed: %d bytes after the saved game", reader.remaining());

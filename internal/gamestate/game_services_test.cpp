@@ -12,6 +12,8 @@
 #include "internal/gamestate/screen.h"
 #include "internal/gamestate/services.h"
 #include "internal/hints/hints.h"
+#include "internal/input/input.h"
+#include "internal/picture/picture.h"
 #include "internal/items/items.h"
 #include "internal/weather/weather.h"
 #include "internal/window/window.h"
@@ -259,6 +261,58 @@ TEST_F(GameServicesTest, WindowsCloseUpTheCallersChain) {
   EXPECT_FALSE(S().Windows.IsWindowBusy(1));
 }
 
+TEST_F(GameServicesTest, PagesStartInterpretersThatRunWithTheGamesServices) {
+  // Event 4's page becomes an auto page: its interpreter starts at the end of
+  // the tick and runs in the next with the game's services.
+  auto page = std::const_pointer_cast<data::Page>(game_->CurrentMap().Events()[0]->Page());
+  ASSERT_NE(page, nullptr);
+  page->Trigger = "auto";
+  f_.Interpreters.OnNew = [](testutil::ScriptedInterpreter& i) {
+    i.UpdatesLeft = 1;
+    i.OnGameUpdate = [](testutil::ScriptedInterpreter& self, Services& game) {
+      return game.Variables.SetVariableValue(9, self.ID());
+    };
+  };
+  ASSERT_TRUE(game_->Update(f_.Manager, false, false, 0));
+  ASSERT_EQ(game_->CurrentMap().MainSet().size(), 1u);
+  EXPECT_TRUE(S().Map.IsMainSequenceEventExecuting());
+  ASSERT_TRUE(game_->Update(f_.Manager, false, false, 0));
+  EXPECT_EQ(*S().Variables.VariableValue(9), 1);
+  EXPECT_EQ(f_.Interpreters.Log, (std::vector<std::string>{"1 update", "recycle 1"}));
+}
+
+TEST_F(GameServicesTest, ATapOnADirectPageRunsIt) {
+  auto page = std::const_pointer_cast<data::Page>(game_->CurrentMap().Events()[0]->Page());
+  page->Trigger = "direct";
+  ASSERT_TRUE(game_->Update(f_.Manager, false, false, 0));
+  // Event 4 stands at (5, 5) of the room, whose corner the offsets place.
+  const ScreenOffset offset = game_->Offsets();
+  f_.Devices.MoveCursor(offset.OffsetX + 5 * 48 + 10, offset.OffsetY + 5 * 48 + 10);
+  f_.Devices.HoldMouse(input::MouseButtonLeft);
+  f_.Devices.Tick();
+  f_.Input.Update(1, 1);
+  ASSERT_TRUE(game_->Update(f_.Manager, false, false, 0));
+  ASSERT_EQ(game_->CurrentMap().MainSet().size(), 1u);
+  EXPECT_EQ(game_->CurrentMap().MainSet().begin()->second->EventID(), 4);
+  EXPECT_EQ(game_->TapMarker().TileX(), 5);
+  EXPECT_FALSE(game_->MapInput().TriggeringFailed);
+  // The pressed tile stays for the next tick's rules; a tick without the
+  // press forgets it.
+  EXPECT_EQ(game_->MapInput().PressedX, 5);
+  f_.Devices.ReleaseMouse(input::MouseButtonLeft);
+  f_.Devices.Tick();
+  f_.Input.Update(1, 1);
+  ASSERT_TRUE(game_->Update(f_.Manager, false, false, 0));
+  EXPECT_EQ(game_->MapInput().PressedX, -1);
+}
+
+TEST_F(GameServicesTest, PictureIDsBeyondTheirBoundAreRefused) {
+  EXPECT_FALSE(S().Pictures.Pictures().Remove(int64_t{1} << 20));
+  EXPECT_FALSE(S().Pictures.Pictures().Remove(-1));
+  EXPECT_EQ(S().Pictures.PicturePosition(3), (world::Point{0, 0}));
+  EXPECT_EQ(S().Pictures.PictureRemover().IDLimit(), 0);
+}
+
 TEST_F(GameServicesTest, AccessorsAndMinigame) {
   S().Game.ShowCredits(true);
   EXPECT_TRUE(game_->ShouldShowCredits());
@@ -277,6 +331,9 @@ TEST_F(GameServicesTest, AccessorsAndMinigame) {
   EXPECT_EQ(S().Game.Minigame()->LastActiveAt(), 1700000000);
   S().Game.Minigame()->AddScore(6);
   EXPECT_TRUE(S().Game.Minigame()->Success());
+  f_.Clock.Now = 1700000042;
+  S().Game.Minigame()->MarkLastActive();
+  EXPECT_EQ(S().Game.Minigame()->LastActiveAt(), 1700000042);
   S().Game.HideMinigame();
   EXPECT_FALSE(S().Game.Minigame()->Active());
 

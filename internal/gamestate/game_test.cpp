@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing.h"
 #include "internal/camera/camera.h"
 #include "internal/data/message_args.h"
 #include "internal/easymsgpack/hex_test_util.h"
@@ -110,6 +111,13 @@ TEST_F(GameTest, NewGameFirstUpdate) {
   // Diagonal moves make the player's speed 4.
   Load(TestGame(true));
   EXPECT_EQ(NewGame()->Services().Game.PlayerSpeed(), data::Speed4);
+}
+
+TEST_F(GameTest, SavedGameKeysComeInTheirOrder) {
+  // python3-msgpack packed the expected form (testdata/saved_forms.py).
+  Load(TestGame());
+  EXPECT_EQ(easymsgpack::testutil::ToHex(Encode(*NewGame())),
+            easymsgpack::testutil::ToHex(base::ReadTestFile("testdata/new_game.msgpack")));
 }
 
 TEST_F(GameTest, InterpreterIDsCountUpAndSurviveSaving) {
@@ -337,6 +345,39 @@ TEST_F(GameTest, TitleGameTakesTheSavedItemsAndVariables) {
   // A new game has no title callbacks.
   saved->Services().Inventory.DisableNewGameButton();
   EXPECT_EQ(callback.disabled, 1);
+}
+
+TEST_F(GameTest, TheStoredProgressIsCheckedWhole) {
+  Load(TestGame());
+  std::unique_ptr<Game> game = NewGame();
+  ASSERT_TRUE(Tick(*game));
+  ASSERT_TRUE(game->Services().Variables.SetVariableValue(3, 9));
+  const std::string bytes = Encode(*game);
+  auto check = [](std::string_view bytes) {
+    return CheckProgress(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  };
+  EXPECT_TRUE(check(""));
+  EXPECT_TRUE(check(bytes));
+  EXPECT_TRUE(check(SavedOf({{"windows", List({})}, {"animations", testutil::V()}})));
+  struct Case {
+    std::string bytes;
+    std::string error;
+  };
+  const Case damaged[] = {
+      {bytes + "\x01", "gamestate: Game.DecodeMsgpack failed: 1 bytes after the saved game"},
+      {bytes.substr(0, bytes.size() / 2), ""},
+      {SavedOf({{"minigame", int64_t{1}}}), "gamestate: Game.DecodeMsgpack failed: unknown key: minigame"},
+      {SavedOf({{"cleared", int64_t{1}}}), ""},
+      {SavedOf({{"variables", Object({{"variables", "many"}})}}), ""},
+      {std::string(8, '\0'), ""},
+  };
+  for (const Case& c : damaged) {
+    base::Result<> checked = check(c.bytes);
+    ASSERT_FALSE(checked) << c.error;
+    if (!c.error.empty()) {
+      EXPECT_EQ(checked.error().Message(), c.error);
+    }
+  }
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ void BM_InterpreterSimpleCommands(benchmark::State& state) {
   const data::CommandList commands = LoopOfSimpleCommands();
   for (auto _ : state) {
     game.Start(commands);
-    if (!game.Tick() || !game.main.empty()) state.SkipWithError("the loop did not run to its end");
+    if (!game.Tick() || !game.Main.empty()) state.SkipWithError("the loop did not run to its end");
   }
-  if (*game.vars.VariableValue(2) != static_cast<int64_t>(state.iterations()) * Passes * 3) {
+  if (*game.Vars.VariableValue(2) != static_cast<int64_t>(state.iterations()) * Passes * 3) {
     state.SkipWithError("the sum is wrong");
   }
   state.SetItemsProcessed(state.iterations() * Passes * 2);
@@ -58,7 +58,7 @@ void BM_InterpreterNopCommands(benchmark::State& state) {
   commands[0].Branches[0] = {testutil::Command(data::CommandNameNop), testutil::Command(data::CommandNameNop)};
   for (auto _ : state) {
     game.Start(commands);
-    if (!game.Tick() || !game.main.empty()) state.SkipWithError("the loop did not run to its end");
+    if (!game.Tick() || !game.Main.empty()) state.SkipWithError("the loop did not run to its end");
   }
   state.SetItemsProcessed(state.iterations() * Passes * 2);
 }

@@ -28,11 +28,11 @@ std::string Saved(const InterpreterInterface& interpreter) {
 
 // The saved form read into a record of the game's pool, in its main set.
 base::Result<Interpreter*> Load(testutil::ScriptedGameServices& game, const std::string& bytes) {
-  std::unique_ptr<Interpreter> record = game.pool.Blank();
+  std::unique_ptr<Interpreter> record = game.Pool.Blank();
   easymsgpack::Reader reader(bytes);
   if (base::Result<> read = record->DecodeMsgpack(reader); !read) return base::Fail(read.error());
   Interpreter* loaded = record.get();
-  game.main[loaded->ID()] = std::move(record);
+  game.Main[loaded->ID()] = std::move(record);
   return loaded;
 }
 
@@ -44,7 +44,7 @@ Interpreter& KnownInterpreter(testutil::ScriptedGameServices& game) {
   auto common = std::make_shared<data::CommonEvent>();
   common->ID = 1;
   common->Commands = {Wait(5)};
-  game.project.CommonEvents.push_back(common);
+  game.Project.CommonEvents.push_back(common);
   data::CommandArgsCallCommonEvent call;
   call.EventID = 1;
   data::CallEventArg seven;
@@ -56,13 +56,13 @@ Interpreter& KnownInterpreter(testutil::ScriptedGameServices& game) {
   args->Numbers = {9};
   args->Strings = {"hi"};
   game.LastInterpreterID = 2;
-  base::Result<std::unique_ptr<Interpreter>> made = game.pool.New(
-      game.manager, game.services,
-      {1, 2, 5, 1, testutil::SharedList({Command(data::CommandNameCallCommonEvent, call), Wait(2)}), std::move(args), {}});
+  base::Result<std::unique_ptr<Interpreter>> made = game.Pool.New(
+      game.Manager, game.GameServices,
+      {1, 2, 5, 1, testutil::SharedCommands({Command(data::CommandNameCallCommonEvent, call), Wait(2)}), std::move(args), {}});
   EXPECT_TRUE(made);
   Interpreter& known = **made;
   EXPECT_TRUE(known.SetLocalNumberVariableValue(1, -3));
-  game.main[known.ID()] = *std::move(made);
+  game.Main[known.ID()] = *std::move(made);
   EXPECT_TRUE(game.Tick());
   EXPECT_TRUE(game.Tick());
   return known;
@@ -75,23 +75,23 @@ TEST(InterpreterSavedFormTest, WritesTheBytesPythonPacksAndReadsThemBack) {
   EXPECT_EQ(easymsgpack::testutil::ToHex(Saved(known)), easymsgpack::testutil::ToHex(committed));
 
   testutil::ScriptedGameServices loadedGame;
-  loadedGame.project.CommonEvents = game.project.CommonEvents;
+  loadedGame.Project.CommonEvents = game.Project.CommonEvents;
   base::Result<Interpreter*> loaded = Load(loadedGame, committed);
   ASSERT_TRUE(loaded) << loaded.error().String();
   ASSERT_NE((*loaded)->Sub(), nullptr);
   EXPECT_EQ((*loaded)->Sub()->Superior(), *loaded);
   EXPECT_EQ(Saved(**loaded), committed);
   // Both go on alike, the loaded one in the tree it was saved with.
-  game.project.CommonEvents.clear();
+  game.Project.CommonEvents.clear();
   for (int tick = 0; tick < 8; ++tick) {
     ASSERT_TRUE(game.Tick());
     ASSERT_TRUE(loadedGame.Tick());
-    ASSERT_EQ(game.main.size(), loadedGame.main.size()) << tick;
-    if (!game.main.empty()) {
-      EXPECT_EQ(Saved(*game.main.begin()->second), Saved(*loadedGame.main.begin()->second));
+    ASSERT_EQ(game.Main.size(), loadedGame.Main.size()) << tick;
+    if (!game.Main.empty()) {
+      EXPECT_EQ(Saved(*game.Main.begin()->second), Saved(*loadedGame.Main.begin()->second));
     }
   }
-  EXPECT_TRUE(game.main.empty());
+  EXPECT_TRUE(game.Main.empty());
 }
 
 TEST(InterpreterSavedFormTest, ReadsAnOlderFormWithTheKeysItPassesOver) {
@@ -114,7 +114,7 @@ TEST(InterpreterSavedFormTest, ReadsAnOlderFormWithTheKeysItPassesOver) {
   ASSERT_TRUE(game.Tick());
   ASSERT_TRUE(game.Tick());
   EXPECT_FALSE(older.IsTerminated());
-  EXPECT_EQ(game.windows.Calls, (std::vector<std::string>{"close 12", "close 12", "close 12"}));
+  EXPECT_EQ(game.Windows.Calls, (std::vector<std::string>{"close 12", "close 12", "close 12"}));
 }
 
 TEST(InterpreterSavedFormTest, RefusesUnknownKeysAndChangesNothing) {
@@ -145,10 +145,10 @@ TEST(InterpreterSavedFormTest, AFormWithoutIteratorIsFinished) {
   base::Result<Interpreter*> loaded = Load(game, writer.Take());
   ASSERT_TRUE(loaded);
   EXPECT_TRUE((*loaded)->IsTerminated());
-  (*loaded)->Abort(game.windows);
-  EXPECT_EQ(game.windows.Calls, std::vector<std::string>{"abort 6"});
+  (*loaded)->Abort(game.Windows);
+  EXPECT_EQ(game.Windows.Calls, std::vector<std::string>{"abort 6"});
   ASSERT_TRUE(game.Tick());
-  EXPECT_TRUE(game.main.empty());
+  EXPECT_TRUE(game.Main.empty());
 }
 
 TEST(InterpreterSavedFormTest, SubsNestedDeeperThanTheCapFailTheRead) {
@@ -165,7 +165,7 @@ TEST(InterpreterSavedFormTest, SubsNestedDeeperThanTheCapFailTheRead) {
     args.EventID = id;
     return Command(data::CommandNameCallCommonEvent, args);
   };
-  game.project.CommonEvents = {callOf(2, {Wait(9)}), callOf(3, {call(2)}), callOf(4, {call(3)})};
+  game.Project.CommonEvents = {callOf(2, {Wait(9)}), callOf(3, {call(2)}), callOf(4, {call(3)})};
   Interpreter& chain = game.Start({call(4)});
   ASSERT_TRUE(game.Tick());
   ASSERT_NE(chain.Sub()->Sub()->Sub(), nullptr);
@@ -180,25 +180,52 @@ TEST(InterpreterSavedFormTest, SubsNestedDeeperThanTheCapFailTheRead) {
   EXPECT_TRUE(Load(deep, bytes));
 }
 
+TEST(InterpreterSavedFormTest, AChainOfSubsAsDeepAsTheCapSavesAndLoads) {
+  testutil::ScriptedGameServices game;
+  // Common event 1 calls itself until variable 1 reaches the cap, then
+  // waits: the top interpreter and 256 subs below it.
+  auto common = std::make_shared<data::CommonEvent>();
+  common->ID = 1;
+  data::CommandArgsCallCommonEvent self;
+  self.EventID = 1;
+  data::CommandArgsIf below;
+  below.Conditions = {testutil::VariableIs(1, 256)};
+  below.MatchType = "and";
+  common->Commands = {testutil::SetVariableCommand(1, "+", 1),
+                      Command(data::CommandNameIf, below, {{Wait(100)}, {Command(data::CommandNameCallCommonEvent, self)}})};
+  game.Project.CommonEvents = {common};
+  Interpreter& top = game.Start({Command(data::CommandNameCallCommonEvent, self)});
+  ASSERT_TRUE(game.Tick());
+  const std::string bytes = Saved(top);
+
+  testutil::ScriptedGameServices loaded;
+  base::Result<Interpreter*> read = Load(loaded, bytes);
+  ASSERT_TRUE(read) << read.error().String();
+  int64_t depth = 0;
+  for (InterpreterInterface* sub = (*read)->Sub(); sub != nullptr; sub = sub->Sub()) ++depth;
+  EXPECT_EQ(depth, 256);
+  EXPECT_EQ(Saved(**read), bytes);
+}
+
 TEST(InterpreterSavedFormTest, ALoadedInterpreterAppliesTheWindowRuleAndSendsItsRequestAgain) {
   testutil::ScriptedGameServices game;
   Interpreter& saving = game.Start({Command(data::CommandNameSavePermanent, data::CommandArgsSavePermanent{1, 2})});
   ASSERT_TRUE(game.Tick());
-  EXPECT_EQ(game.manager.TakeLog(), std::vector<std::string>{"save permanent 1 2=0"});
+  EXPECT_EQ(game.Manager.TakeLog(), std::vector<std::string>{"save permanent 1 2=0"});
   const std::string bytes = Saved(saving);
 
   testutil::ScriptedGameServices loaded;
-  loaded.manager.LastRequestID = 6;
+  loaded.Manager.LastRequestID = 6;
   ASSERT_TRUE(Load(loaded, bytes));
   ASSERT_TRUE(loaded.Tick());
-  EXPECT_EQ(loaded.manager.TakeLog(), std::vector<std::string>{"save permanent 7 2=0"});
+  EXPECT_EQ(loaded.Manager.TakeLog(), std::vector<std::string>{"save permanent 7 2=0"});
 
   Interpreter& waiting = game.Start({Wait(10)});
   ASSERT_TRUE(game.Tick());
-  game.windows.Calls.clear();
+  game.Windows.Calls.clear();
   ASSERT_TRUE(Load(loaded, Saved(waiting)));
   ASSERT_TRUE(loaded.Tick());
-  EXPECT_EQ(loaded.windows.Calls, std::vector<std::string>{"close 2"});
+  EXPECT_EQ(loaded.Windows.Calls, std::vector<std::string>{"close 2"});
 }
 
 }  // namespace

@@ -27,13 +27,13 @@ using testutil::SetVariableCommand;
 
 class InterpreterTest : public ::testing::Test {
  protected:
-  int64_t Variable(int64_t id) { return *game.vars.VariableValue(id); }
+  int64_t Variable(int64_t id) { return *game.Vars.VariableValue(id); }
   // Ticks until the main set is empty (at most `limit`); the number of
   // ticks it took.
   int Ticks(int limit = 100) {
     for (int tick = 1; tick <= limit; ++tick) {
       EXPECT_TRUE(game.Tick());
-      if (game.main.empty()) return tick;
+      if (game.Main.empty()) return tick;
     }
     return -1;
   }
@@ -51,9 +51,9 @@ class InterpreterTest : public ::testing::Test {
     auto common = std::make_shared<data::CommonEvent>();
     common->ID = id;
     common->Commands = std::move(commands);
-    game.project.CommonEvents.push_back(std::move(common));
+    game.Project.CommonEvents.push_back(std::move(common));
   }
-  std::vector<std::string>& Calls() { return game.windows.Calls; }
+  std::vector<std::string>& Calls() { return game.Windows.Calls; }
 
   testutil::ScriptedGameServices game;
 };
@@ -66,8 +66,8 @@ TEST_F(InterpreterTest, ListThatNeverWaitsEndsInOneTickAndClosesItsWindows) {
               Command(data::CommandNameAddItem, data::CommandArgsAddItem{3})});
   EXPECT_EQ(Ticks(), 1);
   EXPECT_EQ(Variable(1), 5);
-  EXPECT_TRUE(*game.vars.SwitchValue(2));
-  EXPECT_TRUE(game.inventory.Includes(3));
+  EXPECT_TRUE(*game.Vars.SwitchValue(2));
+  EXPECT_TRUE(game.Inventory.Includes(3));
   // The three keep the windows; the end of the list closes them.
   EXPECT_EQ(Calls(), std::vector<std::string>{"close 1"});
 }
@@ -76,25 +76,25 @@ TEST_F(InterpreterTest, FinishesOnlyOnceItsWindowsAreNoLongerBusy) {
   Interpreter& shown = game.Start({Message()});
   ASSERT_TRUE(game.Tick());
   EXPECT_EQ(Calls(), (std::vector<std::string>{"close 1", "message 1 speaker 1 picture 0   style 0 delay 1"}));
-  game.windows.Busy.insert(1);
+  game.Windows.Busy.insert(1);
   ASSERT_TRUE(game.Tick());  // the window no longer animates: the list ends
   EXPECT_FALSE(shown.IsTerminated());
   ASSERT_TRUE(game.Tick());
   EXPECT_FALSE(shown.IsTerminated());
   EXPECT_EQ(Calls().size(), 3u);
-  game.windows.Busy.clear();
+  game.Windows.Busy.clear();
   ASSERT_TRUE(game.Tick());
-  EXPECT_TRUE(game.main.empty());
+  EXPECT_TRUE(game.Main.empty());
 }
 
 TEST_F(InterpreterTest, CountdownDoesNotCountWhileTheGateIsShut) {
   game.Start({Wait(10)});
-  game.windows.Held.insert(1);
+  game.Windows.Held.insert(1);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(game.Tick());
-  game.windows.Held.clear();
-  game.pictures.Proceed = false;
+  game.Windows.Held.clear();
+  game.Pictures.Proceed = false;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(game.Tick());
-  game.pictures.Proceed = true;
+  game.Pictures.Proceed = true;
   // The wait of 10 counts from the first tick the gate is open.
   EXPECT_EQ(Ticks(), 11);
 }
@@ -105,15 +105,17 @@ TEST_F(InterpreterTest, WaitsMoveOnInTheTickTheirTimeSays) {
     data::CommandList list;
     int ticks;
   };
-  ASSERT_TRUE(game.vars.SetVariableValue(9, -5));
+  ASSERT_TRUE(game.Vars.SetVariableValue(9, -5));
   const Case cases[] = {
       {"0 moves on at once", {Wait(0), SetVariableCommand(1, "+", 1)}, 1},
       {"-5 moves on at once, the next 10 still waits 10", {Wait(9, data::ValueTypeVariable), Wait(10)}, 11},
       {"30 moves on in the 30th tick after", {Wait(30)}, 31},
+      // Last: it stays.
+      {"the longest wait does not wrap around into none", {Wait(INT64_MAX)}, -1},
   };
   for (const Case& c : cases) {
     game.Start(c.list);
-    EXPECT_EQ(Ticks(), c.ticks) << c.name;
+    EXPECT_EQ(Ticks(40), c.ticks) << c.name;
   }
   EXPECT_EQ(Variable(1), 1);
 }
@@ -135,7 +137,7 @@ TEST_F(InterpreterTest, SubEndsInItsCreationTickAndTheCallerContinuesWithItsRetu
   EXPECT_EQ(Variable(5), 3);
   EXPECT_EQ(Variable(7), 4);
   // The sub went back to the pool with the caller.
-  EXPECT_EQ(game.pool.Size(), 2u);
+  EXPECT_EQ(game.Pool.Size(), 2u);
 }
 
 TEST_F(InterpreterTest, SubsRunInsideTheirSuperiorsStepToAnyDepth) {
@@ -179,16 +181,16 @@ TEST_F(InterpreterTest, PlatformResultsBranchByTheirType) {
       {scene::RequestTypeSavePermanent, true, 0, 1},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(game.vars.SetVariableValue(20, 0));
-    ASSERT_TRUE(game.vars.SetVariableValue(21, 0));
+    ASSERT_TRUE(game.Vars.SetVariableValue(20, 0));
+    ASSERT_TRUE(game.Vars.SetVariableValue(21, 0));
     game.Start({Command(data::CommandNameSavePermanent, data::CommandArgsSavePermanent{1, 2},
                         {{SetVariableCommand(20, "=", 1)}, {SetVariableCommand(20, "=", 2)}}),
                 SetVariableCommand(21, "=", 1)});
     ASSERT_TRUE(game.Tick());
     ASSERT_TRUE(game.Tick());  // no answer yet: it waits
     EXPECT_EQ(Variable(21), 0);
-    const int64_t request = game.manager.LastRequestID;
-    game.manager.Results[request] = {request, c.type, c.succeeded, {}, std::nullopt};
+    const int64_t request = game.Manager.LastRequestID;
+    game.Manager.Results[request] = {request, c.type, c.succeeded, {}, std::nullopt};
     EXPECT_EQ(Ticks(), 1) << c.type;
     EXPECT_EQ(Variable(20), c.branch) << c.type << " " << c.succeeded;
     EXPECT_EQ(Variable(21), c.next) << c.type;
@@ -198,11 +200,11 @@ TEST_F(InterpreterTest, PlatformResultsBranchByTheirType) {
 TEST_F(InterpreterTest, SaveProgressResultStepsAgainWithoutMoving) {
   game.Start({Command(data::CommandNameSavePermanent, data::CommandArgsSavePermanent{1, 2})});
   ASSERT_TRUE(game.Tick());
-  game.manager.Answer(1, scene::RequestTypeSaveProgress);
+  game.Manager.Answer(1, scene::RequestTypeSaveProgress);
   ASSERT_TRUE(game.Tick());
   // The same command runs again and sends a request of its own.
-  EXPECT_EQ(game.manager.TakeLog(), (std::vector<std::string>{"save permanent 1 2=0", "save permanent 2 2=0"}));
-  EXPECT_FALSE(game.main.empty());
+  EXPECT_EQ(game.Manager.TakeLog(), (std::vector<std::string>{"save permanent 1 2=0", "save permanent 2 2=0"}));
+  EXPECT_FALSE(game.Main.empty());
 }
 
 TEST_F(InterpreterTest, AbortAbortsTheSubFirstThenClosesAtOnceAndEndsAtTheNextMove) {
@@ -210,7 +212,7 @@ TEST_F(InterpreterTest, AbortAbortsTheSubFirstThenClosesAtOnceAndEndsAtTheNextMo
   Interpreter& caller = game.Start({CallCommon(1), SetVariableCommand(31, "=", 1)});
   ASSERT_TRUE(game.Tick());
   Calls().clear();
-  caller.Abort(game.windows);
+  caller.Abort(game.Windows);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"abort 2", "abort 1"}));
   // The message's check still runs; every next move ends a list.
   EXPECT_EQ(Ticks(), 1);
@@ -255,7 +257,7 @@ TEST(CommandTableTest, WindowRuleByCommandNumber) {
 
 TEST_F(InterpreterTest, NumbersWithoutACommandAreInvalid) {
   for (const int number : {46, 53, 54, 106, -1}) {
-    game.main.clear();
+    game.Main.clear();
     game.Start({Command(static_cast<data::CommandName>(number))});
     base::Result<> ticked = game.Tick();
     ASSERT_FALSE(ticked) << number;
@@ -265,7 +267,7 @@ TEST_F(InterpreterTest, NumbersWithoutACommandAreInvalid) {
 
 TEST_F(InterpreterTest, CommandsTheIteratorCarriesOutAreUnexpectedAtTheCursor) {
   Interpreter& interpreter = game.Start({});
-  Step step(interpreter, game.manager, game.services);
+  Step step(interpreter, game.Manager, game.GameServices);
   const data::Command commands[] = {Command(data::CommandNameLoop, data::CommandArgsLoop{}),
                                     Command(data::CommandNameBreak), Command(data::CommandNameContinue),
                                     Command(data::CommandNameGoto, data::CommandArgsGoto{"there"})};
@@ -303,10 +305,10 @@ TEST_F(InterpreterTest, IDsCountUpAndRecordsAreReused) {
   EXPECT_EQ(game.Start({}).ID(), 1);
   EXPECT_EQ(game.Start({}).ID(), 2);
   EXPECT_EQ(Ticks(), 1);
-  EXPECT_EQ(game.pool.Size(), 2u);
+  EXPECT_EQ(game.Pool.Size(), 2u);
   Interpreter& third = game.Start({Wait(5)});
   EXPECT_EQ(third.ID(), 3);
-  EXPECT_EQ(game.pool.Size(), 1u);
+  EXPECT_EQ(game.Pool.Size(), 1u);
   EXPECT_EQ(third.PageIndex(), 0);
   EXPECT_EQ(third.Sub(), nullptr);
 }
@@ -317,7 +319,7 @@ TEST_F(InterpreterTest, NewInterpreterFailsWhenItsFirstLoopCannotStartAndTheIDSt
   range.Start = 1;
   range.End = 3;
   base::Result<std::unique_ptr<InterpreterInterface>> made =
-      game.pool.NewInterpreter(game.manager, game.services, {1, 2, 1, 0, testutil::SharedList({Command(data::CommandNameLoop, range)}), nullptr, {}});
+      game.Pool.NewInterpreter(game.Manager, game.GameServices, {1, 2, 1, 0, testutil::SharedCommands({Command(data::CommandNameLoop, range)}), nullptr, {}});
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().String(), "commanditerator: delta should not be zero");
   EXPECT_EQ(game.Start({}).ID(), 2);
@@ -329,11 +331,11 @@ TEST(InterpreterLimitsTest, AListThatNeverWaitsStopsAtTheStepBudgetAndGoesOnNext
   infinite.Type = "infinite";
   game.Start({Command(data::CommandNameLoop, infinite, {{SetVariableCommand(1, "+", 1)}})});
   ASSERT_TRUE(game.Tick());
-  EXPECT_EQ(*game.vars.VariableValue(1), 100);
+  EXPECT_EQ(*game.Vars.VariableValue(1), 100);
   ASSERT_TRUE(game.Tick());
-  EXPECT_EQ(*game.vars.VariableValue(1), 200);
-  ASSERT_EQ(game.scripted.LogLines.size(), 1u);
-  EXPECT_EQ(game.scripted.LogLines[0],
+  EXPECT_EQ(*game.Vars.VariableValue(1), 200);
+  ASSERT_EQ(game.Scripted.LogLines.size(), 1u);
+  EXPECT_EQ(game.Scripted.LogLines[0],
             "gamestate: interpreter 1 (map 1, room 2, event 1) took 100 steps in one tick without waiting; it goes on "
             "at the same command in the next tick");
 }
@@ -345,14 +347,14 @@ TEST(InterpreterLimitsTest, PlainCallsNestAtMostTheDepthCap) {
   data::CommandArgsCallCommonEvent self;
   self.EventID = 1;
   common->Commands = {SetVariableCommand(1, "+", 1), Command(data::CommandNameCallCommonEvent, self)};
-  game.project.CommonEvents.push_back(common);
+  game.Project.CommonEvents.push_back(common);
   game.Start({Command(data::CommandNameCallCommonEvent, self)});
   base::Result<> ticked = game.Tick();
   ASSERT_FALSE(ticked);
   EXPECT_EQ(ticked.error().String(),
             "gamestate: calls nest more than 256 levels deep (event 1 of map 1 calls without end?)");
   // The top interpreter and 256 subs below it ran.
-  EXPECT_EQ(*game.vars.VariableValue(1), 256);
+  EXPECT_EQ(*game.Vars.VariableValue(1), 256);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ data::Command Command(data::CommandName name, Args args, std::vector<data::Comma
   command.Args = data::MakeCommandArgs(std::move(args));
   return command;
 }
-inline std::shared_ptr<const data::CommandList> SharedList(data::CommandList commands) {
+inline std::shared_ptr<const data::CommandList> SharedCommands(data::CommandList commands) {
   return std::make_shared<const data::CommandList>(std::move(commands));
 }
 
@@ -231,26 +231,26 @@ class ScriptedGameServices final : public VariableServices,
                                    public world::Tables,
                                    public variables::Shuffler {
  public:
-  explicit ScriptedGameServices(InterpreterPool::Limits limits = {}) : pool(limits) {
-    manager.Project = &project;
-    project.System = std::make_shared<data::System>();
+  explicit ScriptedGameServices(InterpreterPool::Limits limits = {}) : Pool(limits) {
+    Manager.Project = &Project;
+    Project.System = std::make_shared<data::System>();
   }
 
-  Services& Game() { return services; }
+  Services& Game() { return GameServices; }
 
   // One tick of the map's scheduling: the main set, then the parallel set,
   // each in ascending id, as they were when the tick began; a finished
   // interpreter goes back to the pool.
   base::Result<> Tick() {
     std::vector<std::pair<std::map<InterpreterID, std::unique_ptr<InterpreterInterface>>*, InterpreterID>> run;
-    for (auto* set : {&main, &parallel}) {
+    for (auto* set : {&Main, &Parallel}) {
       for (const auto& [id, interpreter] : *set) run.emplace_back(set, id);
     }
     for (const auto& [set, id] : run) {
       InterpreterInterface& interpreter = *set->at(id);
-      if (base::Result<> updated = interpreter.Update(manager, services); !updated) return updated;
+      if (base::Result<> updated = interpreter.Update(Manager, GameServices); !updated) return updated;
       if (interpreter.IsTerminated()) {
-        pool.Recycle(std::move(set->at(id)));
+        Pool.Recycle(std::move(set->at(id)));
         set->erase(id);
       }
     }
@@ -259,14 +259,14 @@ class ScriptedGameServices final : public VariableServices,
   // A new interpreter of the main set for `commands` (event 1, page 0).
   Interpreter& Start(data::CommandList commands, int64_t eventID = 1) {
     base::Result<std::unique_ptr<Interpreter>> made =
-        pool.New(manager, services, {MapID, RoomID, eventID, 0, SharedList(std::move(commands)), nullptr, {}});
+        Pool.New(Manager, GameServices, {MapID, RoomID, eventID, 0, SharedCommands(std::move(commands)), nullptr, {}});
     if (!made) base::Fatal(made.error().String());
     Interpreter& started = **made;
-    main[started.ID()] = *std::move(made);
+    Main[started.ID()] = *std::move(made);
     return started;
   }
   InterpreterInterface* Find(InterpreterID id) {
-    for (auto* set : {&main, &parallel}) {
+    for (auto* set : {&Main, &Parallel}) {
       for (const auto& [at, interpreter] : *set) {
         for (InterpreterInterface* i = interpreter.get(); i != nullptr; i = i->Sub()) {
           if (i->ID() == id) return i;
@@ -277,50 +277,50 @@ class ScriptedGameServices final : public VariableServices,
   }
 
   // Switches, variables and lists: the game's record.
-  base::Result<bool> SwitchValue(int64_t id) override { return vars.SwitchValue(id); }
-  base::Result<> SetSwitchValue(int64_t id, bool value) override { return vars.SetSwitchValue(id, value); }
+  base::Result<bool> SwitchValue(int64_t id) override { return Vars.SwitchValue(id); }
+  base::Result<> SetSwitchValue(int64_t id, bool value) override { return Vars.SetSwitchValue(id, value); }
   base::Result<> SetSwitchRefValue(int64_t id, bool value) override {
-    base::Result<int64_t> target = vars.VariableValue(id);
+    base::Result<int64_t> target = Vars.VariableValue(id);
     if (!target) return base::Fail(target.error());
-    return vars.SetSwitchValue(*target, value);
+    return Vars.SetSwitchValue(*target, value);
   }
   base::Result<> SetSwitchLocalRefValue(InterpreterID interpreterID, int64_t id, bool value) override {
     base::Result<int64_t> target = LocalNumberVariableValue(interpreterID, id);
     if (!target) return base::Fail(target.error());
-    return vars.SetSwitchValue(*target, value);
+    return Vars.SetSwitchValue(*target, value);
   }
   base::Result<> SetSelfSwitchValue(int64_t eventID, int64_t id, bool value) override {
-    return vars.SetSelfSwitchValue(MapID, RoomID, eventID, id, value);
+    return Vars.SetSelfSwitchValue(MapID, RoomID, eventID, id, value);
   }
-  base::Result<int64_t> VariableValue(int64_t id) override { return vars.VariableValue(id); }
-  base::Result<> SetVariableValue(int64_t id, int64_t value) override { return vars.SetVariableValue(id, value); }
-  void ClearAllSwitches() override { vars.ClearAllSwitches(); }
-  void ClearAllVariables() override { vars.ClearAllVariables(); }
-  void ClearAllSelfSwitches() override { vars.ClearAllSelfSwitches(); }
-  int64_t ListSize(int64_t list) override { return vars.ListSize(list); }
+  base::Result<int64_t> VariableValue(int64_t id) override { return Vars.VariableValue(id); }
+  base::Result<> SetVariableValue(int64_t id, int64_t value) override { return Vars.SetVariableValue(id, value); }
+  void ClearAllSwitches() override { Vars.ClearAllSwitches(); }
+  void ClearAllVariables() override { Vars.ClearAllVariables(); }
+  void ClearAllSelfSwitches() override { Vars.ClearAllSelfSwitches(); }
+  int64_t ListSize(int64_t list) override { return Vars.ListSize(list); }
   base::Result<> ListPushBack(int64_t list, variables::ListRecord record) override {
-    return vars.ListPushBack(list, std::move(record));
+    return Vars.ListPushBack(list, std::move(record));
   }
-  base::Result<variables::ListRecord> ListPopBack(int64_t list) override { return vars.ListPopBack(list); }
+  base::Result<variables::ListRecord> ListPopBack(int64_t list) override { return Vars.ListPopBack(list); }
   std::optional<int64_t> ListGet(int64_t list, int64_t index, std::string_view key) override {
-    return vars.ListGet(list, index, key);
+    return Vars.ListGet(list, index, key);
   }
   base::Result<> ListSet(int64_t list, int64_t index, std::string_view key, int64_t value) override {
-    return vars.ListSet(list, index, key, value);
+    return Vars.ListSet(list, index, key, value);
   }
   base::Result<> ListInsert(int64_t list, int64_t index, variables::ListRecord record) override {
-    return vars.ListInsert(list, index, std::move(record));
+    return Vars.ListInsert(list, index, std::move(record));
   }
-  base::Result<> ListDelete(int64_t list, int64_t index) override { return vars.ListDelete(list, index); }
+  base::Result<> ListDelete(int64_t list, int64_t index) override { return Vars.ListDelete(list, index); }
   void ListSort(int64_t list, const std::vector<variables::ListSortCondition>& conditions) override {
-    vars.ListSort(list, conditions);
+    Vars.ListSort(list, conditions);
   }
   std::optional<int64_t> ListFindIndex(int64_t list,
                                        const std::vector<variables::ListMatchCondition>& conditions) override {
-    return vars.ListFindIndex(list, conditions);
+    return Vars.ListFindIndex(list, conditions);
   }
-  void ListShuffle(int64_t list) override { vars.ListShuffle(list, *this); }
-  void ListClear(int64_t list) override { vars.ListClear(list); }
+  void ListShuffle(int64_t list) override { Vars.ListShuffle(list, *this); }
+  void ListClear(int64_t list) override { Vars.ListClear(list); }
   // Reverses the list.
   void Shuffle(int64_t n, const std::function<void(int64_t, int64_t)>& swap) override {
     for (int64_t i = 0; i < n / 2; ++i) swap(i, n - 1 - i);
@@ -357,38 +357,38 @@ class ScriptedGameServices final : public VariableServices,
   }
   void AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override {
     const InterpreterID id = interpreter->ID();
-    main[id] = std::move(interpreter);
+    Main[id] = std::move(interpreter);
   }
   void AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override {
     AddParallelInterpreter(std::move(interpreter));
   }
   void AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override {
     const InterpreterID id = interpreter->ID();
-    parallel[id] = std::move(interpreter);
+    Parallel[id] = std::move(interpreter);
   }
   void RemoveNonPageRoutes(int64_t) override {}
   base::Result<std::unique_ptr<InterpreterInterface>> NewInterpreter(SceneManager& sceneManager,
                                                                      InterpreterStart start) override {
-    return pool.NewInterpreter(sceneManager, services, std::move(start));
+    return Pool.NewInterpreter(sceneManager, GameServices, std::move(start));
   }
   void RecycleInterpreter(std::unique_ptr<InterpreterInterface> finished) override {
-    pool.Recycle(std::move(finished));
+    Pool.Recycle(std::move(finished));
   }
 
   // Hints, items and the inventory.
-  hints::Hints& Hints() override { return hintStates; }
-  void PauseHint(int64_t id) override { hintStates.Pause(id); }
-  void ActivateHint(int64_t id) override { hintStates.Activate(id); }
-  void CompleteHint(int64_t id) override { hintStates.Complete(id); }
-  items::Items& Items() override { return inventory; }
-  void AddItem(int64_t id) override { inventory.Add(id); }
-  void RemoveItem(int64_t id) override { inventory.Remove(id); }
-  void InsertItemBefore(int64_t target, int64_t id) override { inventory.InsertBefore(target, id); }
-  void SetEventItem(int64_t id) override { inventory.SetEventItem(id); }
+  hints::Hints& Hints() override { return HintStates; }
+  void PauseHint(int64_t id) override { HintStates.Pause(id); }
+  void ActivateHint(int64_t id) override { HintStates.Activate(id); }
+  void CompleteHint(int64_t id) override { HintStates.Complete(id); }
+  items::Items& Items() override { return Inventory; }
+  void AddItem(int64_t id) override { Inventory.Add(id); }
+  void RemoveItem(int64_t id) override { Inventory.Remove(id); }
+  void InsertItemBefore(int64_t target, int64_t id) override { Inventory.InsertBefore(target, id); }
+  void SetEventItem(int64_t id) override { Inventory.SetEventItem(id); }
   void ShowInventory(int64_t group, bool wait, bool cancelable, bool skipCommands) override {
     InventoryShown = true;
-    inventory.SetActiveItemGroup(group);
-    inventory.SetChoiceMode(wait, cancelable, skipCommands);
+    Inventory.SetActiveItemGroup(group);
+    Inventory.SetChoiceMode(wait, cancelable, skipCommands);
   }
   void HideInventory() override { InventoryShown = false; }
   bool InventoryVisible() override { return InventoryShown; }
@@ -412,7 +412,7 @@ class ScriptedGameServices final : public VariableServices,
   base::Result<> RequestSaveProgress(int64_t, SceneManager&) override { return {}; }
   base::Result<> RequestSavePermanentVariable(int64_t requestID, SceneManager& sceneManager,
                                               int64_t permanentVariableID, int64_t variableID) override {
-    base::Result<int64_t> value = vars.VariableValue(variableID);
+    base::Result<int64_t> value = Vars.VariableValue(variableID);
     if (!value) return base::Fail(value.error());
     sceneManager.RequestSavePermanentVariable(requestID, permanentVariableID, *value);
     return {};
@@ -447,15 +447,15 @@ class ScriptedGameServices final : public VariableServices,
   }
 
   base::Result<bool> MeetsCondition(const data::Condition& condition, const world::Caller& caller) override {
-    return rules.MeetsCondition(manager, &condition, caller);
+    return Rules.MeetsCondition(Manager, &condition, caller);
   }
   base::Result<int64_t> TableRecordID(std::string_view table, int64_t index) override {
-    return project.TableRecordID(table, index);
+    return Project.TableRecordID(table, index);
   }
-  int64_t TableRecordsCount(std::string_view table) override { return project.TableRecordsCount(table); }
+  int64_t TableRecordsCount(std::string_view table) override { return Project.TableRecordsCount(table); }
   base::Result<easymsgpack::Value> InterfaceToTableValue(int64_t interpreterID,
                                                          const data::TableValueArgs& reference) override {
-    return rules.InterfaceToTableValue(interpreterID, project, reference);
+    return Rules.InterfaceToTableValue(interpreterID, Project, reference);
   }
 
   int64_t MapID = 1;
@@ -468,22 +468,22 @@ class ScriptedGameServices final : public VariableServices,
   bool InventoryShown = false;
   std::vector<std::string> MapCalls;
 
-  data::Game project;
-  ScriptedManager manager;
-  assets::Store store;
-  variables::Variables vars;
-  items::Items inventory;
-  hints::Hints hintStates;
-  world::testutil::ScriptedGame scripted;
-  ScriptedWindows windows;
-  ScriptedPictures pictures;
-  UnusedServices unused;
-  Evaluator rules{vars,     inventory, hintStates, {scripted, scripted, scripted, scripted, scripted, *this, *this,
-                                                    scripted, scripted, scripted}};
-  InterpreterPool pool;
-  std::map<InterpreterID, std::unique_ptr<InterpreterInterface>> main, parallel;
-  Services services{windows, pictures, *this,  *this,  unused, *this, *this, unused,
-                    rules,   *this,    *this,  *this,  *this,  scripted, rules, unused};
+  data::Game Project;
+  ScriptedManager Manager;
+  assets::Store Store;
+  variables::Variables Vars;
+  items::Items Inventory;
+  hints::Hints HintStates;
+  world::testutil::ScriptedGame Scripted;
+  ScriptedWindows Windows;
+  ScriptedPictures Pictures;
+  UnusedServices Unused;
+  Evaluator Rules{Vars, Inventory, HintStates, {Scripted, Scripted, Scripted, Scripted, Scripted, *this, *this,
+                                                Scripted, Scripted, Scripted}};
+  InterpreterPool Pool;
+  std::map<InterpreterID, std::unique_ptr<InterpreterInterface>> Main, Parallel;
+  Services GameServices{Windows, Pictures, *this, *this, Unused,   *this, *this, Unused,
+                        Rules,   *this,    *this, *this, *this,    Scripted, Rules, Unused};
 };
 
 }  // namespace gamestate::testutil

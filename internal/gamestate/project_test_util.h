@@ -102,12 +102,17 @@ inline V SystemValue(int64_t room, int64_t x, int64_t y) {
                  {"defaultInputMode", "tap"}});
 }
 
-// The project of the game record.
-inline std::unique_ptr<data::Project> ReadTestProject(const V& game) {
+// The bytes of "project.msgpack" of the game record.
+inline std::string ProjectBytes(const V& game) {
   easymsgpack::Writer writer;
   easymsgpack::WriteValue(writer, Object({{"version", int64_t{3}}, {"data", game}}));
+  return writer.Take();
+}
+
+// The project of the game record.
+inline std::unique_ptr<data::Project> ReadTestProject(const V& game) {
   auto project = std::make_unique<data::Project>();
-  base::Result<> read = data::ReadProject(writer.bytes(), *project);
+  base::Result<> read = data::ReadProject(ProjectBytes(game), *project);
   EXPECT_TRUE(read) << (read ? "" : read.error().Message());
   return project;
 }

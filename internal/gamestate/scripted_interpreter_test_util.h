@@ -72,6 +72,8 @@ class ScriptedInterpreter final : public InterpreterInterface {
   // Updates until it ends; -1: never.
   int64_t UpdatesLeft = -1;
   std::function<base::Result<>(ScriptedInterpreter&)> OnUpdate;
+  // Run first by the game's update of it, with the game's services.
+  std::function<base::Result<>(ScriptedInterpreter&, Services&)> OnGameUpdate;
   std::map<int64_t, int64_t> Args, Locals;
   std::unique_ptr<ScriptedInterpreter> SubInterpreter;
   ScriptedInterpreter* SuperiorInterpreter = nullptr;
@@ -163,8 +165,12 @@ class ScriptedFactory final : public InterpreterFactory {
     Made.push_back(made.get());
     return made;
   }
+  // A read interpreter gets the script too (its saved fields then follow).
   std::unique_ptr<InterpreterInterface> NewBlank() override {
-    return std::make_unique<ScriptedInterpreter>(Log, InterpreterStart{}, 0);
+    auto made = std::make_unique<ScriptedInterpreter>(Log, InterpreterStart{}, 0);
+    if (OnNew) OnNew(*made);
+    Made.push_back(made.get());
+    return made;
   }
   void Recycle(std::unique_ptr<InterpreterInterface> finished) override {
     Log.push_back("recycle " + std::to_string(finished->ID()));
@@ -191,7 +197,12 @@ inline base::Result<> ScriptedInterpreter::Step() {
   return {};
 }
 
-inline base::Result<> ScriptedInterpreter::Update(SceneManager&, Services&) { return Step(); }
+inline base::Result<> ScriptedInterpreter::Update(SceneManager&, Services& game) {
+  if (OnGameUpdate && !terminated_) {
+    if (base::Result<> ran = OnGameUpdate(*this, game); !ran) return ran;
+  }
+  return Step();
+}
 
 inline base::Result<> ScriptedInterpreter::EncodeMsgpack(easymsgpack::Writer& writer) const {
   writer.WriteMapHeader(6);

@@ -18,7 +18,8 @@ Sources (games/sample/):
   shaders/*.go   custom shaders in the engine's shading language, taken as
                  they are
 The art (tiles, character sheets, the tap marker, the message windows,
-pictures, icons) and the system sounds are made here; no image or sound is
+pictures) and the system sounds are made here, the widgets' interface art,
+the title picture and the item icons in widget_art.py; no image or sound is
 kept in the repository.
 """
 
@@ -32,6 +33,8 @@ import wave
 
 import msgpack
 from PIL import Image, ImageDraw
+
+import widget_art
 
 CELL = 16
 INK = (64, 52, 40, 255)
@@ -356,8 +359,7 @@ class Builder:
         for auto in self.tileset.get("autoTiles", {}).values():
             files[f"images/{auto['name']}.png"], files[f"images/{auto['name']}_metadata.json"] = \
                 self.auto_tile_image(auto)
-        for icon, color in (("match", (220, 60, 40)), ("oil", (200, 180, 60)), ("torch", (250, 140, 30))):
-            files[f"images/icons/{icon}.png"] = self.picture((CELL, CELL), color, (60, 40, 30))
+        files.update(widget_art.images(png))
         files.update(self.shaders())
         return msgpack.packb(files, use_bin_type=True)
 

@@ -18,7 +18,9 @@ std::shared_ptr<veskel::Image> StandInImages::AssetImage(std::string_view path) 
   AssetRequests.emplace_back(path);
   auto it = assets_.find(path);
   if (it == assets_.end()) {
-    auto image = veskel::NewImage(30, 30);
+    auto size = sizes_.find(path);
+    auto [w, h] = size == sizes_.end() ? std::pair<int64_t, int64_t>{30, 30} : size->second;
+    auto image = veskel::NewImage(w, h);
     image->Fill(veskel::RGBA64{0x4000, 0x4000, 0x8000, 0xFFFF});
     it = assets_.emplace(std::string(path), image).first;
   }

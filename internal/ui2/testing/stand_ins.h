@@ -42,15 +42,21 @@ class RecordedSounds final : public SoundPlayer {
 
 // The built-in images are the program's own pictures, decoded for this
 // object (so a test's images are made in its own frame); an asset image is
-// a 30 x 30 picture of its own, made at the first request of its path.
+// a plain picture of its own, 30 x 30 unless the test gives its path
+// another size, made at the first request of its path.
 class StandInImages final : public ImageSource {
  public:
   std::shared_ptr<veskel::Image> AssetImage(std::string_view path) override;
   std::shared_ptr<veskel::Image> BuiltInImage(std::string_view name) override;
+  // Before the path's first request.
+  void SetSize(std::string_view path, int64_t width, int64_t height) { sizes_[std::string(path)] = {width, height}; }
+  // The image handed out for the path (made now when it was not yet).
+  const veskel::Image* Of(std::string_view path) { return AssetImage(path).get(); }
   // The asset paths asked for, in order.
   std::vector<std::string> AssetRequests;
 
  private:
+  std::map<std::string, std::pair<int64_t, int64_t>, std::less<>> sizes_;
   std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> assets_;
   std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> builtIn_;
 };
