@@ -3,40 +3,20 @@
 // peer: a shared matrix read in place). Counts heap allocations per call.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "base/heap_count.h"
 #include "veskel/colorm.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free; the compiler cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace veskel {
 namespace {
 
 void ReadElements(benchmark::State& state, const ColorM& cm) {
-  const long before = allocations.load();
+  const int64_t before = base::HeapAllocations();
   for (auto _ : state) {
     for (int i = 0; i < ColorMDim - 1; i++) {
       for (int j = 0; j < ColorMDim; j++) benchmark::DoNotOptimize(cm.Element(i, j));
     }
   }
-  const long allocated = allocations.load() - before;
+  const int64_t allocated = base::HeapAllocations() - before;
   const double calls = static_cast<double>(state.iterations()) * (ColorMDim - 1) * ColorMDim;
   state.SetItemsProcessed(static_cast<int64_t>(calls));
   state.counters["allocs_per_call"] = static_cast<double>(allocated) / calls;
