@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "base/chan.h"
+#include "base/task_group.h"
 #include "base/testing.h"
 
 namespace base {
@@ -134,6 +137,25 @@ TEST(TaskQueueTest, PostingFromManyThreadsKeepsEachThreadsOrder) {
     ASSERT_EQ(per_thread.size(), static_cast<std::size_t>(Tasks));
     for (int i = 0; i < Tasks; ++i) EXPECT_EQ(per_thread[static_cast<std::size_t>(i)], i);
   }
+}
+
+TEST(TaskGroupTest, WaitOutlastsEveryTaskAndStopEndsTheirSleeps) {
+  auto done = std::make_shared<std::atomic<int>>(0);
+  {
+    Chan<bool> slept(2);
+    TaskGroup tasks;
+    for (int i = 0; i < 2; i++) {
+      tasks.Go([&tasks, &slept, done] {
+        slept.Send(tasks.Sleep(std::chrono::hours(1)));
+        ++*done;
+      });
+    }
+    tasks.Stop();
+    EXPECT_EQ(slept.Recv(), false);
+    EXPECT_EQ(slept.Recv(), false);
+    EXPECT_FALSE(tasks.Sleep(std::chrono::hours(1))) << "a stopped group sleeps no more";
+  }  // the destructor waits for both
+  EXPECT_EQ(*done, 2);
 }
 
 TEST(GateTest, UnlocksFromAnotherThread) {

@@ -11,6 +11,10 @@ if(WIN32)
   set(ZLIB_USE_STATIC_LIBS ON)
 endif()
 find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+# libcurl: Debian's natively; for Windows the setup script's static build
+# (its package configuration names the system libraries it needs).
+find_package(CURL REQUIRED)
 if(WIN32)
   # The static GLFW does not carry the system libraries it needs.
   set_property(TARGET glfw APPEND PROPERTY INTERFACE_LINK_LIBRARIES gdi32)

@@ -56,6 +56,14 @@ bool Animation::IsDone() const {
 
 void Animation::HandleEvent(const AnimationEvent& event) { manager_->HandleEvent(*this, event); }
 
+void Animation::PrefetchForUpdate() const {
+  const char* self = reinterpret_cast<const char*>(this);
+  for (size_t at = 0; at < sizeof(Animation); at += 64) __builtin_prefetch(self + at);
+  const char* root = reinterpret_cast<const char*>(node_.get());
+  for (size_t at = 0; at < 3 * 64; at += 64) __builtin_prefetch(root + at);
+  __builtin_prefetch(target_.get());
+}
+
 void Animation::Update() {
   if (!IsPlaying()) {
     store_.emittable = false;

@@ -69,6 +69,9 @@ class Animation : public AnimationEventDelegate {
   const std::any& Tag() const { return tag_; }
   void SetTag(std::any tag) { tag_ = std::move(tag); }
   const AnimationTree& Tree() const { return *tree_; }
+  // Asks the processor to fetch what Update reads and what a host sets
+  // before it (the root's properties, the target) into the cache.
+  void PrefetchForUpdate() const;
 
  private:
   Animation() = default;

@@ -120,7 +120,7 @@ TEST(SampleAssetsTest, ArchiveHoldsTheTileSetAndMarker) {
   base::Result<> read = easymsgpack::Unmarshal(ReadFile("assets.msgpack"), files);
   ASSERT_TRUE(read) << read.error().Message();
   for (const char* name : {"images/tilesets/base/base.png", "images/tilesets/base/base_metadata.json",
-                           "images/system/game/marker.png", "images/characters/hero.png"}) {
+                           "images/system/game/marker.png", "images/characters/hero_16_16.png"}) {
     ASSERT_TRUE(files.contains(name)) << name;
     EXPECT_FALSE(files[name].empty()) << name;
   }

@@ -2,9 +2,9 @@
 #include <optional>
 
 #include "base/fatal.h"
+#include "base/lru.h"
 #include "internal/font/draw_internal.h"
 #include "internal/font/faces.h"
-#include "internal/font/lru.h"
 #include "internal/font/shape.h"
 #include "internal/lang/lang.h"
 #include "veskel/text/text.h"
@@ -123,7 +123,7 @@ void DrawTextLangFloatScale(veskel::Image& dst, std::string_view text, int64_t x
   const bool rtl = IsRTL(lang);
   // Kept until the process ends, never destroyed: its images must not be
   // released after the graphics are gone.
-  static auto& cache = *new LRU<ReducedKey, std::shared_ptr<veskel::Image>, ReducedKeyHash>(20);
+  static auto& cache = *new base::LRU<ReducedKey, std::shared_ptr<veskel::Image>, ReducedKeyHash>(20);
   ReducedKey key{std::string(text), scale, lineHeight, PackColor(clr), lang, std::string(align)};
   std::shared_ptr<veskel::Image> reduced;
   if (auto* hit = cache.Get(key)) {

@@ -3,7 +3,6 @@
 
 #include "internal/font/draw_internal.h"
 #include "internal/font/faces.h"
-#include "internal/font/lru.h"
 #include "internal/font/shape.h"
 #include "veskel/text/utf8.h"
 
@@ -79,21 +78,6 @@ TEST(ShapeTest, ArabicIsShapedAndReorderedForDisplay) {
   EXPECT_EQ(Shape("plain text", false), "plain text");
   EXPECT_EQ(PresentationForms("\xD8\xA8\xD8\xA8", true, En), "\xD8\xA8\xD8\xA8");  // English is never shaped
   EXPECT_EQ(PresentationForms("\xD8\xA8\xD8\xA8", true, Ar), Shape("\xD8\xA8\xD8\xA8", true));
-}
-
-TEST(LRUTest, AHitRefreshesAndTheLeastRecentlyUsedGoesBeyondCapacity) {
-  LRU<int, std::string, std::hash<int>> cache(2);
-  cache.Put(1, "one");
-  cache.Put(2, "two");
-  ASSERT_NE(cache.Get(1), nullptr);  // 2 is now the least recently used
-  cache.Put(3, "three");
-  EXPECT_EQ(cache.Size(), 2u);
-  EXPECT_EQ(cache.Get(2), nullptr);
-  EXPECT_EQ(*cache.Get(1), "one");
-  EXPECT_EQ(*cache.Get(3), "three");
-  cache.Put(1, "uno");  // replacing refreshes, drops nothing
-  EXPECT_EQ(cache.Size(), 2u);
-  EXPECT_EQ(*cache.Get(1), "uno");
 }
 
 TEST(HelpersTest, ValidContentColourRunsAndSplitting) {

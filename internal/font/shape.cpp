@@ -2,7 +2,7 @@
 
 #include <fribidi.h>
 
-#include "internal/font/lru.h"
+#include "base/lru.h"
 #include "veskel/text/utf8.h"
 
 namespace font {
@@ -85,7 +85,7 @@ std::string Shape(std::string_view text, bool rtl) {
 
 std::string PresentationForms(std::string_view text, bool rtl, const languagetag::Language& lang) {
   if (lang.String() == "en") return std::string(text);
-  static LRU<ShapeKey, std::string, ShapeKeyHash> cache(100);
+  static base::LRU<ShapeKey, std::string, ShapeKeyHash> cache(100);
   ShapeKey key{std::string(text), rtl, lang};
   if (const std::string* hit = cache.Get(key)) return *hit;
   std::string shaped = Shape(text, rtl);

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "base/task_group.h"
 #include "internal/game/steam_stats.h"
-#include "internal/game/tasks.h"
 #include "internal/scene/request.h"
 
 namespace game {
@@ -78,7 +78,7 @@ class Requester final : public scene::Requester {
   std::unique_ptr<SteamUserStats> steamworks_;
   SteamStats stats_;
   // Last: its tasks end before the rest goes.
-  TaskGroup tasks_;
+  base::TaskGroup tasks_;
 };
 
 }  // namespace game

@@ -1,9 +1,7 @@
-// The bytes of a file and of the archive's entries, shared rather than
-// copied.
+#include "internal/load/file_bytes.h"
+
 #include <algorithm>
 #include <utility>
-
-#include "internal/load/load.h"
 
 namespace load {
 

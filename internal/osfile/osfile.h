@@ -92,6 +92,11 @@ base::Result<FileLock> TryLockFile(const std::string& path);
 // This process's number (getpid, GetCurrentProcessId).
 int64_t ProcessID();
 
+// The user's folder for cached data: $XDG_CACHE_HOME, else $HOME/.cache on
+// Linux; %LOCALAPPDATA% on Windows. An error when the environment names
+// none.
+base::Result<std::string> UserCacheDir();
+
 // The folder of a path ("" for a bare name), its last element, and a path
 // joined from parts with the platform's separator.
 std::string Dir(const std::string& path);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
@@ -187,6 +188,14 @@ base::Result<FileLock> TryLockFile(const std::string& path) {
 }
 
 int64_t ProcessID() { return ::getpid(); }
+
+base::Result<std::string> UserCacheDir() {
+  // A relative $XDG_CACHE_HOME is to be ignored (XDG base directories).
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') return std::string(xdg);
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return base::Fail("osfile: neither $XDG_CACHE_HOME nor $HOME is defined");
+  return std::string(home) + "/.cache";
+}
 
 std::string Dir(const std::string& path) {
   size_t slash = path.rfind('/');

@@ -111,6 +111,18 @@ TEST(OsfilePaths, DirOfAPath) {
   EXPECT_EQ(Join("", "b"), "b");
 }
 
+TEST(OsfilePaths, UserCacheDirIsAWritableFolder) {
+  base::Result<std::string> dir = UserCacheDir();
+  ASSERT_TRUE(dir.has_value()) << dir.error().Message();
+  ASSERT_FALSE(dir->empty());
+  const std::string probe = Join(*dir, "osfile-test-" + std::to_string(ProcessID()));
+  ASSERT_TRUE(MakeDirs(*dir).has_value());
+  const std::vector<uint8_t> bytes{1, 2, 3};
+  ASSERT_TRUE(WriteFileSynced(probe, bytes).has_value());
+  EXPECT_EQ(ReadFile(probe).value(), bytes);
+  EXPECT_TRUE(Remove(probe).has_value());
+}
+
 TEST(OsfileTime, UtcAndLocalCalendarsOfOneMoment) {
   std::tm utc = UtcTime(86400 * 365 + 3600 + 61);  // 1971-01-01 01:01:01 UTC
   EXPECT_EQ(utc.tm_year, 71);

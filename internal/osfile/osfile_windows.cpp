@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
@@ -214,6 +215,12 @@ base::Result<FileLock> TryLockFile(const std::string& path) {
 }
 
 int64_t ProcessID() { return static_cast<int64_t>(GetCurrentProcessId()); }
+
+base::Result<std::string> UserCacheDir() {
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  if (local == nullptr || local[0] == L'\0') return base::Fail("osfile: %%LocalAppData%% is not defined");
+  return Narrow(local);
+}
 
 std::string Dir(const std::string& path) {
   size_t slash = path.find_last_of("/\\");

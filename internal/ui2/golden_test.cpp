@@ -1,80 +1,37 @@
 // The title menu, the settings overlay and the confirmation overlay drawn
 // for real into an offscreen image, read back and compared with reference
-// pictures in testdata/ (English, and Arabic mirrored). With
-// PLAYER_WRITE_REFERENCES=1 the test writes the pictures instead, to be
-// checked by eye.
+// pictures in testdata/ (English, and Arabic mirrored).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "internal/ui2/canvas.h"
 #include "internal/ui2/overlay.h"
 #include "internal/ui2/settings.h"
+#include "internal/ui2/testing/golden.h"
 #include "internal/ui2/testing/stand_ins.h"
 #include "internal/ui2/title_view.h"
 #include "veskel/glframe/glframe.h"
 #include "veskel/image.h"
-#include "veskel/text/testing/gl.h"
 
 namespace ui2 {
 namespace {
 
 const auto* const goldenGlEnvironment = veskel::glframe::AddEnvironment();
 
-// The largest difference of a channel that still counts as the same.
-constexpr int Tolerance = 2;
-
 class GoldenTest : public WidgetTest {
  protected:
-  // A stand-in for the scene under the widgets: a sky, hills and a path.
-  void DrawScene(Canvas& canvas) {
-    canvas.DrawRect(0, 0, 960, 540, {0x2800, 0x4400, 0x7000, 0xFFFF});
-    canvas.DrawRect(0, 300, 960, 240, {0x3000, 0x6000, 0x3000, 0xFFFF});
-    canvas.DrawRect(120, 220, 260, 120, {0x2000, 0x5000, 0x2800, 0xFFFF});
-    canvas.DrawRect(600, 250, 300, 90, {0x2400, 0x5400, 0x2C00, 0xFFFF});
-    canvas.DrawRect(420, 300, 60, 240, {0x9000, 0x7800, 0x5000, 0xFFFF});
-    canvas.DrawRect(760, 60, 70, 70, {0xF000, 0xE000, 0x9000, 0xFFFF});
-  }
-
   // The keyboard was used last, as after a key on the title screen.
   void UseKeyboard() {
     Hold(input::KeyArrowLeft);
     Let(input::KeyArrowLeft);
   }
 
-  // Draws a frame of `draw` over the scene and compares it with the picture.
-  void Check(const std::string& name, const std::function<void(Canvas&)>& draw) {
-    SCOPED_TRACE(name);
-    auto image = veskel::NewImage(960, 540);
-    ImageCanvas canvas(*image);
-    DrawScene(canvas);
-    draw(canvas);
-    const std::string path = "testdata/" + name + ".png";
-    if (std::getenv("PLAYER_WRITE_REFERENCES")) {
-      EXPECT_EQ(veskel::text::testing::WritePNG(*image, path), "");
-      return;
-    }
-    const veskel::text::testing::PNGPixels want = veskel::text::testing::ReadPNG(path);
-    ASSERT_EQ(want.Error, "");
-    ASSERT_EQ((std::pair{want.Width, want.Height}), (std::pair<int64_t, int64_t>{960, 540}));
-    const std::vector<uint8_t> got = veskel::text::testing::Pixels(*image);
-    ASSERT_EQ(got.size(), want.Pix.size());
-    int64_t differing = 0, first = -1;
-    for (size_t i = 0; i < got.size(); i++) {
-      if (std::abs(int{got[i]} - int{want.Pix[i]}) <= Tolerance) continue;
-      if (first < 0) first = static_cast<int64_t>(i / 4);
-      differing++;
-    }
-    EXPECT_EQ(differing, 0) << "the drawing differs from " << path << ", first at (" << first % 960 << ", "
-                            << first / 960 << ")";
-  }
-
   void CheckTitle(const std::string& name, bool hasProgress) {
     UseKeyboard();
     IgnoredTitleCalls calls;
     auto view = NewTitleView(env, calls, hasProgress);
-    Check(name, [&](Canvas& canvas) {
+    ExpectDrawingMatchesReference(name, [&](Canvas& canvas) {
       view->Update();
       view->Draw(canvas);
     });
@@ -92,7 +49,7 @@ class GoldenTest : public WidgetTest {
     auto settings = NewSettings(env, window, start, calls);
     settings->Show();
     for (int i = 0; i < 5; i++) settings->Update();
-    Check(name, [&](Canvas& canvas) { settings->Draw(canvas); });
+    ExpectDrawingMatchesReference(name, [&](Canvas& canvas) { settings->Draw(canvas); });
   }
 
   void CheckOverlay(const std::string& name) {
@@ -100,7 +57,7 @@ class GoldenTest : public WidgetTest {
     auto overlay = NewOverlay(env, texts::TextIDNewGameWarning, nullptr);
     overlay->Show();
     for (int i = 0; i < 5; i++) overlay->Update();
-    Check(name, [&](Canvas& canvas) { overlay->Draw(canvas); });
+    ExpectDrawingMatchesReference(name, [&](Canvas& canvas) { overlay->Draw(canvas); });
   }
 };
 

@@ -11,9 +11,12 @@ Sources (games/sample/):
   game.json      the game record; "maps" lists the map files
   texts.json     text name -> {language tag: text}; anywhere in the sources a
                  string "@name" stands for that text's id
-  tileset.json   the tile cells with colour, pattern and passage type
+  tileset.json   the tile cells with colour, pattern and passage type, and
+                 the auto-tiles (a legend name drawn from its neighbours)
   maps/*.json    a map with rooms; a room's "layers" are rows of characters
                  looked up in the map's "legend" (tile cell names)
+  shaders/*.go   custom shaders in the engine's shading language, taken as
+                 they are
 The art (tiles, character sheets, the tap marker, the message windows,
 pictures, icons) and the system sounds are made here; no image or sound is
 kept in the repository.
@@ -93,6 +96,34 @@ class Builder:
         cell = self.tileset["cells"][cell_name]
         return TILESET_ID | cell["row"] << 15 | cell["col"] << 23
 
+    def auto_tile_word(self, layer, x, y):
+        """The quarter values of an auto-tile from the tiles of the same
+        legend character around it: per quarter, 2 an outer corner, 4 an
+        edge along x, 5 an edge along y, 1 an inner corner, 3 the inside."""
+        ch = layer[y][x]
+        same = lambda i, j: 0 <= j < len(layer) and 0 <= i < len(layer[j]) and layer[j][i] == ch
+        word = 0
+        for quarter, shift in enumerate((24, 21, 18, 15)):
+            dx, dy = (-1 if quarter % 2 == 0 else 1), (-1 if quarter < 2 else 1)
+            vertical, horizontal, diagonal = same(x, y + dy), same(x + dx, y), same(x + dx, y + dy)
+            if not vertical and not horizontal:
+                value = 2
+            elif not vertical:
+                value = 4
+            elif not horizontal:
+                value = 5
+            else:
+                value = 3 if diagonal else 1
+            word |= value << shift
+        return word
+
+    def layer_word(self, layer, x, y, legend):
+        name = legend[layer[y][x]]
+        auto = self.tileset.get("autoTiles", {}).get(name)
+        if auto is not None:
+            return auto["id"] | self.auto_tile_word(layer, x, y)
+        return self.tile_word(name)
+
     def room(self, r, legend, where):
         room = {k: v for k, v in r.items() if k != "layers"}
         width, height = r.get("width", 0) or 10, r.get("height", 0) or 22
@@ -103,7 +134,7 @@ class Builder:
                 continue
             if len(layer) != height or any(len(row) != width for row in layer):
                 raise SystemExit(f"samplegame: {where} room {r['id']}: a layer must be {width}x{height}")
-            tiles.append([self.tile_word(legend[ch]) for row in layer for ch in row])
+            tiles.append([self.layer_word(layer, x, y, legend) for y in range(height) for x in range(width)])
         room["tiles"] = tiles
         room["events"] = [
             {"id": e["id"], "x": e["x"], "y": e["y"], "pages": [self.page(p) for p in e["pages"]]}
@@ -165,13 +196,34 @@ class Builder:
             elif pattern == "flowers":
                 for fx, fy in ((3, 4), (10, 3), (6, 10), (12, 12)):
                     draw.point([(x0 + fx, y0 + fy)], fill=(240, 80, 120))
+            elif pattern == "arch":
+                # A beam over two posts; what walks beneath shows through.
+                draw.rectangle([x0 + 3, y0 + 5, x0 + CELL - 4, y0 + CELL - 1], fill=(0, 0, 0, 0))
+                draw.line([x0, y0 + 2, x0 + CELL - 1, y0 + 2], fill=dark)
             passages[cell["col"] + cell["row"] * CELLS_PER_ROW] = cell["passage"]
         metadata = json.dumps({"passageTypes": passages, "isAutoTile": False}).encode()
         return png(image), metadata
 
     @staticmethod
+    def auto_tile_image(auto):
+        """4 x 6 pieces of 8x8: the inner corners in the top right 16x16
+        (a shore notch in each corner), and below them a pond of 2 x 2
+        tiles with its shore around it (outer corners, edges, inside)."""
+        image = Image.new("RGBA", (32, 48), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        water, shore = tuple(auto["color"]) + (255,), tuple(auto["shore"]) + (255,)
+        draw.rectangle([16, 0, 31, 15], fill=water)
+        for x, y in ((16, 0), (29, 0), (16, 13), (29, 13)):
+            draw.rectangle([x, y, x + 2, y + 2], fill=shore)
+        draw.rectangle([0, 16, 31, 47], fill=shore)
+        draw.rounded_rectangle([3, 19, 28, 44], radius=5, fill=water)
+        for y in range(24, 44, 6):
+            draw.line([8, y, 12, y - 1, 16, y, 20, y - 1], fill=(200, 220, 255, 255))
+        return png(image), json.dumps({"passageTypes": [auto["passage"]], "isAutoTile": True}).encode()
+
+    @staticmethod
     def character_sheet(body, head):
-        """3 frames by 4 directions (down, left, right, up) of 16x16 cells."""
+        """3 frames by 4 directions (up, right, down, left) of 16x16 cells."""
         image = Image.new("RGBA", (CELL * 3, CELL * 4), (0, 0, 0, 0))
         draw = ImageDraw.Draw(image)
         for row in range(4):
@@ -181,8 +233,8 @@ class Builder:
                 draw.rectangle([x0 + 4, y0 + 7, x0 + 11, y0 + 14], fill=body)
                 draw.line([x0 + 5 + step, y0 + 15, x0 + 6 + step, y0 + 15], fill=(40, 40, 40))
                 draw.ellipse([x0 + 4, y0 + 1, x0 + 11, y0 + 8], fill=head)
-                if row != 3:  # the face shows except from behind
-                    eye_x = {0: 6, 1: 5, 2: 8}[row]
+                if row != 0:  # the face shows except from behind
+                    eye_x = {1: 8, 2: 6, 3: 5}[row]
                     draw.point([(x0 + eye_x, y0 + 4), (x0 + eye_x + 2, y0 + 4)], fill=(20, 20, 20))
         return png(image)
 
@@ -286,9 +338,9 @@ class Builder:
         files = {
             f"images/{name}.png": tiles,
             f"images/{name}_metadata.json": metadata,
-            "images/characters/hero.png": self.character_sheet((60, 90, 200), (250, 210, 170)),
-            "images/characters/elder.png": self.character_sheet((120, 60, 140), (230, 200, 170)),
-            "images/characters/lantern.png": self.character_sheet((200, 160, 40), (255, 240, 150)),
+            "images/characters/hero_16_16.png": self.character_sheet((60, 90, 200), (250, 210, 170)),
+            "images/characters/elder_16_16.png": self.character_sheet((120, 60, 140), (230, 200, 170)),
+            "images/characters/lantern_16_16.png": self.character_sheet((200, 160, 40), (255, 240, 150)),
             "images/system/game/marker.png": self.marker(),
             "images/system/game/balloon.png": self.balloon(),
             "images/system/game/shout.png": self.shout(),
@@ -301,9 +353,22 @@ class Builder:
             "images/foregrounds/leaves.png": self.picture((160, 32), (30, 90, 30), (60, 140, 60)),
             "images/pictures/sign.png": self.picture((64, 32), (160, 110, 60), (110, 70, 30)),
         }
+        for auto in self.tileset.get("autoTiles", {}).values():
+            files[f"images/{auto['name']}.png"], files[f"images/{auto['name']}_metadata.json"] = \
+                self.auto_tile_image(auto)
         for icon, color in (("match", (220, 60, 40)), ("oil", (200, 180, 60)), ("torch", (250, 140, 30))):
             files[f"images/icons/{icon}.png"] = self.picture((CELL, CELL), color, (60, 40, 30))
+        files.update(self.shaders())
         return msgpack.packb(files, use_bin_type=True)
+
+    def shaders(self):
+        folder = os.path.join(self.source, "shaders")
+        files = {}
+        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            if name.endswith(".go"):
+                with open(os.path.join(folder, name), "rb") as f:
+                    files[f"shaders/{name}"] = f.read()
+        return files
 
 
 def png(image):

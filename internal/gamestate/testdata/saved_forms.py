@@ -1,5 +1,6 @@
-"""Cross-check of the saved forms of switches and variables, items and hints
-with python3-msgpack (run by scripts/msgpack_forms.py).
+"""Cross-check of the saved forms of switches and variables, items and hints,
+and of the screen (screen_forms.py), with python3-msgpack (run by
+scripts/msgpack_forms.py).
 
 python_saved_forms.msgpack holds the forms below as python3-msgpack packs
 them (read by saved_forms_crosscheck_test.cpp); check() unpacks
@@ -9,8 +10,12 @@ one array of [name, form] pairs.
 """
 
 import os
+import sys
 
 import msgpack
+
+sys.path.insert(0, os.path.dirname(__file__))
+import screen_forms  # noqa: E402
 
 
 def python_forms():
@@ -75,7 +80,8 @@ def encoder_expected():
 
 
 def files():
-    return {"python_saved_forms.msgpack": msgpack.packb(python_forms(), use_bin_type=True, strict_types=False)}
+    return {"python_saved_forms.msgpack": msgpack.packb(python_forms(), use_bin_type=True, strict_types=False),
+            **screen_forms.files()}
 
 
 def check(directory):

@@ -9,7 +9,7 @@
 #include <functional>
 #include <mutex>
 
-namespace game {
+namespace base {
 
 class TaskGroup {
  public:
@@ -33,4 +33,4 @@ class TaskGroup {
   bool stopped_ = false;
 };
 
-}  // namespace game
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "internal/game/tasks.h"
+#include "base/task_group.h"
 
 #include "base/task.h"
 
-namespace game {
+namespace base {
 
 TaskGroup::~TaskGroup() {
   Stop();
@@ -38,4 +38,4 @@ void TaskGroup::Wait() {
   changed_.wait(lock, [this] { return running_ == 0; });
 }
 
-}  // namespace game
+}  // namespace base

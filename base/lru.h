@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace font {
+namespace base {
 
 template <typename K, typename V, typename Hash>
 class LRU {
@@ -42,4 +42,4 @@ class LRU {
   std::unordered_map<K, typename std::list<std::pair<K, V>>::iterator, Hash> index_;
 };
 
-}  // namespace font
+}  // namespace base

@@ -1,0 +1,148 @@
+// The saved form of the pictures (see picture.h).
+#include <optional>
+#include <vector>
+
+#include "internal/assets/names.h"
+#include "internal/easymsgpack/codec.h"
+#include "internal/picture/picture.h"
+#include "internal/picture/record.h"
+
+namespace picture {
+namespace {
+
+// What the saved game holds of a picture without a shader.
+struct SavedPicture : PictureState {
+  std::optional<GameStateValuesSnapshot::Saved> Snapshot;  // nil for none
+
+  // After the last key: whatever the keys' order, a picture is an image or
+  // a text; a picture without layer is an overlay.
+  base::Result<> Finish() {
+    if (!ImageName.empty() && !TextID.IsNil()) {
+      return base::Fail("pictures: imageName and textID must be exclusive but not");
+    }
+    if (Priority.empty()) Priority = LayerOverlay;
+    return {};
+  }
+};
+
+// A picture with a shader, which the form carries last; also what a saved
+// picture is read into.
+struct SavedPictureWithShader : SavedPicture {
+  std::optional<shader::Shader> Shader;
+};
+
+template <class R, class... More>
+constexpr auto PictureFields(More... more) {
+  using easymsgpack::Field;
+  using P = PictureState;
+  using S = SavedPicture;
+  return easymsgpack::Record<R>("picture", Field("imageName", &P::ImageName), Field("textId", &P::TextID),
+                                Field("x", &P::X), Field("y", &P::Y), Field("z", &P::Z), Field("scaleX", &P::ScaleX),
+                                Field("scaleY", &P::ScaleY), Field("angle", &P::Angle), Field("opacity", &P::Opacity),
+                                Field("tint", &P::Tint), Field("originX", &P::OriginX), Field("originY", &P::OriginY),
+                                Field("coordinateType", &P::CoordinateType), Field("anchorX", &P::AnchorX),
+                                Field("anchorY", &P::AnchorY), Field("blendType", &P::BlendType),
+                                Field("priority", &P::Priority), Field("touchable", &P::Touchable),
+                                Field("animationSpeed", &P::AnimationSpeed), Field("renderMode", &P::RenderMode),
+                                Field("width", &P::Width), Field("height", &P::Height),
+                                Field("gameStateValuesSnapshot", &S::Snapshot), more...)
+      .ReadFailures("pictures: %s.DecodeMsgpack failed: %w")
+      .template AfterRead<&S::Finish>();
+}
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SavedPicture>) { return PictureFields<SavedPicture>(); }
+
+constexpr auto MsgpackFields(easymsgpack::RecordTag<SavedPictureWithShader>) {
+  return PictureFields<SavedPictureWithShader>(easymsgpack::Field("shader", &SavedPictureWithShader::Shader));
+}
+
+void Save(const Picture& p, SavedPicture& saved) {
+  static_cast<PictureState&>(saved) = p;
+  if (p.Snapshot) saved.Snapshot = p.Snapshot->Captured();
+}
+
+base::Result<> WritePicture(easymsgpack::Writer& writer, const Picture& p) {
+  if (!p.Shader) {
+    SavedPicture saved;
+    Save(p, saved);
+    return easymsgpack::WriteAny(writer, saved);
+  }
+  SavedPictureWithShader saved;
+  Save(p, saved);
+  saved.Shader = p.Shader;
+  return easymsgpack::WriteAny(writer, saved);
+}
+
+// The picture of a saved one: its image loaded now, its strip at the start.
+std::shared_ptr<Picture> Restore(Context& context, SavedPictureWithShader saved) {
+  auto p = std::make_shared<Picture>();
+  std::string name = assets::NormalizeImageName(saved.ImageName);
+  saved.ImageName.clear();
+  static_cast<PictureState&>(*p) = std::move(static_cast<PictureState&>(saved));
+  if (saved.Snapshot) p->Snapshot = std::make_unique<GameStateValuesSnapshot>(*std::move(saved.Snapshot));
+  if (saved.Shader) p->Shader.emplace(saved.Shader->Data());
+  p->SetImageName(context, std::move(name));
+  return p;
+}
+
+}  // namespace
+
+base::Result<> Pictures::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  writer.WriteMapHeader(1);
+  writer.WriteString("pictures");
+  writer.WriteArrayHeader(pictures_.size());
+  for (const std::shared_ptr<Picture>& p : pictures_) {
+    if (!p) {
+      writer.WriteNil();
+    } else if (base::Result<> written = WritePicture(writer, *p); !written) {
+      return written;
+    }
+  }
+  return {};
+}
+
+base::Result<> Pictures::DecodeMsgpack(easymsgpack::Reader& reader) {
+  auto failed = [](const base::Error& error) {
+    return base::Fail("pictures: Pictures.DecodeMsgpack failed: %w", error);
+  };
+  std::optional<std::vector<std::optional<SavedPictureWithShader>>> saved;
+  base::Result<int64_t> keys = reader.ReadMapLen();
+  if (!keys) return failed(keys.error());
+  for (int64_t i = 0; i < *keys; ++i) {
+    base::Result<std::string_view> key = reader.ReadString();
+    if (!key) return failed(key.error());
+    if (*key != "pictures") {
+      if (base::Result<> skipped = reader.Skip(); !skipped) return failed(skipped.error());
+      continue;
+    }
+    if (reader.NextIsNil()) {
+      if (base::Result<> nil = reader.ReadNil(); !nil) return failed(nil.error());
+      continue;
+    }
+    base::Result<int64_t> length = reader.ReadArrayLen();
+    if (!length) return failed(length.error());
+    if (base::Result<> charged =
+            reader.Charge(static_cast<uint64_t>(std::max<int64_t>(*length, 0)), sizeof(std::shared_ptr<Picture>));
+        !charged) {
+      return failed(charged.error());
+    }
+    saved.emplace(static_cast<size_t>(std::max<int64_t>(*length, 0)));
+    for (std::optional<SavedPictureWithShader>& slot : *saved) {
+      if (reader.NextIsNil()) {
+        if (base::Result<> nil = reader.ReadNil(); !nil) return failed(nil.error());
+        continue;
+      }
+      if (base::Result<> read = easymsgpack::ReadAny(reader, slot.emplace()); !read) return failed(read.error());
+    }
+  }
+  if (!saved) return {};
+  Context context = MakeContext();
+  std::vector<std::shared_ptr<Picture>> pictures(saved->size());
+  for (size_t id = 0; id < saved->size(); ++id) {
+    if ((*saved)[id]) pictures[id] = Restore(context, *std::move((*saved)[id]));
+  }
+  pictures_ = std::move(pictures);
+  return {};
+}
+
+}  // namespace picture

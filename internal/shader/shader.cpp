@@ -1,0 +1,76 @@
+#include "internal/shader/shader.h"
+
+#include <string>
+#include <vector>
+
+#include "internal/assets/assets.h"
+#include "internal/assets/names.h"
+#include "internal/easymsgpack/codec.h"
+#include "veskel/geom.h"
+#include "veskel/image.h"
+#include "veskel/shader.h"
+
+namespace shader {
+namespace {
+
+// The saved form: the project's record under "data".
+struct Saved {
+  data::Shader Data;
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    return easymsgpack::Record<Saved>("Shader", Field("data", &Saved::Data))
+        .StrictKeys("shader: %s.DecodeMsgpack: invalid command structure: %s")
+        .ReadFailures("shader: %s.DecodeMsgpack failed: %w");
+  }
+};
+
+// Ticks per second of effect time.
+constexpr double TicksPerSecond = 60;
+
+}  // namespace
+
+std::string SourcePath(std::string_view name) { return assets::JoinPath(SourceFolder, std::string(name) + ".go"); }
+
+base::Result<std::shared_ptr<veskel::Shader>> Shaders::Get(std::string_view name) {
+  if (auto it = compiled_.find(name); it != compiled_.end()) return it->second;
+  const std::string path = SourcePath(name);
+  base::Result<std::shared_ptr<veskel::Shader>> compiled = veskel::NewShader(store_->GetResource(path).Chars());
+  if (!compiled) return base::Fail("shader: %s does not compile: %w", path, compiled.error());
+  compiled_.emplace(std::string(name), *compiled);
+  return *compiled;
+}
+
+base::Result<> Shader::Update(Shaders& shaders) {
+  if (data_.Name.empty()) return base::Fail("shader: empty name");
+  base::Result<std::shared_ptr<veskel::Shader>> compiled = shaders.Get(data_.Name);
+  if (!compiled) return base::Fail(compiled.error());
+  compiled_ = *std::move(compiled);
+  ++time_;
+  return {};
+}
+
+void Shader::Draw(veskel::Image& dst, const veskel::Image& src, const veskel::GeoM& geoM) const {
+  if (!compiled_) return;
+  const auto [w, h] = src.Size();
+  veskel::DrawRectShaderOptions op;
+  op.GeoM = geoM;
+  op.Uniforms["Time"] = static_cast<float>(static_cast<double>(time_) / TicksPerSecond);
+  op.Uniforms["ScreenSize"] = std::vector<float>{static_cast<float>(w), static_cast<float>(h)};
+  op.Images[0] = &src;
+  dst.DrawRectShader(w, h, *compiled_, &op);
+}
+
+base::Result<> Shader::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  return easymsgpack::WriteAny(writer, Saved{data_});
+}
+
+base::Result<> Shader::DecodeMsgpack(easymsgpack::Reader& reader) {
+  Saved read;
+  if (base::Result<> result = easymsgpack::ReadStaged(reader, read, Saved{}); !result) return result;
+  data_ = std::move(read.Data);
+  time_ = 0;
+  compiled_.reset();
+  return {};
+}
+
+}  // namespace shader

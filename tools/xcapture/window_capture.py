@@ -1,0 +1,99 @@
+"""Captures of a program's window under the test's X display, for the tests
+that compare what a real program shows with reference pictures made once
+and checked by eye (scenes_capture_test.py, map_capture_test.py):
+
+  sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../tools/xcapture"))
+  import window_capture
+  x, y, w, h = window_capture.window_area("Lantern Path", 1280, 720)
+  picture = window_capture.capture().crop((x, y, x + w, y + h))
+  failures = window_capture.compare_with_reference(picture, "testdata/first.png", "first", 4, 1 / 200)
+
+Needs DISPLAY (a private Xvfb), xwd, xdotool, xwininfo and python3-pil.
+"""
+
+import subprocess
+
+from PIL import Image
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def window_area(title, width, height):
+    """The content of the visible window named `title` of at least width x
+    height on the screen: x, y, width, height."""
+    ids = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()
+    for window in reversed(ids):
+        info = run("xwininfo", "-id", window)
+        fields = {}
+        for line in info.splitlines():
+            if ":" in line:
+                key, value = line.strip().split(":", 1)
+                fields[key] = value.strip()
+        w, h = int(fields["Width"]), int(fields["Height"])
+        if w >= width and h >= height:
+            x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+            # A frame drawn around the content (Wine's) sits above and around it.
+            return x + (w - width) // 2, y + h - height - (w - width) // 2, width, height
+    raise RuntimeError("no window of %dx%d named %r among %s" % (width, height, title, ids))
+
+
+def capture():
+    """The whole screen as xwd gives it, as an RGB picture."""
+    data = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+    be32 = lambda i: int.from_bytes(data[4 * i:4 * i + 4], "big")
+    header, width, height = be32(0), be32(4), be32(5)
+    byte_order, bits_per_pixel, bytes_per_line = be32(7), be32(11), be32(12)
+    masks = (be32(14), be32(15), be32(16))
+    colours = be32(19)
+    if bits_per_pixel not in (24, 32) or masks != (0xff0000, 0xff00, 0xff):
+        raise RuntimeError("xwd: %d bits a pixel, masks %s; 8-bit RGB expected" % (bits_per_pixel, masks))
+    # A pixel is the word 0x00RRGGBB (or 0xRRGGBB) in the picture's byte order.
+    modes = {(24, 0): "BGR", (24, 1): "RGB", (32, 0): "BGRX", (32, 1): "XRGB"}
+    mode = modes[(bits_per_pixel, min(byte_order, 1))]
+    start = header + 12 * colours
+    return Image.frombuffer("RGB", (width, height), data[start:start + bytes_per_line * height], "raw", mode,
+                            bytes_per_line, 1)
+
+
+def compare_with_reference(picture, path, name, tolerance, share):
+    """The failures of `picture` against the reference picture at `path`:
+    none when at most `share` of its pixels differ from it by more than
+    `tolerance` in a channel."""
+    reference = Image.open(path).convert("RGB")
+    if reference.size != picture.size:
+        return ["%s: %s, the reference %s" % (name, picture.size, reference.size)]
+    got, want = picture.tobytes(), reference.tobytes()
+    off = sum(1 for i in range(0, len(got), 3) if max(abs(got[i + c] - want[i + c]) for c in range(3)) > tolerance)
+    if off > picture.size[0] * picture.size[1] * share:
+        return ["%s: %d pixels differ from the reference by more than %d" % (name, off, tolerance)]
+    return []
+
+
+
+def run_captures(command, env, stderr_path, title, width, height, each):
+    """Runs the probe `command`, its standard error into `stderr_path`. At
+    each line "capture <name>" that it prints, captures its window (named
+    `title`, width x height) and hands the name and the picture to `each`,
+    which returns a list of failures; then writes "go" to the program. The
+    names asked for, the failures and the program's exit status."""
+    seen, failures = [], []
+    with open(stderr_path, "wb") as errors:
+        program = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors, env=env)
+        try:
+            for line in program.stdout:
+                line = line.decode().strip()
+                if not line.startswith("capture "):
+                    continue
+                name = line.split(" ", 1)[1]
+                seen.append(name)
+                x, y, w, h = window_area(title, width, height)
+                failures += each(name, capture().crop((x, y, x + w, y + h)))
+                program.stdin.write(b"go\n")
+                program.stdin.flush()
+            status = program.wait(timeout=60)
+        finally:
+            if program.poll() is None:
+                program.kill()
+    return seen, failures, status
