@@ -67,7 +67,10 @@ void ColorM::ChangeHSV(double hueTheta, double saturationScale, double valueScal
 
 double ColorM::Element(int i, int j) const {
   if (i < 0 || i >= ColorMDim - 1 || j < 0 || j >= ColorMDim) base::Fatal("veskel: i or j is out of index");
-  return matrix()->At(i, j);
+  if (impl_) return impl_->At(i, j);
+  // The diagonal scale kept here (ones when unset), read as its matrix
+  // would answer, without making one.
+  return i == j ? scale_[static_cast<size_t>(i)] : 0;
 }
 
 std::string ColorM::String() const { return affine::ColorMString(*matrix()); }

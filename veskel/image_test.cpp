@@ -415,6 +415,47 @@ TEST_F(ImageTest, NewImageFromImageCopiesEveryKindOfSource) {
   }
 }
 
+// An image with a texture of its own (it was drawn onto) given `pixels`.
+std::shared_ptr<Image> OnItsOwnTexture(const RGBAImage& pixels) {
+  auto image = NewImage(pixels.Bounds().Dx(), pixels.Bounds().Dy());
+  image->Fill(kRed64);
+  image->ReplacePixels(pixels.Pix);
+  return image;
+}
+
+// Widget art: images made in one frame and first drawn frames later, on a
+// page and on textures of their own. Their uploads wait in the layers
+// below for a first use that comes only after the frame that made them has
+// ended, and an image made in a later frame takes the upload scratch memory
+// from its start again.
+TEST_F(ImageTest, ImagesMadeInOneFrameAndDrawnInALaterOneKeepTheirPixels) {
+  const auto flipped = [](int64_t x, int64_t y) { return Pattern(y, x); };
+  const auto shifted = [](int64_t x, int64_t y) { return Pattern(x + 2, y + 1); };
+  const auto blue = [](int64_t, int64_t) { return kBlue; };
+  auto first = NewImageFromImage(Decoded(8, 8, Pattern));
+  auto second = NewImageFromImage(Decoded(8, 8, flipped));
+  auto own = OnItsOwnTexture(Decoded(8, 8, shifted));
+  End();
+  Begin();
+  auto later = NewImageFromImage(Decoded(8, 8, blue));
+  auto laterOwn = OnItsOwnTexture(Decoded(8, 8, blue));
+  End();
+  Begin();
+  struct Case {
+    std::string name;
+    const Image* source;
+    std::function<RGBA(int64_t, int64_t)> want;
+  };
+  for (const Case& c : {Case{"first", first.get(), Pattern}, Case{"second", second.get(), flipped},
+                        Case{"own texture", own.get(), shifted}, Case{"made a frame later", later.get(), blue},
+                        Case{"own texture, a frame later", laterOwn.get(), blue}}) {
+    SCOPED_TRACE(c.name);
+    auto dst = NewImage(8, 8);
+    dst->DrawImage(*c.source);
+    ExpectPixels(*dst, 8, 8, c.want);
+  }
+}
+
 TEST_F(ImageTest, DrawTrianglesDrawsTheGivenTriangles) {
   auto src = NewImageFromImage(Decoded(4, 4, [](int64_t, int64_t) { return kBlue; }));
   auto dst = NewImage(4, 4);

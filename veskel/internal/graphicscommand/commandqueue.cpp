@@ -178,7 +178,16 @@ size_t CommandQueue::runEndFrom(size_t first, size_t end) const {
   return next;
 }
 
+void CommandQueue::AwaitFlush(std::shared_ptr<Image> image) { awaitingFlush_.push_back(std::move(image)); }
+
 base::Result<> CommandQueue::Flush(graphicsdriver::Graphics& graphics) {
+  // After every command queued so far: none of them reads an image whose
+  // uploads still wait, since each use sends them first.
+  for (const std::shared_ptr<Image>& image : awaitingFlush_) {
+    image->awaitsFlush_ = false;
+    image->resolveBufferedReplacePixels();
+  }
+  awaitingFlush_.clear();
   return RunOnRenderingThread([&] { return FlushHere(graphics); });
 }
 

@@ -167,7 +167,12 @@ class CommandQueue {
   void EnqueueQuads(Image* dst, const Bindings& bindings, std::span<const float> vertices,
                     const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state);
 
-  // Runs the queue on the rendering thread and returns its error.
+  // Keeps `image` until the next flush, which queues its buffered uploads
+  // if they are still waiting then.
+  void AwaitFlush(std::shared_ptr<Image> image);
+
+  // Queues the uploads still buffered, then runs the queue on the rendering
+  // thread and returns its error.
   base::Result<> Flush(graphicsdriver::Graphics& graphics);
 
  private:
@@ -193,6 +198,11 @@ class CommandQueue {
                                                  size_t numVertices, size_t numIndices);
 
   std::vector<std::unique_ptr<Command>> commands_;
+  // Images that buffered uploads since the last flush. Their callers hand
+  // out bytes that live until the next flush (the atlas's scratch pool, the
+  // restorable layer's zeros), so every upload runs by then; an upload of
+  // an image used in between has run with that use already.
+  std::vector<std::shared_ptr<Image>> awaitingFlush_;
   // Vertex floats and indices of every queued draw, back to back; the
   // indices already rebased to their batch. Their capacity is kept.
   std::vector<float> vertices_;

@@ -6,7 +6,8 @@
 // the queue is flushed: at every frame's end and whenever pixels are read
 // back. Consecutive draws with equal state merge into one driver draw call.
 // Pixel uploads wait with their image until it is next drawn from, drawn
-// into or read, and then go as one command.
+// into or read, and then go as one command; the next flush sends those of
+// every image that has not been used by then, so no upload outlives it.
 //
 //   auto dst = graphicscommand::NewImage(64, 64);
 //   dst->DrawTriangles({.Sources = {src.get()}}, vertices, indices, affine::Identity(),
@@ -82,7 +83,8 @@ class Image : public std::enable_shared_from_this<Image> {
                  const graphicsdriver::DrawState& state);
 
   // Buffers one rectangle upload (mask: see ReplacePixelsArgs). The bytes
-  // are referenced: they stay unchanged until the upload has run.
+  // are referenced: they stay unchanged until the upload has run, which is
+  // at the next flush at the latest.
   void ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8_t> mask, int x, int y, int width,
                      int height);
 
@@ -108,6 +110,7 @@ class Image : public std::enable_shared_from_this<Image> {
   friend std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height);
   friend class NewImageCommand;
   friend class DisposeImageCommand;
+  friend class CommandQueue;
 
   Image(int width, int height, bool screen);
   // Queues the buffered uploads as one replace-pixels command.
@@ -121,6 +124,8 @@ class Image : public std::enable_shared_from_this<Image> {
   bool screen_;
   int id_;
   std::vector<graphicsdriver::ReplacePixelsArgs> bufferedRP_;
+  // Listed with the queue's images whose uploads the next flush sends.
+  bool awaitsFlush_ = false;
 };
 
 // The GPU-side custom shader; its driver shader is made at the next flush.

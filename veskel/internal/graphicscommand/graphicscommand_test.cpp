@@ -387,12 +387,9 @@ TEST_F(CommandQueueTest, FailedReadLeavesTheCallersBufferAlone) {
 
 TEST_F(CommandQueueTest, MaskedUploadKeepsUnmaskedPixels) {
   auto image = NewImage(2, 1);
+  Flush();
   const std::vector<uint8_t> red = {255, 0, 0, 255, 9, 9, 9, 9};
   image->ReplacePixels(red, {}, 0, 0, 2, 1);
-  ASSERT_TRUE(FlushCommands(driver_));  // a frame end does not upload
-  EXPECT_TRUE(driver_.PixelUploads().empty());
-  driver_.ClearCalls();
-
   const std::vector<uint8_t> given = {0, 0, 255, 255, 0, 255, 0, 255};
   const std::vector<uint8_t> mask = {0b10};  // bit 0 clear: keep (0, 0)
   image->ReplacePixels(given, mask, 0, 0, 2, 1);
@@ -433,16 +430,40 @@ TEST_F(CommandQueueTest, UploadsWaitUntilTheImageIsUsed) {
   const std::vector<uint8_t> pixel = {1, 2, 3, 4};
   src_->ReplacePixels(pixel, {}, 0, 0, 1, 1);
   dst_->ReplacePixels(pixel, {}, 1, 1, 1, 1);
-  Flush();
-  EXPECT_TRUE(driver_.PixelUploads().empty());
-
+  src_->ReplacePixels(pixel, {}, 2, 2, 1, 1);
   Base().Run();
   ASSERT_TRUE(FlushCommands(driver_));
+  // Each image's uploads as one call, just before the draw that uses them.
   EXPECT_EQ(driver_.Calls(),
             (Strings{"Begin", "SetVertices", "ReplacePixels", "ReplacePixels", "DrawTriangles", "End"}));
   ASSERT_EQ(driver_.PixelUploads().size(), 2u);
   EXPECT_EQ(driver_.PixelUploads()[0].Image, IDOf(src_));
+  EXPECT_EQ(driver_.PixelUploads()[0].Rects.size(), 2u);
   EXPECT_EQ(driver_.PixelUploads()[1].Image, IDOf(dst_));
+}
+
+// The bytes of an upload live until the next flush only (the atlas's
+// scratch memory is written again in the next frame): an image that is not
+// used before the flush has its uploads sent by it, after the draws queued
+// before them.
+TEST_F(CommandQueueTest, AFlushSendsTheUploadsOfImagesNotUsedYet) {
+  std::vector<uint8_t> pixel = {1, 2, 3, 4};
+  src2_->ReplacePixels(pixel, {}, 0, 0, 1, 1);
+  Base().Run();
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "SetVertices", "DrawTriangles", "ReplacePixels", "End"}));
+  ASSERT_EQ(driver_.PixelUploads().size(), 1u);
+  EXPECT_EQ(driver_.PixelUploads()[0].Image, IDOf(src2_));
+  driver_.ClearCalls();
+  pixel = {9, 9, 9, 9};  // the memory written again after the flush
+
+  Draw d = Base();
+  d.Bindings.Sources[0] = src2_.get();
+  d.Run();
+  std::vector<uint8_t> out(16 * 16 * 4);
+  ASSERT_TRUE(src2_->ReadPixels(driver_, out));
+  EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "SetVertices", "DrawTriangles", "ReadPixels", "End"}));
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 TEST_F(CommandQueueTest, DrawsOntoTheScreenPresent) {

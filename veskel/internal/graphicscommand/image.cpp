@@ -63,6 +63,10 @@ void Image::DrawQuads(Image& src, std::span<const float> vertices, const affine:
 void Image::ReplacePixels(std::span<const uint8_t> pixels, std::span<const uint8_t> mask, int x, int y, int width,
                           int height) {
   bufferedRP_.push_back({.Pixels = pixels, .Mask = mask, .X = x, .Y = y, .Width = width, .Height = height});
+  if (!awaitsFlush_) {
+    awaitsFlush_ = true;
+    CurrentState().Queue.AwaitFlush(shared_from_this());
+  }
 }
 
 base::Result<> Image::ReadPixels(graphicsdriver::Graphics& graphics, std::span<uint8_t> buf) {

@@ -3,30 +3,10 @@
 // merges). Also counts heap allocations per quad once warmed up.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "base/heap_count.h"
 #include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicscommand/recording_graphics.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free; the compiler cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace veskel::graphicscommand {
 namespace {
@@ -77,13 +57,13 @@ void QueueAndFlush(benchmark::State& state, int sources) {
   // Warm up: the queue's lists, the vertex pool and the record pool grow.
   for (int i = 0; i < 3; i++) frame();
   driver.draws = 0;
-  const long before = allocations.load();
+  const int64_t before = base::HeapAllocations();
   long frames = 0;
   for (auto _ : state) {
     if (!frame()) state.SkipWithError("flush failed");
     frames++;
   }
-  const long allocated = allocations.load() - before;
+  const int64_t allocated = base::HeapAllocations() - before;
   state.SetItemsProcessed(state.iterations() * kSprites);
   state.counters["allocs_per_quad"] = static_cast<double>(allocated) / (static_cast<double>(frames) * kSprites);
   state.counters["draw_calls_per_frame"] = static_cast<double>(driver.draws) / static_cast<double>(frames);
