@@ -73,6 +73,40 @@ inline std::string HeldAnimation(int64_t frames) {
          f + R"(, "value": 255, "tween": "fix"}]}]}], "events": []})";
 }
 
+// As ReadValue, but integer map keys (the snapshots') become their
+// decimal texts.
+inline base::Result<> ReadLoose(easymsgpack::Reader& reader, easymsgpack::Value& out) {
+  base::Result<uint8_t> code = reader.PeekCode();
+  if (!code) return base::Fail(code.error());
+  const bool map = (*code & 0xf0) == 0x80 || *code == 0xde || *code == 0xdf;
+  const bool array = (*code & 0xf0) == 0x90 || *code == 0xdc || *code == 0xdd;
+  if (!map && !array) return easymsgpack::ReadValue(reader, out);
+  base::Result<int64_t> length = map ? reader.ReadMapLen() : reader.ReadArrayLen();
+  if (!length) return base::Fail(length.error());
+  easymsgpack::Value::Map entries;
+  easymsgpack::Value::Array elements;
+  for (int64_t i = 0; i < *length; ++i) {
+    easymsgpack::Value key, value;
+    if (map) {
+      if (base::Result<> read = ReadLoose(reader, key); !read) return read;
+    }
+    if (base::Result<> read = ReadLoose(reader, value); !read) return read;
+    if (!map) {
+      elements.push_back(std::move(value));
+    } else if (const std::string* text = key.Get<std::string>()) {
+      entries.emplace_back(*text, std::move(value));
+    } else {
+      entries.emplace_back(std::to_string(easymsgpack::InterfaceToInt(key).first), std::move(value));
+    }
+  }
+  if (map) {
+    out = std::move(entries);
+  } else {
+    out = std::move(elements);
+  }
+  return {};
+}
+
 class EffectGame {
  public:
   // The engine's images are made and changed within a frame; the game lives
@@ -91,8 +125,9 @@ class EffectGame {
       archive[std::string("animations/") + id + ".json"] = assets::Bytes(text.begin(), text.end());
     }
     EXPECT_TRUE(Fixture.Store.Set(std::move(archive), {}));
-    V game = Object({{"system", SystemValue(1, 2, 3)},
-                     {"maps", List({MapValue(1, {RoomValue(1, 20, 15, {EventValue(4, 5, 5, {PageValue("none")})})})})}});
+    V game =
+        Object({{"system", SystemValue(1, 2, 3)},
+                {"maps", List({MapValue(1, {RoomValue(1, 20, 15, {EventValue(4, 5, 5, {PageValue("none")})})})})}});
     V::Map& fields = std::get<V::Map>(game.data());
     for (auto& [key, value] : entries) {
       auto same = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return field.first == key; });
@@ -179,39 +214,6 @@ class EffectGame {
     easymsgpack::Value value;
     EXPECT_TRUE(ReadLoose(reader, value));
     return value;
-  }
-  // As ReadValue, but integer map keys (the snapshots') become their
-  // decimal texts.
-  static base::Result<> ReadLoose(easymsgpack::Reader& reader, easymsgpack::Value& out) {
-    base::Result<uint8_t> code = reader.PeekCode();
-    if (!code) return base::Fail(code.error());
-    const bool map = (*code & 0xf0) == 0x80 || *code == 0xde || *code == 0xdf;
-    const bool array = (*code & 0xf0) == 0x90 || *code == 0xdc || *code == 0xdd;
-    if (!map && !array) return easymsgpack::ReadValue(reader, out);
-    base::Result<int64_t> length = map ? reader.ReadMapLen() : reader.ReadArrayLen();
-    if (!length) return base::Fail(length.error());
-    easymsgpack::Value::Map entries;
-    easymsgpack::Value::Array elements;
-    for (int64_t i = 0; i < *length; ++i) {
-      easymsgpack::Value key, value;
-      if (map) {
-        if (base::Result<> read = ReadLoose(reader, key); !read) return read;
-      }
-      if (base::Result<> read = ReadLoose(reader, value); !read) return read;
-      if (!map) {
-        elements.push_back(std::move(value));
-      } else if (const std::string* text = key.Get<std::string>()) {
-        entries.emplace_back(*text, std::move(value));
-      } else {
-        entries.emplace_back(std::to_string(easymsgpack::InterfaceToInt(key).first), std::move(value));
-      }
-    }
-    if (map) {
-      out = std::move(entries);
-    } else {
-      out = std::move(elements);
-    }
-    return {};
   }
 };
 
