@@ -9,7 +9,6 @@
 
 #include "base/fatal.h"
 #include "internal/animation/animations.h"
-#include "internal/character/character.h"
 #include "internal/data/character_screen_args.h"
 #include "internal/data/picture_animation_args.h"
 #include "internal/data/tween_args.h"
