@@ -5,6 +5,7 @@
 #include "internal/audio/audio.h"
 #include "internal/font/font.h"
 #include "internal/game/splash.h"
+#include "internal/gamestate/game.h"
 #include "internal/input/engine_devices.h"
 #include "internal/input/input.h"
 #include "internal/load/load.h"
@@ -73,7 +74,7 @@ game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactor
   s.newInitialScene = std::move(newInitialScene);
   s.newLogo = [] { return std::make_unique<SplashLogo>(); };
   load::Sources sources = load::DefaultSources(dataFolder);
-  // The game state's check of a saved game joins these once it exists.
+  sources.Checks.Progress = gamestate::CheckProgress;
   sources.Checks.Permanent = scene::CheckPermanent;
   sources.Checks.Settings = scene::CheckSettings;
   s.load = [sources = std::move(sources)](base::Chan<load::LoadProgress>& progress) { load::Load(progress, sources); };

@@ -161,9 +161,14 @@ bool Store::ImageExists(std::string_view key) const {
 }
 
 const data::AssetMetadata& Store::GetMetadata(std::string_view imageName) const {
+  const data::AssetMetadata* found = FindMetadata(imageName);
+  if (found == nullptr) base::Fatalf("assets: image metadata not found: %s", imageName);
+  return *found;
+}
+
+const data::AssetMetadata* Store::FindMetadata(std::string_view imageName) const {
   auto it = imageMetadata_.find(imageName);
-  if (it == imageMetadata_.end()) base::Fatalf("assets: image metadata not found: %s", imageName);
-  return it->second;
+  return it == imageMetadata_.end() ? nullptr : &it->second;
 }
 
 namespace {

@@ -86,6 +86,8 @@ class Store {
   bool ImageExists(std::string_view key) const;
   // The metadata of an image name; a missing one stops the program.
   const data::AssetMetadata& GetMetadata(std::string_view imageName) const;
+  // The same, null when the store has none for the name.
+  const data::AssetMetadata* FindMetadata(std::string_view imageName) const;
 
   const std::string& AltImageDir() const { return altImageDir_; }
   void SetAltImageDir(std::string dir) { altImageDir_ = std::move(dir); }

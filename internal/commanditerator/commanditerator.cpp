@@ -85,23 +85,31 @@ bool CommandIterator::RecordLabels(const data::CommandList& list, Position& at) 
   return true;
 }
 
-const data::CommandList& CommandIterator::ListAt(const Position& position, int size) const {
+const data::CommandList& CommandIterator::ListAt(const Position& position, int size,
+                                                 const data::Command*& owner) const {
   const data::CommandList* list = saved_.Commands.get();
+  owner = nullptr;
   for (int i = 0; i + 1 < size; i += 2) {
-    const data::Command& owner = (*list)[position.Indices[static_cast<size_t>(i)]];
+    owner = &(*list)[position.Indices[static_cast<size_t>(i)]];
     const size_t branch = position.Indices[static_cast<size_t>(i + 1)];
-    list = branch < owner.Branches.size() ? &owner.Branches[branch] : &EmptyList();
+    list = branch < owner->Branches.size() ? &owner->Branches[branch] : &EmptyList();
   }
   return *list;
 }
 
 const data::Command* CommandIterator::CommandAt(const Position& position, int size) const {
-  return &ListAt(position, size)[position.Indices[static_cast<size_t>(size - 1)]];
+  const data::Command* owner = nullptr;
+  return &ListAt(position, size, owner)[position.Indices[static_cast<size_t>(size - 1)]];
 }
 
 const data::Command& CommandIterator::Command() const {
   if (IsTerminated()) base::Fatal("commanditerator: Command called on an ended list");
-  return *CommandAt(saved_.Cursor, saved_.Cursor.Size);
+  // Every change of position counts a move.
+  if (currentAt_ != counter_) {
+    current_ = CommandAt(saved_.Cursor, saved_.Cursor.Size);
+    currentAt_ = counter_;
+  }
+  return *current_;
 }
 
 void CommandIterator::End() {
@@ -164,7 +172,8 @@ base::Result<> CommandIterator::Adjust(const Context& context) {
                         MaxStepsPerMove);
     }
     if (saved_.Cursor.Size == 0) return {};
-    const data::CommandList& list = ListAt(saved_.Cursor, saved_.Cursor.Size);
+    const data::Command* owner = nullptr;
+    const data::CommandList& list = ListAt(saved_.Cursor, saved_.Cursor.Size, owner);
     const size_t index = saved_.Cursor.Last();
     if (index >= Reachable(list)) {
       if (saved_.Cursor.Size == 1) {
@@ -172,8 +181,10 @@ base::Result<> CommandIterator::Adjust(const Context& context) {
         ++counter_;
         return {};
       }
-      if (CommandAt(saved_.Cursor, saved_.Cursor.Size - 2)->Name == data::CommandNameLoop) {
-        if (base::Result<> continued = ContinueLoop(context); !continued) return continued;
+      if (owner->Name == data::CommandNameLoop) {
+        if (base::Result<> continued = ContinueLoopAt(context, saved_.Cursor.Size - 2, *owner); !continued) {
+          return continued;
+        }
         continue;
       }
       saved_.Cursor.Size -= 2;
@@ -202,7 +213,10 @@ base::Result<> CommandIterator::Adjust(const Context& context) {
         }
         break;
       }
-      default: return {};
+      default:
+        current_ = command;
+        currentAt_ = counter_;
+        return {};
     }
     if (!acted) return acted;
   }
@@ -294,15 +308,21 @@ base::Result<> CommandIterator::StartLoop(const Context& context, const data::Co
 base::Result<> CommandIterator::ContinueLoop(const Context& context) {
   const int size = EnclosingLoop();
   if (size == 0) return base::Fail("commanditerator: continue command without loop");
+  return ContinueLoopAt(context, size, *CommandAt(saved_.Cursor, size));
+}
+
+base::Result<> CommandIterator::ContinueLoopAt(const Context& context, int size, const data::Command& loop) {
   saved_.Cursor.Size = size;
   ++counter_;
-  const data::CommandArgsLoop& args = LoopArgs(*CommandAt(saved_.Cursor, size));
+  const data::CommandArgsLoop& args = LoopArgs(loop);
   const int64_t delta = args.Delta;
   bool run = false;
   if (args.Type == "range" || args.Type == "table") {
-    const std::string id = saved_.Cursor.ID();
-    auto state = saved_.LoopRangeStates.find(id);
-    if (state == saved_.LoopRangeStates.end()) return base::Fail("commanditerator: no state for the loop at %s", id);
+    const PositionText id(saved_.Cursor);
+    auto state = saved_.LoopRangeStates.find(id.View());
+    if (state == saved_.LoopRangeStates.end()) {
+      return base::Fail("commanditerator: no state for the loop at %s", id.View());
+    }
     LoopRangeState& s = state->second;
     if (args.Type == "range") {
       s.CurrentValue = Plus(s.CurrentValue, delta);

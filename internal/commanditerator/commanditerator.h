@@ -102,8 +102,9 @@ class CommandIterator {
 
  private:
   // The list that holds the command at the first `size` entries of the
-  // position (an absent branch is an empty list).
-  const data::CommandList& ListAt(const Position& position, int size) const;
+  // position (an absent branch is an empty list), and the command whose
+  // branch it is (null for the top list).
+  const data::CommandList& ListAt(const Position& position, int size, const data::Command*& owner) const;
   const data::Command* CommandAt(const Position& position, int size) const;
   base::Result<> Adjust(const Context& context);
   // The moves that control flow ends in; each one settles with Adjust's loop.
@@ -114,6 +115,9 @@ class CommandIterator {
   void End();
   base::Result<> StartLoop(const Context& context, const data::Command& loop);
   base::Result<> ContinueLoop(const Context& context);
+  // The next pass of `loop`, the command at the first `size` entries of the
+  // position, or the move past it.
+  base::Result<> ContinueLoopAt(const Context& context, int size, const data::Command& loop);
   base::Result<> BreakLoop();
   base::Result<> Jump(const Position& label, std::string_view name);
   // The size of the position of the nearest loop that encloses the current
@@ -136,6 +140,11 @@ class CommandIterator {
   Saved saved_;
   std::map<std::string, Position, std::less<>> labels_;
   int64_t counter_ = 0;
+  // The command under the cursor as found at move counter currentAt_ (the
+  // move that settled on it finds it): the interpreter asks for it at
+  // every step.
+  mutable const data::Command* current_ = nullptr;
+  mutable int64_t currentAt_ = -1;
 };
 
 }  // namespace commanditerator

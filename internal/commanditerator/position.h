@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace commanditerator {
 
@@ -28,6 +30,19 @@ struct Position {
     }
     return true;
   }
+};
+
+// A position's text as ID gives it, made without allocating: what a loop
+// looks its state up by on every pass.
+class PositionText {
+ public:
+  explicit PositionText(const Position& position);
+  std::string_view View() const { return {chars_.data(), size_}; }
+
+ private:
+  // Five digits and a comma per entry.
+  std::array<char, MaxIndicesSize * 6> chars_;
+  size_t size_ = 0;
 };
 
 }  // namespace commanditerator

@@ -46,6 +46,10 @@
 #include "internal/variables/variables.h"
 #include "internal/world/world.h"
 
+namespace data {
+struct Game;
+}  // namespace data
+
 namespace gamestate {
 
 class Evaluator : public world::Values {

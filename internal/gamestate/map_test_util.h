@@ -146,12 +146,12 @@ class ScriptedMapGame : public MapInputGame {
   std::optional<TileEvent> ExecutableEventAt(int64_t x, int64_t y, int64_t triggers) override {
     if (occupants.player->Through()) return std::nullopt;
     for (size_t i = 0; i < occupants.events.size(); ++i) {
-      const character::Character& event = occupants.events[i];
+      character::Character& event = occupants.events[i];
       auto page = pages.find(event.EventID());
       if (event.Through() || page == pages.end() || event.Position() != character::Point{x, y}) continue;
       const std::string_view trigger = page->second->Trigger;
       if (((triggers & TriggerPlayer) && trigger == "player") || ((triggers & TriggerAction) && trigger == "action")) {
-        return TileEvent{&event, 1, page->second.get()};
+        return TileEvent{&event, {page->second, 1}};
       }
     }
     return std::nullopt;

@@ -62,9 +62,9 @@ base::Result<bool> TryMovePlayerByUserInput(PlayerMoveGame& game, int64_t x, int
   plan.OrigSpeed = moves.OrigSpeed;
   plan.ReplacesRunningMove = replaces;
   if (target) {
-    plan.Event = ReachedEvent{target->Character->EventID(), target->PageIndex, target->Character->Position(),
+    plan.Event = ReachedEvent{target->Character->EventID(), target->Page.Index, target->Character->Position(),
                               target->Character->Dir(), target->Character->DirFix(),
-                              target->Page != nullptr ? target->Page->Trigger.view() : std::string_view()};
+                              target->Page.Page != nullptr ? target->Page.Page->Trigger.view() : std::string_view()};
   }
   base::Result<int64_t> id = game.StartPlayerMoveProgram(PlayerMoveProgram(plan));
   if (!id) return base::Fail(id.error());

@@ -24,6 +24,7 @@
 #include "internal/character/character.h"
 #include "internal/data/command.h"
 #include "internal/data/motion.h"
+#include "internal/gamestate/event_page.h"
 
 namespace data {
 struct Page;
@@ -58,13 +59,6 @@ struct UserMove {
   int64_t AutosaveByKeyForbiddenCount = 0;
   int64_t PlayerInterpreterID = 0;          // the last program started (saved with the map)
   int64_t ExecutingEventIDByUserInput = 0;  // the event the program will call; 0: none (saved)
-};
-
-// An executable event on a tile: its character and current page.
-struct TileEvent {
-  const character::Character* Character = nullptr;
-  int64_t PageIndex = -1;
-  const data::Page* Page = nullptr;
 };
 
 // The game as the moves by input see it.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/testing.h"
+#include "internal/data/character_screen_args.h"
 #include "internal/data/flow_args.h"
 #include "internal/easymsgpack/writer.h"
 #include "internal/gamestate/player_move.h"

@@ -1,32 +1,14 @@
-// The scene manager as the game's rules see it: the project, the build's
-// tags, the play mode, the layout and the advertisement states. The scene
-// manager implements it; tests give a scripted stand-in.
+// The scene manager as the game state, the interpreter and the rules see it:
+// the scene package's view of its manager (internal/scene/scene_manager.h).
+// Only the name, so that the game state's headers stay lean.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-#include "internal/world/world.h"
-
-namespace data {
-struct Game;
-}
+namespace scene {
+class SceneManager;
+}  // namespace scene
 
 namespace gamestate {
 
-class SceneManager {
- public:
-  virtual ~SceneManager() = default;
-  virtual int64_t ExperimentGroup() const = 0;
-  // The project's game record; null before a project is loaded.
-  virtual const data::Game* Game() const = 0;
-  virtual bool HasTag(std::string_view tag) const = 0;
-  virtual bool InterstitialAdsLoaded() const = 0;
-  virtual bool IsLandscapeMode() const = 0;
-  virtual world::Point OffscreenSize() const = 0;
-  virtual std::string PlayMode() const = 0;
-  virtual bool RewardedAdsLoaded() const = 0;
-};
+using SceneManager = scene::SceneManager;
 
 }  // namespace gamestate

@@ -8,6 +8,7 @@
 #include "internal/data/value_text.h"
 #include "internal/gamestate/arithmetic.h"
 #include "internal/gamestate/evaluator.h"
+#include "internal/scene/scene_manager.h"
 
 namespace gamestate {
 

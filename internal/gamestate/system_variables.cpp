@@ -1,6 +1,7 @@
 // The values of the system variables.
 #include "internal/gamestate/arithmetic.h"
 #include "internal/gamestate/evaluator.h"
+#include "internal/scene/scene_manager.h"
 
 namespace gamestate {
 

@@ -98,6 +98,9 @@ class State {
   bool Triggered() const { return pressCount_ == 1; }
   bool Pressed() const { return pressCount_ > 0; }
   bool Released() const { return pressCount_ == 0 && prevPressCount_ > 0; }
+  // The ticks the pointer has been held now and at the previous tick.
+  int64_t PressCount() const { return pressCount_; }
+  int64_t PrevPressCount() const { return prevPressCount_; }
   std::pair<int64_t, int64_t> Position() const { return {x_, y_}; }
   std::pair<double, double> Wheel() const;
 

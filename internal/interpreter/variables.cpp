@@ -184,9 +184,4 @@ base::Result<> Variables::SetLocalNumberVariableValue(int64_t index, int64_t val
   return Locals->SetNumberValue(index, value);
 }
 
-int64_t Variables::ReturnValue(int64_t index) const {
-  if (index < 0 || static_cast<uint64_t>(index) >= ReturnValues.size()) return 0;
-  return ReturnValues[static_cast<size_t>(index)];
-}
-
 }  // namespace interpreter

@@ -64,14 +64,13 @@ struct ReturnVariable {
   friend bool operator==(const ReturnVariable&, const ReturnVariable&) = default;
 };
 
-// What an interpreter keeps of its variables, with the accessors its
+// What an interpreter saves of its variables, with the accessors its
 // commands use. Without an argument or locals record, reads of an index that
 // names a variable give zero values and create nothing.
 struct Variables {
   std::unique_ptr<InterpreterVariables> Args;
   std::unique_ptr<InterpreterVariables> Locals;
   std::vector<ReturnVariable> ReturnVariables;
-  std::vector<int64_t> ReturnValues;  // what this list's return command left
 
   base::Result<int64_t> ArgNumberVariableValue(int64_t index);
   base::Result<std::string> ArgStringVariableValue(int64_t index);
@@ -79,8 +78,6 @@ struct Variables {
   base::Result<int64_t> LocalNumberVariableValue(int64_t index);
   // Creates the locals record when there is none.
   base::Result<> SetLocalNumberVariableValue(int64_t index, int64_t value);
-  // 0 when the return command left nothing there.
-  int64_t ReturnValue(int64_t index) const;
 };
 
 }  // namespace interpreter

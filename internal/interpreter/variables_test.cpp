@@ -66,11 +66,6 @@ TEST(VariablesTest, IndicesOutsideTheVariables) {
   EXPECT_EQ(vars, InterpreterVariables());
   ASSERT_TRUE(vars.SetNumberValue(MaxVariableIndex - 1, 9));
   EXPECT_EQ(vars.Numbers.size(), static_cast<size_t>(MaxVariableIndex));
-
-  v.ReturnValues = {4, 5};
-  EXPECT_EQ(v.ReturnValue(1), 5);
-  EXPECT_EQ(v.ReturnValue(2), 0);
-  EXPECT_EQ(v.ReturnValue(-1), 0);
 }
 
 TEST(VariablesTest, CloneCopies) {

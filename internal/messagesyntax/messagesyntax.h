@@ -97,8 +97,8 @@ inline Parser NewParser(world::Values& values, world::InterpreterVariables& inte
   return Parser(values, interpreters, game, interpreterID);
 }
 
-inline Parser NewParser(const GameStateValues& values, const data::Game& game, int64_t interpreter_id) {
-  return Parser(values.Values, values.Interpreters, game, interpreter_id);
+inline Parser NewParser(const GameStateValues& values, const data::Game& game, int64_t interpreterID) {
+  return Parser(values.Values, values.Interpreters, game, interpreterID);
 }
 
 }  // namespace messagesyntax

@@ -7,9 +7,11 @@ namespace variables {
 
 namespace {
 
-base::Result<> CheckID(std::string_view what, int64_t id) {
-  if (id < 0 || id >= MaxID) return base::Fail("variables: the %s ID (%d) must be in [0, %d)", what, id, MaxID);
-  return {};
+// Ids are checked on every read and write; the failure is made apart.
+bool InRange(int64_t id) { return id >= 0 && id < MaxID; }
+
+[[gnu::noinline]] std::unexpected<base::Error> OutOfRange(std::string_view what, int64_t id) {
+  return base::Fail("variables: the %s ID (%d) must be in [0, %d)", what, id, MaxID);
 }
 
 // The table grown to hold `id` (with zero entries).
@@ -34,23 +36,23 @@ base::Result<> CheckSelfSwitchID(int64_t id) {
 }  // namespace
 
 base::Result<bool> Variables::SwitchValue(int64_t id) {
-  if (base::Result<> ok = CheckID("switch", id); !ok) return base::Fail(ok.error());
+  if (!InRange(id)) [[unlikely]] return OutOfRange("switch", id);
   return static_cast<bool>(Grown(saved_.Switches, id));
 }
 
 base::Result<> Variables::SetSwitchValue(int64_t id, bool value) {
-  if (base::Result<> ok = CheckID("switch", id); !ok) return ok;
+  if (!InRange(id)) [[unlikely]] return OutOfRange("switch", id);
   Grown(saved_.Switches, id) = value;
   return {};
 }
 
 base::Result<int64_t> Variables::VariableValue(int64_t id) {
-  if (base::Result<> ok = CheckID("variable", id); !ok) return base::Fail(ok.error());
+  if (!InRange(id)) [[unlikely]] return OutOfRange("variable", id);
   return Grown(saved_.Variables, id);
 }
 
 base::Result<> Variables::SetVariableValue(int64_t id, int64_t value) {
-  if (base::Result<> ok = CheckID("variable", id); !ok) return ok;
+  if (!InRange(id)) [[unlikely]] return OutOfRange("variable", id);
   Grown(saved_.Variables, id) = value;
   return {};
 }

@@ -1,6 +1,7 @@
 """Cross-check of the saved forms of switches and variables, items and hints,
-and of the screen (screen_forms.py), with python3-msgpack (run by
-scripts/msgpack_forms.py).
+of the screen (screen_forms.py) and of a new game (new_game.msgpack, which
+game_test.cpp compares byte for byte with what the game writes), with
+python3-msgpack (run by scripts/msgpack_forms.py).
 
 python_saved_forms.msgpack holds the forms below as python3-msgpack packs
 them (read by saved_forms_crosscheck_test.cpp); check() unpacks
@@ -79,8 +80,53 @@ def encoder_expected():
     ]
 
 
+def tween():
+    return {"src": 0.0, "dst": 0.0, "count": 0, "maxCount": 0, "tweenType": ""}
+
+
+def new_game():
+    """The saved game of a new game before its first update (the project of
+    game_test.cpp's TestGame: no wide layout, no diagonal moves), key by key
+    in the game's order: the records of a new game, the map not yet set up,
+    no music playing, no image folder."""
+    return {
+        "supportWideMap": False,
+        "allowPlayerDiagonalMove": False,
+        "hints": {"states": {}},
+        "items": {"items": [], "activeItem": 0, "combineItem": 0, "eventItem": 0, "activeGroup": 0,
+                  "choiceWait": False, "choiceCancelable": False, "choiceSkipCommands": False},
+        "variables": {"switches": [], "selfSwitches": {}, "variables": [], "lists": None},
+        "screen": {"tint": {"red": tween(), "green": tween(), "blue": tween(), "gray": tween()},
+                   "fadeInCount": 0, "fadeInMaxCount": 0, "fadeOutCount": 0, "fadeOutMaxCount": 0,
+                   "fadedOut": False, "fadeColor": [0, 0, 0, 0], "shakeCount": 0, "shakeMaxCount": 0,
+                   "shakePower": 0, "shakeSpeed": 0, "shakeDirection": ""},
+        "camera": {"targetType": "character", "targetId": -1, "targetX": 0, "targetY": 0, "x": 0.0, "y": 0.0,
+                   "centerX": 0.0, "centerY": 0.0, "progress": tween()},
+        "pictures": {"pictures": []},
+        "currentMap": {"player": None, "mapId": 1, "roomId": 0, "events": [], "eventPageIndices": {},
+                       "executingEventIdByUserInput": 0, "interpreters": {}, "nonPageRouteInterpreters": {},
+                       "pageRouteInterpreters": {}, "parallelInterpreters": {}, "playerInterpreterId": 0,
+                       "itemInterpreter": None},
+        "lastInterpreterId": 0,
+        "autoSaveEnabled": True,
+        "playerControlEnabled": True,
+        "headerControlEnabled": True,
+        "backButtonMenuEnabled": True,
+        "inventoryVisible": False,
+        "weatherType": "",
+        "cleared": False,
+        "lastPlayingBGMName": "",
+        "lastPlayingBGMVolume": 0.0,
+        "playerSpeed": 5,
+        "backgrounds": {},
+        "foregrounds": {},
+        "altImageDir": "",
+    }
+
+
 def files():
     return {"python_saved_forms.msgpack": msgpack.packb(python_forms(), use_bin_type=True, strict_types=False),
+            "new_game.msgpack": msgpack.packb(new_game(), use_bin_type=True),
             **screen_forms.files()}
 
 

@@ -1,0 +1,39 @@
+// The interpreter's table of commands: one row per command of the data
+// model (internal/data/command_list.h), with its number, its name, its
+// handler and whether it keeps the interpreter's message windows open when
+// it becomes current. The table is checked where it is built
+// (command_table.cpp): a command without a row, a row twice, or a handler
+// that takes another argument record than the command's fails the build. A
+// family of commands that is not built yet has rows whose handler answers
+// "not built yet", never nothing.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "base/error.h"
+#include "internal/data/command.h"
+
+namespace gamestate {
+
+class Move;
+class Step;
+
+struct CommandRow {
+  data::CommandName Number = data::CommandNameNop;
+  std::string_view Name;
+  base::Result<Move> (*Run)(Step& step, const data::Command& command) = nullptr;
+  bool KeepsWindows = false;
+};
+
+// The rows by command number; null where no command has the number.
+extern const std::array<const CommandRow*, data::kCommandNameLimit> CommandRowsByNumber;
+
+// The row of a command number; null for a number no command has (46, 53,
+// 54, and those outside 0 to 105).
+inline const CommandRow* FindCommand(int number) {
+  if (number < 0 || number >= data::kCommandNameLimit) return nullptr;
+  return CommandRowsByNumber[static_cast<size_t>(number)];
+}
+
+}  // namespace gamestate

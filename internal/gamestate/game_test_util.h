@@ -1,0 +1,119 @@
+// Tests, benchmarks and the tick runner's tests only: a game's host over
+// scripted parts (interpreters, audio, log and clock) and
+// the real ones that need no display (the asset store, the input state over
+// scripted devices, the windows' input, the typed texts, the pictures' and
+// animations' services), with a scripted scene manager.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/animation/asset_manager.h"
+#include "internal/assets/assets.h"
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/writer.h"
+#include "internal/gamestate/engine_host.h"
+#include "internal/gamestate/game.h"
+#include "internal/gamestate/scripted_interpreter_test_util.h"
+#include "internal/gamestate/scripted_manager_test_util.h"
+#include "internal/input/input.h"
+#include "internal/input/scripted_devices.h"
+#include "internal/languagetag/languagetag.h"
+#include "internal/picture/picture.h"
+#include "internal/picture/tinted_copies.h"
+#include "internal/shader/shader.h"
+
+namespace gamestate::testutil {
+
+// Logs "bgm <name> <volume> <fade>", "pause bgm <fade>", "se <name>"; the
+// music playing is what the test sets.
+class ScriptedAudio final : public AudioServices, public typingeffect::Sounds, public animation::SoundPlayer {
+ public:
+  void PlaySE(const std::string& name, double) override { Log.push_back("se " + name); }
+  void PlaySE(std::string_view name, double volume) override { PlaySE(std::string(name), volume); }
+  void PlayBGM(const std::string& name, double volume, int64_t fadeTime) override {
+    Log.push_back("bgm " + name + " " + Number(volume) + " " + std::to_string(fadeTime));
+  }
+  void ResumeBGM(const std::string& name, double volume, int64_t fadeTime) override {
+    Log.push_back("resume bgm " + name + " " + Number(volume) + " " + std::to_string(fadeTime));
+  }
+  void PauseBGM(int64_t fadeTime) override { Log.push_back("pause bgm " + std::to_string(fadeTime)); }
+  std::string PlayingBGMName() override { return PlayingName; }
+  double PlayingBGMVolume() override { return PlayingVolume; }
+
+  std::vector<std::string> Log;
+  std::string PlayingName;
+  double PlayingVolume = 0;
+
+ private:
+  static std::string Number(double value) {
+    std::string text = std::to_string(value);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+  }
+};
+
+class ScriptedLog final : public world::Logger {
+ public:
+  void Log(std::string_view line) override { Lines.emplace_back(line); }
+  std::vector<std::string> Lines;
+};
+
+class FixedClock final : public world::Clock {
+ public:
+  int64_t UnixTime() const override { return Now; }
+  int64_t Now = 1700000000;
+};
+
+class EnglishLanguage final : public typingeffect::InterfaceLanguage {
+ public:
+  const languagetag::Language& Current() override { return tag_; }
+
+ private:
+  languagetag::Language tag_ = languagetag::Language::MustParse("en");
+};
+
+// Everything a game is made with, and the scene manager of its ticks.
+struct GameFixture {
+  GameFixture() {
+    host.Assets = &Store;
+    host.Input = &Input;
+    host.Interpreters = &Interpreters;
+    host.Audio = &Audio;
+    host.WindowInput = &WindowInput;
+    host.Sounds = &Audio;
+    host.Language = &Language;
+    host.Log = &Log;
+    host.Clock = &Clock;
+    host.Pictures = &PictureServices;
+    host.AnimationAssets = &AnimationAssets;
+    host.AnimationSounds = &Audio;
+    host.RandomSeed = [] { return uint64_t{7}; };
+  }
+  GameFixture(const GameFixture&) = delete;
+  GameFixture& operator=(const GameFixture&) = delete;
+
+  input::ScriptedDevices Devices;
+  input::State Input{&Devices};
+  assets::Store Store{&Input};
+  ScriptedFactory Interpreters;
+  ScriptedAudio Audio;
+  EngineInput WindowInput{Input};
+  EnglishLanguage Language;
+  ScriptedLog Log;
+  FixedClock Clock;
+  shader::Shaders Shaders{Store};
+  TypingEffects Texts{typingeffect::Host{&WindowInput, &Audio, &Language}};
+  picture::TintedCopies Tinted;
+  picture::Services PictureServices{&Store, &Shaders, &Texts, &Tinted};
+  animation::AssetManager AnimationAssets{Store};
+  GameHost host;
+  ScriptedManager Manager;
+};
+
+}  // namespace gamestate::testutil

@@ -1,0 +1,98 @@
+// The interpreter's saved form: a map of 19 keys in a fixed order, its
+// sub nested in the same form. The reader takes the keys in any order, also
+// the markers "route", "pageRoute" and "parallel" of older saved games and
+// the keys "auto" and "waitingRequestId", which it passes over; any other
+// key fails the read, which then changes nothing.
+#include <tuple>
+#include <utility>
+
+#include "internal/easymsgpack/codec.h"
+#include "internal/gamestate/interpreter.h"
+#include "internal/gamestate/interpreter_pool.h"
+#include "internal/movecharacterstate/movecharacterstate.h"
+
+namespace gamestate {
+
+constexpr auto Interpreter::Saved::MsgpackFields() {
+  using easymsgpack::Field;
+  using Variables = interpreter::Variables;
+  return easymsgpack::Record<Saved>(
+      "Interpreter", Field("id", &Saved::ID), Field("mapId", &Saved::MapID), Field("roomId", &Saved::RoomID),
+      Field("eventId", &Saved::EventID), Field("pageIndex", &Saved::PageIndex),
+      Field("commandIterator", &Saved::CommandIterator), Field("terminated", &Saved::Terminated),
+      Field("waitingCount", &Saved::WaitingCount), Field("waitingCommand", &Saved::WaitingCommand),
+      Field("waitingId", &Saved::WaitingID), Field("waitingInterpreterId", &Saved::WaitingInterpreterID),
+      Field("moveCharacterState", &Saved::MoveCharacterState), Field("repeat", &Saved::Repeat),
+      Field("sub", &Saved::Sub), Field("routeSkip", &Saved::RouteSkip), Field("isSub", &Saved::IsSub),
+      Field("argVariables", &Variables::Args), Field("localVariables", &Variables::Locals),
+      Field("returnVariables", &Variables::ReturnVariables));
+}
+
+// The reader's record: the saved fields and the markers of older saved
+// games.
+struct Interpreter::SavedReading : Saved {
+  bool Route = false;
+  bool PageRoute = false;
+  bool Parallel = false;
+
+  static constexpr auto MsgpackFields() {
+    using easymsgpack::Field;
+    using easymsgpack::Ignored;
+    return std::apply(
+               [](auto... saved) {
+                 return easymsgpack::Record<SavedReading>(
+                     "Interpreter", saved..., Field("route", &SavedReading::Route),
+                     Field("pageRoute", &SavedReading::PageRoute), Field("parallel", &SavedReading::Parallel),
+                     Ignored("auto"), Ignored("waitingRequestId"));
+               },
+               Saved::MsgpackFields().fields)
+        .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
+        .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
+  }
+};
+
+base::Result<> Interpreter::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  return easymsgpack::WriteSaved(writer, saved_);
+}
+
+base::Result<> Interpreter::DecodeMsgpack(easymsgpack::Reader& reader) { return DecodeAt(reader, Depth()); }
+
+base::Result<> Interpreter::DecodeAt(easymsgpack::Reader& reader, int64_t depth) {
+  SavedReading prepared;
+  prepared.Sub.Pool = pool_;
+  prepared.Sub.Depth = depth + 1;
+  SavedReading read;
+  if (base::Result<> fields = easymsgpack::ReadSaved(reader, read, std::move(prepared)); !fields) return fields;
+  saved_ = std::move(static_cast<Saved&>(read));
+  marks_ = {read.Route, read.PageRoute, read.Parallel};
+  if (saved_.Sub.Record) saved_.Sub.Record->superior_ = this;
+  // A loaded interpreter applies the window rule to its command again and
+  // waits for no platform result (it sends its request again).
+  returnValues_.clear();
+  waitingRequestID_ = 0;
+  lastCounter_ = -1;
+  budgetLogged_ = false;
+  if (!saved_.CommandIterator) saved_.Terminated = true;
+  return {};
+}
+
+base::Result<> Interpreter::SubSlot::EncodeMsgpack(easymsgpack::Writer& writer) const {
+  if (!Record) {
+    writer.WriteNil();
+    return {};
+  }
+  return Record->EncodeMsgpack(writer);
+}
+
+base::Result<> Interpreter::SubSlot::DecodeMsgpack(easymsgpack::Reader& reader) {
+  if (Depth > Pool->Limit().SubDepth) return base::Fail("calls nest more than %d levels deep", Pool->Limit().SubDepth);
+  std::unique_ptr<Interpreter> record = Pool->Blank();
+  if (base::Result<> read = record->DecodeAt(reader, Depth); !read) {
+    Pool->Put(std::move(record));
+    return read;
+  }
+  Record = std::move(record);
+  return {};
+}
+
+}  // namespace gamestate

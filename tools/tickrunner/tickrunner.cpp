@@ -1,0 +1,138 @@
+#include "tools/tickrunner/tickrunner.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "internal/data/project.h"
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/value.h"
+#include "internal/easymsgpack/writer.h"
+#include "internal/gamestate/game.h"
+#include "internal/gamestate/game_test_util.h"
+#include "internal/load/load.h"
+#include "internal/variables/variables.h"
+
+namespace tools::tickrunner {
+namespace {
+
+base::Result<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return base::Fail("tickrunner: cannot read %s", path);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return base::Fail("tickrunner: cannot read %s", path);
+  return bytes;
+}
+
+const easymsgpack::Value::Array* ArrayAt(const easymsgpack::Value& record, std::string_view key) {
+  const easymsgpack::Value* value = record.Find(key);
+  return value ? value->Get<easymsgpack::Value::Array>() : nullptr;
+}
+
+// The switches, variables, self switches and lists of the variables' saved
+// form.
+base::Result<> ReportVariables(variables::Variables& variables, Report& report) {
+  easymsgpack::Writer writer;
+  if (base::Result<> written = variables.EncodeMsgpack(writer); !written) return written;
+  easymsgpack::Value saved;
+  easymsgpack::Reader reader(writer.bytes());
+  if (base::Result<> read = easymsgpack::ReadValue(reader, saved); !read) return read;
+  if (const auto* switches = ArrayAt(saved, "switches")) {
+    for (size_t id = 0; id < switches->size(); ++id) {
+      if (const bool* on = (*switches)[id].Get<bool>(); on && *on) report.Switches.push_back(static_cast<int64_t>(id));
+    }
+  }
+  if (const auto* numbers = ArrayAt(saved, "variables")) {
+    for (size_t id = 0; id < numbers->size(); ++id) {
+      const int64_t value = easymsgpack::InterfaceToInt((*numbers)[id]).first;
+      if (value != 0) report.Variables.emplace_back(static_cast<int64_t>(id), value);
+    }
+  }
+  if (const easymsgpack::Value* self = saved.Find("selfSwitches")) {
+    if (const auto* events = self->Get<easymsgpack::Value::Map>()) {
+      for (const auto& [key, flags] : *events) {
+        const auto* list = flags.Get<easymsgpack::Value::Array>();
+        for (size_t id = 0; list && id < list->size(); ++id) {
+          if (const bool* on = (*list)[id].Get<bool>(); on && *on) {
+            report.SelfSwitches.push_back(key + " " + std::to_string(id));
+          }
+        }
+      }
+    }
+  }
+  if (const auto* lists = ArrayAt(saved, "lists")) {
+    for (size_t index = 0; index < lists->size(); ++index) {
+      const auto* list = (*lists)[index].Get<easymsgpack::Value::Array>();
+      report.Lists.emplace_back(static_cast<int64_t>(index), list ? static_cast<int64_t>(list->size()) : 0);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Result<Report> RunGame(const Options& options, gamestate::InterpreterFactory& interpreters) {
+  const std::string folder = options.DataFolder.empty() ? "." : options.DataFolder;
+  base::Result<std::string> projectBytes = ReadFile(folder + "/project.msgpack");
+  if (!projectBytes) return base::Fail(projectBytes.error());
+  data::Project project;
+  if (base::Result<> read = data::ReadProject(easymsgpack::SharedBytes::Own(*std::move(projectBytes)), project);
+      !read) {
+    return base::Fail("tickrunner: %s/project.msgpack: %w", folder, read.error());
+  }
+  if (!project.Game) return base::Fail("tickrunner: %s/project.msgpack holds no game", folder);
+  base::Result<std::string> archive = ReadFile(folder + "/assets.msgpack");
+  if (!archive) return base::Fail(archive.error());
+  load::LoadedData loaded;
+  if (base::Result<> parsed = load::ParseAssets(load::Bytes(archive->begin(), archive->end()), &loaded); !parsed) {
+    return base::Fail("tickrunner: %w", parsed.error());
+  }
+
+  gamestate::testutil::GameFixture fixture;
+  if (base::Result<> set = fixture.Store.Set(std::move(loaded.Assets), loaded.AssetsMetadata); !set) {
+    return base::Fail("tickrunner: %w", set.error());
+  }
+  fixture.host.Interpreters = &interpreters;
+  fixture.Manager.Project = project.Game.get();
+
+  std::unique_ptr<gamestate::Game> game;
+  if (options.ProgressFile.empty()) {
+    game = gamestate::Game::NewGame(*project.Game, fixture.host);
+  } else {
+    base::Result<std::string> progress = ReadFile(options.ProgressFile);
+    if (!progress) return base::Fail(progress.error());
+    base::Result<std::unique_ptr<gamestate::Game>> resumed = gamestate::Game::Resume(
+        std::span(reinterpret_cast<const uint8_t*>(progress->data()), progress->size()), fixture.host);
+    if (!resumed) return base::Fail("tickrunner: %s: %w", options.ProgressFile, resumed.error());
+    game = *std::move(resumed);
+  }
+
+  Report report;
+  for (; report.Ticks < options.Ticks; ++report.Ticks) {
+    if (base::Result<> ticked = game->Update(fixture.Manager, false, false, 0); !ticked) {
+      return base::Fail("tickrunner: tick %d: %w", report.Ticks + 1, ticked.error());
+    }
+  }
+  if (base::Result<> reported = ReportVariables(game->Variables(), report); !reported) {
+    return base::Fail("tickrunner: %w", reported.error());
+  }
+  easymsgpack::Writer writer;
+  if (base::Result<> written = game->EncodeMsgpack(writer); !written) return base::Fail("tickrunner: %w", written.error());
+  report.SavedGame = writer.Take();
+  return report;
+}
+
+std::string Format(const Report& report) {
+  std::string text = "ticks " + std::to_string(report.Ticks) + "\n";
+  for (const int64_t id : report.Switches) text += "switch " + std::to_string(id) + " on\n";
+  for (const auto& [id, value] : report.Variables) {
+    text += "variable " + std::to_string(id) + " " + std::to_string(value) + "\n";
+  }
+  for (const std::string& self : report.SelfSwitches) text += "self switch " + self + " on\n";
+  for (const auto& [index, length] : report.Lists) {
+    text += "list " + std::to_string(index) + " " + std::to_string(length) + "\n";
+  }
+  return text;
+}
+
+}  // namespace tools::tickrunner
