@@ -12,6 +12,7 @@
 // animations, the map); the plain entries take effect once the whole game
 // read (the weather starts, the image folder is set). The loader's check
 // reads the same entries into records of its own.
+#include <functional>
 #include <string>
 
 #include "internal/animation/animations.h"
@@ -199,6 +200,25 @@ base::Result<bool> ReadEntry(easymsgpack::Reader& reader, std::string_view key, 
   return true;
 }
 
+// A saved game's map, key by key: `records` reads the entries of the
+// records made with the game's services (true when the key was one), the
+// rest go to `entries`; any other key fails.
+base::Result<> ReadGame(easymsgpack::Reader& reader, SavedEntries& entries,
+                        const std::function<base::Result<bool>(std::string_view)>& records) {
+  base::Result<int64_t> pairs = ReadLength(reader, 0);
+  if (!pairs) return base::Fail(pairs.error());
+  for (int64_t pair = 0; pair < *pairs; ++pair) {
+    base::Result<std::string_view> read = reader.ReadString();
+    if (!read) return base::Fail(ReadFailure, read.error());
+    const std::string key(*read);
+    base::Result<bool> known = records(key);
+    if (known && !*known) known = ReadEntry(reader, key, entries);
+    if (!known) return base::Fail(known.error());
+    if (!*known) return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
+  }
+  return {};
+}
+
 }  // namespace
 
 base::Result<> Game::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -252,32 +272,25 @@ base::Result<> Game::EncodeMsgpack(easymsgpack::Writer& writer) const {
 
 base::Result<> Game::DecodeMsgpack(easymsgpack::Reader& reader) {
   SavedEntries entries{hints_.get(), items_.get(), variables_.get(), screen_.get(), camera_.get()};
-  base::Result<int64_t> pairs = ReadLength(reader, 0);
-  if (!pairs) return base::Fail(pairs.error());
-  for (int64_t pair = 0; pair < *pairs; ++pair) {
-    base::Result<std::string_view> read = reader.ReadString();
-    if (!read) return base::Fail(ReadFailure, read.error());
-    const std::string key(*read);
+  base::Result<> read = ReadGame(reader, entries, [this, &reader](std::string_view key) -> base::Result<bool> {
     base::Result<> value;
     if (key == "pictures") {
       value = ReadRecord(reader, *pictures_);
     } else if (key == "animations") {
       value = ReadRecord(reader, *animations_);
-    } else if (key == "currentMap") {
-      if (reader.NextIsNil()) {
-        value = reader.ReadNil();
-      } else {
-        easymsgpack::NestingLevel level(reader);
-        if (!level.ok()) return base::Fail(ReadFailure, level.error());
-        value = map_->DecodeMsgpack(reader, areas_->Moves);
-      }
-    } else if (base::Result<bool> known = ReadEntry(reader, key, entries); !known) {
-      return base::Fail(known.error());
-    } else if (!*known) {
-      return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
+    } else if (key != "currentMap") {
+      return false;
+    } else if (reader.NextIsNil()) {
+      value = reader.ReadNil();
+    } else {
+      easymsgpack::NestingLevel level(reader);
+      if (!level.ok()) return base::Fail(ReadFailure, level.error());
+      value = map_->DecodeMsgpack(reader, areas_->Moves);
     }
-    if (!value) return value;
-  }
+    if (!value) return base::Fail(value.error());
+    return true;
+  });
+  if (!read) return read;
   supportWideMap_ = entries.SupportWideMap;
   allowPlayerDiagonalMove_ = entries.AllowPlayerDiagonalMove;
   lastInterpreterID_ = entries.LastInterpreterID;
@@ -316,20 +329,12 @@ base::Result<> CheckProgress(std::span<const uint8_t> bytes) {
   Screen screen;
   camera::Camera camera;
   SavedEntries entries{&hints, &items, &variables, &screen, &camera};
-  base::Result<int64_t> pairs = ReadLength(reader, 0);
-  if (!pairs) return base::Fail(pairs.error());
-  for (int64_t pair = 0; pair < *pairs; ++pair) {
-    base::Result<std::string_view> read = reader.ReadString();
-    if (!read) return base::Fail(ReadFailure, read.error());
-    const std::string key(*read);
-    if (key == "pictures" || key == "animations" || key == "currentMap") {
-      if (base::Result<> skipped = reader.Skip(); !skipped) return base::Fail(ReadFailure, skipped.error());
-    } else if (base::Result<bool> known = ReadEntry(reader, key, entries); !known) {
-      return base::Fail(known.error());
-    } else if (!*known) {
-      return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
-    }
-  }
+  base::Result<> read = ReadGame(reader, entries, [&reader](std::string_view key) -> base::Result<bool> {
+    if (key != "pictures" && key != "animations" && key != "currentMap") return false;
+    if (base::Result<> skipped = reader.Skip(); !skipped) return base::Fail(ReadFailure, skipped.error());
+    return true;
+  });
+  if (!read) return read;
   if (reader.remaining() != 0) {
     return base::Fail("gamestate: Game.DecodeMsgpack failed: %d bytes after the saved game", reader.remaining());
   }

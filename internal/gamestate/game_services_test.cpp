@@ -17,6 +17,8 @@
 #include "internal/items/items.h"
 #include "internal/weather/weather.h"
 #include "internal/window/window.h"
+#include "veskel/glframe/glframe.h"
+#include "veskel/image.h"
 
 namespace gamestate {
 namespace {
@@ -311,6 +313,23 @@ TEST_F(GameServicesTest, PictureIDsBeyondTheirBoundAreRefused) {
   EXPECT_FALSE(S().Pictures.Pictures().Remove(-1));
   EXPECT_EQ(S().Pictures.PicturePosition(3), (world::Point{0, 0}));
   EXPECT_EQ(S().Pictures.PictureRemover().IDLimit(), 0);
+}
+
+TEST_F(GameServicesTest, TheGamesFrameDrawsItsScreenEffects) {
+  veskel::glframe::Frame frame;
+  std::shared_ptr<veskel::Image> map = veskel::NewImage(8, 6);
+  std::shared_ptr<veskel::Image> tint = veskel::NewImage(8, 6);
+  std::shared_ptr<veskel::Image> screen = veskel::NewImage(24, 18);
+  game_->DrawMap(*map, *tint, *screen);
+  EXPECT_EQ(map->At(3, 3), (veskel::RGBA{0, 0, 0, 255})) << "an empty room is black";
+  // A fade to red that has ended covers the whole map image.
+  S().Screen.SetFadeColor({65535, 0, 0, 65535});
+  S().Screen.FadeOut(1);
+  ASSERT_TRUE(game_->Update(f_.Manager, false, false, 0));
+  game_->DrawMap(*map, *tint, *screen);
+  EXPECT_EQ(map->At(3, 3), (veskel::RGBA{255, 0, 0, 255}));
+  EXPECT_EQ(screen->At(10, 10), (veskel::RGBA{255, 0, 0, 255})) << "scaled by 3 onto the screen";
+  game_->DrawWindows(*screen);
 }
 
 TEST_F(GameServicesTest, AccessorsAndMinigame) {

@@ -67,8 +67,8 @@ MapCharacter* Map::FindCharacter(int64_t eventID) { return SharedCharacter(event
 std::shared_ptr<MapCharacter> Map::SharedCharacter(int64_t eventID) {
   if (eventID == character::PlayerEventID) return player_;
   // The events are sorted by id.
-  auto at = std::lower_bound(events_.begin(), events_.end(), eventID,
-                             [](const std::shared_ptr<MapCharacter>& e, int64_t id) { return e->Get().EventID() < id; });
+  auto before = [](const std::shared_ptr<MapCharacter>& e, int64_t id) { return e->Get().EventID() < id; };
+  auto at = std::lower_bound(events_.begin(), events_.end(), eventID, before);
   if (at == events_.end() || (*at)->Get().EventID() != eventID) return nullptr;
   return *at;
 }

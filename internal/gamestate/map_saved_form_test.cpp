@@ -22,16 +22,16 @@ using testutil::MapValue;
 using testutil::Object;
 using testutil::PageValue;
 using testutil::RoomValue;
+using testutil::V;
 
 class MapSavedFormTest : public ::testing::Test {
  protected:
   MapSavedFormTest() {
+    const V route = testutil::RouteValue(1);
+    const V room = RoomValue(1, 10, 8, {EventValue(4, 1, 1, {PageValue("parallel")}),
+                                        EventValue(2, 5, 5, {PageValue("none", {}, 1, route)})});
     project_ = testutil::ReadTestProject(
-        Object({{"system", testutil::SystemValue(1, 2, 3)},
-                {"maps", List({MapValue(1, {RoomValue(1, 10, 8,
-                                                      {EventValue(4, 1, 1, {PageValue("parallel")}),
-                                                       EventValue(2, 5, 5, {PageValue("none", {}, 1,
-                                                                                       testutil::RouteValue(1))})})})})}}));
+        Object({{"system", testutil::SystemValue(1, 2, 3)}, {"maps", List({MapValue(1, {room})})}}));
     map_.SetGameData(project_->Game.get());
   }
   std::string Encode(const Map& map) {

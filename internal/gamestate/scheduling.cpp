@@ -174,8 +174,8 @@ void Map::Drop(std::unique_ptr<InterpreterInterface> interpreter) {
 base::Result<std::unique_ptr<InterpreterInterface>> Map::NewPageInterpreter(SceneManager& manager, MapHost& host,
                                                                             const MapCharacter& event,
                                                                             const EventPage& page) {
-  return host.NewInterpreter(manager,
-                             {mapID_, roomID_, event.Get().EventID(), page.Index, PageCommands(page.Page), nullptr, {}});
+  const int64_t eventID = event.Get().EventID();
+  return host.NewInterpreter(manager, {mapID_, roomID_, eventID, page.Index, PageCommands(page.Page), nullptr, {}});
 }
 
 base::Result<> Map::AddParallelInterpreters(SceneManager& manager, MapHost& host) {

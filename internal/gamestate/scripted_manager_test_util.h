@@ -52,7 +52,9 @@ class ScriptedManager final : public scene::SceneManager {
     Log("open app " + std::to_string(id) + " " + key + " " + value);
   }
   void RequestOpenReview(int64_t id) override { Log("open review " + std::to_string(id)); }
-  void RequestOpenURL(int64_t id, const std::string& url) override { Log("open url " + std::to_string(id) + " " + url); }
+  void RequestOpenURL(int64_t id, const std::string& url) override {
+    Log("open url " + std::to_string(id) + " " + url);
+  }
   void RequestReview() override { Log("review"); }
   void RequestRewardedAds(int64_t id, bool force) override {
     Log("rewarded ads " + std::to_string(id) + (force ? " force" : ""));

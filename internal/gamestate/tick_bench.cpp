@@ -60,7 +60,9 @@ class IdleFactory final : public InterpreterFactory {
                                                                      InterpreterStart start) override {
     return std::make_unique<IdleInterpreter>(game.Map.GenerateInterpreterID(), std::move(start));
   }
-  std::unique_ptr<InterpreterInterface> NewBlank() override { return std::make_unique<IdleInterpreter>(0, InterpreterStart{}); }
+  std::unique_ptr<InterpreterInterface> NewBlank() override {
+    return std::make_unique<IdleInterpreter>(0, InterpreterStart{});
+  }
   void Recycle(std::unique_ptr<InterpreterInterface>) override {}
 };
 

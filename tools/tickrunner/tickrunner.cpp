@@ -117,7 +117,9 @@ base::Result<Report> RunGame(const Options& options, gamestate::InterpreterFacto
     return base::Fail("tickrunner: %w", reported.error());
   }
   easymsgpack::Writer writer;
-  if (base::Result<> written = game->EncodeMsgpack(writer); !written) return base::Fail("tickrunner: %w", written.error());
+  if (base::Result<> written = game->EncodeMsgpack(writer); !written) {
+    return base::Fail("tickrunner: %w", written.error());
+  }
   report.SavedGame = writer.Take();
   return report;
 }
