@@ -280,12 +280,7 @@ TEST(PictureCommandsTest, ChangePictureImageShowsAnotherImage) {
 TEST(PictureCommandsTest, ATextPictureShowsTheValueOfItsFirstRendering) {
   EffectGame game(TextsAndStyles());
   ASSERT_TRUE(game.S().Variables.SetVariableValue(5, 3));
-  data::CommandArgsSetVariable set;
-  set.ID = 5;
-  set.Op = "=";
-  set.ValueType = data::SetVariableValueTypeConstant;
-  set.Value = 8;
-  game.Run({ShowText(1, 1, false), Command(data::CommandNameSetVariable, set), ShowText(2, 1, false)});
+  game.Run({ShowText(1, 1, false), testutil::SetVariableCommand(5, "=", 8), ShowText(2, 1, false)});
   EXPECT_EQ(game.TicksUntilMarked(), 0);
   const easymsgpack::Value first = game.SavedPicture(1);
   EXPECT_EQ(Text(first, {"priority"}), "text");
@@ -308,13 +303,8 @@ TEST(PictureCommandsTest, ATextPictureShowsTheValueOfItsFirstRendering) {
 TEST(PictureCommandsTest, ATextPictureThatWaitsHoldsEveryInterpreterUntilTyped) {
   EffectGame game(TextsAndStyles());
   ASSERT_TRUE(game.S().Variables.SetVariableValue(5, 42));
-  data::CommandArgsSetVariable other;
-  other.ID = 2;
-  other.Op = "=";
-  other.ValueType = data::SetVariableValueTypeConstant;
-  other.Value = 1;
   game.Run({ShowText(1, 1, true, 1)});
-  game.Run({testutil::WaitCommand(3), Command(data::CommandNameSetVariable, other)});
+  game.Run({testutil::WaitCommand(3), testutil::SetVariableCommand(2, "=", 1)});
   game.Tick();
   EXPECT_FALSE(game.Marked()) << "the command itself moved on, but the gate is shut at the next step";
   EXPECT_FALSE(game.Root->Pictures().CanProceed());

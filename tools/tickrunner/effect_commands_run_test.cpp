@@ -19,7 +19,6 @@
 #include "internal/data/command.h"
 #include "internal/data/flow_args.h"
 #include "internal/data/picture_animation_args.h"
-#include "internal/data/set_variable_args.h"
 #include "internal/data/tween_args.h"
 #include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/writer.h"
@@ -38,11 +37,6 @@ using gamestate::testutil::Text;
 using gamestate::testutil::V;
 
 data::CommandList AutoPage() {
-  data::CommandArgsSetVariable gold;
-  gold.ID = 5, gold.Op = "=", gold.ValueType = data::SetVariableValueTypeConstant, gold.Value = 7;
-  data::CommandArgsSetVariable spent = gold;
-  spent.Value = 9;
-
   data::CommandArgsShowPicture sign;
   sign.ID = 1, sign.X = 40, sign.Y = 30, sign.ScaleX = sign.ScaleY = 100, sign.Opacity = 255;
   sign.Image = std::string("sign");
@@ -68,18 +62,16 @@ data::CommandList AutoPage() {
   data::CommandArgsMovePicture move;
   move.ID = 1, move.X = 20, move.MovePosType = "relative", move.Time = 10, move.Wait = true;
 
-  data::CommandArgsSetVariable moved = gold;
-  moved.ID = 6, moved.Value = 1;
-
-  return {Command(data::CommandNameSetVariable, gold),
+  using gamestate::testutil::SetVariableCommand;
+  return {SetVariableCommand(5, "=", 7),
           Command(data::CommandNameShowPicture, sign),
           Command(data::CommandNameShowTextPicture, text),
           Command(data::CommandNamePlayAnimation, glow),
           Command(data::CommandNameShake, shake),
-          Command(data::CommandNameSetVariable, spent),
+          SetVariableCommand(5, "=", 9),
           gamestate::testutil::WaitCommand(30),
           Command(data::CommandNameMovePicture, move),
-          Command(data::CommandNameSetVariable, moved),
+          SetVariableCommand(6, "=", 1),
           gamestate::testutil::WaitCommand(10000)};
 }
 
