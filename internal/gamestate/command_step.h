@@ -106,6 +106,8 @@ class Step {
   bool& WaitingCommand() { return self_.saved_.WaitingCommand; }
   int64_t& WaitingCount() { return self_.saved_.WaitingCount; }
   InterpreterID& WaitingInterpreterID() { return self_.saved_.WaitingInterpreterID; }
+  // The animation a play_animation waits for.
+  int64_t& WaitingID() { return self_.saved_.WaitingID; }
   // The platform result the interpreter waits for; the step that finds it
   // moves on.
   void WaitForRequest(int64_t requestID) { self_.waitingRequestID_ = requestID; }

@@ -4,16 +4,20 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "internal/data/character_screen_args.h"
 #include "internal/data/command_list.h"
 #include "internal/data/flow_args.h"
 #include "internal/data/game_platform_args.h"
 #include "internal/data/item_args.h"
 #include "internal/data/list_args.h"
 #include "internal/data/message_args.h"
+#include "internal/data/picture_animation_args.h"
 #include "internal/data/set_variable_args.h"
 #include "internal/data/switch_permanent_args.h"
+#include "internal/data/tween_args.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
+#include "internal/gamestate/commands_effects.h"
 
 namespace data {
 // Every record of the data model's table (CommandArgsNoArgs for the
@@ -140,9 +144,9 @@ constexpr CommandRow Rows[] = {
     Row<CommandNameLoadPermanent, &command::LoadPermanent, Keep>(),
     Row<CommandNameTransfer, &command::NotBuiltYet, Close>(),
     Row<CommandNameSetRoute, &command::NotBuiltYet, Keep>(),
-    Row<CommandNameFadeScreen, &command::NotBuiltYet, Close>(),
-    Row<CommandNameTintScreen, &command::NotBuiltYet, Close>(),
-    Row<CommandNameShake, &command::NotBuiltYet, Close>(),
+    Row<CommandNameFadeScreen, &command::FadeScreen, Close>(),
+    Row<CommandNameTintScreen, &command::TintScreen, Close>(),
+    Row<CommandNameShake, &command::Shake, Close>(),
     Row<CommandNamePlaySE, &command::NotBuiltYet, Close>(),
     Row<CommandNamePlayBGM, &command::NotBuiltYet, Close>(),
     Row<CommandNameStopBGM, &command::NotBuiltYet, Close>(),
@@ -155,7 +159,7 @@ constexpr CommandRow Rows[] = {
     Row<CommandNameBackButtonMenuEnabled, &command::NotBuiltYet, Close>(),
     Row<CommandNamePlayerSpeed, &command::NotBuiltYet, Keep>(),
     Row<CommandNameCancelTouchMove, &command::NotBuiltYet, Keep>(),
-    Row<CommandNameWeather, &command::NotBuiltYet, Close>(),
+    Row<CommandNameWeather, &command::Weather, Close>(),
     Row<CommandNameControlHint, &command::ControlHint, Keep>(),
     Row<CommandNameUnlockAchievement, &command::NotBuiltYet, Close>(),
     Row<CommandNameShowAds, &command::NotBuiltYet, Close>(),
@@ -165,7 +169,7 @@ constexpr CommandRow Rows[] = {
     Row<CommandNameSendAnalytics, &command::NotBuiltYet, Keep>(),
     Row<CommandNameShowMinigame, &command::NotBuiltYet, Close>(),
     Row<CommandNameVibrate, &command::NotBuiltYet, Close>(),
-    Row<CommandNameMoveCamera, &command::NotBuiltYet, Close>(),
+    Row<CommandNameMoveCamera, &command::MoveCamera, Close>(),
     Row<CommandNameAddItem, &command::AddItem, Keep>(),
     Row<CommandNameRemoveItem, &command::RemoveItem, Keep>(),
     Row<CommandNameReplaceItem, &command::ReplaceItem, Close>(),
@@ -173,26 +177,26 @@ constexpr CommandRow Rows[] = {
     Row<CommandNameHideItem, &command::HideItem, Close>(),
     Row<CommandNameShowInventory, &command::ShowInventory, Close>(),
     Row<CommandNameHideInventory, &command::HideInventory, Close>(),
-    Row<CommandNameShowPicture, &command::NotBuiltYet, Close>(),
-    Row<CommandNameShowTextPicture, &command::NotBuiltYet, Close>(),
-    Row<CommandNameErasePicture, &command::NotBuiltYet, Close>(),
-    Row<CommandNameMovePicture, &command::NotBuiltYet, Close>(),
-    Row<CommandNameScalePicture, &command::NotBuiltYet, Close>(),
-    Row<CommandNameRotatePicture, &command::NotBuiltYet, Close>(),
-    Row<CommandNameFadePicture, &command::NotBuiltYet, Close>(),
-    Row<CommandNameTintPicture, &command::NotBuiltYet, Close>(),
-    Row<CommandNameChangePictureImage, &command::NotBuiltYet, Close>(),
-    Row<CommandNameChangePictureText, &command::NotBuiltYet, Close>(),
-    Row<CommandNameChangeBackground, &command::NotBuiltYet, Close>(),
-    Row<CommandNameChangeForeground, &command::NotBuiltYet, Close>(),
-    Row<CommandNamePlayAnimation, &command::NotBuiltYet, Close>(),
-    Row<CommandNameEraseAnimation, &command::NotBuiltYet, Close>(),
-    Row<CommandNameMoveAnimation, &command::NotBuiltYet, Close>(),
-    Row<CommandNameScaleAnimation, &command::NotBuiltYet, Close>(),
-    Row<CommandNameRotateAnimation, &command::NotBuiltYet, Close>(),
-    Row<CommandNameFadeAnimation, &command::NotBuiltYet, Close>(),
-    Row<CommandNameTintAnimation, &command::NotBuiltYet, Close>(),
-    Row<CommandNameChangeAnimationSpeed, &command::NotBuiltYet, Close>(),
+    Row<CommandNameShowPicture, &command::ShowPicture, Close>(),
+    Row<CommandNameShowTextPicture, &command::ShowTextPicture, Close>(),
+    Row<CommandNameErasePicture, &command::ErasePicture, Close>(),
+    Row<CommandNameMovePicture, &command::MovePicture, Close>(),
+    Row<CommandNameScalePicture, &command::ScalePicture, Close>(),
+    Row<CommandNameRotatePicture, &command::RotatePicture, Close>(),
+    Row<CommandNameFadePicture, &command::FadePicture, Close>(),
+    Row<CommandNameTintPicture, &command::TintPicture, Close>(),
+    Row<CommandNameChangePictureImage, &command::ChangePictureImage, Close>(),
+    Row<CommandNameChangePictureText, &command::ChangePictureText, Close>(),
+    Row<CommandNameChangeBackground, &command::ChangeBackground, Close>(),
+    Row<CommandNameChangeForeground, &command::ChangeForeground, Close>(),
+    Row<CommandNamePlayAnimation, &command::PlayAnimation, Close>(),
+    Row<CommandNameEraseAnimation, &command::EraseAnimation, Close>(),
+    Row<CommandNameMoveAnimation, &command::MoveAnimation, Close>(),
+    Row<CommandNameScaleAnimation, &command::ScaleAnimation, Close>(),
+    Row<CommandNameRotateAnimation, &command::RotateAnimation, Close>(),
+    Row<CommandNameFadeAnimation, &command::FadeAnimation, Close>(),
+    Row<CommandNameTintAnimation, &command::TintAnimation, Close>(),
+    Row<CommandNameChangeAnimationSpeed, &command::ChangeAnimationSpeed, Close>(),
     Row<CommandNameListPushBack, &command::ListPushBack, Keep>(),
     Row<CommandNameListPopBack, &command::ListPopBack, Keep>(),
     Row<CommandNameListSize, &command::ListSize, Keep>(),

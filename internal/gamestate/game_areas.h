@@ -388,6 +388,11 @@ class PictureArea final : public PictureServices,
   animation::Animations& Animations() override;
   world::Remover& PictureRemover() override { return pictureRemover_; }
   world::Remover& AnimationRemover() override { return animationRemover_; }
+  // game_picture_services.cpp
+  std::shared_ptr<picture::Character> TextPictureSpeaker(int64_t mapID, int64_t roomID, int64_t eventID) override;
+  int64_t PlayAnimation(int64_t callerEventID, int64_t animationID, std::string_view animationName,
+                        const animation::AnimationPosition& origin, const animation::AnimationPosition& target,
+                        std::string_view priority, std::string_view playType, double speed) override;
 
   // picture::PictureAnimationDrawer
   void DrawPictureOriginAnimations(veskel::Image& screen, int64_t pictureID) override;

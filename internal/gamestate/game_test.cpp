@@ -11,6 +11,7 @@
 #include "internal/easymsgpack/hex_test_util.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
+#include "internal/gamestate/evaluator.h"
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/game_test_util.h"
 #include "internal/gamestate/map.h"

@@ -5,7 +5,7 @@
 // events and the pictures' gate are fields the test sets, and what the
 // interpreters ask of them is logged ("close 3", "message 3 speaker 5", ...).
 // The stand-in keeps a main and a parallel set of interpreters and runs
-// them as the map does (Tick). Commands are built in code (Command, List).
+// them as the map does (Tick). Commands are built in code (Command, SharedList).
 #pragma once
 
 #include <cstdint>
@@ -156,6 +156,11 @@ class ScriptedPictures final : public PictureServices {
   animation::Animations& Animations() override { base::Fatal("stand-in: no animations"); }
   world::Remover& PictureRemover() override { return Remover; }
   world::Remover& AnimationRemover() override { return Remover; }
+  std::shared_ptr<picture::Character> TextPictureSpeaker(int64_t, int64_t, int64_t) override { return nullptr; }
+  int64_t PlayAnimation(int64_t, int64_t, std::string_view, const animation::AnimationPosition&,
+                        const animation::AnimationPosition&, std::string_view, std::string_view, double) override {
+    base::Fatal("stand-in: no animations");
+  }
 
   bool Proceed = true;
   world::testutil::ScriptedRemover Remover;

@@ -33,6 +33,7 @@
 
 namespace animation {
 class Animations;
+struct AnimationPosition;
 }  // namespace animation
 
 namespace character {
@@ -59,6 +60,7 @@ class GameState;
 }  // namespace movecharacterstate
 
 namespace picture {
+class Character;
 class Pictures;
 }  // namespace picture
 
@@ -126,6 +128,17 @@ class PictureServices {
   virtual void SetAnimationEventValue(int64_t animationID, std::string_view key, int64_t value) = 0;
   // The value recorded this tick, 0 when none.
   virtual int64_t AnimationEventValue(int64_t animationID, std::string_view key) = 0;
+  // The character of the event (-1 the player) in that map and room as a
+  // text picture's speaker; null when the map or room is not the current
+  // one or no event has it. The speaker does not keep the character: once
+  // the map drops it, the speaker does nothing.
+  virtual std::shared_ptr<picture::Character> TextPictureSpeaker(int64_t mapID, int64_t roomID,
+                                                                 int64_t eventID) = 0;
+  // Plays an animation with the game as its place (the animations'
+  // PlayAnimation); the id of the animation started.
+  virtual int64_t PlayAnimation(int64_t callerEventID, int64_t animationID, std::string_view animationName,
+                                const animation::AnimationPosition& origin, const animation::AnimationPosition& target,
+                                std::string_view priority, std::string_view playType, double speed) = 0;
   // The records the picture and animation commands act on, and how the
   // erase commands remove from them.
   virtual picture::Pictures& Pictures() = 0;

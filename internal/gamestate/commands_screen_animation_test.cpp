@@ -1,0 +1,380 @@
+// The animation, screen effect and camera commands on a real game's
+// animations, screen, camera and weather: their waits, the ids and places
+// of played animations, the tween paths with their countdowns and the
+// stops of the program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "internal/animation/animations.h"
+#include "internal/camera/camera.h"
+#include "internal/data/character_screen_args.h"
+#include "internal/data/picture_animation_args.h"
+#include "internal/data/tween_args.h"
+#include "internal/gamestate/effect_commands_test_util.h"
+#include "internal/gamestate/screen.h"
+#include "internal/weather/weather.h"
+
+namespace gamestate {
+namespace {
+
+using testutil::Command;
+using testutil::EffectGame;
+using testutil::Number;
+
+data::Command Play(int64_t id, std::string name, std::string playType, bool wait) {
+  data::CommandArgsPlayAnimation args;
+  args.ID = id;
+  args.Animation = std::move(name);
+  args.Origin.Type = "map";
+  args.Origin.X = 40;
+  args.Origin.Y = 50;
+  args.Target.Type = "none";
+  args.Priority = "top";
+  args.PlayType = std::move(playType);
+  args.Speed = 100;
+  args.Wait = wait;
+  return Command(data::CommandNamePlayAnimation, std::move(args));
+}
+
+data::Command Shake(int64_t time, bool wait) {
+  data::CommandArgsShake args;
+  args.Power = 3;
+  args.Speed = 5;
+  args.Time = time;
+  args.Wait = wait;
+  args.Direction = "vertical";
+  return Command(data::CommandNameShake, std::move(args));
+}
+
+// The text a tick stops the program with.
+std::string StopOfTick(EffectGame& game) {
+  try {
+    game.Tick();
+  } catch (const base::Panic& panic) {
+    return panic.message();
+  }
+  return "no stop";
+}
+
+TEST(ScreenCommandsTest, FadeScreenStopsTheProgramWhateverItsArguments) {
+  for (const bool wait : {false, true}) {
+    EffectGame game;
+    data::CommandArgsFadeScreen fade;
+    fade.Opacity = 255;
+    fade.Time = 30;
+    fade.Wait = wait;
+    game.Run({Command(data::CommandNameFadeScreen, fade)});
+    EXPECT_EQ(StopOfTick(game), "gamestate: FadeScreen is not implemented yet");
+  }
+}
+
+TEST(ScreenCommandsTest, TintScreenWaitsWhileTheTintChanges) {
+  for (const bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
+    EffectGame game;
+    data::CommandArgsTintScreen tint;
+    tint.Red = 255;
+    tint.Green = 51;
+    tint.Gray = -255;
+    tint.Time = 20;
+    tint.Wait = wait;
+    tint.TweenType = "easeOut";
+    game.Run({Command(data::CommandNameTintScreen, tint)});
+    EXPECT_EQ(game.TicksUntilMarked(), wait ? 20 : 0);
+    EXPECT_EQ(game.S().Screen.IsChangingTint(), !wait);
+    for (int tick = 0; tick < 20; ++tick) game.Tick();
+    const tint::Tint& screen = game.Root->Screen().Tint();
+    EXPECT_EQ(screen.Current(), (std::array<double, 4>{1, 0.2, 0, -1}));
+    EXPECT_EQ(screen.Red().TweenType(), "easeOut");
+  }
+}
+
+TEST(ScreenCommandsTest, ShakeWaitsForATimedShakeOnly) {
+  struct Case {
+    int64_t time;
+    bool wait;
+    int64_t movesOnInTick;
+    int64_t shakeCountThen;  // the screen's count in that tick
+  };
+  const Case cases[] = {
+      {30, true, 30, 0},  {30, false, 0, 30},
+      {-1, true, 0, EndlessShake},  // a shake without end moves on at once
+      {-5, true, 0, EndlessShake},  // so does any other time below 0
+      {0, true, 0, 0},              // 0 stops the shake, and nothing is left to wait for
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.time) + (c.wait ? " wait" : ""));
+    EffectGame game;
+    game.S().Screen.StartShaking(9, 9, 0, "horizontal");
+    game.Run({Shake(c.time, c.wait)});
+    EXPECT_EQ(game.TicksUntilMarked(), c.movesOnInTick);
+    EXPECT_EQ(game.Root->Screen().State().ShakeCount, c.shakeCountThen);
+    if (c.time != 0) {
+      EXPECT_EQ(game.Root->Screen().State().ShakePower, 3);
+      EXPECT_EQ(game.Root->Screen().State().ShakeDirection, "vertical");
+    }
+  }
+}
+
+TEST(ScreenCommandsTest, WeatherChangesTheGamesWeather) {
+  EffectGame game;
+  data::CommandArgsWeather weather;
+  weather.Type = "snow";
+  game.Run({Command(data::CommandNameWeather, weather)});
+  EXPECT_EQ(game.TicksUntilMarked(), 0);
+  EXPECT_EQ(game.Root->WeatherType(), "snow");
+  ASSERT_NE(game.Root->Weather(), nullptr);
+  EXPECT_EQ(game.Root->Weather()->Kind(), "snow");
+}
+
+data::CommandArgsMoveCamera CameraTo(std::string type, int64_t id, int64_t time, bool wait, bool follow = false) {
+  data::CommandArgsMoveCamera args;
+  args.TargetType = std::move(type);
+  args.TargetID = id;
+  args.X = 200;
+  args.Y = 100;
+  args.CenterX = args.CenterY = 0.5;
+  args.MoveValueType = "time";
+  args.MoveValue = time;
+  args.TweenType = "linear";
+  args.Wait = wait;
+  args.Follow = follow;
+  return args;
+}
+
+// The glide's first tick runs in the focus itself, so a glide of 10 ticks
+// ends in the 9th tick after the command's.
+TEST(CameraCommandsTest, MoveCameraWaitsForTheGlide) {
+  struct Case {
+    std::string name;
+    data::CommandArgsMoveCamera args;
+    int64_t movesOnInTick;
+    std::string targetType;
+    int64_t targetID;
+    bool glidingThen = false;  // in the tick it moves on
+  };
+  const std::vector<Case> cases = {
+      {"map with wait", CameraTo("map", 0, 10, true), 9, "map", -1},
+      {"map without wait", CameraTo("map", 0, 10, false), 0, "map", -1, true},
+      {"map in no time", CameraTo("map", 0, 0, true), 0, "map", -1},
+      {"own event", CameraTo("character", 0, 10, true, true), 9, "character", 4},
+      {"the player", CameraTo("character", -1, 10, true, true), 9, "character", -1},
+      // The camera stays on the player, where a new game puts it.
+      {"an event not in the room", CameraTo("character", 9, 10, true, true), 0, "character", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectGame game;
+    game.Run({Command(data::CommandNameMoveCamera, c.args)});
+    EXPECT_EQ(game.TicksUntilMarked(), c.movesOnInTick);
+    const camera::Camera::Saved& camera = game.Root->Camera().Fields();
+    EXPECT_EQ(camera.TargetType, c.targetType);
+    EXPECT_EQ(camera.TargetID, c.targetID);
+    if (c.targetType == "map") {
+      EXPECT_EQ(camera.TargetX, 200);
+    }
+    EXPECT_EQ(game.Root->Camera().IsMoving(), c.glidingThen);
+  }
+}
+
+TEST(CameraCommandsTest, AnUnknownTargetTypeStopsTheProgram) {
+  EffectGame game;
+  game.Run({Command(data::CommandNameMoveCamera, CameraTo("sky", 0, 10, true))});
+  EXPECT_EQ(StopOfTick(game), "gamestate: CommandNameMoveCamera invalid targetType sky");
+}
+
+TEST(AnimationCommandsTest, PlayAnimationWaitsWhileItPlays) {
+  EffectGame game;
+  game.Run({Play(0, "spark", "oneshot", true)});
+  game.Tick();
+  ASSERT_NE(game.Animation(10000), nullptr) << "an automatic id from 10000";
+  EXPECT_EQ(Number(game.SavedInterpreter(), {"waitingId"}), 10000);
+  // A document of frames 0 to 10 lasts 11 frames: 23 ticks at 0.49 a tick.
+  for (int tick = 1; tick < 23; ++tick) {
+    game.Tick();
+    EXPECT_TRUE(game.Root->Animations().IsPlaying(10000)) << tick;
+    EXPECT_FALSE(game.Marked()) << tick;
+  }
+  game.Tick();
+  EXPECT_EQ(game.Animation(10000), nullptr);
+  EXPECT_TRUE(game.Marked()) << "it moves on in the tick the animation ends";
+}
+
+TEST(AnimationCommandsTest, PlayAnimationOfALoopWithWaitNeverMovesOn) {
+  EffectGame game;
+  game.Run({Play(7, "spark", "loop", true)});
+  EXPECT_EQ(game.TicksUntilMarked(300), -1);
+  EXPECT_TRUE(game.Root->Animations().IsPlaying(7));
+  EXPECT_EQ(Number(game.SavedInterpreter(), {"waitingId"}), 7);
+  const easymsgpack::Value saved = game.SavedInterpreter();
+  ASSERT_NE(saved.Find("waitingCommand"), nullptr);
+  EXPECT_EQ(saved.Find("waitingCommand")->Get<bool>() != nullptr && *saved.Find("waitingCommand")->Get<bool>(), true);
+}
+
+TEST(AnimationCommandsTest, PlayAnimationWithoutWaitMovesOnAndForgetsTheId) {
+  EffectGame game;
+  game.Run({Play(0, "spark", "oneshot", false), testutil::WaitCommand(5)});
+  game.Tick();
+  EXPECT_NE(game.Animation(10000), nullptr);
+  const easymsgpack::Value saved = game.SavedInterpreter();
+  EXPECT_EQ(Number(saved, {"waitingId"}), 0);
+  EXPECT_EQ(Number(saved, {"waitingCount"}), 5) << "the next command runs in the same tick";
+}
+
+TEST(AnimationCommandsTest, PlayAnimationResolvesItsIdSpeedAndPlaces) {
+  data::CommandArgsPlayAnimation args;
+  args.IDValueType = data::ValueTypeVariable;
+  args.ID = 3;
+  args.Animation = std::string("glow");
+  args.Origin.Type = "character";  // id 0: the interpreter's event
+  args.Origin.Attach = true;
+  args.Target.Type = "map";
+  args.Target.PosValueType = data::ValueTypeVariable;
+  args.Target.X = 4;
+  args.Target.Y = 3;
+  args.Priority = "bottom";
+  args.PlayType = "loop";
+  args.SpeedValueType = data::ValueTypeVariable;
+  args.Speed = 4;
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced);
+    EffectGame game;
+    ASSERT_TRUE(game.S().Variables.SetVariableValue(3, 12));
+    ASSERT_TRUE(game.S().Variables.SetVariableValue(4, 250));
+    data::CommandList commands = {Command(data::CommandNamePlayAnimation, args)};
+    if (replaced) commands.push_back(Play(12, "spark", "loop", false));
+    game.Run(std::move(commands));
+    EXPECT_EQ(game.TicksUntilMarked(), 0);
+    const animation::Animation* played = game.Animation(12);
+    ASSERT_NE(played, nullptr);
+    if (replaced) {
+      EXPECT_EQ(played->OriginType, "map") << "a second play under the id replaced the first";
+      continue;
+    }
+    EXPECT_EQ(played->OriginType, "character");
+    EXPECT_EQ(played->OriginID, 4);
+    EXPECT_TRUE(played->OriginAttach);
+    EXPECT_EQ(played->TargetType, "map");
+    EXPECT_EQ(played->Priority, "bottom");
+    EXPECT_DOUBLE_EQ(played->Speed.Current(), 2.5);
+  }
+}
+
+TEST(AnimationCommandsTest, EraseAnimationBySelection) {
+  struct Case {
+    std::string selectType;
+    easymsgpack::Value ids;
+    std::vector<int64_t> left;
+  };
+  const std::vector<Case> cases = {
+      {"single", int64_t{3}, {2, 4, 10000}},
+      {"multi", easymsgpack::Value::Array{int64_t{3}, int64_t{4}}, {2, 10000}},
+      {"multi", easymsgpack::Value::Array{int64_t{4}, int64_t{20000}}, {2, 3}},
+      {"all", easymsgpack::Value(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selectType);
+    EffectGame game;
+    data::CommandArgsEraseAnimation erase;
+    erase.ID = c.ids;
+    erase.SelectType = c.selectType;
+    game.Run({Play(2, "glow", "loop", false), Play(3, "glow", "loop", false), Play(4, "glow", "loop", false),
+              Play(0, "glow", "loop", false), Command(data::CommandNameEraseAnimation, erase)});
+    EXPECT_EQ(game.TicksUntilMarked(), 0);
+    std::vector<int64_t> left;
+    for (const int64_t id : {2, 3, 4, 10000}) {
+      if (game.Animation(id) != nullptr) left.push_back(id);
+    }
+    EXPECT_EQ(left, c.left);
+  }
+}
+
+// Each tween of a playing animation, with and without its wait.
+TEST(AnimationCommandsTest, TweensRunTheirCourseAndTheirWaitsCountTheTicks) {
+  struct Case {
+    std::string name;
+    std::function<data::Command(int64_t time, bool wait)> command;
+    std::function<void(const animation::Animation&)> atEnd;
+  };
+  const std::vector<Case> cases = {
+      {"move",
+       [](int64_t time, bool wait) {
+         data::CommandArgsMoveAnimation a;
+         a.ID = 5, a.X = 90, a.Y = -20, a.Time = time, a.Wait = wait;
+         return Command(data::CommandNameMoveAnimation, a);
+       },
+       [](const animation::Animation& a) {
+         EXPECT_DOUBLE_EQ(a.X.Current(), 90);
+         EXPECT_DOUBLE_EQ(a.Y.Current(), -20);
+       }},
+      {"scale",
+       [](int64_t time, bool wait) {
+         data::CommandArgsScaleAnimation a;
+         a.ID = 5, a.ScaleX = 300, a.ScaleY = 50, a.Time = time, a.Wait = wait, a.TweenType = "easeInEaseOut";
+         return Command(data::CommandNameScaleAnimation, a);
+       },
+       [](const animation::Animation& a) {
+         EXPECT_DOUBLE_EQ(a.ScaleX.Current(), 3);
+         EXPECT_DOUBLE_EQ(a.ScaleY.Current(), 0.5);
+         EXPECT_EQ(a.ScaleY.TweenType(), "easeInEaseOut");
+       }},
+      {"rotate",
+       [](int64_t time, bool wait) {
+         data::CommandArgsRotateAnimation a;
+         a.ID = 5, a.Angle = 45, a.Time = time, a.Wait = wait;
+         return Command(data::CommandNameRotateAnimation, a);
+       },
+       [](const animation::Animation& a) { EXPECT_DOUBLE_EQ(a.Angle.Current(), std::numbers::pi / 4); }},
+      {"fade",
+       [](int64_t time, bool wait) {
+         data::CommandArgsFadeAnimation a;
+         a.ID = 5, a.Opacity = 0, a.Time = time, a.Wait = wait;
+         return Command(data::CommandNameFadeAnimation, a);
+       },
+       [](const animation::Animation& a) { EXPECT_DOUBLE_EQ(a.Opacity.Current(), 0); }},
+      {"tint",
+       [](int64_t time, bool wait) {
+         data::CommandArgsTintAnimation a;
+         a.ID = 5, a.Red = 102, a.Green = 255, a.Blue = -51, a.Gray = 255, a.Time = time, a.Wait = wait;
+         return Command(data::CommandNameTintAnimation, a);
+       },
+       [](const animation::Animation& a) {
+         EXPECT_EQ(a.Tint.Current(), (std::array<double, 4>{0.4, 1, -0.2, 1}));
+       }},
+      {"speed",
+       [](int64_t time, bool wait) {
+         data::CommandArgsChangeAnimationSpeed a;
+         a.ID = 5, a.Speed = 50, a.Time = time, a.Wait = wait;
+         return Command(data::CommandNameChangeAnimationSpeed, a);
+       },
+       [](const animation::Animation& a) { EXPECT_DOUBLE_EQ(a.Speed.Current(), 0.5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int64_t time : {int64_t{0}, int64_t{20}}) {
+      SCOPED_TRACE(time);
+      {
+        EffectGame waiting;
+        waiting.Run({Play(5, "glow", "loop", false), c.command(time, true)});
+        EXPECT_EQ(waiting.TicksUntilMarked(), time);
+        ASSERT_NE(waiting.Animation(5), nullptr);
+        c.atEnd(*waiting.Animation(5));
+      }
+
+      EffectGame going;
+      going.Run({Play(5, "glow", "loop", false), c.command(time, false)});
+      EXPECT_EQ(going.TicksUntilMarked(), 0);
+      for (int64_t tick = 0; tick < time; ++tick) going.Tick();
+      c.atEnd(*going.Animation(5));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gamestate
