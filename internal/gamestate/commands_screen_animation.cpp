@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/fatal.h"
+#include "base/format.h"
 #include "internal/animation/animations.h"
 #include "internal/data/character_screen_args.h"
 #include "internal/data/picture_animation_args.h"
@@ -64,8 +65,13 @@ base::Result<bool> FocusCamera(Step& step, const data::CommandArgsMoveCamera& ar
 
 }  // namespace
 
-base::Result<Move> FadeScreen(Step&, const data::CommandArgsFadeScreen&) {
-  base::Fatal("gamestate: FadeScreen is not implemented yet");
+// Projects may hold the command, but it has never had an effect of its own
+// (a fading transfer fades through the screen): it is stepped over with a
+// log line rather than ending the game.
+base::Result<Move> FadeScreen(Step& step, const data::CommandArgsFadeScreen&) {
+  step.Game().Log.Log(base::Sprintf("gamestate: fade_screen has no effect; event %d of map %d, room %d",
+                                    step.EventID(), step.MapID(), step.RoomID()));
+  return Move::Advance();
 }
 
 base::Result<Move> TintScreen(Step& step, const data::CommandArgsTintScreen& args) {

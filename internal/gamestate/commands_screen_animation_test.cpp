@@ -62,15 +62,19 @@ std::string StopOfTick(EffectGame& game) {
   return "no stop";
 }
 
-TEST(ScreenCommandsTest, FadeScreenStopsTheProgramWhateverItsArguments) {
+TEST(ScreenCommandsTest, FadeScreenIsSteppedOverWithALogLineWhateverItsArguments) {
   for (const bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
     EffectGame game;
     data::CommandArgsFadeScreen fade;
     fade.Opacity = 255;
     fade.Time = 30;
     fade.Wait = wait;
     game.Run({Command(data::CommandNameFadeScreen, fade)});
-    EXPECT_EQ(StopOfTick(game), "gamestate: FadeScreen is not implemented yet");
+    game.Tick();
+    EXPECT_TRUE(game.Marked()) << "the list goes on in the same tick";
+    ASSERT_EQ(game.Fixture.Log.Lines.size(), 1u);
+    EXPECT_EQ(game.Fixture.Log.Lines[0], "gamestate: fade_screen has no effect; event 4 of map 1, room 1");
   }
 }
 

@@ -7,6 +7,7 @@
 #include "veskel/image.h"
 
 namespace ui2 {
+
 void DrawStandInScene(Canvas& canvas) {
   canvas.DrawRect(0, 0, 960, 540, {0x2800, 0x4400, 0x7000, 0xFFFF});
   canvas.DrawRect(0, 300, 960, 240, {0x3000, 0x6000, 0x3000, 0xFFFF});
