@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -78,16 +77,9 @@ data::Command Tint(int64_t time, bool wait) {
   return Command(data::CommandNameSetCharacterTint, std::move(args));
 }
 
-class CharacterCommandsTest : public ::testing::Test {
+class CharacterCommandsTest : public testutil::EffectGameTest {
  protected:
-  // The engine's frame is opened once at a time, so a test's other games
-  // replace this one (Fresh); `game` then names the newest.
-  std::optional<EffectGame> current_{std::in_place, std::vector<std::pair<std::string, V>>{{"maps", RoomWithEvents()}}};
-  EffectGame& game = *current_;
-  EffectGame& Fresh(std::vector<std::pair<std::string, V>> entries = {}) {
-    current_.reset();
-    return current_.emplace(std::move(entries));
-  }
+  CharacterCommandsTest() : EffectGameTest({{"maps", RoomWithEvents()}}) {}
 
   character::Character& Own() { return *game.S().Map.Character(1, 1, 4); }
   // The text a tick stops the program with.

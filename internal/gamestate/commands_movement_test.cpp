@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,16 +71,9 @@ data::Command VariableFromLocal(int64_t id, int64_t local) {
   return Command(data::CommandNameSetVariable, std::move(args));
 }
 
-class MovementCommandsTest : public ::testing::Test {
+class MovementCommandsTest : public testutil::EffectGameTest {
  protected:
-  // The engine's frame is opened once at a time, so a test's other games
-  // replace this one (Fresh); `game` then names the newest.
-  std::optional<EffectGame> current_{std::in_place, std::vector<std::pair<std::string, V>>{{"maps", TwoRoomsMap()}}};
-  EffectGame& game = *current_;
-  EffectGame& Fresh(std::vector<std::pair<std::string, V>> entries = {}) {
-    current_.reset();
-    return current_.emplace(std::move(entries));
-  }
+  MovementCommandsTest() : EffectGameTest({{"maps", TwoRoomsMap()}}) {}
 
   Map& TheMap() { return game.Root->CurrentMap(); }
   character::Character& Player() { return TheMap().PlayerCharacter()->Get(); }

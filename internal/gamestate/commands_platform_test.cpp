@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -71,16 +70,10 @@ data::Command SpecialOf(std::string content) {
 // Text 1 shows variable 5.
 V ScoreText() { return Object({{testutil::TextKey(1), Object({{"data", Object({{"en", "Score \\v[5]"}})}})}}); }
 
-class PlatformCommandsTest : public ::testing::Test {
+class PlatformCommandsTest : public testutil::EffectGameTest {
  protected:
-  // The engine's frame is opened once at a time, so a test's other games
-  // replace this one (Fresh); `game` then names the newest.
-  std::optional<EffectGame> current_{std::in_place, std::vector<std::pair<std::string, V>>{{"texts", ScoreText()}}};
-  EffectGame& game = *current_;
-  EffectGame& Fresh(std::vector<std::pair<std::string, V>> entries = {}) {
-    current_.reset();
-    return current_.emplace(std::move(entries));
-  }
+  PlatformCommandsTest() : EffectGameTest({{"texts", ScoreText()}}) {}
+
   testutil::ScriptedManager& Manager() { return game.Fixture.Manager; }
   std::string Error(EffectGame& failing) {
     base::Result<> ticked = failing.Root->Update(failing.Fixture.Manager, false, false, 0);
