@@ -81,6 +81,7 @@ class ScriptedManager final : public scene::SceneManager {
     PermanentVariableValue(permanentID);
     if (permanentID >= 0) PermanentVariables[static_cast<size_t>(permanentID)] = value;
     Log("save permanent " + std::to_string(id) + " " + std::to_string(permanentID) + "=" + std::to_string(value));
+    if (AnswersPermanentSaves) Answer(id, scene::RequestTypeSavePermanent);
   }
   std::optional<scene::MinigameData> PermanentMinigame(int64_t id) const override {
     const auto found = Minigames.find(id);
@@ -113,6 +114,9 @@ class ScriptedManager final : public scene::SceneManager {
   bool Rewarded = false;
   int64_t LogicalHeightValue = 540;
   bool CanSave = true;
+  // Answers each permanent variable's save when it is asked, as a platform
+  // that stored it (the tick runner's); otherwise a test answers.
+  bool AnswersPermanentSaves = false;
 
   int64_t LastRequestID = 0;
   std::map<int64_t, scene::RequestResult> Results;

@@ -292,5 +292,29 @@ TEST_F(InterpreterRunTest, AGameSavedWhileThePageWaitsGoesOnWhereItStood) {
   EXPECT_EQ(LastInterpreterID(*resumed), 1 + 2 * Passes + 1);
 }
 
+TEST_F(InterpreterRunTest, APermanentVariableIsSavedAndTheSaveAnswered) {
+  // The runner answers the save as a platform does; the page goes on past
+  // it and reads the stored value back.
+  const data::CommandList page = {
+      Command(data::CommandNameLoadPermanent, data::CommandArgsLoadPermanent{40, 1}),
+      SetConstant(40, "+", 5),
+      Command(data::CommandNameSavePermanent, data::CommandArgsSavePermanent{40, 1}),
+      Command(data::CommandNameLoadPermanent, data::CommandArgsLoadPermanent{41, 1}),
+      Command(data::CommandNameSetSwitch, data::CommandArgsSetSwitch{4, "", true, false}),
+      Command(data::CommandNameEraseEvent),
+  };
+  using gamestate::testutil::List;
+  folder_.Write("project.msgpack",
+        gamestate::testutil::ProjectBytes(Object(
+            {{"system", gamestate::testutil::SystemValue(1, 0, 0)},
+             {"maps", List({gamestate::testutil::MapValue(1, {gamestate::testutil::RoomValue(
+                                                                 1, 8, 8, {gamestate::testutil::EventValue(
+                                                                              1, 1, 1, {gamestate::testutil::PageRunning("auto", page)})})})})}})));
+  base::Result<Report> report = RunGame({folder_.Path(), 6}, pool_);
+  ASSERT_TRUE(report) << report.error().Message();
+  EXPECT_EQ(Variables(*report), (std::map<int64_t, int64_t>{{40, 5}, {41, 5}}));
+  EXPECT_EQ(report->Switches, std::vector<int64_t>{4});
+}
+
 }  // namespace
 }  // namespace tools::tickrunner
