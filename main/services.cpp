@@ -10,6 +10,8 @@
 #include "internal/input/input.h"
 #include "internal/load/load.h"
 #include "internal/scene/settings.h"
+#include "internal/sceneimpl/initial_scene.h"
+#include "internal/sceneimpl/program_scenes.h"
 #include "veskel/image.h"
 #include "veskel/window.h"
 
@@ -42,18 +44,14 @@ class EngineHost final : public scene::Host {
   void SetCensored(bool censored) override { assets::CurrentState().Assets.SetCensored(censored); }
 };
 
-class ClearedScreen final : public scene::Scene {
- public:
-  bool CanShowNewsPopup(bool) const override { return false; }
-  void Draw(veskel::Image& screen) override { screen.Clear(); }
-  void Resize(int64_t, int64_t) override {}
-  base::Result<> Update(scene::Manager&) override { return {}; }
-};
-
 }  // namespace
 
-base::Result<std::unique_ptr<scene::Scene>> NewClearedScreen(scene::Manager&) {
-  return std::make_unique<ClearedScreen>();
+InitialSceneFactory GameScenes() {
+  auto scenes = std::make_shared<std::unique_ptr<sceneimpl::ProgramScenes>>();
+  return [scenes](scene::Manager& manager) {
+    if (*scenes == nullptr) *scenes = std::make_unique<sceneimpl::ProgramScenes>();
+    return sceneimpl::NewInitialScene(manager, (*scenes)->Host());
+  };
 }
 
 game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactory newInitialScene) {

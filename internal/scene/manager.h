@@ -141,6 +141,10 @@ class Manager final : public SceneManager, public Responder {
   void GoTo(std::unique_ptr<Scene> next) { GoToWithFading(std::move(next), 0, 0); }
   // Fades out over 30 ticks, then Update ends the program.
   void Quit();
+  // A fade runs: a switch asked for now would be dropped.
+  bool Fading() const { return fadingInCount_ > 0 || fadingOutCount_ > 0; }
+  // The scene that updates and draws; null before InitScene.
+  Scene* Current() const { return current_.get(); }
 
   // The widgets above the scenes.
   void ShowWidget(WidgetSlot slot, std::unique_ptr<ManagerWidget> widget);
