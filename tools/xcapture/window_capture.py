@@ -72,12 +72,22 @@ def compare_with_reference(picture, path, name, tolerance, share):
 
 
 
-def run_captures(command, env, stderr_path, title, width, height, each):
+def press_keys(title, keys):
+    """Presses the keys (xdotool's key names) one after another on the
+    visible window named `title`, each held for several frames."""
+    window = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[-1]
+    run("xdotool", "windowfocus", "--sync", window)
+    for key in keys:
+        run("xdotool", "keydown", key, "sleep", "0.15", "keyup", key, "sleep", "0.15")
+
+
+def run_captures(command, env, stderr_path, title, width, height, each, after=None):
     """Runs the probe `command`, its standard error into `stderr_path`. At
     each line "capture <name>" that it prints, captures its window (named
     `title`, width x height) and hands the name and the picture to `each`,
-    which returns a list of failures; then writes "go" to the program. The
-    names asked for, the failures and the program's exit status."""
+    which returns a list of failures; then writes "go" to the program and
+    calls `after` with the name, when given. The names asked for, the
+    failures and the program's exit status."""
     seen, failures = [], []
     with open(stderr_path, "wb") as errors:
         program = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors, env=env)
@@ -92,6 +102,8 @@ def run_captures(command, env, stderr_path, title, width, height, each):
                 failures += each(name, capture().crop((x, y, x + w, y + h)))
                 program.stdin.write(b"go\n")
                 program.stdin.flush()
+                if after:
+                    after(name)
             status = program.wait(timeout=60)
         finally:
             if program.poll() is None:
