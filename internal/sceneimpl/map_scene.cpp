@@ -197,7 +197,7 @@ class TitleQueries final : public ui::TitleSceneQueries {
  public:
   explicit TitleQueries(const scene::Manager& manager) : manager_(manager) {}
   bool HasTag(std::string_view tag) const override { return manager_.HasTag(tag); }
-  bool IsNewsEnabled() const override { return manager_.HasTag("news") && !manager_.NewsURL().empty(); }
+  bool IsNewsEnabled() const override { return manager_.IsNewsEnabled(); }
   bool HasExtraBottomGrid() const override { return manager_.HasExtraBottomGrid(); }
   int64_t OffscreenWidth() const override { return manager_.OffscreenSize().Width; }
   std::string TitleTextColor() const override {

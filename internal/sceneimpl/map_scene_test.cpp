@@ -208,6 +208,27 @@ TEST_F(MapSceneTest, TheQuitPopupHoldsTheGameAndItsYesGoesToTheTitle) {
   EXPECT_TRUE(Current()->IsTitle());
 }
 
+TEST_F(MapSceneTest, HomeInALandscapeGameAsksThroughTheManagersOverlay) {
+  Play();
+  Type(input::KeyEscape);
+  ASSERT_EQ(overlays.overlays.size(), 1u);
+  EXPECT_EQ(overlays.overlays.back()->question, texts::TextIDQuitGame);
+  EXPECT_FALSE(Widgets().QuitPopup.Visible()) << "the portrait popup is not used";
+  overlays.overlays.back()->Answer(false);
+  Tick(3);
+  EXPECT_FALSE(manager->Fading());
+  EXPECT_TRUE(log.empty());
+
+  Type(input::KeyEscape);
+  ASSERT_EQ(overlays.overlays.size(), 2u);
+  overlays.overlays.back()->Answer(true);
+  EXPECT_TRUE(manager->Fading());
+  EXPECT_EQ(log, std::vector<std::string>{"stop audio"});
+  Tick(31);
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_TRUE(Current()->IsTitle());
+}
+
 TEST_F(MapSceneTest, ThePopupsNoClosesIt) {
   Play(480, 720);
   Type(input::KeyEscape);

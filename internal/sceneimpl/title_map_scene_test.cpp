@@ -10,6 +10,8 @@
 
 #include "internal/gamestate/services.h"
 #include "internal/items/items.h"
+#include "internal/languagetag/languagetag.h"
+#include "internal/texts/texts.h"
 #include "internal/sceneimpl/map_scene_widgets.h"
 #include "internal/sceneimpl/settings_scene.h"
 #include "internal/sceneimpl/testing/sample_scenes.h"
@@ -27,10 +29,12 @@ class TitleMapSceneTest : public testing::SampleScenesTest {
     if (title == nullptr || title->LandscapeTitleView() == nullptr) ADD_FAILURE() << "no landscape title is current";
     return *title->LandscapeTitleView();
   }
-  // Moves the menu's focus down to the entry (0 New Game ... 3 Quit) and
+  // Moves the menu's focus to the entry (0 New Game ... 3 Quit) and
   // presses it.
   void Choose(int64_t entry) {
-    for (int64_t i = 0; i < 4 && Menu().FocusList().Index() != entry; ++i) Type(input::KeyArrowDown);
+    for (int64_t i = 0; i < 4 && Menu().FocusList().Index() != entry; ++i) {
+      Type(Menu().FocusList().Index() < entry ? input::KeyArrowDown : input::KeyArrowUp);
+    }
     ASSERT_EQ(Menu().FocusList().Index(), entry);
     Type(input::KeyEnter);
   }
@@ -85,6 +89,75 @@ TEST_F(TitleMapSceneTest, ResumeContinuesTheSavedGameWithoutASaveAtItsStart) {
   EXPECT_FALSE(Current()->InitialState());
   EXPECT_EQ(CurrentGame().Services().Variables.VariableValue(1).value_or(0), 5);
   EXPECT_FALSE(Requested("save progress"));
+}
+
+TEST_F(TitleMapSceneTest, NewGameOverProgressAsksAndItsYesEmptiesTheSaveBeforeTheNewGamesOwn) {
+  Begin({.Progress = ProgressWithVariable()});
+  Tick();
+  Choose(0);
+  ASSERT_EQ(overlays.overlays.size(), 1u);
+  scene::ScriptedOverlay& overlay = *overlays.overlays.back();
+  EXPECT_EQ(overlay.question, texts::TextIDNewGameWarning);
+  EXPECT_EQ(overlay.yesSound, "system/start");
+  EXPECT_TRUE(log.empty()) << "nothing starts before the answer";
+
+  overlay.Answer(true);
+  EXPECT_EQ(requester.requests, std::vector<std::string>{"save progress 0 0 bytes"});
+  EXPECT_EQ(log, std::vector<std::string>{"stop audio"});
+  Tick(31);
+  ASSERT_FALSE(Current()->IsTitle());
+  EXPECT_EQ(CurrentGame().Services().Variables.VariableValue(1).value_or(0), 0) << "a new game, not the saved one";
+  Tick();
+  ASSERT_EQ(requester.requests.size(), 2u);
+  EXPECT_TRUE(requester.requests[1].starts_with("save progress ")) << requester.requests[1];
+  EXPECT_NE(requester.requests[1], "save progress 0 0 bytes");
+}
+
+TEST_F(TitleMapSceneTest, NewGameOverProgressAnsweredNoKeepsTheSave) {
+  const std::vector<uint8_t> progress = ProgressWithVariable();
+  Begin({.Progress = progress});
+  Tick();
+  Choose(0);
+  ASSERT_EQ(overlays.overlays.size(), 1u);
+  overlays.overlays.back()->Answer(false);
+  Tick(40);
+  EXPECT_TRUE(Current()->IsTitle());
+  EXPECT_TRUE(requester.requests.empty());
+  EXPECT_EQ(manager->Progress(), progress);
+}
+
+TEST_F(TitleMapSceneTest, TheSettingsOverlayStoresOnlyWhatChangedAndANewLanguageRelabelsTheMenu) {
+  Begin();
+  Tick();
+  Choose(2);
+  ASSERT_EQ(overlays.settings.size(), 1u);
+  scene::ScriptedSettingsOverlay& settings = *overlays.settings.back();
+  EXPECT_TRUE(settings.visible);
+  EXPECT_EQ(settings.start.Languages.size(), 3u) << "the sample's en, ja and ar";
+
+  // Closed unchanged: nothing is stored.
+  settings.callback->Save(languagetag::Language::MustParse("en"));
+  settings.visible = false;
+  EXPECT_TRUE(requester.requests.empty());
+
+  Tick();
+  Choose(2);
+  ASSERT_EQ(overlays.settings.size(), 1u) << "the overlay is made once";
+  settings.callback->SetBGMVolume(40);
+  settings.callback->Save(languagetag::Language::MustParse("en"));
+  settings.visible = false;
+  EXPECT_EQ(requester.requests, std::vector<std::string>{"save settings 0"});
+  EXPECT_EQ(manager->BGMVolume(), 40);
+
+  requester.requests.clear();
+  Tick();
+  Choose(2);
+  settings.callback->Save(languagetag::Language::MustParse("ja"));
+  settings.visible = false;
+  EXPECT_EQ(requester.requests, std::vector<std::string>{"change language 0 ja"});
+  Tick();
+  EXPECT_EQ(Menu().NewGameButton().Text(), texts::Text(languagetag::Language::MustParse("ja"), texts::TextIDNewGame));
+  EXPECT_NE(Menu().NewGameButton().Text(), texts::Text(languagetag::Language::MustParse("en"), texts::TextIDNewGame));
 }
 
 TEST_F(TitleMapSceneTest, AStartDuringAFadeChangesNothing) {

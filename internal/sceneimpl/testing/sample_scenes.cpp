@@ -58,7 +58,7 @@ void SampleScenesTest::Begin(const Launch& launch) {
   scene::Flags flags;
   flags.QuickPlay = launch.QuickPlay;
   manager = std::make_unique<scene::Manager>(launch.Width, launch.Height, launch.FadeIn, poster, "1.0.0",
-                                             scene::ManagerServices{&platform, &game.Input, nullptr, flags});
+                                             scene::ManagerServices{&platform, &game.Input, nullptr, flags, &overlays});
   manager->Init(requester, project, launch.Progress, std::nullopt, std::nullopt);
   manager->SetLanguage(languagetag::Language::MustParse("en"));
   manager->SetTags({});

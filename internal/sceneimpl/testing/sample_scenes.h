@@ -96,6 +96,9 @@ class SampleScenesTest : public ::testing::Test {
   std::vector<std::vector<uint8_t>> stored;
   scene::ScriptedHost platform;
   scene::RecordingRequester requester;
+  // The manager's widgets (its overlays), logged into `widgetLog`.
+  std::vector<std::string> widgetLog;
+  scene::ScriptedWidgets overlays{&widgetLog};
   scene::QueuedPoster poster;
   std::unique_ptr<scene::Manager> manager;
 
