@@ -67,8 +67,9 @@ class ScriptedManager final : public scene::SceneManager {
     Log("analytics " + key + " " + value);
   }
   void RequestShareImage(int64_t id, const std::string& title, const std::string& message,
-                         std::vector<uint8_t>) override {
+                         std::vector<uint8_t> image) override {
     Log("share image " + std::to_string(id) + " " + title + " " + message);
+    SharedImages.push_back(std::move(image));
   }
   void RequestUnlockAchievement(const std::string& key) override { Log("unlock achievement " + key); }
 
@@ -90,11 +91,15 @@ class ScriptedManager final : public scene::SceneManager {
     Log("save minigame " + std::to_string(id) + " " + std::to_string(minigameID) + " " + std::to_string(score));
   }
   void Vibrate(input::VibrateType type) override { Log("vibrate " + std::to_string(static_cast<int>(type))); }
+  void QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) override {
+    Log("news popup " + gameKey + (forTitle ? " for title" : ""));
+  }
+  void ShowMoreGames() override { Log("more games"); }
 
   // Files an answer for the id, as the manager does when the platform
   // answered.
-  void Answer(int64_t id, scene::RequestType type = scene::RequestTypeSaveProgress) {
-    Results[id] = scene::RequestResult{id, type, true, {}, std::nullopt};
+  void Answer(int64_t id, scene::RequestType type = scene::RequestTypeSaveProgress, bool succeeded = true) {
+    Results[id] = scene::RequestResult{id, type, succeeded, {}, std::nullopt};
   }
   std::vector<std::string> TakeLog() { return std::exchange(Requests, {}); }
 
@@ -113,6 +118,8 @@ class ScriptedManager final : public scene::SceneManager {
   std::map<int64_t, scene::RequestResult> Results;
   std::vector<uint8_t> Progress;
   std::vector<std::vector<uint8_t>> Saved;
+  // The PNG files shared, in order.
+  std::vector<std::vector<uint8_t>> SharedImages;
   std::vector<int64_t> PermanentVariables;
   std::map<int64_t, scene::MinigameData> Minigames;
   std::vector<std::string> Requests;

@@ -165,6 +165,15 @@ class Manager final : public SceneManager, public Responder {
   LocalStorage* Storage() const { return localStorage_; }
   TaskPoster& Tasks() const { return taskPoster_; }
   const std::string& BuildVersion() const { return buildVersion_; }
+  // A news popup asked for: a game's key (empty: the item that is due) and
+  // whether the title asked.
+  struct NewsKey {
+    std::string GameKey;
+    bool ForTitle = false;
+    friend bool operator==(const NewsKey&, const NewsKey&) = default;
+  };
+  // The popups asked for and not yet opened, first asked first.
+  const std::deque<NewsKey>& NewsQueue() const { return newsQueue_; }
 
   // Settings. Every change saves the whole record.
   int64_t BGMVolume() const { return 100 - settings_.BGMMute; }
@@ -236,6 +245,8 @@ class Manager final : public SceneManager, public Responder {
   void RequestSavePermanentMinigame(int64_t requestID, int64_t minigameID, int64_t score,
                                     int64_t lastActiveAt) override;
   void Vibrate(input::VibrateType type) override;
+  void QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) override;
+  void ShowMoreGames() override;
 
   // Responder: from any thread.
   void RespondSaveProgress(int64_t id, std::optional<base::Error> err) override;
@@ -328,6 +339,7 @@ class Manager final : public SceneManager, public Responder {
   int64_t experimentGroup_ = 0;
   bool interstitialAdsLoaded_ = false, rewardedAdsLoaded_ = false;
   std::string newsURL_, privacyPolicyURL_;
+  std::deque<NewsKey> newsQueue_;
   LocalStorage* localStorage_ = nullptr;
   std::shared_ptr<veskel::Image> offscreen_;
 };

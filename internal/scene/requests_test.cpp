@@ -2,6 +2,7 @@
 // and permanent data that it saves through the requester.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <thread>
 
 #include "internal/input/input.h"
@@ -143,6 +144,16 @@ TEST_F(ResultsTest, RequestsAreForwarded) {
                                       "send analytics level 3", "credit post popup 4", "open review 5",
                                       "share image 6 Lantern Path A shot 2 bytes", "review", "change language 0 ja",
                                       "preload store " + news::EncodeNews(item), "terminate game"}));
+}
+
+TEST_F(ResultsTest, NewsPopupsAreQueuedInTheOrderAskedAndMoreGamesAsksNothing) {
+  manager->QueueNewsPopupIfNeeded("other_game", false);
+  manager->QueueNewsPopupIfNeeded("", true);
+  manager->ShowMoreGames();
+  EXPECT_EQ(manager->NewsQueue(), (std::deque<Manager::NewsKey>{{"other_game", false}, {"", true}}));
+  EXPECT_TRUE(requester.requests.empty()) << "without a news service nothing is asked of the platform";
+  ASSERT_TRUE(Tick());
+  EXPECT_EQ(manager->NewsQueue().size(), 2u) << "nothing opens them without a news service";
 }
 
 // ---- settings ----

@@ -113,6 +113,9 @@ base::Result<Report> RunGame(const Options& options, gamestate::InterpreterFacto
       return base::Fail("tickrunner: tick %d: %w", report.Ticks + 1, ticked.error());
     }
   }
+  report.Requests = fixture.Manager.TakeLog();
+  report.Sounds = fixture.Audio.Log;
+  report.Progress.assign(fixture.Manager.Progress.begin(), fixture.Manager.Progress.end());
   if (base::Result<> reported = ReportVariables(game->Variables(), report); !reported) {
     return base::Fail("tickrunner: %w", reported.error());
   }
@@ -134,6 +137,8 @@ std::string Format(const Report& report) {
   for (const auto& [index, length] : report.Lists) {
     text += "list " + std::to_string(index) + " " + std::to_string(length) + "\n";
   }
+  for (const std::string& request : report.Requests) text += "request " + request + "\n";
+  for (const std::string& sound : report.Sounds) text += "sound " + sound + "\n";
   return text;
 }
 
