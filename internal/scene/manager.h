@@ -203,9 +203,9 @@ class Manager final : public SceneManager, public Responder {
   // the item that is due. It opens at a later update, when the news is
   // ready, no widget is visible and the scene allows it (forTitle: over
   // the title); a scene switch drops what is still queued.
-  void QueueNewsPopupIfNeeded(std::string gameKey, bool forTitle);
+  void QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) override;
   // The popup of the maker's other games; nothing while the news is off.
-  void ShowMoreGames();
+  void ShowMoreGames() override;
   // The news service's download of the list, on its background task: the
   // news address with "{{.GameKey}}" and "{{.Lang}}" filled in, without
   // the items of this game. Hands the list to the more-games popup too.
@@ -245,8 +245,6 @@ class Manager final : public SceneManager, public Responder {
   void RequestSavePermanentMinigame(int64_t requestID, int64_t minigameID, int64_t score,
                                     int64_t lastActiveAt) override;
   void Vibrate(input::VibrateType type) override;
-  void QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) override;
-  void ShowMoreGames() override;
 
   // Responder: from any thread.
   void RespondSaveProgress(int64_t id, std::optional<base::Error> err) override;
@@ -317,10 +315,6 @@ class Manager final : public SceneManager, public Responder {
   std::unique_ptr<Overlay> overlay_;
   std::vector<std::unique_ptr<ManagerWidget>> replaced_;
 
-  struct NewsKey {
-    std::string GameKey;  // empty: the item that is due
-    bool ForTitle = false;
-  };
   std::deque<NewsKey> newsQueue_;
   // What the news service is handed (defined with the news queue).
   struct NewsServices;
@@ -339,7 +333,6 @@ class Manager final : public SceneManager, public Responder {
   int64_t experimentGroup_ = 0;
   bool interstitialAdsLoaded_ = false, rewardedAdsLoaded_ = false;
   std::string newsURL_, privacyPolicyURL_;
-  std::deque<NewsKey> newsQueue_;
   LocalStorage* localStorage_ = nullptr;
   std::shared_ptr<veskel::Image> offscreen_;
 };

@@ -80,9 +80,9 @@ void Manager::MakeNewsService() {
   news_ = news::New(*newsServices_, *newsServices_, *newsServices_, *newsServices_, lang::Get());
 }
 
-void Manager::QueueNewsPopupIfNeeded(std::string gameKey, bool forTitle) {
+void Manager::QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) {
   gamelog::Printf("QueueNewsPopupIfNeeded: gameKey: %s, forTitle: %t", gameKey, forTitle);
-  newsQueue_.push_back({std::move(gameKey), forTitle});
+  newsQueue_.push_back({gameKey, forTitle});
 }
 
 void Manager::OpenQueuedNewsPopup() {

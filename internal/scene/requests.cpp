@@ -184,15 +184,6 @@ void Manager::Vibrate(input::VibrateType type) {
   if (!settings_.VibrationDisabled) input_.Vibrate(type);
 }
 
-void Manager::QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) {
-  gamelog::Printf("QueueNewsPopupIfNeeded: gameKey: %s, forTitle: %t", gameKey, forTitle);
-  newsQueue_.push_back({gameKey, forTitle});
-}
-
-// The popup lists the news service's games; this build's manager makes no
-// news service, so there is nothing to show.
-void Manager::ShowMoreGames() {}
-
 // ---- permanent data ----
 
 void Manager::SavePermanent(int64_t requestID) {

@@ -146,16 +146,6 @@ TEST_F(ResultsTest, RequestsAreForwarded) {
                                       "preload store " + news::EncodeNews(item), "terminate game"}));
 }
 
-TEST_F(ResultsTest, NewsPopupsAreQueuedInTheOrderAskedAndMoreGamesAsksNothing) {
-  manager->QueueNewsPopupIfNeeded("other_game", false);
-  manager->QueueNewsPopupIfNeeded("", true);
-  manager->ShowMoreGames();
-  EXPECT_EQ(manager->NewsQueue(), (std::deque<Manager::NewsKey>{{"other_game", false}, {"", true}}));
-  EXPECT_TRUE(requester.requests.empty()) << "without a news service nothing is asked of the platform";
-  ASSERT_TRUE(Tick());
-  EXPECT_EQ(manager->NewsQueue().size(), 2u) << "nothing opens them without a news service";
-}
-
 // ---- settings ----
 
 TEST_F(ManagerTest, WithoutStoredSettingsTheDefaultsApplyAndNothingIsSaved) {
