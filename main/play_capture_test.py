@@ -34,31 +34,52 @@ import window_capture  # noqa: E402
 WIDTH, HEIGHT = 1280, 720  # the window the program opens
 TITLE = "Lantern Path"     # the sample game's name, the window's title
 FADE = 30                  # ticks of a fade between title and play
+END = "end"                # a step after which the program ends by itself
 
 # The first run: (what is typed, ticks run after it, capture or None). A key
-# is held for the ticks of "down" and let go before the ticks of the step.
+# is held for 3 ticks, which is one step on the map. The last step's ticks
+# are the most the run may take to end (the title's Quit fades out first).
 FIRST_RUN = [
     (None, FADE + 10, "title"),
     ("Return", 2 * FADE + 10, "new-game"),
-    ("Up", 20, None),
-    ("Right", 36, None),
-    ("Up", 70, "at-elder"),
-    ("Left", 20, None),
-    ("Return", 90, "hello"),
-    ("Return", 90, "ask"),
-    ("Return", 40, "choice"),
-    ("Return", 90, "thanks"),
-    ("Return", 30, None),
+    # Round the pond to the tile right of the elder and turn to face him.
+    ("Up", 16, None),
+    ("Right", 16, None),
+    ("Right", 16, None),
+    ("Up", 16, None),
+    ("Up", 16, None),
+    ("Up", 16, None),
+    ("Left", 16, None),
+    ("Left", 16, "at-elder"),
+    ("Return", 200, "hello"),
+    ("Return", 200, "ask"),
+    ("Return", 60, "choice"),
+    ("Return", 200, "thanks"),
+    ("Return", 60, None),
     ("Right", 30, "stepped"),
     ("Escape", 20, "quit-question"),
-    ("Left", 4, None),
+    ("Up", 10, None),
     ("Return", 2 * FADE + 20, "back-at-title"),
+    ("Down", 10, None),
+    ("Down", 10, "quit-focused"),
+    ("Return", FADE + 30, END),
 ]
-# The second run, over the progress of the first: Resume Game.
+# The second run, over the progress of the first: Resume Game, then the
+# title's Quit once back there.
 SECOND_RUN = [
     (None, FADE + 10, "title-with-progress"),
     ("Return", 2 * FADE + 10, "resumed"),
+    ("Escape", 20, None),
+    ("Up", 10, None),
+    ("Return", 2 * FADE + 20, None),
+    ("Down", 10, None),
+    ("Down", 10, None),
+    ("Return", FADE + 30, END),
 ]
+# Where the first run's last save leaves the player: the map, the room and
+# the tile at the elder's side, saved as its last step began (a move the
+# player starts saves first).
+SAVED_AT = (1, 1, 5, 2)
 
 
 class Probe:
@@ -71,16 +92,19 @@ class Probe:
 
     def held(self):
         """Waits for the next hold: the ticks so far and whether the game's
-        first scene is current."""
+        first scene is current; None once the program has ended."""
         for line in self.process.stdout:
             words = line.decode().split()
             if words and words[0] == "held":
                 return int(words[1]), words[2] == "1"
-        raise RuntimeError("the probe ended before its hold")
+        return None
 
     def run(self, ticks):
-        self.process.stdin.write(b"run %d\n" % ticks)
-        self.process.stdin.flush()
+        try:
+            self.process.stdin.write(b"run %d\n" % ticks)
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            return None
         return self.held()
 
     def focus(self):
@@ -92,19 +116,25 @@ class Probe:
         time.sleep(0.2)  # Wine's window takes the focus once it has handled the event
 
     def key(self, name, ticks):
-        """The key held for `ticks` ticks, then let go."""
+        """The key held for `ticks` ticks, then let go; the hold after them
+        (None once the program has ended)."""
         self.focus()
         window_capture.run("xdotool", "keydown", name)
-        self.run(ticks)
-        self.focus()
+        held = self.run(ticks)
+        if held is not None:
+            self.focus()
         window_capture.run("xdotool", "keyup", name)
+        return held
 
     def capture(self):
         x, y, w, h = window_capture.window_area(TITLE, WIDTH, HEIGHT)
         return window_capture.capture().crop((x, y, x + w, y + h))
 
     def end(self):
-        self.process.stdin.close()
+        try:
+            self.process.stdin.close()
+        except BrokenPipeError:
+            pass
         try:
             return self.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
@@ -118,14 +148,21 @@ def play(command, env, errors, steps, each):
     probe = Probe(command, env, errors)
     failures = []
     try:
-        _, ready = probe.held()
-        while not ready:
-            _, ready = probe.run(1)
+        held = probe.held()
+        while held is not None and not held[1]:
+            held = probe.run(1)
         for typed, ticks, name in steps:
+            if held is None:
+                failures.append("the program ended before the step %s %s" % (typed, name))
+                break
             if typed:
-                probe.key(typed, 3)
-            probe.run(ticks)
-            if name:
+                held = probe.key(typed, 3)
+            if held is not None:
+                held = probe.run(ticks)
+            if name == END:
+                if held is not None:
+                    failures.append("the program still runs after its Quit")
+            elif name and held is not None:
                 failures += each(name, probe.capture())
     finally:
         status = probe.end()
@@ -133,13 +170,16 @@ def play(command, env, errors, steps, each):
 
 
 def saved_player(install):
-    """The player's map, room and tile in the saved progress."""
+    """The player's map, room and tile in the saved progress; None without
+    a saved player."""
     for root, _, files in os.walk(install):
         if "progress.msgpack" in files:
             with open(os.path.join(root, "progress.msgpack"), "rb") as f:
                 game = msgpack.unpackb(f.read(), raw=False, strict_map_key=False)
-            current = game["currentMap"]
-            player = current["player"]
+            current = game.get("currentMap") or {}
+            player = current.get("player")
+            if not player:
+                return None
             return current["mapId"], current["roomId"], player["x"], player["y"]
     return None
 
@@ -182,8 +222,8 @@ def main(argv):
         if status != 0:
             failures.append("the first run ended with status %s" % status)
         saved = saved_player(install)
-        if saved is None:
-            failures.append("the first run saved no progress")
+        if saved != SAVED_AT:
+            failures.append("the first run saved the player at %s, not %s" % (saved, SAVED_AT))
         got, status = play(command, env, errors, SECOND_RUN, each)
         failures += got
         if status != 0:

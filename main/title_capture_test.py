@@ -1,0 +1,217 @@
+#!/usr/bin/python3
+"""The player as shipped, run at its own pace under the test's X display,
+typed into with xdotool and captured with xwd. A quick-played run goes
+straight into play and saves progress.msgpack at once; Escape asks whether
+to quit, whose Yes goes back to the title, whose Quit ends the run with
+status 0. A second run over that progress opens the title's settings
+overlay: the next language and one step down of the music volume, then
+closing it, store only those (settings.msgpack, language.txt) and the
+menu is in the new language; Quit ends that run with status 0 too.
+
+  title_capture_test.py [--wine] [--write-references] PLAYER DATA REFERENCES ARTIFACTS
+
+PLAYER is the player (player.exe, run under Wine, with --wine), DATA the
+sample game's folder, REFERENCES the folder of the reference pictures
+<capture>.png (made once with --write-references and checked by eye),
+ARTIFACTS where the captures of this run are written.
+
+Needs DISPLAY (a private Xvfb), xwd, xdotool, xwininfo, python3-pil and
+python3-msgpack.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import msgpack
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../tools/xcapture"))
+import window_capture  # noqa: E402
+
+WIDTH, HEIGHT = 1280, 720  # the window the program opens
+TITLE = "Lantern Path"     # the sample game's name, the window's title
+TITLE_JA = "ランタンの小道"  # its name in Japanese, the window's title in that language
+# Seconds for a widget's fade (5 ticks) and for a scene's (60 ticks out and
+# in), with room for a slow machine.
+WIDGET_SETTLES = 1.0
+SCENE_SETTLES = 2.5
+# How long the program may take to start, and to end after its Quit.
+START_LIMIT = 60
+END_LIMIT = 20
+
+# Each step: the keys typed, the seconds to wait, the capture taken then
+# (or None) and the window's title after the keys (None: as it was).
+# The first run: quick play, the quit question, Yes, the title's Quit (the
+# focus on Resume Game over the saved progress: down twice).
+QUICKPLAY_STEPS = [
+    (["Escape"], WIDGET_SETTLES, "quickplay-quit-question", None),
+    (["Up", "Return"], SCENE_SETTLES, "quickplay-back-at-title", None),
+    (["Down", "Down", "Return"], 0, None, None),
+]
+# The second run: the title's Settings (two down from Resume Game); in the
+# overlay, the focus on the language, two languages on (its list is English,
+# Arabic, Japanese), down to the music volume, one step lower, then cancel,
+# which closes it; the menu's focus stays on Settings, one above Quit.
+SETTINGS_STEPS = [
+    (["Down", "Return"], WIDGET_SETTLES, "settings", None),
+    (["Right", "Right", "Down", "Left", "x"], WIDGET_SETTLES, "title-in-the-new-language", TITLE_JA),
+    (["Down", "Return"], 0, None, None),
+]
+# What the second run stores: the music volume 90, the rest as it was, and
+# the language chosen.
+SAVED_SETTINGS = {"bgmMute": 10, "seMute": 0, "vibrationDisabled": False, "gamepadStyle": "", "fullscreen": False}
+SAVED_LANGUAGE = "ja"
+
+
+def stored(install, name):
+    """The bytes of the first file of that name under the install folder;
+    None without one."""
+    for root, _, files in os.walk(install):
+        if name in files:
+            with open(os.path.join(root, name), "rb") as f:
+                return f.read()
+    return None
+
+
+def wait_for(what, seconds):
+    """Polls `what` until it gives something other than None or the time is
+    up; its last answer."""
+    end = time.monotonic() + seconds
+    got = what()
+    while got is None and time.monotonic() < end:
+        time.sleep(0.1)
+        got = what()
+    return got
+
+
+class Run:
+    """The player's process and its window."""
+
+    def __init__(self, command, env, errors):
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=errors, stderr=errors, env=env)
+        self.title = TITLE
+
+    def capture(self):
+        x, y, w, h = window_capture.window_area(self.title, WIDTH, HEIGHT)
+        return window_capture.capture().crop((x, y, x + w, y + h))
+
+    def steps(self, steps, each):
+        """Types each step's keys, waits and captures; the failures."""
+        failures = []
+        for keys, settle, name, retitled in steps:
+            if self.process.poll() is not None:
+                return failures + ["the program ended before the keys %s" % keys]
+            window_capture.press_keys(self.title, keys)
+            self.title = retitled or self.title
+            time.sleep(settle)
+            if name:
+                failures += each(name, self.capture())
+        return failures
+
+    def end(self):
+        """The exit status once the program has ended by itself, or None
+        when it had to be stopped."""
+        try:
+            return self.process.wait(timeout=END_LIMIT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+
+def quickplay(command, env, errors, install, each):
+    run = Run(command[:-1] + ["-quickplay", command[-1]], env, errors)
+    failures = []
+    try:
+        progress = wait_for(lambda: stored(install, "progress.msgpack"), START_LIMIT)
+        if progress is None:
+            failures.append("quick play saved no progress.msgpack")
+        elif "currentMap" not in msgpack.unpackb(progress, raw=False, strict_map_key=False):
+            failures.append("progress.msgpack is not a saved game: %r" % progress[:40])
+        else:
+            window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % TITLE)
+            time.sleep(SCENE_SETTLES)  # the start-up fade
+            failures += each("quickplay", run.capture())
+            failures += run.steps(QUICKPLAY_STEPS, each)
+    finally:
+        status = run.end()
+    if status != 0:
+        failures.append("the quick-played run ended with status %s" % status)
+    return failures
+
+
+def settings(command, env, errors, install, each):
+    run = Run(command, env, errors)
+    failures = []
+    try:
+        window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % TITLE)
+        time.sleep(SCENE_SETTLES)
+        failures += each("title-with-progress", run.capture())
+        failures += run.steps(SETTINGS_STEPS, each)
+    finally:
+        status = run.end()
+    if status != 0:
+        failures.append("the settings run ended with status %s" % status)
+    saved = stored(install, "settings.msgpack")
+    if saved is None or msgpack.unpackb(saved, raw=False) != SAVED_SETTINGS:
+        failures.append("settings.msgpack: %s, expected %s" % (saved and msgpack.unpackb(saved, raw=False),
+                                                               SAVED_SETTINGS))
+    language = stored(install, "language.txt")
+    if language is None or language.decode().strip() != SAVED_LANGUAGE:
+        failures.append("language.txt: %r, expected %r" % (language, SAVED_LANGUAGE))
+    return failures
+
+
+def main(argv):
+    args = argv[1:]
+    wine = "--wine" in args
+    write = "--write-references" in args
+    args = [a for a in args if not a.startswith("--")]
+    if len(args) != 4 or not os.environ.get("DISPLAY"):
+        print(__doc__)
+        return 2
+    player, data, references, artifacts = args
+    os.makedirs(artifacts, exist_ok=True)
+    install = tempfile.mkdtemp(prefix="title-capture-")
+    env = dict(os.environ, PLAYER_STEAM_USER_ID="42")
+    command = [player, "-skip-splash", data]
+    if wine:
+        to_windows = lambda path: window_capture.run("winepath", "-w", path).strip()
+        env["PLAYER_STEAM_INSTALL_DIR"] = to_windows(install)
+        command = ["wine", player, "-skip-splash", to_windows(data)]
+        env.setdefault("WINEDEBUG", "-all")
+    else:
+        env["PLAYER_STEAM_INSTALL_DIR"] = install
+
+    def each(name, picture):
+        picture.save(os.path.join(artifacts, name + ".png"))
+        if write:
+            os.makedirs(references, exist_ok=True)
+            picture.save(os.path.join(references, name + ".png"))
+            return []
+        # The elder steps on the spot and the menu's focus glows: the run's
+        # own pace catches them at another frame.
+        return window_capture.compare_with_reference(picture, os.path.join(references, name + ".png"), name, 6,
+                                                     1 / 50)
+
+    with open(os.path.join(install, "output.txt"), "wb") as errors:
+        failures = quickplay(command, env, errors, install, each)
+        if not failures:
+            failures += settings(command, env, errors, install, each)
+    for failure in failures:
+        print(failure)
+    if failures:
+        with open(os.path.join(install, "output.txt"), "rb") as f:
+            sys.stdout.write(f.read().decode(errors="replace"))
+        log = stored(install, "game.log")
+        if log:
+            sys.stdout.write(log.decode(errors="replace"))
+    shutil.rmtree(install, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
