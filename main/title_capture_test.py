@@ -6,7 +6,10 @@ to quit, whose Yes goes back to the title, whose Quit ends the run with
 status 0. A second run over that progress opens the title's settings
 overlay: the next language and one step down of the music volume, then
 closing it, store only those (settings.msgpack, language.txt) and the
-menu is in the new language; Quit ends that run with status 0 too.
+menu is in the new language; Quit ends that run with status 0 too. Then
+the saved progress is damaged (a well-formed record naming a map the game
+does not have): with its backup beside it the title resumes the backup;
+without one the file is kept aside and the title offers a new game only.
 
   title_capture_test.py [--wine] [--write-references] PLAYER DATA REFERENCES ARTIFACTS
 
@@ -38,6 +41,8 @@ TITLE_JA = "ランタンの小道"  # its name in Japanese, the window's title i
 # in), with room for a slow machine.
 WIDGET_SETTLES = 1.0
 SCENE_SETTLES = 2.5
+# Seconds a key is held and then up: a tick must see each.
+KEY_HELD = "0.3"
 # How long the program may take to start, and to end after its Quit.
 START_LIMIT = 60
 END_LIMIT = 20
@@ -65,15 +70,36 @@ SETTINGS_STEPS = [
 SAVED_SETTINGS = {"bgmMute": 10, "seMute": 0, "vibrationDisabled": False, "gamepadStyle": "", "fullscreen": False}
 SAVED_LANGUAGE = "ja"
 
+# A saved progress that the loader's check of its structure lets through
+# but the game cannot resume: its current map has a key no map has.
+DAMAGED_PROGRESS = b"\x81\xaacurrentMap\x81\xa3zzz\x01"
+# The third and fourth runs: the title over the damaged progress (in
+# Japanese now), then its Quit: from Resume Game over the backup, from New
+# Game without one.
+OVER_BACKUP_STEPS = [(["Down", "Down", "Return"], 0, None, None)]
+WITHOUT_BACKUP_STEPS = [(["Down", "Down", "Down", "Return"], 0, None, None)]
+# What the log says in each case.
+BACKUP_TAKEN = "storage: using the backup progress.msgpack.back in place of the damaged progress.msgpack"
+NOTHING_USABLE = "sceneimpl: no saved progress is usable; the title offers a new game only"
+
+
+def where(install, name):
+    """The path of the first file of that name under the install folder;
+    None without one."""
+    for root, _, files in os.walk(install):
+        if name in files:
+            return os.path.join(root, name)
+    return None
+
 
 def stored(install, name):
     """The bytes of the first file of that name under the install folder;
     None without one."""
-    for root, _, files in os.walk(install):
-        if name in files:
-            with open(os.path.join(root, name), "rb") as f:
-                return f.read()
-    return None
+    path = where(install, name)
+    if path is None:
+        return None
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def wait_for(what, seconds):
@@ -98,13 +124,22 @@ class Run:
         x, y, w, h = window_capture.window_area(self.title, WIDTH, HEIGHT)
         return window_capture.capture().crop((x, y, x + w, y + h))
 
+    def press(self, keys):
+        """Each key held, then let go, long enough for a tick to see it on a
+        busy machine."""
+        window = window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                    "^%s$" % self.title).split()[-1]
+        window_capture.run("xdotool", "windowfocus", "--sync", window)
+        for key in keys:
+            window_capture.run("xdotool", "keydown", key, "sleep", KEY_HELD, "keyup", key, "sleep", KEY_HELD)
+
     def steps(self, steps, each):
         """Types each step's keys, waits and captures; the failures."""
         failures = []
         for keys, settle, name, retitled in steps:
             if self.process.poll() is not None:
                 return failures + ["the program ended before the keys %s" % keys]
-            window_capture.press_keys(self.title, keys)
+            self.press(keys)
             self.title = retitled or self.title
             time.sleep(settle)
             if name:
@@ -165,6 +200,40 @@ def settings(command, env, errors, install, each):
     return failures
 
 
+def damaged(command, env, errors, install, each, name, steps, logged):
+    """A run over the damaged progress: its title's capture, its Quit and
+    the log's line."""
+    run = Run(command, env, errors)
+    run.title = TITLE_JA
+    failures = []
+    try:
+        window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % TITLE_JA)
+        time.sleep(SCENE_SETTLES)
+        failures += each(name, run.capture())
+        failures += run.steps(steps, each)
+    finally:
+        status = run.end()
+    if status != 0:
+        failures.append("the run of %s ended with status %s" % (name, status))
+    log = stored(install, "game.log") or b""
+    if logged.encode() not in log:
+        failures.append("the log of %s does not say %r" % (name, logged))
+    return failures
+
+
+def damage(install, backup):
+    """Writes the damaged progress over the saved one, which becomes its
+    backup (as a later save would leave it) or goes with its backup."""
+    path = where(install, "progress.msgpack")
+    if backup:
+        shutil.copyfile(path, path + ".back")
+    elif os.path.exists(path + ".back"):
+        os.remove(path + ".back")
+    with open(path, "wb") as f:
+        f.write(DAMAGED_PROGRESS)
+    return path
+
+
 def main(argv):
     args = argv[1:]
     wine = "--wine" in args
@@ -201,6 +270,19 @@ def main(argv):
         failures = quickplay(command, env, errors, install, each)
         if not failures:
             failures += settings(command, env, errors, install, each)
+        if not failures:
+            path = damage(install, True)
+            failures += damaged(command, env, errors, install, each, "title-over-the-backup", OVER_BACKUP_STEPS,
+                                BACKUP_TAKEN)
+        if not failures:
+            damage(install, False)
+            failures += damaged(command, env, errors, install, each, "title-without-usable-progress",
+                                WITHOUT_BACKUP_STEPS, NOTHING_USABLE)
+            folder = os.path.dirname(path)
+            if not any(n.startswith("progress.msgpack.damaged-") for n in os.listdir(folder)):
+                failures.append("the damaged progress was not kept aside: %s" % os.listdir(folder))
+            if stored(install, "progress.msgpack") == DAMAGED_PROGRESS:
+                failures.append("the damaged progress is still in place")
     for failure in failures:
         print(failure)
     if failures:
