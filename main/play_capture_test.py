@@ -193,27 +193,10 @@ def main(argv):
         print(__doc__)
         return 2
     probe, data, references, artifacts = args
-    os.makedirs(artifacts, exist_ok=True)
     install = tempfile.mkdtemp(prefix="play-capture-")
-    env = dict(os.environ, PLAYER_STEAM_USER_ID="42")
-    command = [probe, "-skip-splash", data]
-    if wine:
-        to_windows = lambda path: window_capture.run("winepath", "-w", path).strip()
-        env["PLAYER_STEAM_INSTALL_DIR"] = to_windows(install)
-        command = ["wine", probe, "-skip-splash", to_windows(data)]
-        env.setdefault("WINEDEBUG", "-all")
-    else:
-        env["PLAYER_STEAM_INSTALL_DIR"] = install
-
-    def each(name, picture):
-        picture.save(os.path.join(artifacts, name + ".png"))
-        if write:
-            os.makedirs(references, exist_ok=True)
-            picture.save(os.path.join(references, name + ".png"))
-            return []
-        # The elder's steps and the typing cursor may fall a frame apart.
-        return window_capture.compare_with_reference(picture, os.path.join(references, name + ".png"), name, 6,
-                                                     1 / 100)
+    command, env = window_capture.program_command(probe, ["-skip-splash"], data, install, wine)
+    # The elder's steps and the typing cursor may fall a frame apart.
+    each = window_capture.reference_checker(references, artifacts, write, 6, 1 / 100)
 
     failures = []
     with open(os.path.join(install, "stderr.txt"), "wb") as errors:
@@ -228,15 +211,7 @@ def main(argv):
         failures += got
         if status != 0:
             failures.append("the second run ended with status %s" % status)
-    for failure in failures:
-        print(failure)
-    if failures:
-        with open(os.path.join(install, "stderr.txt"), "rb") as f:
-            sys.stdout.write(f.read().decode(errors="replace"))
-        for root, _, files in os.walk(install):
-            if "game.log" in files:
-                with open(os.path.join(root, "game.log"), "rb") as f:
-                    sys.stdout.write(f.read().decode(errors="replace"))
+    window_capture.report(failures, os.path.join(install, "stderr.txt"), install)
     shutil.rmtree(install, ignore_errors=True)
     return 1 if failures else 0
 

@@ -157,43 +157,47 @@ class Run:
             return None
 
 
-def quickplay(command, env, errors, install, each):
-    run = Run(command[:-1] + ["-quickplay", command[-1]], env, errors)
+def session(command, env, errors, name, steps, each, title=TITLE, ready=None):
+    """A run of the player: once `ready` (given the run) has no failures
+    and its window shows, the first capture `name` after the scene's fade,
+    then the steps, then its end by itself with status 0; the failures."""
+    run = Run(command, env, errors)
+    run.title = title
     failures = []
     try:
-        progress = wait_for(lambda: stored(install, "progress.msgpack"), START_LIMIT)
-        if progress is None:
-            failures.append("quick play saved no progress.msgpack")
-        elif "currentMap" not in msgpack.unpackb(progress, raw=False, strict_map_key=False):
-            failures.append("progress.msgpack is not a saved game: %r" % progress[:40])
-        else:
-            window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % TITLE)
-            time.sleep(SCENE_SETTLES)  # the start-up fade
-            failures += each("quickplay", run.capture())
-            failures += run.steps(QUICKPLAY_STEPS, each)
+        if ready:
+            failures += ready(run)
+        if not failures:
+            window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title)
+            time.sleep(SCENE_SETTLES)
+            failures += each(name, run.capture())
+            failures += run.steps(steps, each)
     finally:
         status = run.end()
     if status != 0:
-        failures.append("the quick-played run ended with status %s" % status)
+        failures.append("the run of %s ended with status %s" % (name, status))
     return failures
 
 
+def quickplay(command, env, errors, install, each):
+    def saved(_):
+        progress = wait_for(lambda: stored(install, "progress.msgpack"), START_LIMIT)
+        if progress is None:
+            return ["quick play saved no progress.msgpack"]
+        if "currentMap" not in msgpack.unpackb(progress, raw=False, strict_map_key=False):
+            return ["progress.msgpack is not a saved game: %r" % progress[:40]]
+        return []
+
+    return session(command[:-1] + ["-quickplay", command[-1]], env, errors, "quickplay", QUICKPLAY_STEPS, each,
+                   ready=saved)
+
+
 def settings(command, env, errors, install, each):
-    run = Run(command, env, errors)
-    failures = []
-    try:
-        window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % TITLE)
-        time.sleep(SCENE_SETTLES)
-        failures += each("title-with-progress", run.capture())
-        failures += run.steps(SETTINGS_STEPS, each)
-    finally:
-        status = run.end()
-    if status != 0:
-        failures.append("the settings run ended with status %s" % status)
+    failures = session(command, env, errors, "title-with-progress", SETTINGS_STEPS, each)
     saved = stored(install, "settings.msgpack")
-    if saved is None or msgpack.unpackb(saved, raw=False) != SAVED_SETTINGS:
-        failures.append("settings.msgpack: %s, expected %s" % (saved and msgpack.unpackb(saved, raw=False),
-                                                               SAVED_SETTINGS))
+    saved = saved and msgpack.unpackb(saved, raw=False)
+    if saved != SAVED_SETTINGS:
+        failures.append("settings.msgpack: %s, expected %s" % (saved, SAVED_SETTINGS))
     language = stored(install, "language.txt")
     if language is None or language.decode().strip() != SAVED_LANGUAGE:
         failures.append("language.txt: %r, expected %r" % (language, SAVED_LANGUAGE))
@@ -203,18 +207,7 @@ def settings(command, env, errors, install, each):
 def damaged(command, env, errors, install, each, name, steps, logged):
     """A run over the damaged progress: its title's capture, its Quit and
     the log's line."""
-    run = Run(command, env, errors)
-    run.title = TITLE_JA
-    failures = []
-    try:
-        window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % TITLE_JA)
-        time.sleep(SCENE_SETTLES)
-        failures += each(name, run.capture())
-        failures += run.steps(steps, each)
-    finally:
-        status = run.end()
-    if status != 0:
-        failures.append("the run of %s ended with status %s" % (name, status))
+    failures = session(command, env, errors, name, steps, each, title=TITLE_JA)
     log = stored(install, "game.log") or b""
     if logged.encode() not in log:
         failures.append("the log of %s does not say %r" % (name, logged))
@@ -243,28 +236,11 @@ def main(argv):
         print(__doc__)
         return 2
     player, data, references, artifacts = args
-    os.makedirs(artifacts, exist_ok=True)
     install = tempfile.mkdtemp(prefix="title-capture-")
-    env = dict(os.environ, PLAYER_STEAM_USER_ID="42")
-    command = [player, "-skip-splash", data]
-    if wine:
-        to_windows = lambda path: window_capture.run("winepath", "-w", path).strip()
-        env["PLAYER_STEAM_INSTALL_DIR"] = to_windows(install)
-        command = ["wine", player, "-skip-splash", to_windows(data)]
-        env.setdefault("WINEDEBUG", "-all")
-    else:
-        env["PLAYER_STEAM_INSTALL_DIR"] = install
-
-    def each(name, picture):
-        picture.save(os.path.join(artifacts, name + ".png"))
-        if write:
-            os.makedirs(references, exist_ok=True)
-            picture.save(os.path.join(references, name + ".png"))
-            return []
-        # The elder steps on the spot and the menu's focus glows: the run's
-        # own pace catches them at another frame.
-        return window_capture.compare_with_reference(picture, os.path.join(references, name + ".png"), name, 6,
-                                                     1 / 50)
+    command, env = window_capture.program_command(player, ["-skip-splash"], data, install, wine)
+    # The elder steps on the spot and the menu's focus glows: the run's own
+    # pace catches them at another frame.
+    each = window_capture.reference_checker(references, artifacts, write, 6, 1 / 50)
 
     with open(os.path.join(install, "output.txt"), "wb") as errors:
         failures = quickplay(command, env, errors, install, each)
@@ -283,14 +259,7 @@ def main(argv):
                 failures.append("the damaged progress was not kept aside: %s" % os.listdir(folder))
             if stored(install, "progress.msgpack") == DAMAGED_PROGRESS:
                 failures.append("the damaged progress is still in place")
-    for failure in failures:
-        print(failure)
-    if failures:
-        with open(os.path.join(install, "output.txt"), "rb") as f:
-            sys.stdout.write(f.read().decode(errors="replace"))
-        log = stored(install, "game.log")
-        if log:
-            sys.stdout.write(log.decode(errors="replace"))
+    window_capture.report(failures, os.path.join(install, "output.txt"), install)
     shutil.rmtree(install, ignore_errors=True)
     return 1 if failures else 0
 

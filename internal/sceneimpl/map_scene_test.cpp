@@ -33,6 +33,15 @@ class MapSceneTest : public testing::SampleScenesTest {
     ASSERT_FALSE(Current()->IsTitle());
   }
   gamestate::Services& Services() { return CurrentGame().Services(); }
+  // The way back to the title once the quit question's Yes: the music
+  // stops, then the fade to the title.
+  void ExpectBackAtTitle() {
+    EXPECT_TRUE(manager->Fading());
+    EXPECT_EQ(log, std::vector<std::string>{"stop audio"});
+    Tick(31);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_TRUE(Current()->IsTitle());
+  }
   int64_t SaveRequests() const {
     return std::count_if(requester.requests.begin(), requester.requests.end(),
                          [](const std::string& r) { return r.starts_with("save progress"); });
@@ -201,11 +210,7 @@ TEST_F(MapSceneTest, TheQuitPopupHoldsTheGameAndItsYesGoesToTheTitle) {
   // Yes, at (16, 72) in the popup, 120 x 20 units.
   const MapSceneLayout layout(480, 720, 99);
   Tap(3 * (layout.QuitPopupX + 16 + 60), 3 * (layout.QuitPopupY + 72 + 10));
-  EXPECT_TRUE(manager->Fading());
-  EXPECT_EQ(log, std::vector<std::string>{"stop audio"});
-  Tick(31);
-  ASSERT_NE(Current(), nullptr);
-  EXPECT_TRUE(Current()->IsTitle());
+  ExpectBackAtTitle();
 }
 
 TEST_F(MapSceneTest, HomeInALandscapeGameAsksThroughTheManagersOverlay) {
@@ -222,11 +227,7 @@ TEST_F(MapSceneTest, HomeInALandscapeGameAsksThroughTheManagersOverlay) {
   Type(input::KeyEscape);
   ASSERT_EQ(overlays.overlays.size(), 2u);
   overlays.overlays.back()->Answer(true);
-  EXPECT_TRUE(manager->Fading());
-  EXPECT_EQ(log, std::vector<std::string>{"stop audio"});
-  Tick(31);
-  ASSERT_NE(Current(), nullptr);
-  EXPECT_TRUE(Current()->IsTitle());
+  ExpectBackAtTitle();
 }
 
 TEST_F(MapSceneTest, ThePopupsNoClosesIt) {
