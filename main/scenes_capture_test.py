@@ -120,7 +120,9 @@ def main(argv):
         return failures + check_shades(name, picture)
 
     def after(name):
-        window_capture.press_keys(TITLE, KEYS_AFTER.get(name, []))
+        # From the first capture on, long before the first key.
+        window_capture.focus_window(TITLE)
+        window_capture.press_keys(KEYS_AFTER.get(name, []))
 
     seen, failures, status = window_capture.run_captures(command, env, os.path.join(install, "stderr.txt"), TITLE,
                                                          WIDTH, HEIGHT, each, after)

@@ -72,11 +72,17 @@ def compare_with_reference(picture, path, name, tolerance, share):
 
 
 
-def press_keys(title, keys):
-    """Presses the keys (xdotool's key names) one after another on the
-    visible window named `title`, each held for several frames."""
+def focus_window(title):
+    """Gives the keyboard to the visible window named `title`. Wine takes
+    the focus a while after the X server has moved it, and drops the keys
+    that come before: focus the window well before the first key."""
     window = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[-1]
     run("xdotool", "windowfocus", "--sync", window)
+
+
+def press_keys(keys):
+    """Presses the keys (xdotool's key names) one after another on the
+    window that has the keyboard, each held for several frames."""
     for key in keys:
         run("xdotool", "keydown", key, "sleep", "0.15", "keyup", key, "sleep", "0.15")
 
