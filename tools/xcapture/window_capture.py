@@ -82,9 +82,12 @@ def focus_window(title):
 
 def press_keys(keys):
     """Presses the keys (xdotool's key names) one after another on the
-    window that has the keyboard, each held for several frames."""
+    window that has the keyboard, each held for many frames: the program
+    reads the keys' state once a frame, and a frame of a program that has
+    just been let go on (its first frames catch up on the ticks) or that
+    runs under Wine on a busy machine takes long."""
     for key in keys:
-        run("xdotool", "keydown", key, "sleep", "0.15", "keyup", key, "sleep", "0.15")
+        run("xdotool", "sleep", "0.3", "keydown", key, "sleep", "0.3", "keyup", key)
 
 
 def run_captures(command, env, stderr_path, title, width, height, each, after=None):
