@@ -45,13 +45,15 @@ EXPECTED = {
     "settings": None,
     "quit": None,
 }
-# The keys pressed once a capture has been taken: in the settings overlay
-# (the focus on the language) down to the music volume, one step left,
-# then cancel; in the quit overlay (the focus on No after keys) up to Yes
-# and action.
+# The keys pressed once a capture has been taken. A list focuses its
+# default item at the first direction key after pointer input (Wine reports
+# the pointer when its window takes the keyboard), else moves: so Up first,
+# which in either case leaves the first item focused in the settings
+# overlay, and twice in the quit overlay, whose default is No. Then down to
+# the music volume, one step left and cancel; and Yes.
 KEYS_AFTER = {
-    "settings": ["Down", "Left", "x"],
-    "quit": ["Up", "Return"],
+    "settings": ["Up", "Down", "Left", "x"],
+    "quit": ["Up", "Up", "Return"],
 }
 # The settings saved once the overlay has closed: the music volume 90, the
 # rest as it was.
@@ -111,6 +113,9 @@ def main(argv):
         env["PLAYER_STEAM_INSTALL_DIR"] = install
 
     def each(name, picture):
+        # While the program is held (its windows stand still), from the
+        # first capture on: long before the first key.
+        window_capture.focus_window(TITLE)
         failures = []
         if write:
             os.makedirs(references, exist_ok=True)
@@ -120,7 +125,7 @@ def main(argv):
         return failures + check_shades(name, picture)
 
     def after(name):
-        window_capture.press_keys(TITLE, KEYS_AFTER.get(name, []))
+        window_capture.press_keys(KEYS_AFTER.get(name, []))
 
     seen, failures, status = window_capture.run_captures(command, env, os.path.join(install, "stderr.txt"), TITLE,
                                                          WIDTH, HEIGHT, each, after)

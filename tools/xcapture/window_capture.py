@@ -74,13 +74,22 @@ def compare_with_reference(picture, path, name, tolerance, share):
 
 
 
-def press_keys(title, keys):
-    """Presses the keys (xdotool's key names) one after another on the
-    visible window named `title`, each held for several frames."""
+def focus_window(title):
+    """Gives the keyboard to the visible window named `title`. Wine takes
+    the focus a while after the X server has moved it, and drops the keys
+    that come before: focus the window well before the first key."""
     window = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[-1]
     run("xdotool", "windowfocus", "--sync", window)
+
+
+def press_keys(keys):
+    """Presses the keys (xdotool's key names) one after another on the
+    window that has the keyboard, each held for many frames: the program
+    reads the keys' state once a frame, and a frame of a program that has
+    just been let go on (its first frames catch up on the ticks) or that
+    runs under Wine on a busy machine takes long."""
     for key in keys:
-        run("xdotool", "keydown", key, "sleep", "0.15", "keyup", key, "sleep", "0.15")
+        run("xdotool", "sleep", "0.3", "keydown", key, "sleep", "0.3", "keyup", key)
 
 
 def run_captures(command, env, stderr_path, title, width, height, each, after=None):
