@@ -22,7 +22,7 @@ uint8_t RegisterCommandArgsOps(const CommandArgsOps* ops) {
 
 void CommandArgsTable::Add(CommandName name, CommandArgsDecoder decoder) {
   const int index = static_cast<int>(name);
-  if (index < 0 || index >= kCommandNameLimit || CommandNameText(name).empty() || CommandHasNoArgs(name)) {
+  if (index < 0 || index >= CommandNameLimit || CommandNameText(name).empty() || CommandHasNoArgs(name)) {
     base::Fatalf("data: no argument record can be registered for command %d", index);
   }
   if (decoders_[index] != nullptr) {
@@ -33,7 +33,7 @@ void CommandArgsTable::Add(CommandName name, CommandArgsDecoder decoder) {
 
 CommandArgsDecoder CommandArgsTable::Find(CommandName name) const {
   const int index = static_cast<int>(name);
-  if (index < 0 || index >= kCommandNameLimit) return nullptr;
+  if (index < 0 || index >= CommandNameLimit) return nullptr;
   return decoders_[index];
 }
 

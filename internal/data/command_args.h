@@ -44,7 +44,7 @@ namespace data {
 // command_name.h
 enum CommandName : int;
 // One past the highest CommandName number.
-inline constexpr int kCommandNameLimit = [] {
+inline constexpr int CommandNameLimit = [] {
   int limit = 0;
 #define DATA_COMMAND_LIMIT(number, name, wire, record, family) limit = number >= limit ? number + 1 : limit;
   DATA_COMMANDS(DATA_COMMAND_LIMIT)
@@ -198,7 +198,7 @@ class CommandArgsTable {
   CommandArgsDecoder Find(CommandName name) const;
 
  private:
-  std::array<CommandArgsDecoder, kCommandNameLimit> decoders_{};
+  std::array<CommandArgsDecoder, CommandNameLimit> decoders_{};
 };
 
 // The table of every family, filled once (thread-safe) on first use.

@@ -26,7 +26,7 @@ Command MakeCommand(CommandName name, CommandArgsPtr args = nullptr,
 
 TEST(CommandNameTest, EveryWireNameReadsAndWritesItsNumber) {
   int names = 0;
-  for (int number = 0; number < kCommandNameLimit; ++number) {
+  for (int number = 0; number < CommandNameLimit; ++number) {
     const auto name = static_cast<CommandName>(number);
     const std::string_view text = CommandNameText(name);
     if (text.empty()) {
@@ -57,7 +57,7 @@ TEST(CommandNameTest, EveryWireNameReadsAndWritesItsNumber) {
 
 TEST(CommandNameTest, FourteenCommandsHaveNoArguments) {
   std::vector<std::string_view> without;
-  for (int number = 0; number < kCommandNameLimit; ++number) {
+  for (int number = 0; number < CommandNameLimit; ++number) {
     const auto name = static_cast<CommandName>(number);
     if (!CommandNameText(name).empty() && CommandHasNoArgs(name)) without.push_back(CommandNameText(name));
   }

@@ -8,7 +8,7 @@
 
 namespace game {
 
-std::optional<std::vector<uint8_t>> PseudoLocalStorage::Get(const std::string& key) const {
+std::optional<std::vector<uint8_t>> PseudoLocalStorage::Get(const std::string& key) {
   auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;
   return it->second;
@@ -19,7 +19,7 @@ void PseudoLocalStorage::Set(const std::string& key, std::vector<uint8_t> value)
 namespace {
 
 // The logo draws on a screen of this size, which the engine scales to the window.
-constexpr int64_t kLogoWidth = 1920, kLogoHeight = 1080;
+constexpr int64_t LogoWidth = 1920, LogoHeight = 1080;
 
 bool* skipSplash = nullptr;
 
@@ -89,7 +89,7 @@ std::pair<int64_t, int64_t> Game::Layout(int64_t outsideWidth, int64_t outsideHe
       lastLogicalHeight_ = logicalHeight_;
     }
   }
-  if (logo_ != nullptr) return {kLogoWidth, kLogoHeight};
+  if (logo_ != nullptr) return {LogoWidth, LogoHeight};
   return {logicalWidth_, logicalHeight_};
 }
 

@@ -42,7 +42,7 @@ namespace game {
 // Local storage held in memory only: lost when the program ends.
 class PseudoLocalStorage final : public scene::LocalStorage {
  public:
-  std::optional<std::vector<uint8_t>> Get(const std::string& key) const override;
+  std::optional<std::vector<uint8_t>> Get(const std::string& key) override;
   void Set(const std::string& key, std::vector<uint8_t> value) override;
 
  private:

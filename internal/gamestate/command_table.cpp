@@ -215,7 +215,7 @@ constexpr CommandRow Rows[] = {
 
 // Every command of the data model has exactly one row.
 constexpr bool CoversEveryCommand() {
-  std::array<int, data::kCommandNameLimit> rows{};
+  std::array<int, data::CommandNameLimit> rows{};
   for (const CommandRow& row : Rows) ++rows[static_cast<size_t>(row.Number)];
   size_t commands = 0;
   bool once = true;
@@ -230,8 +230,8 @@ static_assert(CoversEveryCommand(), "every command needs one row in the command 
 
 }  // namespace
 
-constexpr std::array<const CommandRow*, data::kCommandNameLimit> CommandRowsByNumber = [] {
-  std::array<const CommandRow*, data::kCommandNameLimit> byNumber{};
+constexpr std::array<const CommandRow*, data::CommandNameLimit> CommandRowsByNumber = [] {
+  std::array<const CommandRow*, data::CommandNameLimit> byNumber{};
   for (const CommandRow& row : Rows) byNumber[static_cast<size_t>(row.Number)] = &row;
   return byNumber;
 }();

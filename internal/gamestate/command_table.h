@@ -25,12 +25,12 @@ struct CommandRow {
 };
 
 // The rows by command number; null where no command has the number.
-extern const std::array<const CommandRow*, data::kCommandNameLimit> CommandRowsByNumber;
+extern const std::array<const CommandRow*, data::CommandNameLimit> CommandRowsByNumber;
 
 // The row of a command number; null for a number no command has (46, 53,
 // 54, and those outside 0 to 105).
 inline const CommandRow* FindCommand(int number) {
-  if (number < 0 || number >= data::kCommandNameLimit) return nullptr;
+  if (number < 0 || number >= data::CommandNameLimit) return nullptr;
   return CommandRowsByNumber[static_cast<size_t>(number)];
 }
 

@@ -145,7 +145,9 @@ void Load(base::Chan<LoadProgress>& progress, const Sources& sources) {
     const FileBytes& project = sharedRaw->Project;
     if (auto read = data::ReadProject(easymsgpack::SharedBytes(project.Owner(), project.Chars()), loaded->Project);
         !read) {
-      pieces->Send({0, base::Errorf("data: parsing project data failed (Msgpack): %w", read.error())});
+      // The cause names the file, as an archive error names the archive.
+      pieces->Send({0, base::Errorf("data: parsing project data failed (Msgpack): %w",
+                                    base::Errorf("project.msgpack: %w", read.error()))});
       return;
     }
     pieces->Send({3, std::nullopt});

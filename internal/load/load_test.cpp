@@ -153,12 +153,13 @@ TEST_F(LoadTest, ErrorsEndTheLoadInOneRecord) {
        "data: loadRawData failed: load: " + osfile::Join(data_, "project.msgpack") + " does not exist"},
       {"no assets", std::string("\x80", 1), std::nullopt,
        "data: loadRawData failed: load: " + osfile::Join(data_, "assets.msgpack") + " does not exist"},
-      {"bad project", std::string("\x93", 1), Archive({}), "data: parsing project data failed (Msgpack): "},
+      {"bad project", std::string("\x93", 1), Archive({}), "data: parsing project data failed (Msgpack): project.msgpack: "},
       {"assets not a map", std::string("\x80", 1), std::string("\x93\x01", 2), "data: msgpack.Unmarshal error: "},
       {"project is a directory", std::nullopt, Archive({}),
        "data: loadRawData failed: osfile: read " + osfile::Join(data_, "project.msgpack") + ": is a directory", true},
       {"empty project", std::string(), Archive({}),
-       "data: parsing project data failed (Msgpack): Project: msgpack: unexpected end of input at offset 0"},
+       "data: parsing project data failed (Msgpack): project.msgpack: Project: msgpack: unexpected end of input at offset "
+       "0"},
       // A damaged entry is named by its path, a damaged path by the one before it.
       {"damaged asset", std::string("\x80", 1), std::string("\x82\xa5" "a.png\xa1x\xa5" "b.png\x01", 17),
        "data: msgpack.Unmarshal error: assets.msgpack: entry \"b.png\": msgpack: expected a string, found positive "

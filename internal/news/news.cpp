@@ -50,7 +50,7 @@ void News::StartFirstFetch() {
     if (base::Result<void> fetched = Fetch(lang); !fetched) gamelog::Print(fetched.error().Message());
     // The list stored before stands in for a failed download.
     std::lock_guard lock(shared_->Mutex);
-    const std::vector<uint8_t> stored = localStorage_.Get(NewsKey);
+    const std::vector<uint8_t> stored = localStorage_.Get(NewsKey).value_or(std::vector<uint8_t>());
     if (!stored.empty()) {
       base::Result<std::vector<data::News>> list = DecodeNewsList(stored);
       if (list) {
@@ -130,7 +130,7 @@ std::optional<data::News> News::GetByGameKey(std::string_view gameKey) const {
 }
 
 std::vector<int64_t> News::ReadIDs() {
-  const std::vector<uint8_t> stored = localStorage_.Get(ReadNewsIDsKey);
+  const std::vector<uint8_t> stored = localStorage_.Get(ReadNewsIDsKey).value_or(std::vector<uint8_t>());
   const std::string_view text(reinterpret_cast<const char*>(stored.data()), stored.size());
   std::vector<int64_t> ids;
   size_t start = 0;
@@ -146,7 +146,7 @@ std::vector<int64_t> News::ReadIDs() {
 std::optional<data::News> News::AvailableNews() {
   std::lock_guard lock(shared_->Mutex);
   const int64_t now = timer_.Now();
-  const std::vector<uint8_t> checked = localStorage_.Get(NewsLastCheckedAtKey);
+  const std::vector<uint8_t> checked = localStorage_.Get(NewsLastCheckedAtKey).value_or(std::vector<uint8_t>());
   if (checked.empty()) {
     localStorage_.Set(NewsLastCheckedAtKey, BytesOf(std::to_string(now)));
     return std::nullopt;

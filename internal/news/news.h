@@ -28,6 +28,7 @@
 #include "internal/data/news.h"
 #include "internal/http/context.h"
 #include "internal/languagetag/languagetag.h"
+#include "internal/news/services.h"
 
 namespace news {
 
@@ -46,27 +47,11 @@ class NewsFetcher {
                                                           const languagetag::Language& lang) = 0;
 };
 
-// Bytes by key (empty when absent).
-class LocalStorage {
- public:
-  virtual ~LocalStorage() = default;
-  virtual std::vector<uint8_t> Get(const std::string& key) = 0;
-  virtual void Set(const std::string& key, std::vector<uint8_t> value) = 0;
-};
-
 class Timer {
  public:
   virtual ~Timer() = default;
   // Unix seconds.
   virtual int64_t Now() = 0;
-};
-
-class TaskPoster {
- public:
-  virtual ~TaskPoster() = default;
-  // Runs the function on the frame-loop thread at the start of a later
-  // update; callable from any thread.
-  virtual void PostTask(std::function<void()> task) = 0;
 };
 
 class News {

@@ -91,7 +91,7 @@ TEST_F(NewsTest, APopupOnlyItemPopsUpButIsNotListed) {
 TEST_F(NewsTest, TheFetchedListIsStoredAndAFailedFetchFallsBackToIt) {
   {
     auto service = Start({Item(1, "a"), Item(2, "b")});
-    EXPECT_EQ(DecodeNewsList(storage_.Get(NewsKey)).value(), (std::vector<data::News>{Item(1, "a"), Item(2, "b")}));
+    EXPECT_EQ(DecodeNewsList(storage_.Get(NewsKey).value()).value(), (std::vector<data::News>{Item(1, "a"), Item(2, "b")}));
   }
   fetcher_.Answer(base::Fail("web: down"));
   auto offline = New(fetcher_, storage_, timer_, poster_, languagetag::Language::MustParse("en"));

@@ -46,27 +46,22 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-// The news service's services over the manager's: the manager downloads,
-// the shell's storage keeps, the shell's poster runs on the frame loop.
-struct Manager::NewsServices final : news::NewsFetcher, news::LocalStorage, news::Timer, news::TaskPoster {
-  NewsServices(Manager& manager, scene::LocalStorage& storage) : Owner(manager), Storage(storage) {}
+// The news service downloads through the manager and keeps its time by
+// the system clock; it stores in the shell's storage and posts onto the
+// shell's poster.
+struct Manager::NewsServices final : news::NewsFetcher, news::Timer {
+  explicit NewsServices(Manager& manager) : Owner(manager) {}
 
   base::Result<std::vector<data::News>> FetchNews(const http::Context& ctx,
                                                   const languagetag::Language& lang) override {
     return Owner.FetchNews(ctx, lang);
   }
-  // The service guards every use of its storage with its own lock: its
-  // background task and the frame loop both use it.
-  std::vector<uint8_t> Get(const std::string& key) override { return Storage.Get(key).value_or(std::vector<uint8_t>()); }
-  void Set(const std::string& key, std::vector<uint8_t> value) override { Storage.Set(key, std::move(value)); }
   int64_t Now() override {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
   }
-  void PostTask(std::function<void()> task) override { Owner.taskPoster_.PostTask(std::move(task)); }
 
   Manager& Owner;
-  scene::LocalStorage& Storage;
 };
 
 bool Manager::IsNewsEnabled() const { return HasTag("news") && !newsURL_.empty(); }
@@ -76,8 +71,8 @@ void Manager::MakeNewsService() {
   newsServices_.reset();
   if (!IsNewsEnabled()) return;
   if (localStorage_ == nullptr) base::Fatal("scene: the news needs the local storage, which was not set");
-  newsServices_ = std::make_unique<NewsServices>(*this, *localStorage_);
-  news_ = news::New(*newsServices_, *newsServices_, *newsServices_, *newsServices_, lang::Get());
+  newsServices_ = std::make_unique<NewsServices>(*this);
+  news_ = news::New(*newsServices_, *localStorage_, *newsServices_, taskPoster_, lang::Get());
 }
 
 void Manager::QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) {

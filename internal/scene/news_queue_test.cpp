@@ -3,7 +3,6 @@
 // the more-games popup and the download of the list.
 #include <gtest/gtest.h>
 
-#include <map>
 
 #include "internal/gamelog/testing/log_capture.h"
 #include "internal/http/curl_transport.h"
@@ -11,6 +10,7 @@
 #include "internal/http/testing/loopback_server.h"
 #include "internal/news/json.h"
 #include "internal/news/news.h"
+#include "internal/news/testing/stand_ins.h"
 #include "internal/scene/manager_fixture.h"
 
 namespace scene {
@@ -32,29 +32,7 @@ std::vector<int64_t> IDs(const std::vector<data::News>& list) {
   return ids;
 }
 
-// The shell's storage, in memory.
-class MemoryStorage final : public LocalStorage {
- public:
-  std::optional<std::vector<uint8_t>> Get(const std::string& key) const override {
-    std::lock_guard lock(mutex_);
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-  }
-  void Set(const std::string& key, std::vector<uint8_t> value) override {
-    std::lock_guard lock(mutex_);
-    values_[key] = std::move(value);
-  }
-  void SetText(const std::string& key, const std::string& text) { Set(key, {text.begin(), text.end()}); }
-  std::string Text(const std::string& key) const {
-    std::optional<std::vector<uint8_t>> value = Get(key);
-    return value ? std::string(value->begin(), value->end()) : "<absent>";
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, std::vector<uint8_t>> values_;
-};
+using news::testing::MemoryStorage;  // the shell's storage, in memory
 
 // The web through the real transport to a server on this machine.
 class LoopbackWeb final : public WebClient {

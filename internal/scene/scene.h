@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "internal/news/services.h"
 
 namespace veskel {
 class Image;
@@ -32,21 +33,10 @@ class Scene {
   virtual base::Result<> Update(Manager& manager) = 0;
 };
 
-// Runs a function on the frame-loop thread at the start of a later update.
-// Callable from any thread.
-class TaskPoster {
- public:
-  virtual ~TaskPoster() = default;
-  virtual void PostTask(std::function<void()> task) = 0;
-};
-
-// Bytes by key, for the news service.
-class LocalStorage {
- public:
-  virtual ~LocalStorage() = default;
-  virtual std::optional<std::vector<uint8_t>> Get(const std::string& key) const = 0;
-  virtual void Set(const std::string& key, std::vector<uint8_t> value) = 0;
-};
+// The shell's poster of tasks onto the frame loop and its key-value
+// storage, which the news service runs on too.
+using news::LocalStorage;
+using news::TaskPoster;
 
 // "regular termination": what Update returns when the program is to end
 // normally. It is the engine's own, which ends the run loop without an

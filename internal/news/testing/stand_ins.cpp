@@ -46,9 +46,9 @@ void MemoryStorage::Enter() {
 
 void MemoryStorage::Leave() { inside_.fetch_sub(1); }
 
-std::vector<uint8_t> MemoryStorage::Get(const std::string& key) {
+std::optional<std::vector<uint8_t>> MemoryStorage::Get(const std::string& key) {
   Enter();
-  std::vector<uint8_t> value;
+  std::optional<std::vector<uint8_t>> value;
   {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);

@@ -36,7 +36,7 @@ class ScriptedFetcher final : public NewsFetcher {
 
 class MemoryStorage final : public LocalStorage {
  public:
-  std::vector<uint8_t> Get(const std::string& key) override;
+  std::optional<std::vector<uint8_t>> Get(const std::string& key) override;
   void Set(const std::string& key, std::vector<uint8_t> value) override;
   std::string Text(const std::string& key);
   void SetText(const std::string& key, const std::string& value);
