@@ -22,7 +22,7 @@ namespace {
 class CloseWhileLoading final : public veskel::Game {
  public:
   CloseWhileLoading() {
-    game::Services s = player::ShippedServices("", player::NewClearedScreen);
+    game::Services s = player::ShippedServices("", player::GameScenes());
     s.load = [](base::Chan<load::LoadProgress>& progress) {
       gamelog::Print("probe: the loader starts");
       std::this_thread::sleep_for(std::chrono::seconds(1));

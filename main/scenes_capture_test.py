@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """The real program under Xvfb reaches a first scene through the real scene
 manager and switches to a second one with a fade; xwd captures of the window
-at chosen frames show the fade's steps.
+at chosen frames show the fade's steps. Over the second scene the settings
+overlay opens: keys lower the music volume by one step and close it, which
+saves the settings with only that change (settings.msgpack, read with
+python3-msgpack); then the quit overlay, whose Yes, chosen by keys, ends
+the run with status 0.
 
   scenes_capture_test.py [--wine] [--write-references] PROBE DATA REFERENCES
 
@@ -12,7 +16,8 @@ checked by eye. Each capture is compared with its reference picture and, in
 the middle of each stripe, with the shade the fade's alpha gives: a colour c
 under black of 8-bit alpha a shows c * (255 - a) / 255.
 
-Needs DISPLAY (a private Xvfb), xwd, xdotool, xwininfo and python3-pil.
+Needs DISPLAY (a private Xvfb), xwd, xdotool, xwininfo, python3-pil and
+python3-msgpack.
 """
 
 import os
@@ -22,6 +27,8 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../tools/xcapture"))
 import window_capture  # noqa: E402
+
+import msgpack  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 720  # the window the program opens
 TITLE = "Lantern Path"     # the sample game's name, the window's title
@@ -35,11 +42,28 @@ EXPECTED = {
     "fade-out-10": (FIRST, 255 * 10 // 30),
     "black": (FIRST, 255),
     "fade-in-15": (SECOND, 255 * 15 // 30),
+    "settings": None,
+    "quit": None,
 }
+# The keys pressed once a capture has been taken. A list focuses its
+# default item at the first direction key after pointer input (Wine reports
+# the pointer when its window takes the keyboard), else moves: so Up first,
+# which in either case leaves the first item focused in the settings
+# overlay, and twice in the quit overlay, whose default is No. Then down to
+# the music volume, one step left and cancel; and Yes.
+KEYS_AFTER = {
+    "settings": ["Up", "Down", "Left", "x"],
+    "quit": ["Up", "Up", "Return"],
+}
+# The settings saved once the overlay has closed: the music volume 90, the
+# rest as it was.
+SAVED_SETTINGS = {"bgmMute": 10, "seMute": 0, "vibrationDisabled": False, "gamepadStyle": "", "fullscreen": False}
 
 
 def check_shades(name, picture):
     """The middle of each stripe against the shade its fade gives."""
+    if EXPECTED[name] is None:
+        return []
     (left, right), alpha = EXPECTED[name]
     failures = []
     for colour, x in ((left, WIDTH // 4), (right, 3 * WIDTH // 4)):
@@ -49,6 +73,18 @@ def check_shades(name, picture):
             failures.append("%s: at (%d, %d) %s, expected %s (alpha %d/255)" % (name, x, HEIGHT // 2, got, want,
                                                                                 alpha))
     return failures
+
+
+def check_saved_settings(install):
+    """The settings file the overlay saved, against SAVED_SETTINGS."""
+    for root, _, files in os.walk(install):
+        if "settings.msgpack" in files:
+            with open(os.path.join(root, "settings.msgpack"), "rb") as f:
+                saved = msgpack.unpackb(f.read(), raw=False)
+            if saved != SAVED_SETTINGS:
+                return ["settings.msgpack: %s, expected %s" % (saved, SAVED_SETTINGS)]
+            return []
+    return ["no settings.msgpack was saved"]
 
 
 def check_reference(name, picture, references):
@@ -77,6 +113,9 @@ def main(argv):
         env["PLAYER_STEAM_INSTALL_DIR"] = install
 
     def each(name, picture):
+        # While the program is held (its windows stand still), from the
+        # first capture on: long before the first key.
+        window_capture.focus_window(TITLE)
         failures = []
         if write:
             os.makedirs(references, exist_ok=True)
@@ -85,10 +124,14 @@ def main(argv):
             failures += check_reference(name, picture, references)
         return failures + check_shades(name, picture)
 
+    def after(name):
+        window_capture.press_keys(KEYS_AFTER.get(name, []))
+
     seen, failures, status = window_capture.run_captures(command, env, os.path.join(install, "stderr.txt"), TITLE,
-                                                         WIDTH, HEIGHT, each)
+                                                         WIDTH, HEIGHT, each, after)
     if status != 0:
         failures.append("the program ended with status %d" % status)
+    failures += check_saved_settings(install)
     if seen != list(EXPECTED):
         failures.append("captures asked for: %s, expected %s" % (seen, list(EXPECTED)))
     for failure in failures:

@@ -1,11 +1,14 @@
 // The player (entry, shell, loader, scene manager) over the game of the
 // data folder, with an initial scene of the test's own: two colour stripes
-// that fade in, then switch with a 30-tick fade to two other stripes, which
-// quit 60 ticks later. At chosen ticks it holds the game still and asks the
-// test on its standard output to capture the window ("capture <name>"),
-// then waits for a line on its standard input before it goes on. Run by
-// scenes_capture_test.py.
+// that fade in, then switch with a 30-tick fade to two other stripes. The
+// second scene opens the settings overlay; once it has closed (the test
+// changes the music volume by keys and closes it), the quit overlay, whose
+// Yes (again by keys) ends the run. At chosen ticks it holds the game
+// still and asks the test on its standard output to capture the window
+// ("capture <name>"), then waits for a line on its standard input before
+// it goes on. Run by scenes_capture_test.py.
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -19,11 +22,19 @@
 
 namespace {
 
-// Ticks of the shell counted by the wrapper, read by the scenes.
+// Ticks of the shell counted by the wrapper, read by the scenes, and the
+// captures the scenes ask for.
 struct Timeline {
-  int64_t ticks = 0;      // the shell's ticks so far, the current one included
-  int64_t firstTick = 0;  // the tick of the first scene's first update
+  int64_t ticks = 0;  // the shell's ticks so far, the current one included
+  struct Capture {
+    const char* name;
+    int64_t tick;  // captured is the frame drawn after this tick
+  };
+  std::deque<Capture> captures;
 };
+
+// A widget's fade-in takes 5 ticks: the frame after the 6th shows it whole.
+constexpr int64_t ShownAfter = 6;
 
 // The left and the right half of the screen in one colour each.
 class Stripes : public scene::Scene {
@@ -48,23 +59,42 @@ constexpr veskel::RGBA64 Colour(uint8_t r, uint8_t g, uint8_t b) {
   return {static_cast<uint16_t>(r * 257), static_cast<uint16_t>(g * 257), static_cast<uint16_t>(b * 257), 65535};
 }
 
-// Quits at its 60th update.
+// Opens the settings overlay at its 40th update, after its fade-in; at
+// its first update after that overlay has gone, the quit overlay, whose
+// Yes ends the run.
 class Second final : public Stripes {
  public:
-  Second() : Stripes(Colour(40, 40, 200), Colour(230, 230, 60)) {}
+  explicit Second(Timeline& timeline) : Stripes(Colour(40, 40, 200), Colour(230, 230, 60)), timeline_(timeline) {}
   base::Result<> Update(scene::Manager& manager) override {
-    if (++updates_ == 60) manager.Quit();
+    ++updates_;
+    if (updates_ == 40) {
+      if (!manager.ShowSettings()) return base::Fail("scenes_probe: no settings overlay on a landscape screen");
+      timeline_.captures.push_back({"settings", timeline_.ticks + ShownAfter});
+    } else if (updates_ == 41) {
+      manager.ShowQuitOverlay([](scene::Manager& m) { m.Quit(); });
+      timeline_.captures.push_back({"quit", timeline_.ticks + ShownAfter});
+    }
     return {};
   }
+
+ private:
+  Timeline& timeline_;
 };
 
-// Asks for the switch at its 40th update, well after its fade-in.
+// Asks for the switch at its 40th update, well after its fade-in, and for
+// the captures of the fades around it.
 class First final : public Stripes {
  public:
   explicit First(Timeline& timeline) : Stripes(Colour(200, 40, 40), Colour(40, 200, 40)), timeline_(timeline) {}
   base::Result<> Update(scene::Manager& manager) override {
-    if (++updates_ == 1) timeline_.firstTick = timeline_.ticks;
-    if (updates_ == SwitchUpdate) manager.GoToWithFading(std::make_unique<Second>(), 30, 30);
+    if (++updates_ == 1) {
+      const int64_t switchTick = timeline_.ticks + SwitchUpdate - 1;
+      timeline_.captures.push_back({"first", switchTick - 5});         // the first scene fully shown
+      timeline_.captures.push_back({"fade-out-10", switchTick + 9});   // black at 10/30 over the first scene
+      timeline_.captures.push_back({"black", switchTick + 29});        // the fully black frame
+      timeline_.captures.push_back({"fade-in-15", switchTick + 44});   // black at 15/30 over the second scene
+    }
+    if (updates_ == SwitchUpdate) manager.GoToWithFading(std::make_unique<Second>(timeline_), 30, 30);
     return {};
   }
   static constexpr int64_t SwitchUpdate = 40;
@@ -86,38 +116,23 @@ class Captured final : public veskel::Game {
   }
   std::pair<int64_t, int64_t> Layout(int64_t w, int64_t h) override { return shell_->Layout(w, h); }
   base::Result<> Update() override {
-    if (next_ < std::size(Captures) && timeline_.firstTick > 0) {
-      // The switch's update: the first scene's 40th.
-      const int64_t switchTick = timeline_.firstTick + First::SwitchUpdate - 1;
-      const int64_t at = switchTick + Captures[next_].sinceSwitch;
-      if (timeline_.ticks == at) {
-        if (drawnTick_ != at) return {};  // held until a frame of it is on the screen
-        std::printf("capture %s\n", Captures[next_].name);
-        std::fflush(stdout);
-        std::string go;
-        std::getline(std::cin, go);
-        ++next_;
-      }
+    std::deque<Timeline::Capture>& captures = timeline_.captures;
+    if (!captures.empty() && timeline_.ticks == captures.front().tick) {
+      if (drawnTick_ != timeline_.ticks) return {};  // held until a frame of it is on the screen
+      std::printf("capture %s\n", captures.front().name);
+      std::fflush(stdout);
+      std::string go;
+      std::getline(std::cin, go);
+      captures.pop_front();
     }
     ++timeline_.ticks;
     return shell_->Update();
   }
 
  private:
-  struct Capture {
-    const char* name;
-    int64_t sinceSwitch;  // the frame after the tick this many ticks after the switch's
-  };
-  static constexpr Capture Captures[] = {
-      {"first", -5},            // the first scene fully shown
-      {"fade-out-10", 9},       // black at 10/30 over the first scene
-      {"black", 29},            // the fully black frame
-      {"fade-in-15", 30 + 14},  // black at 15/30 over the second scene
-  };
   std::unique_ptr<veskel::Game> shell_;
   Timeline& timeline_;
   int64_t drawnTick_ = -1;
-  size_t next_ = 0;
 };
 
 }  // namespace

@@ -1,15 +1,25 @@
 #include "main/services.h"
 
+#include <mutex>
+
 #include "internal/assets/assets.h"
 #include "internal/assets/png.h"
 #include "internal/audio/audio.h"
 #include "internal/font/font.h"
 #include "internal/game/splash.h"
+#include "internal/gamelog/gamelog.h"
 #include "internal/gamestate/game.h"
+#include "internal/http/cache.h"
+#include "internal/http/curl_transport.h"
 #include "internal/input/engine_devices.h"
 #include "internal/input/input.h"
 #include "internal/load/load.h"
+#include "internal/osfile/osfile.h"
 #include "internal/scene/settings.h"
+#include "internal/sceneimpl/initial_scene.h"
+#include "internal/sceneimpl/program_scenes.h"
+#include "internal/scenewidgets/scenewidgets.h"
+#include "internal/ui2/program_services.h"
 #include "veskel/image.h"
 #include "veskel/window.h"
 
@@ -42,18 +52,50 @@ class EngineHost final : public scene::Host {
   void SetCensored(bool censored) override { assets::CurrentState().Assets.SetCensored(censored); }
 };
 
-class ClearedScreen final : public scene::Scene {
+// The web of the news list and its banners: the real transport with the
+// disk cache, made at its first use (the news is off on most builds, and
+// the cache's folder is made only then).
+class ProgramWeb final : public scene::WebClient {
  public:
-  bool CanShowNewsPopup(bool) const override { return false; }
-  void Draw(veskel::Image& screen) override { screen.Clear(); }
-  void Resize(int64_t, int64_t) override {}
-  base::Result<> Update(scene::Manager&) override { return {}; }
+  http::Client& Client() override {
+    std::call_once(made_, [this] {
+      if (base::Result<std::string> dir = osfile::UserCacheDir(); !dir) {
+        gamelog::Printf("http: no cache: %v", dir.error());
+      } else if (base::Result<std::unique_ptr<http::Cache>> cache = http::Cache::Open(*dir); !cache) {
+        gamelog::Printf("http: no cache: %v", cache.error());
+      } else {
+        cache_ = std::move(*cache);
+      }
+      transport_ = std::make_unique<http::CurlTransport>();
+      client_ = std::make_unique<http::Client>(*transport_, clock_, cache_.get());
+    });
+    return *client_;
+  }
+
+ private:
+  std::once_flag made_;
+  std::unique_ptr<http::CurlTransport> transport_;
+  http::SystemClock clock_;
+  std::unique_ptr<http::Cache> cache_;
+  std::unique_ptr<http::Client> client_;
+};
+
+// The widgets above the scenes, over the program's sounds, images and
+// window.
+struct ManagerWidgets {
+  ProgramWeb web;
+  ui2::ProgramServices services;
+  scenewidgets::LandscapeWidgets widgets{ui2::Env{input::TheInput(), services, services}, services, &web};
 };
 
 }  // namespace
 
-base::Result<std::unique_ptr<scene::Scene>> NewClearedScreen(scene::Manager&) {
-  return std::make_unique<ClearedScreen>();
+InitialSceneFactory GameScenes() {
+  auto scenes = std::make_shared<std::unique_ptr<sceneimpl::ProgramScenes>>();
+  return [scenes](scene::Manager& manager) {
+    if (*scenes == nullptr) *scenes = std::make_unique<sceneimpl::ProgramScenes>();
+    return sceneimpl::NewInitialScene(manager, (*scenes)->Host());
+  };
 }
 
 game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactory newInitialScene) {
@@ -66,10 +108,13 @@ game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactor
   game::Services s;
   // Held by the shell's services, which outlive its scene manager.
   auto host = std::make_shared<EngineHost>();
-  s.newManager = [host](int64_t w, int64_t h, int64_t fadeIn, scene::TaskPoster& poster, const std::string& version) {
-    return std::make_unique<scene::Manager>(
-        w, h, fadeIn, poster, version,
-        scene::ManagerServices{host.get(), &input::TheInput(), nullptr, scene::ParsedFlags()});
+  auto widgets = std::make_shared<ManagerWidgets>();
+  s.newManager = [host, widgets](int64_t w, int64_t h, int64_t fadeIn, scene::TaskPoster& poster,
+                                 const std::string& version) {
+    return std::make_unique<scene::Manager>(w, h, fadeIn, poster, version,
+                                            scene::ManagerServices{host.get(), &input::TheInput(), &widgets->widgets,
+                                                                   scene::ParsedFlags(), &widgets->widgets,
+                                                                   &widgets->web});
   };
   s.newInitialScene = std::move(newInitialScene);
   s.newLogo = [] { return std::make_unique<SplashLogo>(); };

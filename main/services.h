@@ -1,7 +1,8 @@
 // The shell's services in the shipped program: the loader over the data
 // folder (each save file checked as it is decoded), the asset store, the
 // start-up logo, audio, the window, and the scene manager over them. The
-// initial scene comes from the caller.
+// initial scene comes from the caller: the game's own (GameScenes), or a
+// probe's.
 #pragma once
 
 #include <functional>
@@ -22,8 +23,11 @@ game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactor
 std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const std::vector<std::string>& args,
                                        InitialSceneFactory newInitialScene);
 
-// This build's initial scene until the game's own scenes come: a cleared
-// screen.
-base::Result<std::unique_ptr<scene::Scene>> NewClearedScreen(scene::Manager& manager);
+// The game's own scenes: the initial scene (a quick-played game, the
+// game's logo or the title) and all that follow it. What they are made with
+// (the games' host and interpreter pool, the widgets' services) is made at
+// the first call, once the assets are in the store, and is held by the
+// factory, which the shell keeps beyond its scene manager.
+InitialSceneFactory GameScenes();
 
 }  // namespace player

@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 
 #include "base/testing.h"
 #include "internal/animation/asset_manager.h"
 #include "internal/animation/testing/scripted_game.h"
-#include "internal/gamelog/gamelog.h"
+#include "internal/gamelog/testing/log_capture.h"
 #include "tessivo/animation.h"
 #include "veskel/glframe/glframe.h"
 #include "veskel/image.h"
@@ -28,32 +26,7 @@ std::string Held(const std::string& name, int64_t frames, const std::string& mor
          std::to_string(frames) + R"(, "value": 255, "tween": "fix"}])" + more + "}";
 }
 
-// The log's lines written while one lives.
-class LogCapture {
- public:
-  LogCapture()
-      : path_(
-            std::filesystem::temp_directory_path() /
-            (std::string("animation_test_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".log")) {
-    EXPECT_TRUE(gamelog::Open(path_.string()).has_value());
-  }
-  ~LogCapture() {
-    gamelog::Close();
-    std::filesystem::remove(path_);
-  }
-  // The texts of the entries so far, without their times; the log is
-  // closed.
-  std::vector<std::string> Lines() {
-    gamelog::Close();
-    std::ifstream in(path_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line.size() > 20 ? line.substr(20) : line);
-    return lines;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using gamelog::testing::LogCapture;
 
 class AnimationsTest : public testing::Test {
  protected:

@@ -76,11 +76,13 @@ TEST_F(SampleGameTest, DecodesEveryMapRoomEventAndCommand) {
       }
     }
   }
-  EXPECT_EQ(events, 6);
-  EXPECT_GT(commands, 20);
-  // The two rooms are joined both ways.
+  EXPECT_EQ(events, 11);
+  EXPECT_GT(commands, 120) << "the map pages (the routes of set_route not counted)";
+  // The square, the garden and the shrine, each joined both ways to the
+  // next.
   EXPECT_EQ(transfers[1], std::vector<int>{2});
-  EXPECT_EQ(transfers[2], std::vector<int>{1});
+  EXPECT_EQ(transfers[2], (std::vector<int>{1, 3}));
+  EXPECT_EQ(transfers[3], std::vector<int>{2});
 }
 
 TEST_F(SampleGameTest, PassesTheFuzzChecks) {
@@ -89,9 +91,14 @@ TEST_F(SampleGameTest, PassesTheFuzzChecks) {
 
 TEST_F(SampleGameTest, GameRecords) {
   ASSERT_EQ(game_->Maps.size(), 1u);
+  ASSERT_EQ(game_->Maps[0]->Rooms().size(), 3u);
   const Room& garden = *game_->Maps[0]->Rooms().at(1);
   EXPECT_EQ(garden.Size(), std::make_pair(int64_t{10}, int64_t{10}));
   EXPECT_EQ(garden.Foreground.Name, "leaves");
+  const Room& shrine = *game_->Maps[0]->Rooms().at(2);
+  EXPECT_EQ(shrine.Size(), std::make_pair(int64_t{12}, int64_t{9}));
+  EXPECT_EQ(shrine.Background.Name, "night");
+  EXPECT_EQ(shrine.Background.Shader.Name, "shimmer");
 
   ASSERT_NE(game_->System, nullptr);
   ASSERT_NE(game_->Texts, nullptr);
@@ -106,13 +113,22 @@ TEST_F(SampleGameTest, GameRecords) {
   EXPECT_EQ(game_->MessageStyleOrDefault(1)->TypingEffectDelay, 2);
   EXPECT_EQ(game_->TableRecordsCount("seasons"), 3);
   EXPECT_EQ(game_->GetTableValue("seasons", 2, "label"), easymsgpack::Value(std::string("summer")));
+  // A "uuid" cell holds a text id in its text form.
+  const easymsgpack::Value summer = game_->GetTableValue("seasons", 2, "name");
+  ASSERT_NE(summer.Get<std::string>(), nullptr);
+  base::Result<UUID> summerID = UUIDFromString(*summer.Get<std::string>());
+  ASSERT_TRUE(summerID) << summerID.error().Message();
+  EXPECT_EQ(game_->Texts->Get(Language::MustParse("ja"), *summerID), "夏");
   ASSERT_NE(game_->CreateCombine(2, 1), nullptr);
-  EXPECT_EQ(CountCommands(game_->CreateCombine(2, 1)->Commands), 3);
+  EXPECT_EQ(CountCommands(game_->CreateCombine(2, 1)->Commands), 7);
   ASSERT_EQ(game_->Items.size(), 3u);
   EXPECT_EQ(game_->Texts->Get(Language::MustParse("ja"), game_->Items[0]->Name), "マッチ");
   EXPECT_EQ(game_->Texts->Get(Language::MustParse("ar"), game_->Items[0]->Name), "ثقاب");
   ASSERT_NE(game_->Credits, nullptr);
   EXPECT_EQ(game_->Credits->Sections.at(0).Body.at(0), "The player team");
+  EXPECT_EQ(game_->Credits->Sections.size(), 4u);
+  ASSERT_EQ(game_->CommonEvents.size(), 2u);
+  EXPECT_EQ(game_->CommonEvents[1]->Name, "tally");
 }
 
 TEST(SampleAssetsTest, ArchiveHoldsTheTileSetAndMarker) {
@@ -120,7 +136,9 @@ TEST(SampleAssetsTest, ArchiveHoldsTheTileSetAndMarker) {
   base::Result<> read = easymsgpack::Unmarshal(ReadFile("assets.msgpack"), files);
   ASSERT_TRUE(read) << read.error().Message();
   for (const char* name : {"images/tilesets/base/base.png", "images/tilesets/base/base_metadata.json",
-                           "images/system/game/marker.png", "images/characters/hero_16_16.png"}) {
+                           "images/system/game/marker.png", "images/characters/hero_16_16.png",
+                           "audio/bgm/village.ogg", "audio/se/system/start.wav", "animations/flame.json",
+                           "meta/icons/icon_64x64.png", "meta/icons/icon_32x32.png", "meta/icons/icon_16x16.png"}) {
     ASSERT_TRUE(files.contains(name)) << name;
     EXPECT_FALSE(files[name].empty()) << name;
   }

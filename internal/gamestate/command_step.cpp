@@ -4,6 +4,7 @@
 #include "internal/data/condition.h"
 #include "internal/gamestate/interpreter_pool.h"
 #include "internal/gamestate/services.h"
+#include "internal/interpreter/services.h"
 #include "internal/scene/scene_manager.h"
 #include "internal/world/rules.h"
 
@@ -39,11 +40,26 @@ base::Result<bool> Step::MeetsConditions(const std::vector<data::Condition>& con
   return world::MeetsConditions(game_.Conditions, Caller(), conditions, matchType);
 }
 
-base::Result<std::unique_ptr<InterpreterInterface>> Step::Spawn(
-    int64_t eventID, int64_t pageIndex, std::shared_ptr<const data::CommandList> commands,
-    std::unique_ptr<interpreter::InterpreterVariables> args) {
-  return self_.pool_->NewInterpreter(manager_, game_,
-                                     {MapID(), RoomID(), eventID, pageIndex, std::move(commands), std::move(args), {}});
+base::Result<std::string> Step::FileName(data::FileValueType type, const data::FileValue& value) {
+  return interpreter::FileValue(game_.Tables, own_, ID(), type, value);
+}
+
+std::unique_ptr<interpreter::InterpreterVariables> Step::CloneArgs() const {
+  return interpreter::Clone(self_.saved_.Args.get());
+}
+
+std::unique_ptr<interpreter::InterpreterVariables> Step::CloneLocals() const {
+  return interpreter::Clone(self_.saved_.Locals.get());
+}
+
+base::Result<> Step::Advance() { return self_.saved_.CommandIterator->Advance(iterator_); }
+
+base::Result<> Step::Choose(int64_t branch) { return self_.saved_.CommandIterator->Choose(branch, iterator_); }
+
+base::Result<std::unique_ptr<InterpreterInterface>> Step::Spawn(InterpreterStart start) {
+  start.MapID = MapID();
+  start.RoomID = RoomID();
+  return self_.pool_->NewInterpreter(manager_, game_, std::move(start));
 }
 
 }  // namespace gamestate

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "internal/data/file_value.h"
 #include "internal/data/value_types.h"
 #include "internal/gamestate/interpreter.h"
 #include "internal/interpreter/iterator_context.h"
@@ -26,6 +27,10 @@ namespace data {
 struct Condition;
 struct Game;
 }  // namespace data
+
+namespace movecharacterstate {
+class State;
+}  // namespace movecharacterstate
 
 namespace gamestate {
 
@@ -84,6 +89,8 @@ class Step {
   const data::Game& Project() const;
   const data::Command& Command() const;
 
+  // The interpreter that steps, as the game's sets hold it.
+  InterpreterInterface& Self() const { return self_; }
   InterpreterID ID() const { return self_.saved_.ID; }
   int64_t MapID() const { return self_.saved_.MapID; }
   int64_t RoomID() const { return self_.saved_.RoomID; }
@@ -96,6 +103,9 @@ class Step {
   base::Result<int64_t> Value(data::ValueType type, int64_t value);
   base::Result<> Store(std::string_view returnVariableType, int64_t id, int64_t value);
   base::Result<bool> MeetsConditions(const std::vector<data::Condition>& conditions, std::string_view matchType);
+  // A file or asset name by its file value type (the name, a table cell,
+  // a string argument).
+  base::Result<std::string> FileName(data::FileValueType type, const data::FileValue& value);
   // The interpreters' variables, this one's answered from its record; what
   // the command iterator reaches of the game.
   world::InterpreterVariables& Interpreters() { return own_; }
@@ -113,15 +123,26 @@ class Step {
   void WaitForRequest(int64_t requestID) { self_.waitingRequestID_ = requestID; }
   // This step is the first at the command under the cursor.
   bool FirstAtCommand() const { return firstAtCommand_; }
+  // The move of a move_character command while it runs; null between moves.
+  std::unique_ptr<movecharacterstate::State>& MoveCharacterState() { return self_.saved_.MoveCharacterState; }
+  // Handed to the move states and routes this interpreter makes.
+  bool RouteSkip() const { return self_.saved_.RouteSkip; }
+  // Copies of the interpreter's argument and local variables (none for
+  // none), for a route it starts.
+  std::unique_ptr<interpreter::InterpreterVariables> CloneArgs() const;
+  std::unique_ptr<interpreter::InterpreterVariables> CloneLocals() const;
+
+  // Moves the cursor now, for a command that moves on and still ends the
+  // tick (it answers StopForTick).
+  base::Result<> Advance();
+  base::Result<> Choose(int64_t branch);
 
   // Ends the list at once.
   void Terminate() { self_.saved_.CommandIterator->Terminate(); }
   void SetReturnValues(std::vector<int64_t> values) { self_.returnValues_ = std::move(values); }
-  // An interpreter of its own on this one's map and room, for the game's
-  // sets.
-  base::Result<std::unique_ptr<InterpreterInterface>> Spawn(int64_t eventID, int64_t pageIndex,
-                                                            std::shared_ptr<const data::CommandList> commands,
-                                                            std::unique_ptr<interpreter::InterpreterVariables> args);
+  // An interpreter of its own on this one's map and room (the start's own
+  // are not looked at), for the game's sets.
+  base::Result<std::unique_ptr<InterpreterInterface>> Spawn(InterpreterStart start);
 
  private:
   friend class Interpreter;

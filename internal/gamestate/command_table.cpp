@@ -13,6 +13,7 @@
 #include "internal/data/message_args.h"
 #include "internal/data/picture_animation_args.h"
 #include "internal/data/set_variable_args.h"
+#include "internal/data/sound_share_character_args.h"
 #include "internal/data/switch_permanent_args.h"
 #include "internal/data/tween_args.h"
 #include "internal/gamestate/command_step.h"
@@ -41,9 +42,9 @@ struct RecordOf;
 DATA_COMMANDS(PLAYER_RECORD_OF)
 #undef PLAYER_RECORD_OF
 
-// The shapes of handlers: without a record, with the record, with the
-// record or null, and with the whole command (the rows not built yet).
-enum class Shape { NoRecord, Record, RecordOrNull, Command };
+// The shapes of handlers: without a record, with the record, and with the
+// record or null.
+enum class Shape { NoRecord, Record, RecordOrNull };
 
 template <class F>
 struct HandlerOf;
@@ -62,11 +63,6 @@ struct HandlerOf<base::Result<Move> (*)(Step&, const R*)> {
   using Record = R;
   static constexpr Shape Form = Shape::RecordOrNull;
 };
-template <>
-struct HandlerOf<base::Result<Move> (*)(Step&, const data::Command&)> {
-  using Record = void;
-  static constexpr Shape Form = Shape::Command;
-};
 
 // Hands the handler the command's record (the records of the handlers
 // built are complete here). A command made without one (by code, not read)
@@ -76,8 +72,6 @@ base::Result<Move> Invoke(Step& step, const data::Command& command) {
   using Handling = HandlerOf<decltype(Handler)>;
   if constexpr (Handling::Form == Shape::NoRecord) {
     return Handler(step);
-  } else if constexpr (Handling::Form == Shape::Command) {
-    return Handler(step, command);
   } else {
     using R = typename Handling::Record;
     const R* args = command.Args ? command.Args->template As<R>() : nullptr;
@@ -103,8 +97,7 @@ enum class WindowRule { Keep, Close };
 template <data::CommandName Name, auto Handler, WindowRule Windows>
 constexpr CommandRow Row() {
   using Handling = HandlerOf<decltype(Handler)>;
-  static_assert(Handling::Form == Shape::Command ||
-                    std::is_same_v<typename Handling::Record, typename RecordOf<Name>::Type>,
+  static_assert(std::is_same_v<typename Handling::Record, typename RecordOf<Name>::Type>,
                 "the handler takes another argument record than the command's");
   return {Name, data::CommandNameText(Name), &Invoke<Name, Handler>, Windows == WindowRule::Keep};
 }
@@ -142,33 +135,33 @@ constexpr CommandRow Rows[] = {
     Row<CommandNameClearSelfSwitches, &command::ClearSelfSwitches, Keep>(),
     Row<CommandNameSavePermanent, &command::SavePermanent, Keep>(),
     Row<CommandNameLoadPermanent, &command::LoadPermanent, Keep>(),
-    Row<CommandNameTransfer, &command::NotBuiltYet, Close>(),
-    Row<CommandNameSetRoute, &command::NotBuiltYet, Keep>(),
+    Row<CommandNameTransfer, &command::Transfer, Close>(),
+    Row<CommandNameSetRoute, &command::SetRoute, Keep>(),
     Row<CommandNameFadeScreen, &command::FadeScreen, Close>(),
     Row<CommandNameTintScreen, &command::TintScreen, Close>(),
     Row<CommandNameShake, &command::Shake, Close>(),
-    Row<CommandNamePlaySE, &command::NotBuiltYet, Close>(),
-    Row<CommandNamePlayBGM, &command::NotBuiltYet, Close>(),
-    Row<CommandNameStopBGM, &command::NotBuiltYet, Close>(),
-    Row<CommandNameSave, &command::NotBuiltYet, Keep>(),
-    Row<CommandNameGotoTitle, &command::NotBuiltYet, Close>(),
-    Row<CommandNameAutoSave, &command::NotBuiltYet, Keep>(),
-    Row<CommandNameGameClear, &command::NotBuiltYet, Keep>(),
-    Row<CommandNameHeaderControl, &command::NotBuiltYet, Keep>(),
-    Row<CommandNamePlayerControl, &command::NotBuiltYet, Keep>(),
-    Row<CommandNameBackButtonMenuEnabled, &command::NotBuiltYet, Close>(),
-    Row<CommandNamePlayerSpeed, &command::NotBuiltYet, Keep>(),
-    Row<CommandNameCancelTouchMove, &command::NotBuiltYet, Keep>(),
+    Row<CommandNamePlaySE, &command::PlaySE, Close>(),
+    Row<CommandNamePlayBGM, &command::PlayBGM, Close>(),
+    Row<CommandNameStopBGM, &command::StopBGM, Close>(),
+    Row<CommandNameSave, &command::Save, Keep>(),
+    Row<CommandNameGotoTitle, &command::GotoTitle, Close>(),
+    Row<CommandNameAutoSave, &command::AutoSave, Keep>(),
+    Row<CommandNameGameClear, &command::GameClear, Keep>(),
+    Row<CommandNameHeaderControl, &command::HeaderControl, Keep>(),
+    Row<CommandNamePlayerControl, &command::PlayerControl, Keep>(),
+    Row<CommandNameBackButtonMenuEnabled, &command::BackButtonMenuEnabled, Close>(),
+    Row<CommandNamePlayerSpeed, &command::PlayerSpeed, Keep>(),
+    Row<CommandNameCancelTouchMove, &command::CancelTouchMove, Keep>(),
     Row<CommandNameWeather, &command::Weather, Close>(),
     Row<CommandNameControlHint, &command::ControlHint, Keep>(),
-    Row<CommandNameUnlockAchievement, &command::NotBuiltYet, Close>(),
-    Row<CommandNameShowAds, &command::NotBuiltYet, Close>(),
-    Row<CommandNameOpenLink, &command::NotBuiltYet, Close>(),
-    Row<CommandNameShare, &command::NotBuiltYet, Close>(),
-    Row<CommandNameRequestReview, &command::NotBuiltYet, Close>(),
-    Row<CommandNameSendAnalytics, &command::NotBuiltYet, Keep>(),
-    Row<CommandNameShowMinigame, &command::NotBuiltYet, Close>(),
-    Row<CommandNameVibrate, &command::NotBuiltYet, Close>(),
+    Row<CommandNameUnlockAchievement, &command::UnlockAchievement, Close>(),
+    Row<CommandNameShowAds, &command::ShowAds, Close>(),
+    Row<CommandNameOpenLink, &command::OpenLink, Close>(),
+    Row<CommandNameShare, &command::Share, Close>(),
+    Row<CommandNameRequestReview, &command::RequestReview, Close>(),
+    Row<CommandNameSendAnalytics, &command::SendAnalytics, Keep>(),
+    Row<CommandNameShowMinigame, &command::ShowMinigame, Close>(),
+    Row<CommandNameVibrate, &command::Vibrate, Close>(),
     Row<CommandNameMoveCamera, &command::MoveCamera, Close>(),
     Row<CommandNameAddItem, &command::AddItem, Keep>(),
     Row<CommandNameRemoveItem, &command::RemoveItem, Keep>(),
@@ -208,14 +201,14 @@ constexpr CommandRow Rows[] = {
     Row<CommandNameListFindIndex, &command::ListFindIndex, Keep>(),
     Row<CommandNameListShuffle, &command::ListShuffle, Keep>(),
     Row<CommandNameListClear, &command::ListClear, Keep>(),
-    Row<CommandNameMoveCharacter, &command::NotBuiltYet, Close>(),
-    Row<CommandNameTurnCharacter, &command::NotBuiltYet, Close>(),
-    Row<CommandNameRotateCharacter, &command::NotBuiltYet, Close>(),
-    Row<CommandNameSetCharacterProperty, &command::NotBuiltYet, Close>(),
-    Row<CommandNameSetCharacterImage, &command::NotBuiltYet, Close>(),
-    Row<CommandNameSetCharacterOpacity, &command::NotBuiltYet, Close>(),
-    Row<CommandNameSetCharacterTint, &command::NotBuiltYet, Close>(),
-    Row<CommandNameSpecial, &command::NotBuiltYet, Close>(),
+    Row<CommandNameMoveCharacter, &command::MoveCharacter, Close>(),
+    Row<CommandNameTurnCharacter, &command::TurnCharacter, Close>(),
+    Row<CommandNameRotateCharacter, &command::RotateCharacter, Close>(),
+    Row<CommandNameSetCharacterProperty, &command::SetCharacterProperty, Close>(),
+    Row<CommandNameSetCharacterImage, &command::SetCharacterImage, Close>(),
+    Row<CommandNameSetCharacterOpacity, &command::SetCharacterOpacity, Close>(),
+    Row<CommandNameSetCharacterTint, &command::SetCharacterTint, Close>(),
+    Row<CommandNameSpecial, &command::Special, Close>(),
     Row<CommandNameFinishPlayerMovingByUserInput, &command::FinishPlayerMovingByUserInput, Keep>(),
     Row<CommandNameExecEventHere, &command::ExecEventHere, Keep>(),
 };
@@ -236,10 +229,6 @@ constexpr bool CoversEveryCommand() {
 static_assert(CoversEveryCommand(), "every command needs one row in the command table");
 
 }  // namespace
-
-base::Result<Move> command::NotBuiltYet(Step&, const data::Command& command) {
-  return base::Fail("gamestate: the %s command is not built yet", data::CommandNameText(command.Name));
-}
 
 constexpr std::array<const CommandRow*, data::kCommandNameLimit> CommandRowsByNumber = [] {
   std::array<const CommandRow*, data::kCommandNameLimit> byNumber{};

@@ -3,9 +3,7 @@
 // handler and whether it keeps the interpreter's message windows open when
 // it becomes current. The table is checked where it is built
 // (command_table.cpp): a command without a row, a row twice, or a handler
-// that takes another argument record than the command's fails the build. A
-// family of commands that is not built yet has rows whose handler answers
-// "not built yet", never nothing.
+// that takes another argument record than the command's fails the build.
 #pragma once
 
 #include <array>

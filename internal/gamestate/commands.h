@@ -4,7 +4,10 @@
 // missing record means something of its own). Each answers how its
 // interpreter moves on (command_step.h). A family's file defines its
 // handlers: commands_flow.cpp, commands_message.cpp,
-// commands_switch_variable.cpp, commands_item.cpp, commands_list.cpp.
+// commands_switch_variable.cpp, commands_item.cpp, commands_list.cpp,
+// commands_movement.cpp, commands_character.cpp, commands_audio_flow.cpp,
+// commands_platform.cpp, commands_special.cpp (the effect commands'
+// are in commands_effects.h).
 #pragma once
 
 #include "base/error.h"
@@ -12,12 +15,16 @@
 namespace data {
 struct Command;
 struct CommandArgsAddItem;
+struct CommandArgsAutoSave;
+struct CommandArgsBackButtonMenuEnabled;
 struct CommandArgsCallCommonEvent;
 struct CommandArgsCallEvent;
 struct CommandArgsClearVariables;
 struct CommandArgsControlHint;
 struct CommandArgsGoto;
+struct CommandArgsGotoTitle;
 struct CommandArgsGroup;
+struct CommandArgsHeaderControl;
 struct CommandArgsIf;
 struct CommandArgsLabel;
 struct CommandArgsListClear;
@@ -34,18 +41,40 @@ struct CommandArgsListSort;
 struct CommandArgsLoadPermanent;
 struct CommandArgsLoop;
 struct CommandArgsMemo;
+struct CommandArgsMoveCharacter;
+struct CommandArgsOpenLink;
+struct CommandArgsPlayBGM;
+struct CommandArgsPlaySE;
+struct CommandArgsPlayerControl;
+struct CommandArgsPlayerSpeed;
 struct CommandArgsRemoveItem;
 struct CommandArgsReplaceItem;
 struct CommandArgsReturn;
+struct CommandArgsRotateCharacter;
 struct CommandArgsSavePermanent;
+struct CommandArgsSendAnalytics;
+struct CommandArgsSetCharacterImage;
+struct CommandArgsSetCharacterOpacity;
+struct CommandArgsSetCharacterProperty;
+struct CommandArgsSetCharacterTint;
+struct CommandArgsSetRoute;
 struct CommandArgsSetSelfSwitch;
 struct CommandArgsSetSwitch;
 struct CommandArgsSetVariable;
+struct CommandArgsShare;
+struct CommandArgsShowAds;
 struct CommandArgsShowBalloon;
 struct CommandArgsShowChoices;
 struct CommandArgsShowInventory;
 struct CommandArgsShowItem;
 struct CommandArgsShowMessage;
+struct CommandArgsShowMinigame;
+struct CommandArgsSpecial;
+struct CommandArgsStopBGM;
+struct CommandArgsTransfer;
+struct CommandArgsTurnCharacter;
+struct CommandArgsUnlockAchievement;
+struct CommandArgsVibrate;
 struct CommandArgsWait;
 struct CommandArgsWaitIf;
 }  // namespace data
@@ -117,9 +146,45 @@ base::Result<Move> ListFindIndex(Step& step, const data::CommandArgsListFindInde
 base::Result<Move> ListShuffle(Step& step, const data::CommandArgsListShuffle& args);
 base::Result<Move> ListClear(Step& step, const data::CommandArgsListClear& args);
 
-// The rows of the families that are not built yet: the error value
-// "gamestate: the <name> command is not built yet".
-base::Result<Move> NotBuiltYet(Step& step, const data::Command& command);
+// Transfers, routes and how the player moves. The character commands act
+// on the interpreter's own event in its map and room and move on without
+// effect when that character is not there.
+base::Result<Move> Transfer(Step& step, const data::CommandArgsTransfer& args);
+base::Result<Move> SetRoute(Step& step, const data::CommandArgsSetRoute& args);
+base::Result<Move> PlayerControl(Step& step, const data::CommandArgsPlayerControl& args);
+base::Result<Move> PlayerSpeed(Step& step, const data::CommandArgsPlayerSpeed& args);
+base::Result<Move> CancelTouchMove(Step& step);
+base::Result<Move> MoveCharacter(Step& step, const data::CommandArgsMoveCharacter& args);
+base::Result<Move> TurnCharacter(Step& step, const data::CommandArgsTurnCharacter& args);
+base::Result<Move> RotateCharacter(Step& step, const data::CommandArgsRotateCharacter& args);
+base::Result<Move> SetCharacterProperty(Step& step, const data::CommandArgsSetCharacterProperty& args);
+base::Result<Move> SetCharacterImage(Step& step, const data::CommandArgsSetCharacterImage& args);
+base::Result<Move> SetCharacterOpacity(Step& step, const data::CommandArgsSetCharacterOpacity& args);
+base::Result<Move> SetCharacterTint(Step& step, const data::CommandArgsSetCharacterTint& args);
+
+// Sounds and music, saving, the title and the game's flags.
+base::Result<Move> PlaySE(Step& step, const data::CommandArgsPlaySE& args);
+base::Result<Move> PlayBGM(Step& step, const data::CommandArgsPlayBGM& args);
+base::Result<Move> StopBGM(Step& step, const data::CommandArgsStopBGM& args);
+base::Result<Move> Save(Step& step);
+// Ends the step with the error value GoToTitle (go_to_title.h).
+base::Result<Move> GotoTitle(Step& step, const data::CommandArgsGotoTitle& args);
+base::Result<Move> AutoSave(Step& step, const data::CommandArgsAutoSave& args);
+base::Result<Move> GameClear(Step& step);
+base::Result<Move> HeaderControl(Step& step, const data::CommandArgsHeaderControl& args);
+base::Result<Move> BackButtonMenuEnabled(Step& step, const data::CommandArgsBackButtonMenuEnabled& args);
+
+// The platform's requests: achievements, advertisements, links, sharing,
+// reviews, analytics, the minigame, vibration; and "special".
+base::Result<Move> UnlockAchievement(Step& step, const data::CommandArgsUnlockAchievement& args);
+base::Result<Move> ShowAds(Step& step, const data::CommandArgsShowAds& args);
+base::Result<Move> OpenLink(Step& step, const data::CommandArgsOpenLink& args);
+base::Result<Move> Share(Step& step, const data::CommandArgsShare& args);
+base::Result<Move> RequestReview(Step& step);
+base::Result<Move> SendAnalytics(Step& step, const data::CommandArgsSendAnalytics& args);
+base::Result<Move> ShowMinigame(Step& step, const data::CommandArgsShowMinigame& args);
+base::Result<Move> Vibrate(Step& step, const data::CommandArgsVibrate& args);
+base::Result<Move> Special(Step& step, const data::CommandArgsSpecial& args);
 
 }  // namespace command
 }  // namespace gamestate

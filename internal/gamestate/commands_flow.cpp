@@ -58,7 +58,7 @@ base::Result<Move> Call(Step& step, std::string_view callType, int64_t eventID, 
     return Move::CallSub({0, 0, eventID, pageIndex, std::move(commands), std::move(callee), std::move(returnVariables)});
   }
   base::Result<std::unique_ptr<InterpreterInterface>> spawned =
-      step.Spawn(eventID, -1, std::move(commands), std::move(callee));
+      step.Spawn({0, 0, eventID, -1, std::move(commands), std::move(callee), {}});
   if (!spawned) return base::Fail(spawned.error());
   if (parallel) {
     game.Map.AddParallelInterpreter(*std::move(spawned));

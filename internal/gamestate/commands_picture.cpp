@@ -20,10 +20,6 @@
 namespace gamestate::command {
 namespace {
 
-base::Result<std::string> FileName(Step& step, data::FileValueType type, const data::FileValue& value) {
-  return interpreter::FileValue(step.Game().Tables, step.Interpreters(), step.ID(), type, value);
-}
-
 // What the message escapes of a text picture read: the game's values, and
 // this interpreter's arguments and locals.
 messagesyntax::GameStateValues Values(Step& step) { return {step.Game().Values, step.Interpreters()}; }
@@ -54,7 +50,7 @@ base::Result<picture::Placement> PlacementOf(Step& step, const data::ShowPicture
 template <class Args>
 base::Result<Move> SetRoomImage(Step& step, const Args& args,
                                 void (ScreenServices::*set)(int64_t, int64_t, std::string)) {
-  base::Result<std::string> name = FileName(step, args.ImageValueType, args.Image);
+  base::Result<std::string> name = step.FileName(args.ImageValueType, args.Image);
   if (!name) return base::Fail(name.error());
   (step.Game().Screen.*set)(step.MapID(), step.RoomID(), *std::move(name));
   return Move::Advance();
@@ -95,7 +91,7 @@ base::Result<Move> ShowPicture(Step& step, const data::CommandArgsShowPicture& a
   if (!width) return base::Fail(width.error());
   base::Result<int64_t> height = step.Value(args.HeightValueType, args.Height);
   if (!height) return base::Fail(height.error());
-  base::Result<std::string> name = FileName(step, args.ImageValueType, args.Image);
+  base::Result<std::string> name = step.FileName(args.ImageValueType, args.Image);
   if (!name) return base::Fail(name.error());
   picture::ImageOptions image;
   image.Name = *std::move(name);
@@ -197,7 +193,7 @@ base::Result<Move> TintPicture(Step& step, const data::CommandArgsTintPicture& a
 base::Result<Move> ChangePictureImage(Step& step, const data::CommandArgsChangePictureImage& args) {
   base::Result<int64_t> id = step.Value(args.IDValueType, args.ID);
   if (!id) return base::Fail(id.error());
-  base::Result<std::string> name = FileName(step, args.ImageValueType, args.Image);
+  base::Result<std::string> name = step.FileName(args.ImageValueType, args.Image);
   if (!name) return base::Fail(name.error());
   if (base::Result<> changed = step.Game().Pictures.Pictures().ChangeImage(*id, *name); !changed) {
     return base::Fail(changed.error());

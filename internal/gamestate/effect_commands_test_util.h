@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -215,6 +216,25 @@ class EffectGame {
     EXPECT_TRUE(ReadLoose(reader, value));
     return value;
   }
+};
+
+// A fixture with a game of the entries. The engine's frame is opened once at
+// a time, so a test's other games replace it (Fresh); `game` then names the
+// newest.
+class EffectGameTest : public ::testing::Test {
+ protected:
+  explicit EffectGameTest(std::vector<std::pair<std::string, V>> entries = {})
+      : current_(std::in_place, std::move(entries)) {}
+  EffectGame& Fresh(std::vector<std::pair<std::string, V>> entries = {}) {
+    current_.reset();
+    return current_.emplace(std::move(entries));
+  }
+
+ private:
+  std::optional<EffectGame> current_;
+
+ protected:
+  EffectGame& game = *current_;
 };
 
 // The value under a path of keys; null when one is missing.

@@ -221,6 +221,16 @@ bool Game::CanShowBackButtonMenu() const {
   return backButtonMenuEnabled_;
 }
 
+base::Result<> Game::StartItemCommands(SceneManager& manager, int64_t itemID) {
+  manager_ = &manager;
+  return map_->StartItemCommands(manager, areas_->Moves, itemID);
+}
+
+base::Result<> Game::StartCombineCommands(SceneManager& manager, const data::Combine* combine) {
+  manager_ = &manager;
+  return map_->StartCombineCommands(manager, areas_->Moves, combine);
+}
+
 void Game::SetBGM(const data::Game& project, std::string_view name, int64_t volume) {
   if (name.empty()) {
     host_.Audio->PauseBGM(0);

@@ -55,6 +55,7 @@ class Camera;
 }  // namespace camera
 
 namespace data {
+struct Combine;
 struct Game;
 }  // namespace data
 
@@ -198,6 +199,10 @@ class Game {
                                               int64_t variableID);
   // Whether the back button may open the menu now.
   bool CanShowBackButtonMenu() const;
+  // The inventory's uses: the item's commands, or a combination's (null:
+  // none), as the item interpreter; nothing while one runs.
+  base::Result<> StartItemCommands(SceneManager& manager, int64_t itemID);
+  base::Result<> StartCombineCommands(SceneManager& manager, const data::Combine* combine);
   // Plays a room's music (empty: pauses the music).
   void SetBGM(const data::Game& project, std::string_view name, int64_t volume);
 

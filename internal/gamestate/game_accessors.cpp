@@ -1,5 +1,7 @@
 // The game's flags, requests, credits and minigame.
 #include "internal/assets/assets.h"
+#include "internal/data/project.h"
+#include "internal/data/texts.h"
 #include "internal/gamestate/game_areas.h"
 #include "internal/gamestate/minigame.h"
 #include "internal/scene/scene_manager.h"
@@ -34,6 +36,11 @@ void AccessorArea::ShowCredits(bool closeButton) {
 }
 
 void AccessorArea::SetAltImageDir(std::string dir) { game_.host_.Assets->SetAltImageDir(std::move(dir)); }
+
+std::string AccessorArea::LocalizedText(const data::UUID& id) {
+  if (game_.project_ == nullptr || !game_.project_->Texts || game_.host_.Language == nullptr) return {};
+  return std::string(game_.project_->Texts->Get(game_.host_.Language->Current(), id));
+}
 
 base::Result<> AccessorArea::RequestSaveProgress(int64_t requestID, gamestate::SceneManager& manager) {
   return game_.RequestSaveProgress(requestID, manager);

@@ -216,6 +216,7 @@ class AccessorArea final : public GameAccessors {
   void Clear() override;
   void ShowCredits(bool closeButton) override;
   void SetAltImageDir(std::string dir) override;
+  std::string LocalizedText(const data::UUID& id) override;
   base::Result<> RequestSaveProgress(int64_t requestID, gamestate::SceneManager& manager) override;
   base::Result<> RequestSavePermanentVariable(int64_t requestID, gamestate::SceneManager& manager,
                                               int64_t permanentVariableID, int64_t variableID) override;
@@ -393,6 +394,7 @@ class PictureArea final : public PictureServices,
   int64_t PlayAnimation(int64_t callerEventID, int64_t animationID, std::string_view animationName,
                         const animation::AnimationPosition& origin, const animation::AnimationPosition& target,
                         std::string_view priority, std::string_view playType, double speed) override;
+  std::shared_ptr<veskel::Image> PictureImage(std::string_view name) override;
 
   // picture::PictureAnimationDrawer
   void DrawPictureOriginAnimations(veskel::Image& screen, int64_t pictureID) override;

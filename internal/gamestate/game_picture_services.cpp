@@ -1,9 +1,10 @@
 // The picture and animation services that the effect commands add: the
-// speaker of a text picture and the animations played with the game as
-// their place.
+// speaker of a text picture, the animations played with the game as their
+// place, and the picture images a share draws.
 #include <memory>
 
 #include "internal/animation/animations.h"
+#include "internal/assets/assets.h"
 #include "internal/gamestate/game_areas.h"
 #include "internal/gamestate/map_character.h"
 #include "internal/picture/picture.h"
@@ -46,6 +47,13 @@ int64_t PictureArea::PlayAnimation(int64_t callerEventID, int64_t animationID, s
                                    std::string_view playType, double speed) {
   return game_.animations_->PlayAnimation(game_.areas_->Animations, callerEventID, animationID, animationName, origin,
                                           target, priority, playType, speed);
+}
+
+std::shared_ptr<veskel::Image> PictureArea::PictureImage(std::string_view name) {
+  assets::Store& store = *game_.host_.Assets;
+  const std::string key = "pictures/" + std::string(name);
+  if (!store.LocalizedImagePath(key)) return nullptr;
+  return store.GetLocalizedImage(key);
 }
 
 }  // namespace gamestate::detail

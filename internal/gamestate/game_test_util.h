@@ -29,11 +29,11 @@
 
 namespace gamestate::testutil {
 
-// Logs "bgm <name> <volume> <fade>", "pause bgm <fade>", "se <name>"; the
-// music playing is what the test sets.
+// Logs "bgm <name> <volume> <fade>", "resume bgm ...", "pause bgm <fade>",
+// "se <name> <volume>"; the music playing is what the test sets.
 class ScriptedAudio final : public AudioServices, public typingeffect::Sounds, public animation::SoundPlayer {
  public:
-  void PlaySE(const std::string& name, double) override { Log.push_back("se " + name); }
+  void PlaySE(const std::string& name, double volume) override { Log.push_back("se " + name + " " + Number(volume)); }
   void PlaySE(std::string_view name, double volume) override { PlaySE(std::string(name), volume); }
   void PlayBGM(const std::string& name, double volume, int64_t fadeTime) override {
     Log.push_back("bgm " + name + " " + Number(volume) + " " + std::to_string(fadeTime));

@@ -97,7 +97,8 @@ class InterpreterInterface {
 // What a new interpreter runs: the map, room, event and page it belongs to
 // (page -1 for a list that is no page), the command list it shares, the
 // argument variables from its caller (none without) and where its return
-// values go.
+// values go. A route also starts over at its end (Repeat), gives up a
+// blocked step (RouteSkip) and starts with its starter's local variables.
 struct InterpreterStart {
   int64_t MapID = 0;
   int64_t RoomID = 0;
@@ -106,6 +107,9 @@ struct InterpreterStart {
   std::shared_ptr<const data::CommandList> Commands;
   std::unique_ptr<interpreter::InterpreterVariables> Args;
   std::vector<interpreter::ReturnVariable> ReturnVariables;
+  bool Repeat = false;
+  bool RouteSkip = false;
+  std::unique_ptr<interpreter::InterpreterVariables> Locals;
 };
 
 // Where interpreters come from and go back to.

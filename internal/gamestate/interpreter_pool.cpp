@@ -43,6 +43,9 @@ base::Result<std::unique_ptr<Interpreter>> InterpreterPool::New(SceneManager& ma
   saved.PageIndex = start.PageIndex;
   saved.Args = std::move(start.Args);
   saved.ReturnVariables = std::move(start.ReturnVariables);
+  saved.Repeat = start.Repeat;
+  saved.RouteSkip = start.RouteSkip;
+  saved.Locals = std::move(start.Locals);
   std::shared_ptr<const data::CommandList> commands =
       start.Commands ? std::move(start.Commands) : std::make_shared<const data::CommandList>();
   // The iterator stands on the first command to run; a loop that cannot

@@ -281,13 +281,6 @@ TEST_F(InterpreterTest, CommandsTheIteratorCarriesOutAreUnexpectedAtTheCursor) {
   }
 }
 
-TEST_F(InterpreterTest, FamiliesNotBuiltYetAnswerAnErrorNamingTheCommand) {
-  game.Start({Command(data::CommandNameTransfer, data::CommandArgsTransfer{})});
-  base::Result<> ticked = game.Tick();
-  ASSERT_FALSE(ticked);
-  EXPECT_EQ(ticked.error().String(), "gamestate: the transfer command is not built yet");
-}
-
 TEST_F(InterpreterTest, NullCommandsInBranchesDoNothingAndHideNoLabel) {
   data::CommandArgsIf always;
   game.Start({Command(data::CommandNameIf, always,

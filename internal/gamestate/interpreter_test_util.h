@@ -161,6 +161,7 @@ class ScriptedPictures final : public PictureServices {
                         const animation::AnimationPosition&, std::string_view, std::string_view, double) override {
     base::Fatal("stand-in: no animations");
   }
+  std::shared_ptr<veskel::Image> PictureImage(std::string_view) override { return nullptr; }
 
   bool Proceed = true;
   world::testutil::ScriptedRemover Remover;
@@ -409,6 +410,7 @@ class ScriptedGameServices final : public VariableServices,
   void Clear() override {}
   void ShowCredits(bool) override {}
   void SetAltImageDir(std::string) override {}
+  std::string LocalizedText(const data::UUID&) override { return {}; }
   base::Result<> RequestSaveProgress(int64_t, SceneManager&) override { return {}; }
   base::Result<> RequestSavePermanentVariable(int64_t requestID, SceneManager& sceneManager,
                                               int64_t permanentVariableID, int64_t variableID) override {

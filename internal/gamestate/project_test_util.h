@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "internal/data/command.h"
 #include "internal/data/project.h"
+#include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/value.h"
 #include "internal/easymsgpack/writer.h"
 
@@ -64,6 +66,25 @@ inline V PageValue(std::string trigger, std::vector<V> conditions = {}, int comm
                  {"trigger", std::move(trigger)},
                  {"route", std::move(route)},
                  {"commands", List(std::move(list))}});
+}
+
+// A command list as the project holds it: written by the commands' own
+// writer, read back as a value of the project's tree.
+inline V CommandsValue(const data::CommandList& commands) {
+  base::Result<std::string> bytes = easymsgpack::Marshal(commands);
+  EXPECT_TRUE(bytes);
+  V value;
+  EXPECT_TRUE(easymsgpack::Unmarshal(*bytes, value));
+  return value;
+}
+
+// PageValue's page running `commands`.
+inline V PageRunning(std::string trigger, const data::CommandList& commands) {
+  V page = PageValue(std::move(trigger), {}, 0);
+  for (auto& [key, value] : std::get<V::Map>(page.data())) {
+    if (key == "commands") value = CommandsValue(commands);
+  }
+  return page;
 }
 
 // A page's own route of `steps` one-tile moves right.

@@ -67,8 +67,9 @@ class ScriptedManager final : public scene::SceneManager {
     Log("analytics " + key + " " + value);
   }
   void RequestShareImage(int64_t id, const std::string& title, const std::string& message,
-                         std::vector<uint8_t>) override {
+                         std::vector<uint8_t> image) override {
     Log("share image " + std::to_string(id) + " " + title + " " + message);
+    SharedImages.push_back(std::move(image));
   }
   void RequestUnlockAchievement(const std::string& key) override { Log("unlock achievement " + key); }
 
@@ -80,6 +81,7 @@ class ScriptedManager final : public scene::SceneManager {
     PermanentVariableValue(permanentID);
     if (permanentID >= 0) PermanentVariables[static_cast<size_t>(permanentID)] = value;
     Log("save permanent " + std::to_string(id) + " " + std::to_string(permanentID) + "=" + std::to_string(value));
+    if (AnswersPermanentSaves) Answer(id, scene::RequestTypeSavePermanent);
   }
   std::optional<scene::MinigameData> PermanentMinigame(int64_t id) const override {
     const auto found = Minigames.find(id);
@@ -90,11 +92,15 @@ class ScriptedManager final : public scene::SceneManager {
     Log("save minigame " + std::to_string(id) + " " + std::to_string(minigameID) + " " + std::to_string(score));
   }
   void Vibrate(input::VibrateType type) override { Log("vibrate " + std::to_string(static_cast<int>(type))); }
+  void QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) override {
+    Log("news popup " + gameKey + (forTitle ? " for title" : ""));
+  }
+  void ShowMoreGames() override { Log("more games"); }
 
   // Files an answer for the id, as the manager does when the platform
   // answered.
-  void Answer(int64_t id, scene::RequestType type = scene::RequestTypeSaveProgress) {
-    Results[id] = scene::RequestResult{id, type, true, {}, std::nullopt};
+  void Answer(int64_t id, scene::RequestType type = scene::RequestTypeSaveProgress, bool succeeded = true) {
+    Results[id] = scene::RequestResult{id, type, succeeded, {}, std::nullopt};
   }
   std::vector<std::string> TakeLog() { return std::exchange(Requests, {}); }
 
@@ -108,11 +114,16 @@ class ScriptedManager final : public scene::SceneManager {
   bool Rewarded = false;
   int64_t LogicalHeightValue = 540;
   bool CanSave = true;
+  // Answers each permanent variable's save when it is asked, as a platform
+  // that stored it (the tick runner's); otherwise a test answers.
+  bool AnswersPermanentSaves = false;
 
   int64_t LastRequestID = 0;
   std::map<int64_t, scene::RequestResult> Results;
   std::vector<uint8_t> Progress;
   std::vector<std::vector<uint8_t>> Saved;
+  // The PNG files shared, in order.
+  std::vector<std::vector<uint8_t>> SharedImages;
   std::vector<int64_t> PermanentVariables;
   std::map<int64_t, scene::MinigameData> Minigames;
   std::vector<std::string> Requests;

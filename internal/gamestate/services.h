@@ -64,6 +64,10 @@ class Character;
 class Pictures;
 }  // namespace picture
 
+namespace veskel {
+class Image;
+}  // namespace veskel
+
 namespace gamestate {
 
 class Evaluator;
@@ -139,6 +143,9 @@ class PictureServices {
   virtual int64_t PlayAnimation(int64_t callerEventID, int64_t animationID, std::string_view animationName,
                                 const animation::AnimationPosition& origin, const animation::AnimationPosition& target,
                                 std::string_view priority, std::string_view playType, double speed) = 0;
+  // The picture image of the name ("pictures/" + name, in its best
+  // variant for the language and device); null when the assets hold none.
+  virtual std::shared_ptr<veskel::Image> PictureImage(std::string_view name) = 0;
   // The records the picture and animation commands act on, and how the
   // erase commands remove from them.
   virtual picture::Pictures& Pictures() = 0;
@@ -333,6 +340,9 @@ class GameAccessors {
   virtual void ShowCredits(bool closeButton) = 0;
   // The asset store's alternative image folder, saved with the game.
   virtual void SetAltImageDir(std::string dir) = 0;
+  // The project's text of the id in the interface language; empty when it
+  // has none.
+  virtual std::string LocalizedText(const data::UUID& id) = 0;
 
   // Saves the game (nothing on the title or while the manager cannot save);
   // request id 0 takes a new id, which the game waits for.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -83,21 +84,32 @@ TEST_F(CacheTest, AReaderNeverSeesAPartlyWrittenEntry) {
   ASSERT_TRUE(cache_->Store("u", 1, testing::BytesOf(Version(0))).has_value());
   std::atomic<bool> done{false};
   std::atomic<int> torn{0}, seen{0};
+  // The reader lets go between reads, as a second instance of the game
+  // does: Windows refuses to replace a file while it is open, and a reader
+  // that never closes it would hold the writer's rename off for good.
   std::thread reader([&] {
     while (!done) {
       auto bytes = osfile::ReadFile(cache_->PathOf("u"));
-      if (!bytes.has_value() || !bytes->has_value()) continue;
-      const std::string text = testing::TextOf(**bytes);
-      const std::string body = text.substr(text.find('\n') + 1);
-      if (body != Version(0) && body != Version(1)) torn++;
-      seen++;
+      if (bytes.has_value() && bytes->has_value()) {
+        const std::string text = testing::TextOf(**bytes);
+        const std::string body = text.substr(text.find('\n') + 1);
+        if (body != Version(0) && body != Version(1)) torn++;
+        seen++;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  for (int i = 1; i <= 40; i++) ASSERT_TRUE(cache_->Store("u", 1, testing::BytesOf(Version(i))).has_value());
+  while (seen == 0) std::this_thread::yield();  // the reader is under way
+  std::string failure;
+  for (int i = 1; i <= 40 && failure.empty(); i++) {
+    if (base::Result<void> stored = cache_->Store("u", 1, testing::BytesOf(Version(i))); !stored) {
+      failure = stored.error().Message();
+    }
+  }
   done = true;
   reader.join();
+  EXPECT_EQ(failure, "");
   EXPECT_EQ(torn, 0);
-  EXPECT_GT(seen, 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "internal/data/project.h"
 #include "internal/input/input.h"
 #include "internal/lang/lang.h"
+#include "internal/news/news.h"
+#include "internal/scene/settings_callback.h"
 #include "internal/shape/shape.h"
 #include "veskel/image.h"
 #include "veskel/window.h"
@@ -45,11 +47,16 @@ Manager::Manager(int64_t logicalWidth, int64_t logicalHeight, int64_t fadingInCo
       flags_(std::move(services.Flags)),
       fadingInCountMax_(fadingInCount),
       fadingInCount_(fadingInCount),
+      widgetFactory_(services.Widgets),
+      web_(services.Web),
       credits_(DefaultCredits()) {
   input_.SetLandscapeMode(logicalWidth_ >= logicalHeight_);
 }
 
-Manager::~Manager() = default;
+Manager::~Manager() {
+  // The news service's tasks use the manager; they end before it goes.
+  news_.reset();
+}
 
 void Manager::Init(Requester& requester, const data::Project& project, std::optional<std::vector<uint8_t>> progress,
                    const std::optional<std::vector<uint8_t>>& settings,
@@ -99,6 +106,7 @@ languagetag::Language Manager::SetLanguage(const languagetag::Language& tag) {
 void Manager::SetTags(std::vector<std::string> tags) {
   tags_ = std::move(tags);
   host_.SetCensored(HasTag("censored"));
+  MakeNewsService();
 }
 
 bool Manager::HasTag(std::string_view tag) const {
@@ -139,11 +147,25 @@ void Manager::UpdateInput() {
 }
 
 bool Manager::IsUIActive() const {
-  return std::any_of(widgets_.begin(), widgets_.end(), [](const auto& w) { return w != nullptr && w->Visible(); });
+  const ManagerWidget* widgets[] = {moreGamesPopup_.get(), newsPopup_.get(), settingsUI_.get(), overlay_.get()};
+  return std::any_of(std::begin(widgets), std::end(widgets), [](const ManagerWidget* w) {
+    return w != nullptr && w->Visible();
+  });
 }
 
-void Manager::ShowWidget(WidgetSlot slot, std::unique_ptr<ManagerWidget> widget) {
-  widgets_[static_cast<size_t>(slot)] = std::move(widget);
+void Manager::UpdateWidgets() {
+  const int64_t width = OffscreenSize().Width;
+  auto drive = [width](ManagerWidget* widget) {
+    if (widget == nullptr) return;
+    widget->HandleInput(0, 0, width);
+    widget->Update();
+  };
+  drive(moreGamesPopup_.get());
+  drive(newsPopup_.get());
+  if (newsPopup_ != nullptr && newsPopup_->Closed()) newsPopup_.reset();
+  drive(settingsUI_.get());
+  drive(overlay_.get());
+  replaced_.clear();
 }
 
 base::Result<> Manager::Update() {
@@ -160,15 +182,10 @@ base::Result<> Manager::Update() {
   } else if (loading_) {
     ++*loading_;
   } else {
-    const int64_t width = OffscreenSize().Width;
-    for (std::unique_ptr<ManagerWidget>& widget : widgets_) {
-      if (widget == nullptr) continue;
-      widget->HandleInput(0, 0, width);
-      widget->Update();
-      if (widget->Closed()) widget.reset();
-    }
+    if (current_ == nullptr) base::Fatal("scene: Update before InitScene");
+    OpenQueuedNewsPopup();
+    UpdateWidgets();
     if (!IsUIActive()) {
-      if (current_ == nullptr) base::Fatal("scene: Update before InitScene");
       if (base::Result<> updated = current_->Update(*this); !updated) return updated;
     }
   }
@@ -186,6 +203,7 @@ void Manager::GoToWithFading(std::unique_ptr<Scene> next, int64_t fadingOutCount
   next_ = std::move(next);
   fadingOutCount_ = fadingOutCountMax_ = fadingOutCount;
   fadingInCount_ = fadingInCountMax_ = fadingInCount;
+  newsQueue_.clear();
 }
 
 void Manager::Quit() {
@@ -214,14 +232,14 @@ void Manager::Draw(veskel::Image& screen) {
 
 void Manager::DrawImpl(veskel::Image& screen) {
   if (current_ != nullptr) current_->Draw(screen);
-  auto draw = [&](WidgetSlot slot) {
-    if (ManagerWidget* widget = Widget(slot)) widget->Draw(screen);
+  auto draw = [&](ManagerWidget* widget) {
+    if (widget != nullptr) widget->Draw(screen);
   };
-  draw(WidgetSlot::MoreGamesPopup);
-  draw(WidgetSlot::NewsPopup);
-  draw(WidgetSlot::SettingsOverlay);
+  draw(moreGamesPopup_.get());
+  draw(newsPopup_.get());
+  draw(settingsUI_.get());
   if (loading_ && loadingLook_ != nullptr) loadingLook_->Draw(screen, *loading_);
-  draw(WidgetSlot::Overlay);
+  draw(overlay_.get());
   DrawFade(screen);
 }
 

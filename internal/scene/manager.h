@@ -16,9 +16,9 @@
 //   // every frame: m.Draw(screen);
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,11 +32,21 @@
 #include "internal/scene/scene.h"
 #include "internal/scene/scene_manager.h"
 #include "internal/scene/settings.h"
+#include "internal/scene/widgets.h"
 
 namespace data {
 struct Credits;
+struct News;
 struct Project;
 }  // namespace data
+
+namespace http {
+class Context;
+}
+
+namespace news {
+class News;
+}
 
 namespace input {
 class State;
@@ -63,41 +73,22 @@ class Host {
   virtual void SetCensored(bool censored) = 0;
 };
 
-// How the loading indicator looks, drawn with the ticks it has waited.
-class LoadingIndicator {
- public:
-  virtual ~LoadingIndicator() = default;
-  virtual void Draw(veskel::Image& screen, int64_t count) = 0;
-};
-
-// A widget held above the scenes: the landscape settings overlay, the
-// yes/no overlay, the news and the more-games popups.
-class ManagerWidget {
- public:
-  virtual ~ManagerWidget() = default;
-  // The widget's answer is not used: every widget gets the input.
-  virtual void HandleInput(int64_t offsetX, int64_t offsetY, int64_t screenWidth) = 0;
-  virtual void Update() = 0;
-  virtual void Draw(veskel::Image& screen) = 0;
-  // Shown or still fading out: the scene stands still meanwhile.
-  virtual bool Visible() const = 0;
-  // Done for good (a news popup after its fade-out): the manager drops it.
-  virtual bool Closed() const { return false; }
-};
-
-// The widgets' places, in the order in which they take input and update.
-enum class WidgetSlot : int { MoreGamesPopup = 0, NewsPopup = 1, SettingsOverlay = 2, Overlay = 3 };
-
 struct ManagerServices {
   Host* Platform = nullptr;
   input::State* Input = nullptr;
   // Optional: without it the indicator pauses the scene but draws nothing.
   LoadingIndicator* Loading = nullptr;
   scene::Flags Flags;
+  // The widgets above the scenes; needed once a scene opens one.
+  scene::Widgets* Widgets = nullptr;
+  // The news list's web client; needed once the news is on.
+  WebClient* Web = nullptr;
 };
 
 // The default number of ticks of a fade between scenes.
 inline constexpr int64_t FadingCount = 30;
+
+class ManagerSettingsCallback;
 
 class Manager final : public SceneManager, public Responder {
  public:
@@ -141,10 +132,22 @@ class Manager final : public SceneManager, public Responder {
   void GoTo(std::unique_ptr<Scene> next) { GoToWithFading(std::move(next), 0, 0); }
   // Fades out over 30 ticks, then Update ends the program.
   void Quit();
+  // A fade runs: a switch asked for now would be dropped.
+  bool Fading() const { return fadingInCount_ > 0 || fadingOutCount_ > 0; }
+  // The scene that updates and draws; null before InitScene.
+  Scene* Current() const { return current_.get(); }
 
-  // The widgets above the scenes.
-  void ShowWidget(WidgetSlot slot, std::unique_ptr<ManagerWidget> widget);
-  ManagerWidget* Widget(WidgetSlot slot) const { return widgets_[static_cast<size_t>(slot)].get(); }
+  // The widgets above the scenes; each pauses the scene while visible.
+  using Confirmed = std::function<void(Manager& manager)>;
+  // The yes/no overlay asking "start a new game?" (its Yes sounds
+  // "system/start") or "quit the game?". `confirmed` runs on Yes, once the
+  // overlay has faded out; No does nothing. Replaces an earlier overlay.
+  void ShowNewGameOverlay(Confirmed confirmed);
+  void ShowQuitOverlay(Confirmed confirmed);
+  // Landscape: shows the settings overlay (made at the first call, then
+  // kept with the choices last made) and gives true. Portrait: gives false
+  // and makes nothing; the caller opens the portrait settings scene.
+  bool ShowSettings();
   // Pauses scenes, widgets and fades until the answer of that request has
   // been taken (a news link's store or address request).
   void WaitForResult(int64_t requestID) { waitingRequestID_ = requestID; }
@@ -162,6 +165,15 @@ class Manager final : public SceneManager, public Responder {
   LocalStorage* Storage() const { return localStorage_; }
   TaskPoster& Tasks() const { return taskPoster_; }
   const std::string& BuildVersion() const { return buildVersion_; }
+  // A news popup asked for: a game's key (empty: the item that is due) and
+  // whether the title asked.
+  struct NewsKey {
+    std::string GameKey;
+    bool ForTitle = false;
+    friend bool operator==(const NewsKey&, const NewsKey&) = default;
+  };
+  // The popups asked for and not yet opened, first asked first.
+  const std::deque<NewsKey>& NewsQueue() const { return newsQueue_; }
 
   // Settings. Every change saves the whole record.
   int64_t BGMVolume() const { return 100 - settings_.BGMMute; }
@@ -175,11 +187,29 @@ class Manager final : public SceneManager, public Responder {
   void SetFullscreen(bool fullscreen);
 
   // Requests that only the scenes and the news links make.
+  // Also refreshes the news for the language (a language tag's text).
   void RequestChangeLanguage(const std::string& lang);
-  // `newsJSON`: the news record in JSON. Shows the loading indicator.
-  void RequestOpenStore(int64_t requestID, std::vector<uint8_t> newsJSON);
-  void RequestPreloadStore(std::vector<uint8_t> newsJSON);
+  // The store page of a news item (sent as its JSON). Shows the loading
+  // indicator until the answer.
+  void RequestOpenStore(int64_t requestID, const data::News& item);
+  void RequestPreloadStore(const data::News& item);
   void RequestTerminateGame();
+
+  // The news: on only with the build's tag "news" and a news address.
+  bool IsNewsEnabled() const;
+  // None while the news is off.
+  news::News* NewsService() const { return news_.get(); }
+  // Asks for a news popup: the item of that game key, or with an empty key
+  // the item that is due. It opens at a later update, when the news is
+  // ready, no widget is visible and the scene allows it (forTitle: over
+  // the title); a scene switch drops what is still queued.
+  void QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) override;
+  // The popup of the maker's other games; nothing while the news is off.
+  void ShowMoreGames() override;
+  // The news service's download of the list, on its background task: the
+  // news address with "{{.GameKey}}" and "{{.Lang}}" filled in, without
+  // the items of this game. Hands the list to the more-games popup too.
+  base::Result<std::vector<data::News>> FetchNews(const http::Context& ctx, const languagetag::Language& lang);
 
   // SceneManager.
   int64_t ExperimentGroup() const override { return experimentGroup_; }
@@ -230,6 +260,7 @@ class Manager final : public SceneManager, public Responder {
   void RespondCreditPostPopup(int64_t id) override;
 
  private:
+  friend class ManagerSettingsCallback;
   Requester& TheRequester() const;
   // Queues an answer; from any thread.
   void Deliver(RequestResult result);
@@ -241,6 +272,17 @@ class Manager final : public SceneManager, public Responder {
   void ApplySettings();
   void DrawImpl(veskel::Image& screen);
   void DrawFade(veskel::Image& screen) const;
+  scene::Widgets& TheWidgets() const;
+  void ShowOverlay(texts::TextID question, std::string_view yesSoundName, Confirmed confirmed);
+  // Each widget's input and tick, in the order of their places.
+  void UpdateWidgets();
+  // Opens the popup of the queue's head when it is due.
+  void OpenQueuedNewsPopup();
+  void ShowNewsPopup(const data::News& item);
+  // Follows a news item's link: the store page or the address; the
+  // manager waits for the answer.
+  void OpenNews(const data::News& item);
+  void MakeNewsService();
 
   int64_t logicalWidth_, logicalHeight_;
   TaskPoster& taskPoster_;
@@ -262,7 +304,24 @@ class Manager final : public SceneManager, public Responder {
   std::map<int64_t, RequestResult> results_;
   // The ticks the loading indicator has shown; none while it is not shown.
   std::optional<int64_t> loading_;
-  std::array<std::unique_ptr<ManagerWidget>, 4> widgets_;
+  // The widgets, each made when first needed. An overlay replaced while
+  // it answers stays until the end of the update.
+  scene::Widgets* widgetFactory_;
+  WebClient* web_;
+  std::unique_ptr<MoreGamesPopup> moreGamesPopup_;
+  std::unique_ptr<NewsPopup> newsPopup_;
+  std::unique_ptr<ManagerSettingsCallback> settingsCallback_;
+  std::unique_ptr<ManagerWidget> settingsUI_;
+  std::unique_ptr<Overlay> overlay_;
+  std::vector<std::unique_ptr<ManagerWidget>> replaced_;
+
+  std::deque<NewsKey> newsQueue_;
+  // What the news service is handed (defined with the news queue).
+  struct NewsServices;
+  std::unique_ptr<NewsServices> newsServices_;
+  std::unique_ptr<news::News> news_;
+  // Posted tasks that outlive the manager find it gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   int64_t version_ = 0;
   std::shared_ptr<const data::Game> game_;

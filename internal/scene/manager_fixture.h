@@ -31,8 +31,8 @@ class ManagerTest : public testing::Test {
             const std::optional<std::vector<uint8_t>>& settings = std::nullopt,
             const std::optional<std::vector<uint8_t>>& permanent = std::nullopt) {
     manager = std::make_unique<Manager>(width, height, FadingCount, poster, "1.3.0",
-                                        ManagerServices{&host, &inputState, loading, {}});
-    project = TestProject(version);
+                                        ManagerServices{&host, &inputState, loading, {}, &widgets, web});
+    project = TestProject(version, gameNames);
     manager->Init(requester, project, std::nullopt, settings, permanent);
   }
   // A scene logged under its name, made current or handed out.
@@ -67,10 +67,14 @@ class ManagerTest : public testing::Test {
   ScriptedHost host;
   RecordingRequester requester;
   QueuedPoster poster;
+  // The game's name by language in the project that Make makes.
+  std::vector<std::pair<std::string, std::string>> gameNames;
   data::Project project;
   LoadingIndicator* loading = nullptr;
-  std::unique_ptr<Manager> manager;
   std::vector<std::string> log;
+  ScriptedWidgets widgets{&log};
+  WebClient* web = nullptr;
+  std::unique_ptr<Manager> manager;
 };
 
 }  // namespace scene

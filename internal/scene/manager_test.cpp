@@ -213,51 +213,27 @@ TEST_F(ManagerTest, TheSecondInitialSceneStopsTheProgram) {
             "scene: InitScene: there is a current scene already");
 }
 
-// A widget above the scenes that logs its calls and shows while `visible`.
-class LoggedWidget final : public ManagerWidget {
- public:
-  LoggedWidget(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
-  void HandleInput(int64_t, int64_t, int64_t width) override {
-    log_->push_back(name_ + " input " + std::to_string(width));
-  }
-  void Update() override { log_->push_back(name_ + " update"); }
-  void Draw(veskel::Image& screen) override {
-    log_->push_back(name_ + " draw");
-    screen.Fill({0, 0, 65535, 65535});
-  }
-  bool Visible() const override { return visible; }
-  bool Closed() const override { return closed; }
-  bool visible = true, closed = false;
-
- private:
-  std::string name_;
-  std::vector<std::string>* log_;
-};
-
 TEST_F(ManagerTest, AVisibleWidgetHoldsTheSceneAndTheProgressSaves) {
   Make(16, 9);
   Start(NewScene("scene"));
   for (int t = 0; t < 30; ++t) ASSERT_TRUE(Tick());
-  auto overlay = std::make_unique<LoggedWidget>("overlay", &log);
-  auto news = std::make_unique<LoggedWidget>("news", &log);
-  LoggedWidget* shown = overlay.get();
-  LoggedWidget* closing = news.get();
-  manager->ShowWidget(WidgetSlot::Overlay, std::move(overlay));
-  manager->ShowWidget(WidgetSlot::NewsPopup, std::move(news));
-  closing->visible = false;
+  ASSERT_TRUE(manager->ShowSettings());
+  manager->ShowQuitOverlay(nullptr);
+  ScriptedSettingsOverlay* settings = widgets.settings.back();
+  ScriptedOverlay* overlay = widgets.overlays.back();
+  settings->visible = false;
   TakeLog();
   ASSERT_TRUE(Tick());
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"news input 16", "news update", "overlay input 16", "overlay update"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"settings input 16", "settings update", "overlay input 16",
+                                                 "overlay update"}));
   EXPECT_FALSE(manager->CanSaveProgress());
   Frame();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"news draw", "overlay draw"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"settings draw", "overlay draw"}));
 
-  shown->visible = false;  // faded out: the scene updates again
-  closing->closed = true;  // dropped after its update
+  overlay->visible = false;  // faded out: the scene updates again
   ASSERT_TRUE(Tick());
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"news input 16", "news update", "overlay input 16", "overlay update",
-                                                 "scene update"}));
-  EXPECT_EQ(manager->Widget(WidgetSlot::NewsPopup), nullptr);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"settings input 16", "settings update", "overlay input 16",
+                                                 "overlay update", "scene update"}));
   EXPECT_TRUE(manager->CanSaveProgress());
 }
 
@@ -277,7 +253,7 @@ TEST_F(ManagerTest, TheCursorHidesForKeysAndGamepadsAndOnAnUntouchedLandscapeScr
   input::ScriptedDevices fresh;
   input::State portraitInput(&fresh);
   manager = std::make_unique<Manager>(9, 16, FadingCount, poster, "1.3.0",
-                                      ManagerServices{&host, &portraitInput, nullptr, {}});
+                                      ManagerServices{&host, &portraitInput, nullptr, {}, &widgets});
   manager->UpdateInput();
   EXPECT_EQ(host.cursor, veskel::CursorModeVisible) << "portrait, nothing used yet";
 }

@@ -3,6 +3,8 @@
 #include "base/fatal.h"
 #include "internal/gamelog/gamelog.h"
 #include "internal/input/input.h"
+#include "internal/news/json.h"
+#include "internal/news/news.h"
 #include "internal/scene/manager.h"
 
 namespace scene {
@@ -96,13 +98,25 @@ void Manager::RequestShareImage(int64_t requestID, const std::string& title, con
   TheRequester().RequestShareImage(requestID, title, message, std::move(image));
 }
 void Manager::RequestUnlockAchievement(const std::string& key) { TheRequester().RequestUnlockAchievement(key); }
-void Manager::RequestChangeLanguage(const std::string& lang) { TheRequester().RequestChangeLanguage(0, lang); }
-void Manager::RequestOpenStore(int64_t requestID, std::vector<uint8_t> newsJSON) {
-  TheRequester().RequestOpenStore(requestID, std::move(newsJSON));
+void Manager::RequestOpenStore(int64_t requestID, const data::News& item) {
+  // The encoding cannot fail: text that is not UTF-8 is replaced.
+  const std::string json = news::EncodeNews(item);
+  TheRequester().RequestOpenStore(requestID, std::vector<uint8_t>(json.begin(), json.end()));
   loading_ = 0;
 }
-void Manager::RequestPreloadStore(std::vector<uint8_t> newsJSON) {
-  TheRequester().RequestPreloadStore(std::move(newsJSON));
+void Manager::RequestPreloadStore(const data::News& item) {
+  const std::string json = news::EncodeNews(item);
+  TheRequester().RequestPreloadStore(std::vector<uint8_t>(json.begin(), json.end()));
+}
+void Manager::RequestChangeLanguage(const std::string& lang) {
+  TheRequester().RequestChangeLanguage(0, lang);
+  if (news_ == nullptr) return;
+  base::Result<languagetag::Language> tag = languagetag::Language::Parse(lang);
+  if (!tag) {
+    gamelog::Printf("scene: RequestChangeLanguage: the news keeps its language: %v", tag.error());
+    return;
+  }
+  news_->Update(*tag);
 }
 void Manager::RequestTerminateGame() { TheRequester().RequestTerminateGame(); }
 

@@ -2,9 +2,11 @@
 // and permanent data that it saves through the requester.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <thread>
 
 #include "internal/input/input.h"
+#include "internal/news/json.h"
 #include "internal/scene/manager_fixture.h"
 
 namespace scene {
@@ -131,14 +133,17 @@ TEST_F(ResultsTest, RequestsAreForwarded) {
   manager->RequestShareImage(6, "Lantern Path", "A shot", {9, 9});
   manager->RequestReview();
   manager->RequestChangeLanguage("ja");
-  manager->RequestPreloadStore({'{', '}'});
+  data::News item;
+  item.ID = 7;
+  item.GameKey = "lantern";
+  manager->RequestPreloadStore(item);
   manager->RequestTerminateGame();
   EXPECT_EQ(requester.requests,
             (std::vector<std::string>{"ads initialize", "interstitial ads 1 true", "rewarded ads 2 false",
                                       "unlock achievement first_step", "save progress 3 3 bytes",
                                       "send analytics level 3", "credit post popup 4", "open review 5",
                                       "share image 6 Lantern Path A shot 2 bytes", "review", "change language 0 ja",
-                                      "preload store {}", "terminate game"}));
+                                      "preload store " + news::EncodeNews(item), "terminate game"}));
 }
 
 // ---- settings ----

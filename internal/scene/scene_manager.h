@@ -90,6 +90,13 @@ class SceneManager {
 
   // Vibrates the gamepad unless the settings switched vibration off.
   virtual void Vibrate(input::VibrateType type) = 0;
+
+  // The news of a game (its key; empty: the news item that is due) is
+  // queued for a popup, which the manager opens once its news service is
+  // ready and the scene lets it (on the title or not, `forTitle`).
+  virtual void QueueNewsPopupIfNeeded(const std::string& gameKey, bool forTitle) = 0;
+  // The other games' popup, where the manager has a news service.
+  virtual void ShowMoreGames() = 0;
 };
 
 }  // namespace scene

@@ -1,5 +1,7 @@
 #include "internal/scene/scripted.h"
 
+#include <chrono>
+
 #include "base/fatal.h"
 #include "base/format.h"
 #include "internal/easymsgpack/reader.h"
@@ -55,6 +57,73 @@ void RecordingRequester::RequestSendAnalytics(const std::string& eventName, cons
 void RecordingRequester::RequestShareImage(int64_t requestID, const std::string& title, const std::string& message,
                                            std::vector<uint8_t> image) {
   Log(base::Sprintf("share image %d %s %s %d bytes", requestID, title, message, static_cast<int64_t>(image.size())));
+}
+
+void QueuedPoster::PostTask(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(task));
+  posted_.notify_all();
+}
+
+void QueuedPoster::RunPending() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(tasks_);
+  }
+  for (std::function<void()>& task : tasks) task();
+}
+
+bool QueuedPoster::RunUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    {
+      // Wakes for a task, else looks at `done` again soon (it may change
+      // on another thread without a task).
+      std::unique_lock lock(mutex_);
+      posted_.wait_for(lock, std::chrono::milliseconds(5), [this] { return !tasks_.empty(); });
+    }
+    RunPending();
+  }
+  return true;
+}
+
+void ScriptedNewsPopup::SetNews(const data::News& news) {
+  item = news;
+  itemIDs.push_back(news.ID);
+  Log(base::Sprintf("set news %d", news.ID));
+  if (onLoaded) onLoaded(news);
+}
+
+std::unique_ptr<Overlay> ScriptedWidgets::NewOverlay(texts::TextID question, std::function<void(bool)> closed) {
+  auto overlay = std::make_unique<ScriptedOverlay>("overlay", log_);
+  overlay->question = question;
+  overlay->closed = std::move(closed);
+  overlays.push_back(overlay.get());
+  return overlay;
+}
+
+std::unique_ptr<ManagerWidget> ScriptedWidgets::NewSettings(const SettingsStart& start, SettingsCallback& callback) {
+  auto overlay = std::make_unique<ScriptedSettingsOverlay>("settings", log_);
+  overlay->start = start;
+  overlay->callback = &callback;
+  settings.push_back(overlay.get());
+  return overlay;
+}
+
+std::unique_ptr<NewsPopup> ScriptedWidgets::NewNewsPopup(int64_t screenWidth, int64_t screenHeight) {
+  auto popup = std::make_unique<ScriptedNewsPopup>("news", log_);
+  newsPopups.push_back(popup.get());
+  popupSizes.push_back({screenWidth, screenHeight});
+  return popup;
+}
+
+std::unique_ptr<MoreGamesPopup> ScriptedWidgets::NewMoreGamesPopup(int64_t screenWidth, int64_t screenHeight) {
+  auto popup = std::make_unique<ScriptedMoreGamesPopup>("more games", log_);
+  moreGamesPopups.push_back(popup.get());
+  popupSizes.push_back({screenWidth, screenHeight});
+  return popup;
 }
 
 void ColourScene::Draw(veskel::Image& screen) {

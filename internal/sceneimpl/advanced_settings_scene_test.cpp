@@ -197,7 +197,9 @@ TEST_F(CloudSaveSceneTest, AFailedUploadSaysSoAndStartsTheCountAgain) {
 
 TEST_F(CloudSaveSceneTest, AnUploadThatNeverEndsTimesOutAndTheFrameLoopGoesOn) {
   reply = {.Hang = true};
-  cloudSave.Timeout = std::chrono::milliseconds(300);
+  // Long enough that the tick below comes first on a machine under load
+  // (Wine at a load of 50 took more than 300 ms between the two).
+  cloudSave.Timeout = std::chrono::seconds(2);
   StartAtTheUploadVolume();
   Press(CloudSavePressCount + 1);
   server.AwaitHanging();

@@ -62,6 +62,17 @@ TEST_F(TypingEffectTest, TypesOneCharacterPerDelayAndPausesAtControls) {
   EXPECT_EQ(typedOn, (std::vector<int>{2, 4, 21, 23}));
   EXPECT_EQ(allShownAt, 23);
   EXPECT_FALSE(effect.IsTerminated()) << "it waits for the player";
+
+  // The pause is taken on the sixth update, whose frame does not look at
+  // the player's press; a press in the next frame shows the rest.
+  TypingEffect paused = Effect("Hi\\.yo", 2);
+  for (int update = 1; update <= 5; ++update) Frame(paused);
+  input_.Press("action");
+  Frame(paused);
+  EXPECT_EQ(paused.ShownBytes(), 2) << "the press in the pause's frame";
+  input_.Press("action");
+  Frame(paused);
+  EXPECT_EQ(paused.ShownBytes(), 4) << "the press after it";
 }
 
 TEST_F(TypingEffectTest, ThePlayerShowsTheRestAtOnceThenCloses) {

@@ -137,6 +137,7 @@ class CombinePathTest : public SampleGameTest {
   // The stand-in interpreter: the item commands of a command list.
   void Run(const data::CommandList& commands) {
     for (const data::Command& c : commands) {
+      if (!c.Args) continue;  // hide_item, hide_inventory: the bar's part is the stand-in's
       if (const auto* add = c.Args->As<data::CommandArgsAddItem>()) items.Add(add->ID);
       if (const auto* remove = c.Args->As<data::CommandArgsRemoveItem>()) items.Remove(remove->ID);
     }

@@ -125,7 +125,10 @@ TEST_F(GoldenTest, GameHeaderShown) {
 }
 
 TEST_F(GoldenTest, CreditsPage) {
-  data::Credits credits = *sample->Project.Game->Credits;
+  // The sample's first section, then the roll's own cases: the picture
+  // stays the same however the sample's credits grow.
+  data::Credits credits;
+  credits.Sections.push_back(sample->Project.Game->Credits->Sections.at(0));
   data::CreditsSection cast{"Cast", "#FF8800", {}};
   for (const char* name : {"Ada", "Bram", "Cleo", "Dario", "Esme", "Fynn", "Greta", "Hugo", "Ines", "Jonas", "Kira",
                            "Lior", "Mara", "Nils", "Olga", "Pim"}) {

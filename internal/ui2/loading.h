@@ -21,6 +21,8 @@ class Loading {
 
   void Update() { count_++; }
   int64_t Count() const { return count_; }
+  // For an owner that counts the waiting ticks itself.
+  void SetCount(int64_t count) { count_ = count; }
   void Draw(Canvas& target) const;
 
  private:

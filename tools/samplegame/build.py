@@ -10,17 +10,26 @@ independent of the player's own.
 Sources (games/sample/):
   game.json      the game record; "maps" lists the map files
   texts.json     text name -> {language tag: text}; anywhere in the sources a
-                 string "@name" stands for that text's id
+                 string "@name" stands for that text's id, "@@name" for the
+                 same id in its 36-character text form (the records that
+                 read ids as text: text pictures, table cells of "uuid")
   tileset.json   the tile cells with colour, pattern and passage type, and
                  the auto-tiles (a legend name drawn from its neighbours)
   maps/*.json    a map with rooms; a room's "layers" are rows of characters
-                 looked up in the map's "legend" (tile cell names)
+                 looked up in the map's "legend" (tile cell names); a room
+                 given as a file name is read from that file, beside the
+                 map's; page commands given as a file name likewise, beside
+                 the file of the room
+  commonevents/  command lists of the common events that name a file
+  animations/    the keyframe animations, packed as they are
   shaders/*.go   custom shaders in the engine's shading language, taken as
                  they are
 The art (tiles, character sheets, the tap marker, the message windows,
-pictures) and the system sounds are made here, the widgets' interface art,
-the title picture and the item icons in widget_art.py; no image or sound is
-kept in the repository.
+pictures) is made here, the widgets' interface art, the title picture and
+the item icons in widget_art.py, the shrine's and the finale's art and the
+window icons in scene_art.py, the music and the sound effects in
+sound_art.py (through oggenc and lame); no image or sound is kept in the
+repository.
 """
 
 import io
@@ -34,6 +43,8 @@ import wave
 import msgpack
 from PIL import Image, ImageDraw
 
+import scene_art
+import sound_art
 import widget_art
 
 CELL = 16
@@ -63,9 +74,11 @@ class Builder:
     def resolve(self, value, where):
         """Replaces "@name" texts by text ids, recursively."""
         if isinstance(value, str) and value.startswith("@"):
-            name = value[1:]
+            name = value.lstrip("@")
             if name not in self.texts:
                 raise SystemExit(f"samplegame: unknown text {value!r} in {where}")
+            if value.startswith("@@"):
+                return str(uuid.UUID(bytes=text_id(name)))
             return text_id(name)
         if isinstance(value, list):
             return [self.resolve(v, where) for v in value]
@@ -74,19 +87,27 @@ class Builder:
         return value
 
     def command(self, c):
+        args = c.get("args")
+        if c["name"] == "set_route":
+            # The route's steps are commands of their own.
+            args = dict(args, commands=self.commands(args.get("commands", [])))
         return {
             "name": c["name"],
-            "args": c.get("args"),
+            "args": args,
             "branches": [[self.command(b) for b in branch] for branch in c.get("branches", [])],
             "isFolded": False,
         }
 
-    def commands(self, cs):
+    def commands(self, cs, folder=""):
+        """A command list, or the list in the file `cs` names in `folder`."""
+        if isinstance(cs, str):
+            relative = os.path.join(folder, cs)
+            cs = self.resolve(self.load(relative), relative)
         return [self.command(c) for c in cs]
 
-    def page(self, p):
+    def page(self, p, folder):
         page = dict(p)
-        page["commands"] = self.commands(p.get("commands", []))
+        page["commands"] = self.commands(p.get("commands", []), folder)
         if p.get("route"):
             route = dict(p["route"])
             route["commands"] = self.commands(route.get("commands", []))
@@ -128,6 +149,11 @@ class Builder:
         return self.tile_word(name)
 
     def room(self, r, legend, where):
+        folder = os.path.dirname(where)
+        if isinstance(r, str):
+            where = os.path.join(folder, r)
+            folder = os.path.dirname(where)
+            r = self.load(where)
         room = {k: v for k, v in r.items() if k != "layers"}
         width, height = r.get("width", 0) or 10, r.get("height", 0) or 22
         tiles = []
@@ -136,11 +162,11 @@ class Builder:
                 tiles.append([])
                 continue
             if len(layer) != height or any(len(row) != width for row in layer):
-                raise SystemExit(f"samplegame: {where} room {r['id']}: a layer must be {width}x{height}")
+                raise SystemExit(f"samplegame: {where}: room {r['id']}: a layer must be {width}x{height}")
             tiles.append([self.layer_word(layer, x, y, legend) for y in range(height) for x in range(width)])
         room["tiles"] = tiles
         room["events"] = [
-            {"id": e["id"], "x": e["x"], "y": e["y"], "pages": [self.page(p) for p in e["pages"]]}
+            {"id": e["id"], "x": e["x"], "y": e["y"], "pages": [self.page(p, folder) for p in e["pages"]]}
             for e in r.get("events", [])
         ]
         return room
@@ -199,6 +225,11 @@ class Builder:
             elif pattern == "flowers":
                 for fx, fy in ((3, 4), (10, 3), (6, 10), (12, 12)):
                     draw.point([(x0 + fx, y0 + fy)], fill=(240, 80, 120))
+            elif pattern == "slabs":
+                draw.line([x0, y0 + 7, x0 + CELL - 1, y0 + 7], fill=dark)
+                draw.line([x0 + 7, y0, x0 + 7, y0 + 7], fill=dark)
+                draw.line([x0 + 3, y0 + 8, x0 + 3, y0 + CELL - 1], fill=dark)
+                draw.line([x0 + 11, y0 + 8, x0 + 11, y0 + CELL - 1], fill=dark)
             elif pattern == "arch":
                 # A beam over two posts; what walks beneath shows through.
                 draw.rectangle([x0 + 3, y0 + 5, x0 + CELL - 4, y0 + CELL - 1], fill=(0, 0, 0, 0))
@@ -352,6 +383,9 @@ class Builder:
             "audio/se/system/cursor.wav": self.sound([1320], 0.04),
             "audio/se/system/click.wav": self.sound([880, 1320], 0.06),
             "audio/se/system/cancel.wav": self.sound([660, 440], 0.08),
+            "audio/se/system/start.wav": self.sound([660, 880, 1320], 0.2),
+            "audio/se/match.wav": self.sound([2000, 1500], 0.1),
+            "audio/bgm/village.wav": self.sound([392, 440, 494, 523, 494, 440], 2.4),
             "images/backgrounds/sky.png": self.picture((160, 96), (110, 170, 240), (220, 240, 255)),
             "images/foregrounds/leaves.png": self.picture((160, 32), (30, 90, 30), (60, 140, 60)),
             "images/pictures/sign.png": self.picture((64, 32), (160, 110, 60), (110, 70, 30)),
@@ -360,17 +394,107 @@ class Builder:
             files[f"images/{auto['name']}.png"], files[f"images/{auto['name']}_metadata.json"] = \
                 self.auto_tile_image(auto)
         files.update(widget_art.images(png))
-        files.update(self.shaders())
+        files.update(scene_art.images(png, self.character_sheet))
+        files.update(sound_art.sounds())
+        files.update(self.packed("shaders", ".go", "shaders"))
+        files.update(self.packed("animations", ".json", "animations"))
         return msgpack.packb(files, use_bin_type=True)
 
-    def shaders(self):
-        folder = os.path.join(self.source, "shaders")
+    def packed(self, folder, extension, archive_folder):
+        """The files of a source folder as they are, under `archive_folder`."""
+        path = os.path.join(self.source, folder)
         files = {}
-        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
-            if name.endswith(".go"):
-                with open(os.path.join(folder, name), "rb") as f:
-                    files[f"shaders/{name}"] = f.read()
+        for name in sorted(os.listdir(path)) if os.path.isdir(path) else []:
+            if name.endswith(extension):
+                with open(os.path.join(path, name), "rb") as f:
+                    files[f"{archive_folder}/{name}"] = f.read()
         return files
+
+
+def walk(commands):
+    """Every command of a list, with the commands of its branches and routes."""
+    for c in commands:
+        yield c
+        for branch in c.get("branches", []):
+            yield from walk(branch)
+        if c["name"] == "set_route":
+            yield from walk(c["args"].get("commands", []))
+
+
+def check(game, files):
+    """Fails the build when the data names something that is not there: a
+    sound, an image, an animation, a shader, a room or a common event."""
+    problems = []
+
+    def has(prefix, what, where):
+        if what and not any(name.startswith(prefix + what) for name in files):
+            problems.append(f"{where}: no {prefix}{what}* in the assets")
+
+    rooms = {r["id"]: r for m in game["maps"] for r in m["rooms"]}
+    common = {c["id"] for c in game["commonEvents"]}
+    for kind in ("ses", "bgms"):
+        for name, setting in game["audios"][kind].items():
+            if setting.get("volume", 0) > 0:  # a volume of 0 only mutes a name
+                has(f"audio/{kind[:-1]}/", name + ".", f"game.json audios.{kind}")
+
+    def commands(cs, where, room):
+        for c in walk(cs):
+            a, n, here = c.get("args") or {}, c["name"], f"{where}: {c['name']}"
+            constant = lambda key: a.get(key + "ValueType", "constant") in ("constant", "")
+            if n in ("play_se", "play_bgm") and constant("name"):
+                has("audio/se/" if n == "play_se" else "audio/bgm/", a.get("name") and a["name"] + ".", here)
+            elif n == "play_animation" and constant("animation"):
+                has("animations/", a.get("animation") and a["animation"] + ".json", here)
+            elif n == "change_background" and constant("image"):
+                has("images/backgrounds/", a.get("image") and a["image"] + ".png", here)
+            elif n == "change_foreground" and constant("image"):
+                has("images/foregrounds/", a.get("image") and a["image"] + ".png", here)
+            elif n in ("show_picture", "change_picture_image") and constant("image"):
+                has("images/pictures/", a.get("image") and a["image"] + ".png", here)
+            elif n == "set_character_image" and constant("image"):
+                has("images/characters/", a.get("image") and a["image"] + "_", here)
+            elif n == "transfer" and a.get("valueType") == "constant":
+                target = rooms.get(a["roomId"])
+                if target is None:
+                    problems.append(f"{here}: no room {a['roomId']}")
+                elif not (0 <= a["x"] < (target["width"] or 10) and 0 <= a["y"] < (target["height"] or 22)):
+                    problems.append(f"{here}: ({a['x']},{a['y']}) is outside room {a['roomId']}")
+            elif n == "call_common_event" and a.get("eventId") not in common:
+                problems.append(f"{here}: no common event {a.get('eventId')}")
+            elif n == "call_event" and room is not None and constant("eventId") and a.get("eventId", 0) > 0 \
+                    and a["eventId"] not in {e["id"] for e in room["events"]}:
+                problems.append(f"{here}: no event {a['eventId']} in room {room['id']}")
+            shader = (a.get("shader") or {}).get("name") if isinstance(a.get("shader"), dict) else None
+            has("shaders/", shader and shader + ".go", here)
+
+    for r in rooms.values():
+        where = f"room {r['id']}"
+        background = r.get("background") or {}
+        has("images/backgrounds/", background.get("name") and background["name"] + ".png", where)
+        has("shaders/", (background.get("shader") or {}).get("name") and background["shader"]["name"] + ".go", where)
+        if r.get("autoBGM"):
+            has("audio/bgm/", r["bgm"]["name"] + ".", where)
+        for e in r["events"]:
+            for i, page in enumerate(e["pages"]):
+                here = f"{where} event {e['id']} page {i + 1}"
+                if page.get("imageType", "character") == "character":
+                    has("images/characters/", page.get("image") and page["image"] + "_", here)
+                commands(page["commands"], here, r)
+                commands((page.get("route") or {}).get("commands", []), here + " route", r)
+    for kind in ("hints", "items", "combines", "commonEvents"):
+        for record in game[kind]:
+            commands(record["commands"], f"{kind} {record['id']}", None)
+    for name, data in files.items():
+        if name.startswith("animations/"):
+            for layer in json.loads(data).get("layers", []):
+                for timeline in layer.get("timelines", []):
+                    for source in timeline.get("source", []):
+                        if source.get("type") == "Image":
+                            has("images/animations/", source["id"] + "_", name)
+                        elif source.get("type") == "Animation":
+                            has("animations/", source["id"] + ".json", name)
+    if problems:
+        raise SystemExit("samplegame: " + "\nsamplegame: ".join(problems))
 
 
 def png(image):
@@ -395,8 +519,11 @@ def main(argv):
     source, out = argv[1], argv[2]
     os.makedirs(out, exist_ok=True)
     builder = Builder(source)
-    write_if_changed(os.path.join(out, "project.msgpack"), builder.project())
-    write_if_changed(os.path.join(out, "assets.msgpack"), builder.assets())
+    project, assets = builder.project(), builder.assets()
+    check(msgpack.unpackb(project, raw=False, strict_map_key=False)["data"],
+          msgpack.unpackb(assets, raw=False))
+    write_if_changed(os.path.join(out, "project.msgpack"), project)
+    write_if_changed(os.path.join(out, "assets.msgpack"), assets)
 
 
 if __name__ == "__main__":

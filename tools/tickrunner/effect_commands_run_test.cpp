@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,16 +17,15 @@
 #include "internal/data/flow_args.h"
 #include "internal/data/picture_animation_args.h"
 #include "internal/data/tween_args.h"
-#include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/writer.h"
 #include "internal/gamestate/effect_commands_test_util.h"
 #include "internal/gamestate/interpreter_pool.h"
+#include "tools/tickrunner/data_folder_test_util.h"
 #include "tools/tickrunner/tickrunner.h"
 
 namespace tools::tickrunner {
 namespace {
 
-namespace fs = std::filesystem;
 using gamestate::testutil::Command;
 using gamestate::testutil::Number;
 using gamestate::testutil::Object;
@@ -75,16 +71,6 @@ data::CommandList AutoPage() {
           gamestate::testutil::WaitCommand(10000)};
 }
 
-// A command list as the project holds it: written by the commands' own
-// writer, read back as a value of the project's tree.
-V CommandsValue(const data::CommandList& commands) {
-  base::Result<std::string> bytes = easymsgpack::Marshal(commands);
-  EXPECT_TRUE(bytes);
-  V value;
-  EXPECT_TRUE(easymsgpack::Unmarshal(*bytes, value));
-  return value;
-}
-
 // The saved picture under id.
 const easymsgpack::Value* SavedPicture(const easymsgpack::Value& saved, size_t id) {
   const easymsgpack::Value* pictures = gamestate::testutil::At(saved, {"pictures", "pictures"});
@@ -95,20 +81,14 @@ const easymsgpack::Value* SavedPicture(const easymsgpack::Value& saved, size_t i
 class EffectCommandsRunTest : public ::testing::Test {
  protected:
   EffectCommandsRunTest() {
-    std::random_device rd;
-    folder_ = fs::temp_directory_path() / ("effect-commands-run-" + std::to_string(rd()));
-    fs::create_directories(folder_);
-    V page = gamestate::testutil::PageValue("auto", {}, 0);
-    for (auto& [key, value] : std::get<V::Map>(page.data())) {
-      if (key == "commands") value = CommandsValue(AutoPage());
-    }
+    const V page = gamestate::testutil::PageRunning("auto", AutoPage());
     const V game = Object(
         {{"system", gamestate::testutil::SystemValue(1, 2, 3)},
          {"texts", Object({{gamestate::testutil::TextKey(1), Object({{"data", Object({{"en", "Gold: \\v[5]"}})}})}})},
          {"maps",
           gamestate::testutil::List({gamestate::testutil::MapValue(
               1, {gamestate::testutil::RoomValue(1, 20, 15, {gamestate::testutil::EventValue(4, 5, 5, {page})})})})}});
-    Write("project.msgpack", gamestate::testutil::ProjectBytes(game));
+    folder_.Write("project.msgpack", gamestate::testutil::ProjectBytes(game));
 
     const std::vector<uint8_t> png = assets::SolidPNG(8, 4, {200, 100, 50, 255});
     const std::string glow = gamestate::testutil::HeldAnimation(40);
@@ -118,36 +98,21 @@ class EffectCommandsRunTest : public ::testing::Test {
     archive.WriteBinary(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     archive.WriteString("animations/glow.json");
     archive.WriteString(glow);
-    Write("assets.msgpack", std::string(archive.bytes()));
+    folder_.Write("assets.msgpack", std::string(archive.bytes()));
   }
-  ~EffectCommandsRunTest() override { fs::remove_all(folder_); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
-  }
-  static easymsgpack::Value Saved(const Report& report) {
-    easymsgpack::Value value;
-    easymsgpack::Reader reader(report.SavedGame);
-    EXPECT_TRUE(gamestate::testutil::ReadLoose(reader, value));
-    return value;
-  }
-  static int64_t Variable(const Report& report, int64_t id) {
-    for (const auto& [at, value] : report.Variables) {
-      if (at == id) return value;
-    }
-    return 0;
-  }
+  static easymsgpack::Value Saved(const Report& report) { return testutil::SavedValue(report.SavedGame); }
 
-  fs::path folder_;
+  testutil::DataFolder folder_{"effect-commands-run"};
   gamestate::InterpreterPool pool_;
 };
 
 // The page runs in the second tick (the first starts it) up to its wait of
 // 30; the move of 10 after it ends in tick 42, 3 ticks before the save.
 TEST_F(EffectCommandsRunTest, TheSavedGameHoldsWhatTheAutoPageShowed) {
-  base::Result<Report> report = RunGame({folder_.string(), 45}, pool_);
+  base::Result<Report> report = RunGame({folder_.Path(), 45}, pool_);
   ASSERT_TRUE(report) << report.error().Message();
-  EXPECT_EQ(Variable(*report, 5), 9);
-  EXPECT_EQ(Variable(*report, 6), 1) << "the move has ended";
+  EXPECT_EQ(testutil::VariableOf(*report, 5), 9);
+  EXPECT_EQ(testutil::VariableOf(*report, 6), 1) << "the move has ended";
 
   const easymsgpack::Value saved = Saved(*report);
   const easymsgpack::Value* sign = SavedPicture(saved, 1);
@@ -169,14 +134,14 @@ TEST_F(EffectCommandsRunTest, TheSavedGameHoldsWhatTheAutoPageShowed) {
 }
 
 TEST_F(EffectCommandsRunTest, AGameResumedFromItsSaveGoesOn) {
-  base::Result<Report> halfway = RunGame({folder_.string(), 20}, pool_);
+  base::Result<Report> halfway = RunGame({folder_.Path(), 20}, pool_);
   ASSERT_TRUE(halfway) << halfway.error().Message();
-  EXPECT_EQ(Variable(*halfway, 6), 0);
-  Write("progress.msgpack", halfway->SavedGame);
+  EXPECT_EQ(testutil::VariableOf(*halfway, 6), 0);
+  folder_.Write("progress.msgpack", halfway->SavedGame);
   gamestate::InterpreterPool resumedPool;
-  base::Result<Report> resumed = RunGame({folder_.string(), 25, (folder_ / "progress.msgpack").string()}, resumedPool);
+  base::Result<Report> resumed = RunGame({folder_.Path(), 25, folder_.Path("progress.msgpack")}, resumedPool);
   ASSERT_TRUE(resumed) << resumed.error().Message();
-  EXPECT_EQ(Variable(*resumed, 6), 1) << "the page went on from its wait";
+  EXPECT_EQ(testutil::VariableOf(*resumed, 6), 1) << "the page went on from its wait";
   const easymsgpack::Value saved = Saved(*resumed);
   const easymsgpack::Value* sign = SavedPicture(saved, 1);
   ASSERT_NE(sign, nullptr);

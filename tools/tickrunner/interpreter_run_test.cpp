@@ -10,10 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,17 +18,16 @@
 #include "internal/data/flow_args.h"
 #include "internal/data/list_args.h"
 #include "internal/data/switch_permanent_args.h"
-#include "internal/easymsgpack/codec.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/gamestate/interpreter_pool.h"
 #include "internal/gamestate/interpreter_test_util.h"
 #include "internal/gamestate/project_test_util.h"
+#include "tools/tickrunner/data_folder_test_util.h"
 #include "tools/tickrunner/tickrunner.h"
 
 namespace tools::tickrunner {
 namespace {
 
-namespace fs = std::filesystem;
 using gamestate::testutil::Command;
 using gamestate::testutil::Object;
 using gamestate::testutil::V;
@@ -197,24 +193,6 @@ data::CommandList Square() {
           Set(0, "*", data::SetVariableValueTypeArgVariable, 1, "local_val"), ReturnLocal0()};
 }
 
-// A command list as the project holds it: written by the commands' own
-// writer, read back as a value of the project's tree.
-V ListValue(const data::CommandList& commands) {
-  base::Result<std::string> bytes = easymsgpack::Marshal(commands);
-  EXPECT_TRUE(bytes);
-  V value;
-  EXPECT_TRUE(easymsgpack::Unmarshal(*bytes, value));
-  return value;
-}
-
-V PageOf(std::string trigger, const data::CommandList& commands) {
-  V page = gamestate::testutil::PageValue(std::move(trigger), {}, 0);
-  for (auto& [key, value] : std::get<V::Map>(page.data())) {
-    if (key == "commands") value = ListValue(commands);
-  }
-  return page;
-}
-
 // What the program leaves, computed here: variable id to value, and the
 // switches on.
 std::map<int64_t, int64_t> ExpectedVariables() {
@@ -257,23 +235,16 @@ std::map<int64_t, int64_t> ExpectedVariables() {
 class InterpreterRunTest : public ::testing::Test {
  protected:
   InterpreterRunTest() {
-    std::random_device rd;
-    folder_ = fs::temp_directory_path() / ("interpreter-run-" + std::to_string(rd()));
-    fs::create_directories(folder_);
     using gamestate::testutil::EventValue;
     using gamestate::testutil::List;
     const V game = Object(
         {{"system", gamestate::testutil::SystemValue(1, 0, 0)},
-         {"commonEvents", List({Object({{"id", int64_t{1}}, {"name", "triple"}, {"commands", ListValue(Triple())}})})},
+         {"commonEvents", List({Object({{"id", int64_t{1}}, {"name", "triple"}, {"commands", gamestate::testutil::CommandsValue(Triple())}})})},
          {"maps", List({gamestate::testutil::MapValue(
-                      1, {gamestate::testutil::RoomValue(1, 8, 8, {EventValue(1, 1, 1, {PageOf("auto", Program())}),
-                                                                    EventValue(2, 2, 2, {PageOf("none", Square())})})})})}});
-    Write("project.msgpack", gamestate::testutil::ProjectBytes(game));
-    Write("assets.msgpack", "\x80");
-  }
-  ~InterpreterRunTest() override { fs::remove_all(folder_); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+                      1, {gamestate::testutil::RoomValue(1, 8, 8, {EventValue(1, 1, 1, {gamestate::testutil::PageRunning("auto", Program())}),
+                                                                    EventValue(2, 2, 2, {gamestate::testutil::PageRunning("none", Square())})})})})}});
+    folder_.Write("project.msgpack", gamestate::testutil::ProjectBytes(game));
+    folder_.Write("assets.msgpack", "\x80");
   }
   static std::map<int64_t, int64_t> Variables(const Report& report) {
     return {report.Variables.begin(), report.Variables.end()};
@@ -291,12 +262,12 @@ class InterpreterRunTest : public ::testing::Test {
     return -1;
   }
 
-  fs::path folder_;
+  testutil::DataFolder folder_{"interpreter-run"};
   gamestate::InterpreterPool pool_;
 };
 
 TEST_F(InterpreterRunTest, AnAutoPageComputesItsTable) {
-  base::Result<Report> report = RunGame({folder_.string(), 20}, pool_);
+  base::Result<Report> report = RunGame({folder_.Path(), 20}, pool_);
   ASSERT_TRUE(report) << report.error().Message();
   EXPECT_EQ(Variables(*report), ExpectedVariables());
   EXPECT_EQ(report->Switches, (std::vector<int64_t>{1, 3}));
@@ -307,18 +278,42 @@ TEST_F(InterpreterRunTest, AnAutoPageComputesItsTable) {
 
 TEST_F(InterpreterRunTest, AGameSavedWhileThePageWaitsGoesOnWhereItStood) {
   // The page runs in the second tick up to its wait of 5 ticks.
-  base::Result<Report> halfway = RunGame({folder_.string(), 3}, pool_);
+  base::Result<Report> halfway = RunGame({folder_.Path(), 3}, pool_);
   ASSERT_TRUE(halfway) << halfway.error().Message();
   EXPECT_EQ(halfway->Switches, std::vector<int64_t>{1});
   EXPECT_EQ(LastInterpreterID(*halfway), 1 + 2 * Passes);
-  Write("progress.msgpack", halfway->SavedGame);
+  folder_.Write("progress.msgpack", halfway->SavedGame);
   gamestate::InterpreterPool resumedPool;
-  base::Result<Report> resumed = RunGame({folder_.string(), 17, (folder_ / "progress.msgpack").string()}, resumedPool);
+  base::Result<Report> resumed = RunGame({folder_.Path(), 17, folder_.Path("progress.msgpack")}, resumedPool);
   ASSERT_TRUE(resumed) << resumed.error().Message();
   EXPECT_EQ(Variables(*resumed), ExpectedVariables());
   EXPECT_EQ(resumed->Switches, (std::vector<int64_t>{1, 3}));
   // The call after the load took the next id, not one handed out before.
   EXPECT_EQ(LastInterpreterID(*resumed), 1 + 2 * Passes + 1);
+}
+
+TEST_F(InterpreterRunTest, APermanentVariableIsSavedAndTheSaveAnswered) {
+  // The runner answers the save as a platform does; the page goes on past
+  // it and reads the stored value back.
+  const data::CommandList page = {
+      Command(data::CommandNameLoadPermanent, data::CommandArgsLoadPermanent{40, 1}),
+      SetConstant(40, "+", 5),
+      Command(data::CommandNameSavePermanent, data::CommandArgsSavePermanent{40, 1}),
+      Command(data::CommandNameLoadPermanent, data::CommandArgsLoadPermanent{41, 1}),
+      Command(data::CommandNameSetSwitch, data::CommandArgsSetSwitch{4, "", true, false}),
+      Command(data::CommandNameEraseEvent),
+  };
+  using gamestate::testutil::List;
+  folder_.Write("project.msgpack",
+        gamestate::testutil::ProjectBytes(Object(
+            {{"system", gamestate::testutil::SystemValue(1, 0, 0)},
+             {"maps", List({gamestate::testutil::MapValue(1, {gamestate::testutil::RoomValue(
+                                                                 1, 8, 8, {gamestate::testutil::EventValue(
+                                                                              1, 1, 1, {gamestate::testutil::PageRunning("auto", page)})})})})}})));
+  base::Result<Report> report = RunGame({folder_.Path(), 6}, pool_);
+  ASSERT_TRUE(report) << report.error().Message();
+  EXPECT_EQ(Variables(*report), (std::map<int64_t, int64_t>{{40, 5}, {41, 5}}));
+  EXPECT_EQ(report->Switches, std::vector<int64_t>{4});
 }
 
 }  // namespace

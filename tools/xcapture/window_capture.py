@@ -11,7 +11,9 @@ and checked by eye (scenes_capture_test.py, map_capture_test.py):
 Needs DISPLAY (a private Xvfb), xwd, xdotool, xwininfo and python3-pil.
 """
 
+import os
 import subprocess
+import sys
 
 from PIL import Image
 
@@ -72,12 +74,31 @@ def compare_with_reference(picture, path, name, tolerance, share):
 
 
 
-def run_captures(command, env, stderr_path, title, width, height, each):
+def focus_window(title):
+    """Gives the keyboard to the visible window named `title`. Wine takes
+    the focus a while after the X server has moved it, and drops the keys
+    that come before: focus the window well before the first key."""
+    window = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[-1]
+    run("xdotool", "windowfocus", "--sync", window)
+
+
+def press_keys(keys):
+    """Presses the keys (xdotool's key names) one after another on the
+    window that has the keyboard, each held for many frames: the program
+    reads the keys' state once a frame, and a frame of a program that has
+    just been let go on (its first frames catch up on the ticks) or that
+    runs under Wine on a busy machine takes long."""
+    for key in keys:
+        run("xdotool", "sleep", "0.3", "keydown", key, "sleep", "0.3", "keyup", key)
+
+
+def run_captures(command, env, stderr_path, title, width, height, each, after=None):
     """Runs the probe `command`, its standard error into `stderr_path`. At
     each line "capture <name>" that it prints, captures its window (named
     `title`, width x height) and hands the name and the picture to `each`,
-    which returns a list of failures; then writes "go" to the program. The
-    names asked for, the failures and the program's exit status."""
+    which returns a list of failures; then writes "go" to the program and
+    calls `after` with the name, when given. The names asked for, the
+    failures and the program's exit status."""
     seen, failures = [], []
     with open(stderr_path, "wb") as errors:
         program = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors, env=env)
@@ -92,8 +113,56 @@ def run_captures(command, env, stderr_path, title, width, height, each):
                 failures += each(name, capture().crop((x, y, x + w, y + h)))
                 program.stdin.write(b"go\n")
                 program.stdin.flush()
+                if after:
+                    after(name)
             status = program.wait(timeout=60)
         finally:
             if program.poll() is None:
                 program.kill()
     return seen, failures, status
+
+
+def program_command(program, flags, data, install, wine):
+    """The command line and the environment of a run of the player (or a
+    probe of it) over the data folder, with the Steam stand-in's user 42
+    installed in `install`; under Wine with `wine`."""
+    env = dict(os.environ, PLAYER_STEAM_USER_ID="42")
+    if not wine:
+        env["PLAYER_STEAM_INSTALL_DIR"] = install
+        return [program] + list(flags) + [data], env
+    to_windows = lambda path: run("winepath", "-w", path).strip()
+    env["PLAYER_STEAM_INSTALL_DIR"] = to_windows(install)
+    env.setdefault("WINEDEBUG", "-all")
+    return ["wine", program] + list(flags) + [to_windows(data)], env
+
+
+def reference_checker(references, artifacts, write, tolerance, share):
+    """What each capture goes through: kept in `artifacts` as <name>.png,
+    then written as the reference (`write`) or compared with it (see
+    compare_with_reference); the failures."""
+    os.makedirs(artifacts, exist_ok=True)
+
+    def each(name, picture):
+        picture.save(os.path.join(artifacts, name + ".png"))
+        if write:
+            os.makedirs(references, exist_ok=True)
+            picture.save(os.path.join(references, name + ".png"))
+            return []
+        return compare_with_reference(picture, os.path.join(references, name + ".png"), name, tolerance, share)
+
+    return each
+
+
+def report(failures, output, install):
+    """Prints the failures and, when there are any, the program's output
+    (the file `output`) and the game.log found under `install`."""
+    for failure in failures:
+        print(failure)
+    if not failures:
+        return
+    with open(output, "rb") as f:
+        sys.stdout.write(f.read().decode(errors="replace"))
+    for root, _, files in os.walk(install):
+        if "game.log" in files:
+            with open(os.path.join(root, "game.log"), "rb") as f:
+                sys.stdout.write(f.read().decode(errors="replace"))

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Saved forms of the animation manager, packed by python3-msgpack.
 
-  saved_forms.py write DIR   writes DIR/written.msgpack, reading.msgpack, truncated.msgpack
-  saved_forms.py check DIR   packs them again and compares with the committed files
+  msgpack_forms.py write DIR   writes DIR/written.msgpack, reading.msgpack, truncated.msgpack
+  msgpack_forms.py check DIR   packs them again and compares with the committed files
 
 written.msgpack is the form that saved_form_test.cpp writes for its two
 animations (it compares its bytes with this file); reading.msgpack is a map
@@ -11,9 +11,6 @@ number forms, nil elements, missing tweens, a nil list, and damaged forms;
 truncated.msgpack is a form cut short.
 Run with Debian's python3-msgpack: /usr/bin/python3.
 """
-
-import os
-import sys
 
 import msgpack
 
@@ -94,23 +91,3 @@ def files():
         "reading.msgpack": msgpack.packb(cases, use_bin_type=True),
         "truncated.msgpack": truncated,
     }
-
-
-def main():
-    mode, folder = sys.argv[1], sys.argv[2]
-    failed = False
-    for name, content in files().items():
-        path = os.path.join(folder, name)
-        if mode == "write":
-            with open(path, "wb") as f:
-                f.write(content)
-        else:
-            with open(path, "rb") as f:
-                if f.read() != content:
-                    print("%s differs from what python3-msgpack packs" % path)
-                    failed = True
-    sys.exit(1 if failed else 0)
-
-
-if __name__ == "__main__":
-    main()

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Saved forms of the camera, packed by python3-msgpack.
 
-  saved_forms.py write DIR   writes DIR/written.msgpack and DIR/read_back.msgpack
-  saved_forms.py check DIR   packs them again and compares with the committed files
+  msgpack_forms.py write DIR   writes DIR/written.msgpack and DIR/read_back.msgpack
+  msgpack_forms.py check DIR   packs them again and compares with the committed files
 
 written.msgpack holds one array of the saved forms that saved_form_test.cpp
 writes (it compares its bytes with this file); read_back.msgpack holds one
@@ -11,13 +11,7 @@ other number forms, and one with a key the reader does not know. Run with
 Debian's python3-msgpack: /usr/bin/python3.
 """
 
-import os
-import sys
-
 import msgpack
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../../tools/pymsgpack"))
-import packed_files  # noqa: E402
 
 
 def tween(src, dst, count, max_count, kind):
@@ -48,8 +42,8 @@ def read_back():
     ]
 
 
-if __name__ == "__main__":
-    packed_files.main({
+def files():
+    return {
         "written.msgpack": msgpack.packb(written(), use_bin_type=True),
         "read_back.msgpack": msgpack.packb(read_back(), use_bin_type=True),
-    })
+    }

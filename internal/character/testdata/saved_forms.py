@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Saved forms of characters, packed by python3-msgpack.
 
-  saved_forms.py write DIR   writes DIR/written.msgpack and DIR/extra_keys.msgpack
-  saved_forms.py check DIR   packs them again and compares with the committed files
+  msgpack_forms.py write DIR   writes DIR/written.msgpack and DIR/extra_keys.msgpack
+  msgpack_forms.py check DIR   packs them again and compares with the committed files
 
 written.msgpack holds one array of the saved forms that saved_form_test.cpp
 writes (it compares its bytes with this file); extra_keys.msgpack holds one
@@ -11,13 +11,7 @@ know and an image name with its size suffix, which the test reads back.
 Run with Debian's python3-msgpack: /usr/bin/python3.
 """
 
-import os
-import sys
-
 import msgpack
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../../tools/pymsgpack"))
-import packed_files  # noqa: E402
 
 
 def tween(src, dst, count, max_count, kind):
@@ -70,8 +64,8 @@ def extra_keys():
     ]
 
 
-if __name__ == "__main__":
-    packed_files.main({
+def files():
+    return {
         "written.msgpack": msgpack.packb(written(), use_bin_type=True),
         "extra_keys.msgpack": msgpack.packb(extra_keys(), use_bin_type=True),
-    })
+    }

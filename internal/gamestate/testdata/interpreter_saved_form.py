@@ -1,8 +1,5 @@
-#!/usr/bin/python3
-"""Saved forms of an interpreter, packed by python3-msgpack.
-
-  interpreter_saved_form.py write DIR   writes the files into DIR
-  interpreter_saved_form.py check DIR   packs them again and compares with the committed files
+"""Saved forms of an interpreter, packed by python3-msgpack (among the
+package's files of saved_forms.py, run by scripts/msgpack_forms.py).
 
 interpreter_saved.msgpack is the interpreter that interpreter_saved_form_test.cpp
 builds: interpreter 3 of event 5 (map 1, room 2, page 1), with arguments
@@ -20,14 +17,9 @@ picks for small values, so those are packed by hand. Run with Debian's
 python3-msgpack: /usr/bin/python3.
 """
 
-import os
 import struct
-import sys
 
 import msgpack
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../../tools/pymsgpack"))
-import packed_files  # noqa: E402
 
 
 class Raw:
@@ -117,14 +109,17 @@ def older():
     }
 
 
-def main():
-    files = {"interpreter_saved.msgpack": pack(saved()), "interpreter_older.msgpack": pack(older())}
-    # The hand-packed parts must mean what python3-msgpack reads.
-    read = msgpack.unpackb(files["interpreter_saved.msgpack"], raw=False)
-    assert list(read) == list(saved()) and read["sub"]["argVariables"]["numbers"] == [7]
-    assert msgpack.unpackb(files["interpreter_older.msgpack"], raw=False)["id"] == 12
-    packed_files.main(files)
+def files():
+    return {"interpreter_saved.msgpack": pack(saved()), "interpreter_older.msgpack": pack(older())}
 
 
-if __name__ == "__main__":
-    main()
+def check():
+    """The hand-packed parts must mean what python3-msgpack reads."""
+    packed = files()
+    read = msgpack.unpackb(packed["interpreter_saved.msgpack"], raw=False)
+    failures = []
+    if list(read) != list(saved()) or read["sub"]["argVariables"]["numbers"] != [7]:
+        failures.append("interpreter_saved.msgpack does not read back as the interpreter it packs")
+    if msgpack.unpackb(packed["interpreter_older.msgpack"], raw=False)["id"] != 12:
+        failures.append("interpreter_older.msgpack does not read back as interpreter 12")
+    return failures

@@ -1,8 +1,6 @@
-#!/usr/bin/python3
-"""The player-move program for a known route, packed by python3-msgpack.
-
-  player_move_program.py write DIR   writes DIR/player_move_program.msgpack
-  player_move_program.py check DIR   packs it again and compares with the committed file
+"""The player-move program for a known route, packed by python3-msgpack
+(among the package's files of saved_forms.py, run by
+scripts/msgpack_forms.py).
 
 The program walks the route right, down, turn right from the player's tile
 (1, 1) to the end tile (2, 2) beside event 5 (page 1, trigger "action",
@@ -12,13 +10,7 @@ bytes of the program the game state builds with this file. Run with
 Debian's python3-msgpack: /usr/bin/python3.
 """
 
-import os
-import sys
-
 import msgpack
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../../tools/pymsgpack"))
-import packed_files  # noqa: E402
 
 UP, RIGHT, DOWN, LEFT = 0, 1, 2, 3
 OLD_X, OLD_Y, NEW_X, NEW_Y, COMPLETED, EVENT_MOVED, EVENT_EXECUTING = range(4096, 4103)
@@ -125,5 +117,5 @@ def program():
     return out
 
 
-if __name__ == "__main__":
-    packed_files.main({"player_move_program.msgpack": msgpack.packb(program(), use_bin_type=True)})
+def files():
+    return {"player_move_program.msgpack": msgpack.packb(program(), use_bin_type=True)}

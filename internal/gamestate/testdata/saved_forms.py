@@ -1,5 +1,7 @@
 """Cross-check of the saved forms of switches and variables, items and hints,
-of the screen (screen_forms.py) and of a new game (new_game.msgpack, which
+of the screen (screen_forms.py), of an interpreter
+(interpreter_saved_form.py), of the player-move program
+(player_move_program.py) and of a new game (new_game.msgpack, which
 game_test.cpp compares byte for byte with what the game writes), with
 python3-msgpack (run by scripts/msgpack_forms.py).
 
@@ -16,6 +18,8 @@ import sys
 import msgpack
 
 sys.path.insert(0, os.path.dirname(__file__))
+import interpreter_saved_form  # noqa: E402
+import player_move_program  # noqa: E402
 import screen_forms  # noqa: E402
 
 
@@ -127,7 +131,7 @@ def new_game():
 def files():
     return {"python_saved_forms.msgpack": msgpack.packb(python_forms(), use_bin_type=True, strict_types=False),
             "new_game.msgpack": msgpack.packb(new_game(), use_bin_type=True),
-            **screen_forms.files()}
+            **screen_forms.files(), **interpreter_saved_form.files(), **player_move_program.files()}
 
 
 def check(directory):
@@ -141,4 +145,4 @@ def check(directory):
     for got, want in zip(ours, expected):
         if got != want:
             failures.append("%s: got %r, expected %r" % (want[0], got, want))
-    return failures
+    return failures + interpreter_saved_form.check()

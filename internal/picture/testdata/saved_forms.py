@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Saved forms of the pictures, packed by python3-msgpack.
 
-  saved_forms.py write DIR   writes the files below into DIR
-  saved_forms.py check DIR   packs them again and compares with the committed files
+  msgpack_forms.py write DIR   writes the files below into DIR
+  msgpack_forms.py check DIR   packs them again and compares with the committed files
 
 written.msgpack holds the saved form that saved_form_test.cpp writes for its
 collection (it compares its bytes with this file), read_back.msgpack the
@@ -16,15 +16,9 @@ which python3-msgpack does not write, so maps are packed entry by entry.
 Run with Debian's python3-msgpack: /usr/bin/python3.
 """
 
-import os
 import struct
-import sys
 
 import msgpack
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tools/pymsgpack"))
-import packed_files  # noqa: E402
-
 
 class Raw:
     """Bytes packed already."""
@@ -168,13 +162,9 @@ def files():
             "read_cases.msgpack": pack(read_cases())}
 
 
-def main():
-    content = files()
+def check(directory):
     # The hand-packed parts mean what python3-msgpack reads.
-    forms = msgpack.unpackb(content["written.msgpack"], raw=False, strict_map_key=False)
-    assert forms["pictures"][3]["gameStateValuesSnapshot"]["localNumbers"] == {1: -5}
-    packed_files.main(content)
-
-
-if __name__ == "__main__":
-    main()
+    forms = msgpack.unpackb(files()["written.msgpack"], raw=False, strict_map_key=False)
+    if forms["pictures"][3]["gameStateValuesSnapshot"]["localNumbers"] != {1: -5}:
+        return ["written.msgpack: the values snapshot's local numbers do not read back as {1: -5}"]
+    return []

@@ -2,21 +2,21 @@
 """Cross-check of the saved forms of the settings and the permanent data
 with python3-msgpack.
 
-  saved_forms.py write DIR   packs the forms below with python3-msgpack into
-                             DIR/python_saved_forms.msgpack (read by
-                             settings_test.cpp)
-  saved_forms.py check DIR   packs them again and compares with the committed
-                             file, then unpacks DIR/encoder_saved_forms.msgpack
-                             (written by our writers, compared byte for byte by
-                             the C++ test) and checks the values, key order
-                             and integer forms included
+  msgpack_forms.py write DIR   packs the forms below with python3-msgpack
+                               into DIR/python_saved_forms.msgpack (read by
+                               settings_test.cpp)
+  msgpack_forms.py check DIR   packs them again and compares with the
+                               committed file, then unpacks
+                               DIR/encoder_saved_forms.msgpack (written by our
+                               writers, compared byte for byte by the C++
+                               test) and checks the values, key order and
+                               integer forms included
 
-Both files hold one array of [name, form] pairs. Run with Debian's
-python3-msgpack: /usr/bin/python3.
+Both files hold one array of [name, form] pairs. Run by
+scripts/msgpack_forms.py with Debian's python3-msgpack: /usr/bin/python3.
 """
 
 import os
-import sys
 
 import msgpack
 
@@ -102,15 +102,12 @@ def plain(value):
     return value
 
 
-def pack_python_forms():
-    return msgpack.packb(python_forms(), use_bin_type=True, strict_types=False)
+def files():
+    return {"python_saved_forms.msgpack": msgpack.packb(python_forms(), use_bin_type=True, strict_types=False)}
 
 
 def check(directory):
     failures = []
-    with open(os.path.join(directory, "python_saved_forms.msgpack"), "rb") as f:
-        if f.read() != pack_python_forms():
-            failures.append("python_saved_forms.msgpack differs from what python3-msgpack packs now")
     with open(os.path.join(directory, "encoder_saved_forms.msgpack"), "rb") as f:
         ours = f.read()
     expected = encoder_expected()
@@ -125,21 +122,4 @@ def check(directory):
     if ours != whole:
         failures.append("encoder_saved_forms.msgpack is not in the expected forms:\n  got      %s\n  expected %s"
                         % (ours.hex(" "), whole.hex(" ")))
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
-
-
-def main(argv):
-    if len(argv) != 3 or argv[1] not in ("write", "check"):
-        print(__doc__)
-        return 2
-    if argv[1] == "write":
-        with open(os.path.join(argv[2], "python_saved_forms.msgpack"), "wb") as f:
-            f.write(pack_python_forms())
-        return 0
-    return check(argv[2])
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    return failures

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Saved forms of custom shader effects, packed by python3-msgpack.
 
-  saved_forms.py write DIR   writes the files below into DIR
-  saved_forms.py check DIR   packs them again and compares with the committed files
+  msgpack_forms.py write DIR   writes the files below into DIR
+  msgpack_forms.py check DIR   packs them again and compares with the committed files
 
 written.msgpack holds the saved form that shader_test.cpp writes for an
 effect named water (it compares its bytes with this file); other_keys.msgpack
@@ -10,13 +10,7 @@ holds one array of saved maps that the reader takes or refuses. Run with
 Debian's python3-msgpack: /usr/bin/python3.
 """
 
-import os
-import sys
-
 import msgpack
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tools/pymsgpack"))
-import packed_files  # noqa: E402
 
 
 def written():
@@ -40,11 +34,3 @@ def files():
         "written.msgpack": msgpack.packb(written(), use_bin_type=True),
         "other_keys.msgpack": msgpack.packb(other_keys(), use_bin_type=True),
     }
-
-
-def main():
-    packed_files.main(files())
-
-
-if __name__ == "__main__":
-    main()

@@ -4,7 +4,10 @@
 
 namespace veskel::buffered {
 namespace {
-base::Current<State> current;
+// Kept at exit: a queue never flushed (a process that drew no frame) holds
+// actions that own shaders and images, whose release at exit would queue
+// into the command queue after it is gone.
+base::Current<State, base::AtExit::Keep> current;
 }  // namespace
 
 PLAYER_CURRENT_STATE_FUNCTIONS(State, current)
