@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <utility>
 
+#include "base/child_process.h"
 #include "internal/osfile/osfile.h"
 #include "internal/storage/crash_payload.h"
 #include "internal/storage/storage.h"
-#include "internal/storage/testing/child_process.h"
 
 namespace storage {
 namespace {
@@ -45,10 +47,13 @@ TEST(StorageTwoSavers, EveryReadFindsAWholeVersion) {
   const std::string back = main + ".back";
 
   const int64_t firstStart = 1000000, secondStart = 2000000;
-  auto first = ChildProcess::Start("storage_saver", {cloud, std::to_string(firstStart), std::to_string(rounds)});
-  auto second = ChildProcess::Start("storage_saver", {cloud, std::to_string(secondStart), std::to_string(rounds)});
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
+  const std::string saver = base::ChildProcess::Beside("storage_saver");
+  auto started = base::ChildProcess::Start(saver, {cloud, std::to_string(firstStart), std::to_string(rounds)});
+  ASSERT_TRUE(started.has_value()) << started.error().Message();
+  std::unique_ptr<base::ChildProcess> first = std::move(*started);
+  started = base::ChildProcess::Start(saver, {cloud, std::to_string(secondStart), std::to_string(rounds)});
+  ASSERT_TRUE(started.has_value()) << started.error().Message();
+  std::unique_ptr<base::ChildProcess> second = std::move(*started);
   int64_t reads = 0;
   bool whole = true;
   while (whole && !(first->Ended() && second->Ended())) {
@@ -60,8 +65,8 @@ TEST(StorageTwoSavers, EveryReadFindsAWholeVersion) {
       ++reads;
     }
   }
-  EXPECT_EQ(first->Wait(), 0) << "the first saver failed";
-  EXPECT_EQ(second->Wait(), 0) << "the second saver failed";
+  EXPECT_TRUE(first->Wait().Success()) << "the first saver ended with " << first->Wait().String();
+  EXPECT_TRUE(second->Wait().Success()) << "the second saver ended with " << second->Wait().String();
 
   // The last save of either process is in place, and the backup is whole.
   auto last = VersionIn(main);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/child_run.h"
 #include "base/fatal.h"
 #include "base/testing.h"
 
@@ -76,20 +77,17 @@ TEST_F(WindowTest, AFaultInACallbackComesOutOfEventProcessing) {
 // faulted the exit).
 TEST(WindowSystemTest, EndsCleanlyAfterGamepadQueries) {
   // A fresh process: this one has run the window system already.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
+  base::ExpectChildRun(
+      [] {
         if (!Init()) std::exit(2);
         for (int jid = GLFW_JOYSTICK_1; jid <= GLFW_JOYSTICK_4; ++jid) (void)glfwJoystickPresent(jid);
-        {
-          base::Result<std::unique_ptr<Window>> w = Window::New({.Width = 32, .Height = 16, .Visible = false});
-          if (!w) std::exit(3);
-          PollEvents();
-        }
+        base::Result<std::unique_ptr<Window>> w = Window::New({.Width = 32, .Height = 16, .Visible = false});
+        if (!w) std::exit(3);
+        PollEvents();
+        w->reset();
         Terminate();
-        std::exit(0);
       },
-      testing::ExitedWithCode(0), "");
+      __FILE__, __LINE__);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // process of their own, a scripted game and a capture of the X screen.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/child_run.h"
 #include "base/format.h"
 #include "veskel/image.h"
 #include "veskel/run.h"
@@ -38,10 +37,13 @@ void CheckEq(const A& got, const B& want, const char* what) {
 // Reports the failures on standard error and exits: 0 when there were none.
 [[noreturn]] void Finish();
 
-// Runs `child` in a process of its own; the test passes when it finds
-// nothing wrong and the process ends normally (a fault or a hang of the
-// engine's exit path fails it as well).
-#define EXPECT_CHILD_RUN(child) EXPECT_EXIT(((child)(), ::veskel::Finish()), testing::ExitedWithCode(0), "")
+// Runs `child` in a process of its own (base::ExpectChildRun); the test
+// passes when it finds nothing wrong and the process ends normally (a
+// fault or a hang of the engine's exit path fails it as well). A failing
+// run's report shows how its process ended and all it printed, the
+// failures that Finish wrote among it.
+#define EXPECT_CHILD_RUN(child) \
+  ::base::ExpectChildRun([&] { ((child)(), ::veskel::Finish()); }, __FILE__, __LINE__)
 
 // A game that draws the demo's picture (left half red, right half blue,
 // a white square of a fifth of the height in the top-left corner) at a
