@@ -8,11 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "base/child_process.h"
 
 #include "internal/data/command.h"
 #include "internal/data/flow_args.h"
@@ -314,6 +321,71 @@ TEST_F(InterpreterRunTest, APermanentVariableIsSavedAndTheSaveAnswered) {
   ASSERT_TRUE(report) << report.error().Message();
   EXPECT_EQ(Variables(*report), (std::map<int64_t, int64_t>{{40, 5}, {41, 5}}));
   EXPECT_EQ(report->Switches, std::vector<int64_t>{4});
+}
+
+}  // namespace
+}  // namespace tools::tickrunner
+
+namespace tools::tickrunner {
+namespace {
+
+// The same page in the shipped player, started with "-quickplay" under the
+// test's X display: the page saves once it has its table, and the progress
+// the player writes holds the table.
+TEST_F(InterpreterRunTest, TheShippedPlayerSavesTheTableInItsProgress) {
+  const char* player = std::getenv("PLAYER_PROGRAM");
+  const char* assets = std::getenv("PLAYER_SAMPLE_ASSETS");
+  ASSERT_TRUE(player != nullptr && assets != nullptr)
+      << "run through ctest (tools_tickrunner_player): it names the player and the sample game's archive";
+  data::CommandList page = Program();
+  page.insert(page.end() - 1, Command(data::CommandNameSave));  // before the erase, which a save does not keep
+  using gamestate::testutil::EventValue;
+  using gamestate::testutil::List;
+  const V game = Object(
+      {{"system", gamestate::testutil::SystemValue(1, 0, 0)},
+       {"commonEvents", List({Object({{"id", int64_t{1}}, {"name", "triple"}, {"commands", gamestate::testutil::CommandsValue(Triple())}})})},
+       {"maps", List({gamestate::testutil::MapValue(
+                    1, {gamestate::testutil::RoomValue(1, 8, 8, {EventValue(1, 1, 1, {gamestate::testutil::PageRunning("auto", page)}),
+                                                                  EventValue(2, 2, 2, {gamestate::testutil::PageRunning("none", Square())})})})})}});
+  folder_.Write("project.msgpack", gamestate::testutil::ProjectBytes(game));
+  // The player's own scenes draw the interface art of an archive.
+  std::filesystem::copy_file(assets, folder_.Path("assets.msgpack"), std::filesystem::copy_options::overwrite_existing);
+  const std::string install = folder_.Path("install");
+  std::filesystem::create_directories(install);
+  base::ChildProcess::Options options;
+  options.Environment = {{"PLAYER_STEAM_INSTALL_DIR", install}, {"PLAYER_STEAM_USER_ID", "42"}};
+  options.CaptureOutput = true;
+  auto run = base::ChildProcess::Start(player, {"-skip-splash", "-quickplay", folder_.Path()}, options);
+  ASSERT_TRUE(run) << run.error().Message();
+  // The quick play saves at its first update, before the page has run;
+  // the page's save follows within a few ticks.
+  // The progress goes to the Steam stand-in's cloud folder of the user.
+  const auto FindProgress = [&install]() -> std::string {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install, error)) {
+      if (entry.path().filename() == "progress.msgpack") return entry.path().string();
+    }
+    return "";
+  };
+  std::optional<Report> saved;
+  std::string last = "none";  // what the last progress read as
+  for (int i = 0; i < 600 && !saved && !(*run)->Ended(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string progress = FindProgress();
+    if (progress.empty()) continue;
+    // The saved game, read back by the tick runner for one tick: the page
+    // goes on after its save and only erases its event.
+    gamestate::InterpreterPool resumedPool;
+    base::Result<Report> report = RunGame({folder_.Path(), 1, progress}, resumedPool);
+    last = report ? Format(*report) : report.error().Message();
+    if (report && report->Switches == std::vector<int64_t>{1, 3}) saved = *report;
+  }
+  const bool ended = (*run)->Ended();
+  (*run)->Kill();
+  ASSERT_FALSE(ended) << "the player ended: " << (*run)->Wait().String() << "\n" << (*run)->Output();
+  ASSERT_TRUE(saved.has_value()) << "no progress with the table in 60 s; the last: " << last << "\n" << (*run)->Output();
+  EXPECT_EQ(Variables(*saved), ExpectedVariables());
+  EXPECT_EQ(saved->Lists, (std::vector<std::pair<int64_t, int64_t>>{{0, Passes - 1}}));
 }
 
 }  // namespace
