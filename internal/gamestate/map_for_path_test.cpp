@@ -36,17 +36,7 @@ class CharacterAskingMap final : public path::Map {
   bool ignoreCharacters_;
 };
 
-struct SearchRoom {
-  explicit SearchRoom(const std::vector<std::string>& rows, bool overrides = true)
-      : room(testutil::RoomOf(rows, overrides)), occupants(store), passability(room, tileSets, metadata, occupants) {}
-
-  assets::Store store;
-  testutil::MetadataTable metadata;
-  std::vector<std::shared_ptr<data::TileSet>> tileSets = testutil::TestTileSets();
-  data::Room room;
-  Occupants occupants;
-  Passability passability;
-};
+using SearchRoom = testutil::RoomWithPassability;
 
 void ExpectSameRoute(const path::Result& got, const path::Result& want, const std::string& what) {
   ASSERT_EQ(got.Route.has_value(), want.Route.has_value()) << what;

@@ -52,10 +52,10 @@ bool Passability::TilesBlock(int64_t index) const {
 
 bool Passability::PassableTile(int64_t x, int64_t y) {
   if (room_.PassageTypeOverrides.empty()) return true;
-  const int64_t index = tileset::TileIndex(width_, x, y);
   const bool inside = x >= 0 && y >= 0 && x < width_ && y < height_;
-  if (!inside || !remembers_) return !TilesBlock(index);
+  if (!inside || !remembers_) return !TilesBlock(tileset::TileIndex(width_, x, y));
   if (tiles_.empty()) tiles_.assign(static_cast<size_t>(width_ * height_), CellUnknown);
+  const int64_t index = x + y * width_;
   uint8_t& known = tiles_[static_cast<size_t>(index)];
   if (known == CellUnknown) known = TilesBlock(index) ? CellBlocked : CellPassable;
   return known == CellPassable;
