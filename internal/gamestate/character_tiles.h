@@ -12,6 +12,7 @@
 //   if (tiles.Keeps(x, y) && tiles.BlockerAt(x, y)) ...
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
