@@ -86,6 +86,10 @@ class RoomGame final : public movecharacterstate::GameState {
     return passability_.Passable(through, x, y, ignoreCharacters, w, h);
   }
   int64_t MapTileTagAt(int64_t x, int64_t y) override { return passability_.TileTag(x, y); }
+  path::Map& MapForPath(bool through, bool ignoreCharacters, int64_t w, int64_t h) override {
+    search_.emplace(passability_, through, ignoreCharacters, w, h);
+    return *search_;
+  }
   int64_t RandomValue(int64_t min, int64_t max) override {
     return min + static_cast<int64_t>(random_() % static_cast<uint64_t>(max - min));
   }
@@ -96,6 +100,7 @@ class RoomGame final : public movecharacterstate::GameState {
   testutil::Occupants& occupants_;
   Passability& passability_;
   std::mt19937& random_;
+  std::optional<gamestate::MapForPath> search_;
 };
 
 void Walk(benchmark::State& state, const char* kind) {

@@ -22,6 +22,8 @@
 #include "internal/easymsgpack/writer.h"
 #include "internal/gamestate/effect_commands_test_util.h"
 #include "internal/gamestate/map.h"
+#include "internal/movecharacterstate/movecharacterstate.h"
+#include "internal/path/path.h"
 
 namespace gamestate {
 namespace {
@@ -108,6 +110,24 @@ TEST_F(CharacterCommandsTest, ATeleportPutsTheCharacterOnItsTileAtOnce) {
   game.Tick();
   EXPECT_TRUE(game.Marked());
   EXPECT_EQ(Own().Position(), (character::Point{11, 12}));
+}
+
+// The moves search through the game's map of the room: each search, of one
+// tick too, sees the characters as they stand when it runs.
+TEST_F(CharacterCommandsTest, EachSearchOfTheMovesSeesTheCharactersAsTheyStand) {
+  game.Tick();
+  movecharacterstate::GameState& moves = game.S().Moves;
+  auto steps = [&] {
+    const path::Result found = path::Calc(moves.MapForPath(false, false, 20, 15), 5, 4, 5, 6, true, false);
+    return found.Route ? found.Route->size() : size_t{0};
+  };
+  EXPECT_EQ(steps(), 4u) << "around event 4";
+  Own().TransferImmediately(5, 9);
+  EXPECT_EQ(steps(), 2u) << "it moved off";
+  Own().TransferImmediately(5, 5);
+  EXPECT_EQ(steps(), 4u) << "it is back";
+  Own().Erase();
+  EXPECT_EQ(steps(), 2u) << "an erased event blocks nothing";
 }
 
 // The event's route walks it left into the player, whose tile it is: its

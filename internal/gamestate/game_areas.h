@@ -293,6 +293,7 @@ class MovesArea final : public MapHost,
   bool MapPassableAt(bool through, int64_t x, int64_t y, bool ignoreCharacters, int64_t tileXNum,
                      int64_t tileYNum) override;
   int64_t MapTileTagAt(int64_t x, int64_t y) override;
+  path::Map& MapForPath(bool through, bool ignoreCharacters, int64_t tileXNum, int64_t tileYNum) override;
   int64_t RandomValue(int64_t min, int64_t max) override;
   std::pair<int64_t, int64_t> RoomSize() override;
   base::Result<int64_t> ValueByValueType(int64_t interpreterID, data::ValueType valueType, int64_t value) override;
@@ -302,8 +303,23 @@ class MovesArea final : public MapHost,
   const character::Character* CharacterInCurrentRoom(int64_t eventID) override;
 
  private:
+  // The map of a search while there is no room: no tile can be entered.
+  class NoRoomMap final : public path::Map {
+   public:
+    explicit NoRoomMap(MovesArea& moves) : moves_(moves) {}
+    bool EventExistsAt(int64_t x, int64_t y) override { return moves_.MapEventExistsAt(x, y); }
+    bool PassableAt(int64_t, int64_t) override { return false; }
+    int64_t TileTagAt(int64_t, int64_t) override { return 0; }
+
+   private:
+    MovesArea& moves_;
+  };
+
   gamestate::Game& game_;
   const tileset::Metadata& metadata_;
+  // The map of the latest search (MapForPath).
+  std::optional<gamestate::MapForPath> search_;
+  NoRoomMap noRoom_{*this};
 };
 
 // The game's roles as the rules, the iterator and the message texts read

@@ -145,6 +145,13 @@ int64_t MovesArea::MapTileTagAt(int64_t x, int64_t y) {
   return passability ? passability->TileTag(x, y) : 0;
 }
 
+path::Map& MovesArea::MapForPath(bool through, bool ignoreCharacters, int64_t tileXNum, int64_t tileYNum) {
+  gamestate::Passability* passability = game_.map_->Passability(*this);
+  if (passability == nullptr) return noRoom_;
+  search_.emplace(*passability, through, ignoreCharacters, tileXNum, tileYNum);
+  return *search_;
+}
+
 int64_t MovesArea::RandomValue(int64_t min, int64_t max) {
   const int64_t span = static_cast<int64_t>(static_cast<uint64_t>(max) - static_cast<uint64_t>(min));
   return static_cast<int64_t>(static_cast<uint64_t>(min) + static_cast<uint64_t>(game_.rand_.Intn(span)));

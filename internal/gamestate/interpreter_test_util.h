@@ -213,6 +213,7 @@ class UnusedServices final : public ScreenServices, public AudioServices, public
   bool MapEventExistsAt(int64_t, int64_t) override { return false; }
   bool MapPassableAt(bool, int64_t, int64_t, bool, int64_t, int64_t) override { return false; }
   int64_t MapTileTagAt(int64_t, int64_t) override { return 0; }
+  path::Map& MapForPath(bool, bool, int64_t, int64_t) override { base::Fatal("stand-in: no room to search"); }
   int64_t RandomValue(int64_t min, int64_t) override { return min; }
   std::pair<int64_t, int64_t> RoomSize() override { return {10, 22}; }
   base::Result<int64_t> ValueByValueType(int64_t, data::ValueType, int64_t value) override { return value; }

@@ -121,6 +121,19 @@ class Occupants : public RoomCharacters {
   assets::Store& store_;
 };
 
+// A room of the rows with its characters and their passability.
+struct RoomWithPassability {
+  explicit RoomWithPassability(const std::vector<std::string>& rows, bool overrides = true)
+      : room(RoomOf(rows, overrides)), occupants(store), passability(room, tileSets, metadata, occupants) {}
+
+  assets::Store store;
+  MetadataTable metadata;
+  std::vector<std::shared_ptr<data::TileSet>> tileSets = TestTileSets();
+  data::Room room;
+  Occupants occupants;
+  Passability passability;
+};
+
 // A page of an event with the trigger.
 inline std::shared_ptr<data::Page> PageWith(std::string_view trigger) {
   auto page = std::make_shared<data::Page>();
@@ -132,10 +145,10 @@ inline std::shared_ptr<data::Page> PageWith(std::string_view trigger) {
 // The game of the moves by input and map input over a room. Executable
 // events are the events of the room with a page in `pages` whose trigger
 // the mask accepts; what the game was asked to do is recorded.
-class ScriptedMapGame : public MapInputGame {
+class ScriptedMapGame : public RoomWithPassability, public MapInputGame {
  public:
   ScriptedMapGame(std::vector<std::string> rows, input::State* input)
-      : room(RoomOf(rows)), occupants(store), passability(room, tileSets, metadata, occupants), input_(input) {
+      : RoomWithPassability(rows), input_(input) {
     occupants.SetPlayer(0, 0);
   }
 
@@ -200,12 +213,6 @@ class ScriptedMapGame : public MapInputGame {
     return pointer.X >= 300 ? 7 : 0;
   }
 
-  assets::Store store;
-  MetadataTable metadata;
-  std::vector<std::shared_ptr<data::TileSet>> tileSets = TestTileSets();
-  data::Room room;
-  Occupants occupants;
-  Passability passability;
   std::map<int64_t, std::shared_ptr<data::Page>> pages;  // by event id
 
   UserMove userMove;

@@ -1,7 +1,6 @@
 #include "internal/gamestate/passability.h"
 
 #include <cstdlib>
-#include <tuple>
 
 #include "internal/data/map.h"
 #include "internal/data/project.h"
@@ -27,10 +26,9 @@ int64_t EntryAt(const List& list, int64_t index) {
 
 Passability::Passability(const data::Room& room, const std::vector<std::shared_ptr<data::TileSet>>& tileSets,
                          const tileset::Metadata& metadata, const RoomCharacters& characters)
-    : room_(room), tileSets_(tileSets), metadata_(metadata), characters_(characters) {
-  std::tie(width_, height_) = room.Size();
-  remembers_ = width_ <= MaxRememberedCells / height_;
-}
+    : room_(room), tileSets_(tileSets), metadata_(metadata), characters_(characters),
+      width_(room.Size().first), height_(room.Size().second), remembers_(width_ <= MaxRememberedCells / height_),
+      characterTiles_(width_, height_) {}
 
 std::optional<std::string_view> Passability::TileSetName(int64_t id) const {
   for (const std::shared_ptr<data::TileSet>& tileSet : tileSets_) {
@@ -54,10 +52,10 @@ bool Passability::TilesBlock(int64_t index) const {
 
 bool Passability::PassableTile(int64_t x, int64_t y) {
   if (room_.PassageTypeOverrides.empty()) return true;
-  const int64_t index = tileset::TileIndex(width_, x, y);
   const bool inside = x >= 0 && y >= 0 && x < width_ && y < height_;
-  if (!inside || !remembers_) return !TilesBlock(index);
+  if (!inside || !remembers_) return !TilesBlock(tileset::TileIndex(width_, x, y));
   if (tiles_.empty()) tiles_.assign(static_cast<size_t>(width_ * height_), CellUnknown);
+  const int64_t index = x + y * width_;
   uint8_t& known = tiles_[static_cast<size_t>(index)];
   if (known == CellUnknown) known = TilesBlock(index) ? CellBlocked : CellPassable;
   return known == CellPassable;
@@ -75,24 +73,50 @@ bool Passability::EventExistsAt(int64_t x, int64_t y) const {
   return false;
 }
 
-bool Passability::Passable(bool through, int64_t x, int64_t y, bool ignoreCharacters, int64_t tileXNum,
-                           int64_t tileYNum) {
+std::optional<bool> Passability::PassableByRoom(bool through, int64_t x, int64_t y, bool ignoreCharacters,
+                                                int64_t tileXNum, int64_t tileYNum) {
   if (x < 0 || x >= tileXNum || y < 0 || y >= tileYNum) return false;
   if (through) return true;
   if (!PassableTile(x, y)) return false;
   if (ignoreCharacters) return true;
+  return std::nullopt;
+}
+
+bool Passability::CharacterBlocks(int64_t x, int64_t y) const {
   const character::Point tile{x, y};
   for (size_t i = 0; i < characters_.EventCount(); ++i) {
     const character::Character& event = characters_.EventCharacter(i);
-    if (!event.Through() && characters_.EventOnMiddlePriority(i) && event.Position() == tile) return false;
+    if (!event.Through() && characters_.EventOnMiddlePriority(i) && event.Position() == tile) return true;
   }
   const character::Character* player = characters_.Player();
-  return player == nullptr || player->Position() != tile;
+  return player != nullptr && player->Position() == tile;
+}
+
+bool Passability::Passable(bool through, int64_t x, int64_t y, bool ignoreCharacters, int64_t tileXNum,
+                           int64_t tileYNum) {
+  if (const std::optional<bool> byRoom = PassableByRoom(through, x, y, ignoreCharacters, tileXNum, tileYNum)) {
+    return *byRoom;
+  }
+  return !CharacterBlocks(x, y);
+}
+
+const CharacterTiles& MapForPath::Taken(bool blockers) {
+  CharacterTiles& tiles = passability_.characterTiles_;
+  if (!tiles.IsLatest(take_, blockers)) take_ = tiles.Take(passability_.characters_, blockers);
+  return tiles;
 }
 
 bool MapForPath::PassableAt(int64_t x, int64_t y) {
-  const auto [width, height] = passability_.RoomSize();
-  return passability_.Passable(through_, x, y, ignoreCharacters_, width, height);
+  const std::optional<bool> byRoom =
+      passability_.PassableByRoom(through_, x, y, ignoreCharacters_, tileXNum_, tileYNum_);
+  if (byRoom) return *byRoom;
+  if (!passability_.characterTiles_.Keeps(x, y)) return !passability_.CharacterBlocks(x, y);
+  return !Taken(true).BlockerAt(x, y);
+}
+
+bool MapForPath::EventExistsAt(int64_t x, int64_t y) {
+  if (!passability_.characterTiles_.Keeps(x, y)) return passability_.EventExistsAt(x, y);
+  return Taken(false).EventAt(x, y);
 }
 
 data::Dir DirToCharacter(const character::Character* source, const character::Character* destination) {

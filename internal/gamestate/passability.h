@@ -12,7 +12,8 @@
 // The tile test is taken once per tile and kept: tiles, overrides and
 // tileset data do not change while the room is current. A tile word whose
 // tileset id names no tileset of the project blocks nothing, as it draws
-// nothing.
+// nothing. Passable asks the characters each time, as they may have moved;
+// a path search asks through MapForPath, which takes their tiles once.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "internal/character/character.h"
+#include "internal/gamestate/character_tiles.h"
 #include "internal/path/path.h"
 
 namespace data {
@@ -70,6 +72,14 @@ class Passability {
   bool Passable(bool through, int64_t x, int64_t y, bool ignoreCharacters, int64_t tileXNum, int64_t tileYNum);
 
  private:
+  friend class MapForPath;
+
+  // Passable as far as the edges and the tiles decide; none where the
+  // characters on (x, y) decide.
+  std::optional<bool> PassableByRoom(bool through, int64_t x, int64_t y, bool ignoreCharacters, int64_t tileXNum,
+                                     int64_t tileYNum);
+  // Whether a character on (x, y) blocks movers, asking each character.
+  bool CharacterBlocks(int64_t x, int64_t y) const;
   // Whether the tiles of the cell at `index` of the room's per-cell lists
   // block it.
   bool TilesBlock(int64_t index) const;
@@ -86,23 +96,41 @@ class Passability {
   bool remembers_ = false;
   // By cell: 0 not yet taken, 1 passable, 2 blocked.
   std::vector<uint8_t> tiles_;
+  // The characters' tiles of the latest search (MapForPath).
+  CharacterTiles characterTiles_;
 };
 
-// The room as the path search sees it for one mover (the player's tap
-// move): entering a tile as Passable with the mover's through flag.
+// The room as one path search sees it for one mover: PassableAt is
+// Passable with the mover's through flag within tileXNum x tileYNum (the
+// room's size unless given), TileTagAt is TileTag and EventExistsAt
+// EventExistsAt. The characters' tiles are taken at the first question
+// that needs them and stand for the rest of the search, as nothing moves
+// while a search runs: make one for each search. Both the player's tap
+// move and the "target" moves of the move commands search over it.
 class MapForPath final : public path::Map {
  public:
   MapForPath(Passability& passability, bool through, bool ignoreCharacters)
-      : passability_(passability), through_(through), ignoreCharacters_(ignoreCharacters) {}
+      : MapForPath(passability, through, ignoreCharacters, passability.RoomSize().first,
+                   passability.RoomSize().second) {}
+  MapForPath(Passability& passability, bool through, bool ignoreCharacters, int64_t tileXNum, int64_t tileYNum)
+      : passability_(passability), through_(through), ignoreCharacters_(ignoreCharacters), tileXNum_(tileXNum),
+        tileYNum_(tileYNum) {}
 
-  bool EventExistsAt(int64_t x, int64_t y) override { return passability_.EventExistsAt(x, y); }
+  bool EventExistsAt(int64_t x, int64_t y) override;
   bool PassableAt(int64_t x, int64_t y) override;
   int64_t TileTagAt(int64_t x, int64_t y) override { return passability_.TileTag(x, y); }
 
  private:
+  // The characters' tiles of this search, taken now unless they are; with
+  // `blockers` the blocking characters' too.
+  const CharacterTiles& Taken(bool blockers);
+
   Passability& passability_;
   bool through_;
   bool ignoreCharacters_;
+  int64_t tileXNum_;
+  int64_t tileYNum_;
+  uint32_t take_ = 0;  // none yet
 };
 
 // From one character towards another by their tiles: left or right when

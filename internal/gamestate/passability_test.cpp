@@ -14,19 +14,8 @@ namespace gamestate {
 namespace {
 
 using testutil::Occupants;
-using testutil::RoomOf;
 
-struct Fixture {
-  explicit Fixture(const std::vector<std::string>& rows, bool overrides = true)
-      : room(RoomOf(rows, overrides)), occupants(store), passability(room, tileSets, metadata, occupants) {}
-
-  assets::Store store;
-  testutil::MetadataTable metadata;
-  std::vector<std::shared_ptr<data::TileSet>> tileSets = testutil::TestTileSets();
-  data::Room room;
-  Occupants occupants;
-  Passability passability;
-};
+using Fixture = testutil::RoomWithPassability;
 
 TEST(PassableTileTest, OverridesAndLayersDecideInARoomWithAnOverrideList) {
   Fixture f({".#wvau"});

@@ -1,9 +1,9 @@
 // The player's path search over a 100 x 100 room with 30% walls, through
 // the map's real passability (passage overrides and tile layers), against a
 // plain breadth-first search of the same grid through the same queries, over
-// one list of start and goal tiles: the search as such, and as the tap move
-// runs it, over the answers taken once per tile (path::MemoizedMap). Times
-// are per search.
+// one list of start and goal tiles: the search as the tap move and the
+// "target" moves run it, and over the answers taken once per tile
+// (path::MemoizedMap). Times are per search.
 //
 //   ninja -C build/linux gamestate_path_search_bench && build/linux/internal/gamestate/gamestate_path_search_bench
 #include <benchmark/benchmark.h>

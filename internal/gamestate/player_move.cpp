@@ -2,7 +2,6 @@
 
 #include "internal/data/map.h"
 #include "internal/gamestate/passability.h"
-#include "internal/path/memoized_map.h"
 #include "internal/path/path.h"
 
 namespace gamestate {
@@ -36,9 +35,8 @@ base::Result<bool> TryMovePlayerByUserInput(PlayerMoveGame& game, int64_t x, int
   const auto [width, height] = passability.RoomSize();
   character::Character& player = game.Player();
   const character::Point from = player.Position();
-  MapForPath map(passability, player.Through(), false);
-  path::MemoizedMap once(map, width, height);
-  const path::Result found = path::Calc(once, from.X, from.Y, x, y, false, game.AllowPlayerDiagonalMove());
+  MapForPath map(passability, player.Through(), false, width, height);
+  const path::Result found = path::Calc(map, from.X, from.Y, x, y, false, game.AllowPlayerDiagonalMove());
   if (!found.Route) return false;
   if (!passability.Passable(player.Through(), x, y, false, width, height)) {
     player.Turn(DirTowards(from.X, from.Y, x, y, player.Dir()));

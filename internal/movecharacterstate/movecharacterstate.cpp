@@ -3,34 +3,12 @@
 #include <string_view>
 
 #include "internal/data/character_screen_args.h"
-#include "internal/path/memoized_map.h"
 #include "internal/path/path.h"
 
 namespace movecharacterstate {
 namespace {
 
 constexpr std::string_view TypeTarget = "target";
-
-// The room as the path search sees it for one mover.
-class MapForPath final : public path::Map {
- public:
-  MapForPath(GameState& game, bool through, bool ignoreCharacters, std::pair<int64_t, int64_t> roomSize)
-      : game_(game), through_(through), ignoreCharacters_(ignoreCharacters), tileXNum_(roomSize.first),
-        tileYNum_(roomSize.second) {}
-
-  bool EventExistsAt(int64_t x, int64_t y) override { return game_.MapEventExistsAt(x, y); }
-  bool PassableAt(int64_t x, int64_t y) override {
-    return game_.MapPassableAt(through_, x, y, ignoreCharacters_, tileXNum_, tileYNum_);
-  }
-  int64_t TileTagAt(int64_t x, int64_t y) override { return game_.MapTileTagAt(x, y); }
-
- private:
-  GameState& game_;
-  bool through_;
-  bool ignoreCharacters_;
-  int64_t tileXNum_;
-  int64_t tileYNum_;
-};
 
 }  // namespace
 
@@ -91,9 +69,8 @@ bool State::IsTerminated(GameState& game) const {
 void State::PlanTarget(GameState& game, const character::Character& c, character::Point target) {
   const character::Point from = c.Position();
   const std::pair<int64_t, int64_t> roomSize = game.RoomSize();
-  MapForPath map(game, c.Through(), s_.Args->IgnoreCharacters, roomSize);
-  path::MemoizedMap once(map, roomSize.first, roomSize.second);
-  const path::Result found = path::Calc(once, from.X, from.Y, target.X, target.Y, true, diagonal_);
+  path::Map& map = game.MapForPath(c.Through(), s_.Args->IgnoreCharacters, roomSize.first, roomSize.second);
+  const path::Result found = path::Calc(map, from.X, from.Y, target.X, target.Y, true, diagonal_);
   if (found.Route && !found.Route->empty()) {
     s_.Path = {found.Route->front()};
     s_.DistanceCount = 1;

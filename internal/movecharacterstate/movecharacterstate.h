@@ -38,6 +38,7 @@ class Writer;
 }  // namespace easymsgpack
 
 namespace path {
+class Map;
 enum RouteCommand : int;
 }  // namespace path
 
@@ -59,6 +60,12 @@ class GameState {
   virtual bool MapPassableAt(bool through, int64_t x, int64_t y, bool ignoreCharacters, int64_t tileXNum,
                              int64_t tileYNum) = 0;
   virtual int64_t MapTileTagAt(int64_t x, int64_t y) = 0;
+  // The map as one path search sees it for a mover, as the room stands
+  // now: PassableAt is MapPassableAt(through, x, y, ignoreCharacters,
+  // tileXNum, tileYNum), TileTagAt MapTileTagAt and EventExistsAt
+  // MapEventExistsAt. It serves the one search that follows (nothing moves
+  // while it runs) and lasts until the next call.
+  virtual path::Map& MapForPath(bool through, bool ignoreCharacters, int64_t tileXNum, int64_t tileYNum) = 0;
   // A random integer from min up to but not including max.
   virtual int64_t RandomValue(int64_t min, int64_t max) = 0;
   // The current room's width and height in tiles.

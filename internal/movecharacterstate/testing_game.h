@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +16,29 @@
 #include "internal/assets/assets.h"
 #include "internal/character/character.h"
 #include "internal/movecharacterstate/movecharacterstate.h"
+#include "internal/path/path.h"
 
 namespace movecharacterstate::testing {
+
+// The map of one search, asking the game tile by tile.
+class AskingMap final : public path::Map {
+ public:
+  AskingMap(GameState& game, bool through, bool ignoreCharacters, int64_t tileXNum, int64_t tileYNum)
+      : game_(game), through_(through), ignoreCharacters_(ignoreCharacters), tileXNum_(tileXNum),
+        tileYNum_(tileYNum) {}
+  bool EventExistsAt(int64_t x, int64_t y) override { return game_.MapEventExistsAt(x, y); }
+  bool PassableAt(int64_t x, int64_t y) override {
+    return game_.MapPassableAt(through_, x, y, ignoreCharacters_, tileXNum_, tileYNum_);
+  }
+  int64_t TileTagAt(int64_t x, int64_t y) override { return game_.MapTileTagAt(x, y); }
+
+ private:
+  GameState& game_;
+  bool through_;
+  bool ignoreCharacters_;
+  int64_t tileXNum_;
+  int64_t tileYNum_;
+};
 
 class ScriptedGame : public GameState {
  public:
@@ -70,6 +92,10 @@ class ScriptedGame : public GameState {
     return true;
   }
   int64_t MapTileTagAt(int64_t, int64_t) override { return 0; }
+  path::Map& MapForPath(bool through, bool ignoreCharacters, int64_t tileXNum, int64_t tileYNum) override {
+    search_.emplace(*this, through, ignoreCharacters, tileXNum, tileYNum);
+    return *search_;
+  }
   int64_t RandomValue(int64_t min, int64_t) override {
     ++randomCalls;
     const int64_t value = randoms.empty() ? 0 : randoms.front();
@@ -89,6 +115,7 @@ class ScriptedGame : public GameState {
  private:
   std::vector<std::string> rows_;
   std::map<int64_t, character::Character> characters_;
+  std::optional<AskingMap> search_;
 };
 
 }  // namespace movecharacterstate::testing
