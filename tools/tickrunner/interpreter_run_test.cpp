@@ -371,6 +371,13 @@ TEST_F(InterpreterRunTest, TheShippedPlayerSavesTheTableInItsProgress) {
   std::string last = "none";  // what the last progress read as
   for (int i = 0; i < 600 && !saved && !(*run)->Ended(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The game runs only while its window has the keyboard: the window
+    // (of a project without a name) is given it until the table is saved.
+    if (i % 10 == 0) {
+      auto focus = base::ChildProcess::Start(
+          "/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^\\(No Title\\)$", "windowfocus"});
+      if (focus && !(*focus)->WaitFor(std::chrono::seconds(10))) (*focus)->Kill();
+    }
     const std::string progress = FindProgress();
     if (progress.empty()) continue;
     // The saved game, read back by the tick runner for one tick: the page
