@@ -52,9 +52,7 @@ def one_run(probe_path, data):
     with open(os.devnull, "wb") as errors:
         probe = Probe(command, env, errors)
         try:
-            held = probe.held()
-            while held is not None and not held[1]:
-                held = probe.run(1)
+            probe.first_scene()
             for typed, capture, _ in playthrough.TO_THE_GARDEN_SAVE + playthrough.TO_THE_CREDITS:
                 if typed[0] == "click":
                     probe.click(typed[1], typed[2], typed[3])

@@ -248,9 +248,7 @@ def play(command, env, errors, steps, each, install, prefix):
     probe = Probe(command, env, errors)
     failures = []
     try:
-        held = probe.held()
-        while held is not None and not held[1]:
-            held = probe.run(1)
+        held = probe.first_scene()
         for typed, capture, saved in steps:
             if held is None:
                 failures.append(prefix + "the program ended before the step %s %s" % (typed, capture))

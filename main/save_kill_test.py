@@ -30,7 +30,6 @@ import os
 import random
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -87,10 +86,7 @@ def kept_aside(install):
 
 def start(command, env, errors):
     probe = play_capture_test.Probe(command, env, errors)
-    held = probe.held()
-    while held is not None and not held[1]:
-        held = probe.run(1)
-    return probe, held
+    return probe, probe.first_scene()
 
 
 def kill(probe):
