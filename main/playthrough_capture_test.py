@@ -203,10 +203,16 @@ def reference_checker(references, artifacts, write):
 class Probe(play_capture_test.Probe):
     def click(self, x, y, ticks):
         """A press of the pointer's first button at (x, y) in the window,
-        held for ACTION ticks, then `ticks` more; the hold after them."""
+        held for ACTION ticks, then `ticks` more; the hold after them. The
+        pointer comes there a few ticks before it is pressed: Wine takes a
+        press that comes with the move at the place the pointer left."""
         self.focus()
         left, top, _, _ = window_capture.window_area(TITLE, WIDTH, HEIGHT)
-        window_capture.run("xdotool", "mousemove", str(left + x), str(top + y), "mousedown", "1")
+        window_capture.run("xdotool", "mousemove", str(left + x), str(top + y))
+        held = self.run(ACTION)
+        if held is None:
+            return None
+        window_capture.run("xdotool", "mousedown", "1")
         held = self.run(ACTION)
         window_capture.run("xdotool", "mouseup", "1")
         return held if held is None else self.run(ticks)
