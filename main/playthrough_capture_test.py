@@ -341,8 +341,8 @@ def run_once(probe, data, references, artifacts, write, wine, driver, full):
     start = time.monotonic()
     with open(os.path.join(install, "stderr.txt"), "wb") as errors:
         failures = play(command, env, errors, steps, checked, install, prefix)
-    print("%splayed %s in %.0f s" % (prefix, "to the credits" if full else "to the garden's save",
-                                     time.monotonic() - start))
+    print("%splayed %s in %.0f s%s" % (prefix, "to the credits" if full else "to the garden's save",
+                                       time.monotonic() - start, ", with failures" if failures else ""))
     failures += [prefix + f for f in check_after(install, achievements, full)]
     window_capture.report(failures, os.path.join(install, "stderr.txt"), install)
     shutil.rmtree(install, ignore_errors=True)
