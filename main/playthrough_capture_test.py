@@ -22,7 +22,8 @@ with each graphics driver, Direct3D 12 and OpenGL, against the same
 references; there only the path from the title to the garden's save is
 played, then back to the title through the quit question, unless --full
 is given (or PLAYER_PLAYTHROUGH_FULL is set); --short plays that shorter
-path on Linux too.
+path on Linux too. (The whole way does not pass under Wine yet: see the
+README.)
 
 Needs DISPLAY (a private Xvfb), xwd, xdotool, xwininfo, python3-pil and
 python3-msgpack.
