@@ -49,6 +49,7 @@ ACTION = 3    # ticks the action key is held
 WALK = 16     # ticks after an arrow: the step done and the next one free
 MESSAGE = 150  # ticks for a message, balloon or banner to open and type out
 CHOICE = 60   # ticks for a choice to open and take picks (30)
+POINTER_SETTLES = 0.3  # seconds for a pointer event to reach the held program
 
 # What each step saves: (map, room, x, y) of the player, and the game's
 # values it must hold then. Switches and items are the ones on / owned.
@@ -205,15 +206,18 @@ class Probe(play_capture_test.Probe):
     def click(self, x, y, ticks):
         """A press of the pointer's first button at (x, y) in the window,
         held for ACTION ticks, then `ticks` more; the hold after them. The
-        pointer comes there a few ticks before it is pressed: Wine takes a
-        press that comes with the move at the place the pointer left."""
+        pointer comes there a few ticks before it is pressed, and each
+        event is given time to reach the held game: Wine hands them on a
+        while after the X server has them."""
         self.focus()
         left, top, _, _ = window_capture.window_area(TITLE, WIDTH, HEIGHT)
         window_capture.run("xdotool", "mousemove", str(left + x), str(top + y))
+        time.sleep(POINTER_SETTLES)
         held = self.run(ACTION)
         if held is None:
             return None
         window_capture.run("xdotool", "mousedown", "1")
+        time.sleep(POINTER_SETTLES)
         held = self.run(ACTION)
         window_capture.run("xdotool", "mouseup", "1")
         return held if held is None else self.run(ticks)
