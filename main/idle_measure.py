@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""Measures the sample game idle at its title, under the X display of
+DISPLAY: the processor time of the whole process (every thread: the game
+thread, the main thread's driver calls, the software renderer's own) over
+600 ticks (10 s at 60 ticks a second) after the title's first frame, as a
+share of one core, and the frames drawn meanwhile per second of the wall
+clock. Prints each run, the medians and the load average. With --profile,
+perf samples the whole process over the last run's measured ticks and the
+shares of its processor time by the library the samples fall in are
+printed (the software renderer's compiled shaders show as "[JIT]").
+
+  idle_measure.py [--runs N] [--profile] PROBE DATA
+
+PROBE is play_probe, DATA the sample game's folder (build/linux/games/sample).
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import signal
+import tempfile
+import time
+
+import play_measure
+import window_capture
+
+SETTLE_TICKS = 120
+MEASURED_TICKS = 600
+
+
+def process_cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # utime and stime, the 14th and 15th fields, counted from the state (the 3rd).
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def profile_report(recorded):
+    """The share of the samples by shared object, largest first."""
+    report = subprocess.run(["perf", "report", "-i", recorded, "--no-children", "--stdio", "-g", "none",
+                             "--sort", "dso"], capture_output=True, text=True, check=True).stdout
+    return [line for line in report.splitlines() if line.strip() and not line.startswith("#")]
+
+
+def one_run(probe_path, data, profile=None):
+    install = tempfile.mkdtemp(prefix="idle-measure-")
+    command, env = window_capture.program_command(probe_path, ["-skip-splash"], data, install, False)
+    window_capture.run("xdotool", "mousemove", "1900", "1060")
+    with open(os.devnull, "wb") as errors:
+        probe = play_measure.Probe(command, env, errors)
+        try:
+            probe.first_scene()
+            probe.run(SETTLE_TICKS)
+            frames, _ = probe.last
+            cpu, start = process_cpu_seconds(probe.process.pid), time.monotonic()
+            sampler = None
+            if profile:
+                sampler = subprocess.Popen(["perf", "record", "-F", "999", "-p", str(probe.process.pid), "-o",
+                                            profile], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            probe.run(MEASURED_TICKS)
+            if sampler:
+                sampler.send_signal(signal.SIGINT)
+                sampler.wait()
+            frames2, _ = probe.last
+            cpu2, wall = process_cpu_seconds(probe.process.pid), time.monotonic() - start
+        finally:
+            probe.process.kill()
+            probe.process.wait()
+            shutil.rmtree(install, ignore_errors=True)
+    return 100 * (cpu2 - cpu) / wall, (frames2 - frames) / wall
+
+
+def main(argv):
+    args = argv[1:]
+    runs, profile = 3, False
+    while args[:1] in (["--runs"], ["--profile"]):
+        if args[0] == "--profile":
+            profile, args = True, args[1:]
+        else:
+            runs, args = int(args[1]), args[2:]
+    if len(args) != 2 or not os.environ.get("DISPLAY"):
+        print(__doc__)
+        return 2
+    results = []
+    recorded = tempfile.mkdtemp(prefix="idle-profile-")
+    for run in range(runs):
+        last = profile and run == runs - 1
+        results.append(one_run(*args, profile=os.path.join(recorded, "perf.data") if last else None))
+        print("run %d: %.1f %% of a core, %.1f frames a second; %s" % ((run + 1,) + results[-1] + (
+            subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip(),)))
+    print("median: %.1f %% of a core, %.1f frames a second" %
+          (statistics.median(r[0] for r in results), statistics.median(r[1] for r in results)))
+    if profile:
+        print("the last run's processor time by shared object:")
+        print("\n".join(profile_report(os.path.join(recorded, "perf.data"))[:12]))
+    shutil.rmtree(recorded, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
