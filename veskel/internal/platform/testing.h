@@ -1,6 +1,7 @@
 // Test support of the window seam (not product code): moving the
 // keyboard focus as another program would, for tests of what the engine
-// does while its window is unfocused.
+// does while its window is unfocused, and asking the window system whether
+// a window is on the screen.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,11 @@ class Window;
 // Gives the focus to `window`, or to no window at all when null; safe
 // from any thread. False where the system does not let a test do it.
 bool FocusForTesting(const Window* window);
+
+// Whether the window system shows `window` (mapped and viewable on X,
+// visible on Windows), asked of the window system itself rather than of the
+// engine's records; safe from any thread.
+bool ShownForTesting(const Window& window);
 
 // Sets the X screen's resources (the root window's RESOURCE_MANAGER, as
 // xrdb does) for the handle's life; the window system reads them as it

@@ -18,6 +18,15 @@ bool FocusForTesting(const Window* window) {
   return true;
 }
 
+bool ShownForTesting(const Window& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XWindowAttributes attributes{};
+  const bool known = XGetWindowAttributes(display, glfwGetX11Window(window.native().window), &attributes) != 0;
+  XCloseDisplay(display);
+  return known && attributes.map_state == IsViewable;
+}
+
 namespace {
 
 class xResources final : public XResources {

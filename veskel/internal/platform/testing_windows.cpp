@@ -1,9 +1,17 @@
+#include "veskel/internal/platform/native.h"
 #include "veskel/internal/platform/testing.h"
+
+#define GLFW_EXPOSE_NATIVE_WIN32
+#include <GLFW/glfw3native.h>
 
 namespace veskel::platform {
 
 // Windows gives the focus only to the foreground program's own request.
 bool FocusForTesting(const Window*) { return false; }
+
+bool ShownForTesting(const Window& window) {
+  return IsWindowVisible(glfwGetWin32Window(window.native().window)) != 0;
+}
 
 std::unique_ptr<XResources> SetXResourcesForTesting(const std::string&) { return nullptr; }
 

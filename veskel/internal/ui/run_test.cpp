@@ -125,6 +125,39 @@ TEST(RunGameTest, TheFirstFrameRunsExactlyOneUpdate) {
   EXPECT_CHILD_RUN([] { UpdateCountChild({2, 3, 0, 0}, 6); });
 }
 
+// With OpenGL the window is shown between the first frame's drawing and its
+// swap: neither the first update nor the first drawing finds it on the
+// screen, the second update does.
+void ShownWithTheFirstFrameChild() {
+  PlayerWindow();
+#ifdef _WIN32
+  _putenv_s("VESKEL_GRAPHICS_LIBRARY", "opengl");
+#else
+  setenv("VESKEL_GRAPHICS_LIBRARY", "opengl", 1);
+#endif
+  ScriptGame game(960, 540);
+  std::vector<bool> shownAtUpdates;
+  bool shownAtFirstDraw = true;
+  auto shown = [] { return platform::ShownForTesting(*ui::CurrentState().UI.Window()); };
+  game.onUpdate = [&](int64_t tick) {
+    shownAtUpdates.push_back(shown());
+    if (tick == 3) RequestClose();
+    return base::Result<>();
+  };
+  game.onDraw = [&](int64_t frame) {
+    if (frame == 1) shownAtFirstDraw = shown();
+  };
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
+  Check(RunGame(game).has_value(), "RunGame");
+  CheckEq(shownAtUpdates.size(), size_t{3}, "updates");
+  if (shownAtUpdates.size() != 3) return;
+  Check(!shownAtUpdates[0], "the window is on the screen at the first update");
+  Check(!shownAtFirstDraw, "the window is on the screen while its first frame is drawn");
+  Check(shownAtUpdates[1] && shownAtUpdates[2], "the window is not on the screen after its first frame");
+}
+
+TEST(RunGameTest, TheWindowIsHiddenUntilItsFirstFrame) { EXPECT_CHILD_RUN(ShownWithTheFirstFrameChild); }
+
 void LayoutZeroChild() {
   PlayerWindow();
   struct ZeroLayout : ScriptGame {
