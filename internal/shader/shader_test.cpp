@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,15 @@ TEST_F(ShaderTest, ACompileErrorIsLoggedOnceAndTheEffectTurnsPlain) {
   EXPECT_EQ(DrawnPixel(broken), (veskel::RGBA{0, 0, 0, 0})) << "the owner draws a plain effect's image";
   EXPECT_FALSE(good.Plain());
   EXPECT_EQ(DrawnPixel(good), (veskel::RGBA{6, 6, 4, 255}));
+  // One entry, which lists every problem of the source a line each.
   const std::vector<std::string> lines = log.Lines();
-  ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+  ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines[0].starts_with("shader: shaders/broken.go does not compile: 3:")) << lines[0];
-  EXPECT_TRUE(lines[0].ends_with("; drawn without the shader")) << lines[0];
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.ends_with("; drawn without the shader"); }),
+            1)
+      << testing::PrintToString(lines);
+  EXPECT_TRUE(lines.back().ends_with("; drawn without the shader")) << lines.back();
   EXPECT_FALSE(shaders_.Get("broken"));
 }
 
