@@ -26,8 +26,6 @@
 // token names would meet.
 #include <windows.h>
 #include <d3dcompiler.h>
-// The reflection interface's identifier defined here.
-#include <initguid.h>
 #include <d3d11shader.h>
 
 namespace veskel::shaderir::hlsl {
@@ -36,6 +34,10 @@ namespace {
 using CompileFn = HRESULT(WINAPI*)(LPCVOID, SIZE_T, LPCSTR, const D3D_SHADER_MACRO*, ID3DInclude*, LPCSTR, LPCSTR,
                                    UINT, UINT, ID3DBlob**, ID3DBlob**);
 using ReflectFn = HRESULT(WINAPI*)(LPCVOID, SIZE_T, REFIID, void**);
+
+// ID3D11ShaderReflection as d3dcompiler_47 knows it (the headers declare
+// the identifier for a library this build does not link).
+constexpr GUID kShaderReflectionID = {0x8d536ca1, 0x0cca, 0x4956, {0xa8, 0x37, 0x78, 0x69, 0x63, 0x75, 0x55, 0x84}};
 
 class D3DCompileTest : public ::testing::Test {
  protected:
@@ -72,7 +74,7 @@ class D3DCompileTest : public ::testing::Test {
   std::map<std::string, int> ReflectedOffsets(ID3DBlob* code) {
     std::map<std::string, int> offsets;
     ID3D11ShaderReflection* reflection = nullptr;
-    if (FAILED(reflect_(code->GetBufferPointer(), code->GetBufferSize(), IID_ID3D11ShaderReflection,
+    if (FAILED(reflect_(code->GetBufferPointer(), code->GetBufferSize(), kShaderReflectionID,
                         reinterpret_cast<void**>(&reflection)))) {
       ADD_FAILURE() << "D3DReflect failed";
       return offsets;
