@@ -116,10 +116,13 @@ class Probe:
         return self.held()
 
     def focus(self):
+        # The window stays where the program put it: Wine's windows are not
+        # managed here, and one moved behind Wine's back (xdotool
+        # windowmove) no longer got the pointer's presses with OpenGL. Where
+        # the window is, is asked each time (window_capture.window_area).
         if self.window is None:
             self.window = window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
                                              "^%s$" % TITLE).split()[-1]
-            window_capture.run("xdotool", "windowmove", self.window, "0", "0")
         window_capture.run("xdotool", "windowfocus", "--sync", self.window)
         time.sleep(0.2)  # Wine's window takes the focus once it has handled the event
 

@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "base/format.h"
+#include "veskel/internal/atlas/atlas.h"
 #include "veskel/internal/graphics/graphics.h"
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/shaderir/program.h"
@@ -54,6 +55,11 @@ void Shader::Dispose() {
   if (!shader_) return;
   shader_->MarkDisposed();
   shader_.reset();
+}
+
+base::Result<> Shader::DriverStatus() const {
+  if (!shader_) return {};
+  return shader_->BufferedShader()->AtlasShader()->DriverStatus();
 }
 
 std::vector<std::vector<float>> Shader::convertUniforms(const UniformValues& values) const {

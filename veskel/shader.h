@@ -14,6 +14,7 @@
 //   op.Uniforms["ScreenSize"] = std::vector<float>{640, 480};
 //   op.Images[0] = picture.get();
 //   screen->DrawRectShader(640, 480, **shader, &op);
+//   if (!(*shader)->DriverStatus()) ...  // a frame later: the GPU refused it
 #pragma once
 
 #include <array>
@@ -77,6 +78,11 @@ class Shader {
   // disposed shader stops the program.
   void Dispose();
   bool IsDisposed() const { return shader_ == nullptr; }
+  // The graphics driver compiles the program again for the GPU when the
+  // frame the shader was made in ends; when its compiler refuses it, this
+  // is that error from then on (draws with the shader then draw nothing),
+  // and success before and otherwise.
+  base::Result<> DriverStatus() const;
 
  private:
   friend base::Result<std::shared_ptr<Shader>> NewShader(std::string_view source);

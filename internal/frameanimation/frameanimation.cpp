@@ -85,7 +85,7 @@ void FrameAnimation::Draw(veskel::Image& dst, int64_t x, int64_t y) {
   // its first frame beyond them.
   const size_t index = static_cast<size_t>(frame_) < subImages_.size() ? static_cast<size_t>(frame_) : 0;
   const veskel::Image& frame = *subImages_[index];
-  if (shader_) {
+  if (shader_ && !shader_->Plain()) {
     shader_->Draw(dst, frame, geoM);
     return;
   }

@@ -110,7 +110,9 @@ TEST_F(FrameAnimationTest, FramesAreDrawnFromTheirCellsWithTheMarginAndTheBottom
   EXPECT_EQ(after->At(41, 19), Columns(65, 7));
 }
 
-TEST_F(FrameAnimationTest, AStripWithAShaderIsDrawnThroughItAndStepsOnlyWhileTheShaderCompiles) {
+// A shader that does not compile leaves the strip stepping and drawn as
+// without one.
+TEST_F(FrameAnimationTest, AStripWithAShaderIsDrawnThroughItOrWithoutItWhenItDoesNotCompile) {
   veskel::glframe::Frame frame;
   FrameAnimation strip = Make("loop", "swap");
   auto dst = veskel::NewImage(40, 20);
@@ -121,13 +123,17 @@ TEST_F(FrameAnimationTest, AStripWithAShaderIsDrawnThroughItAndStepsOnlyWhileThe
   const veskel::RGBA source = Columns(5, 3);
   EXPECT_EQ(dst->At(5, 15), (veskel::RGBA{0, source.G, source.R, 255}));
 
-  FrameAnimation broken = Make("loop", "broken");
+  FrameAnimation broken = Make("loop", "broken"), plain = Make("loop");
   for (int tick = 0; tick < 61; ++tick) {
-    base::Result<> result = broken.Update();
-    ASSERT_FALSE(result);
-    ASSERT_TRUE(result.error().Message().starts_with("shader: shaders/broken.go does not compile: "));
+    ASSERT_TRUE(broken.Update());
+    ASSERT_TRUE(plain.Update());
   }
-  EXPECT_EQ(broken.Frame(), 0);
+  EXPECT_EQ(broken.Frame(), 1);
+  auto drawn = veskel::NewImage(40, 20), want = veskel::NewImage(40, 20);
+  broken.Draw(*drawn, 0, 20);
+  plain.Draw(*want, 0, 20);
+  EXPECT_NE(want->At(5, 15).A, 0);
+  for (int x : {5, 25}) EXPECT_EQ(drawn->At(x, 15), want->At(x, 15)) << x;
 }
 
 }  // namespace

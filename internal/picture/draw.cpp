@@ -34,10 +34,12 @@ void Picture::Draw(Context& context, veskel::Image& screen, int64_t offsetX, int
   Tint.Apply(colorM);
   if (const double opacity = Opacity.Current(); opacity < 1) colorM.Scale(1, 1, 1, opacity);
   std::shared_ptr<veskel::Image> source = Image;
+  // A shader that did not compile is drawn as none.
+  const bool shaded = Shader && !Shader->Plain();
   // A still tint that mixes channels is drawn from a copy made once (a
   // shader draws without tint). Without a tint the matrix at most scales
   // alpha, which is diagonal: the test of its entries is spared.
-  if (!IsText() && !Shader && !Tint.Zero() && !Tint.IsChanging() && !IsDiagonal(colorM)) {
+  if (!IsText() && !shaded && !Tint.Zero() && !Tint.IsChanging() && !IsDiagonal(colorM)) {
     source = context.Tinted.Get(Image, colorM);
     colorM.Reset();
   }
@@ -55,7 +57,7 @@ void Picture::Draw(Context& context, veskel::Image& screen, int64_t offsetX, int
     if (!source || source->Bounds().Empty()) return;
   }
 
-  if (Shader) {
+  if (shaded) {
     Shader->Draw(screen, *source, geoM);
   } else if (RenderMode == RenderModeRegular) {
     veskel::DrawImageOptions op;

@@ -21,6 +21,8 @@ class DrawTest : public PicturesTest {
   assets::Archive ExtraAssets() override {
     assets::Archive extra;
     extra["shaders/identity.go"] = assets::Bytes(IdentityShaderSource.begin(), IdentityShaderSource.end());
+    const std::string_view broken = "package main\n\nfunc Fragment(position vec4 {\n";
+    extra["shaders/broken.go"] = assets::Bytes(broken.begin(), broken.end());
     return extra;
   }
   static Placement TopLeft(int64_t x, int64_t y) {
@@ -184,6 +186,27 @@ TEST_F(DrawTest, AShaderDrawsFromItsFirstUpdateOnWithoutBlendTintOrOpacity) {
   Tick();
   EXPECT_EQ(Drawn("top", 4, 4, background)->At(1, 1), (veskel::RGBA{200, 100, 0, 255}));
   EXPECT_EQ(tinted_.Size(), 0u);
+}
+
+// A shader that does not compile does not stop the game: from its first
+// update on the picture is drawn as without one, blend, tint and opacity
+// included.
+TEST_F(DrawTest, AShaderThatDoesNotCompileLeavesThePictureDrawnWithoutIt) {
+  veskel::glframe::Frame frame;
+  Placement placement = TopLeft(0, 0);
+  placement.Opacity = 0.5;
+  ImageOptions image = Image("gray");
+  image.Shader.Name = "broken";
+  ASSERT_TRUE(pictures_.Add(1, placement, image));
+  Placement beside = TopLeft(2, 0);
+  beside.Opacity = 0.5;
+  ASSERT_TRUE(pictures_.Add(2, beside, Image("gray")));
+  for (int id : {1, 2}) ASSERT_TRUE(pictures_.Tint(id, 0.5, 0, 0, 1, 0, ""));
+  Tick();
+  Tick();
+  auto dst = Drawn("top", 4, 4);
+  EXPECT_NE(dst->At(1, 1), (veskel::RGBA{0, 0, 0, 0}));
+  EXPECT_EQ(dst->At(1, 1), dst->At(3, 1)) << "drawn as the picture without a shader";
 }
 
 TEST_F(DrawTest, ANinePatchKeepsItsCornersAndStretchesItsEdgesAndCentre) {

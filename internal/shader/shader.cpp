@@ -6,6 +6,7 @@
 #include "internal/assets/assets.h"
 #include "internal/assets/names.h"
 #include "internal/easymsgpack/codec.h"
+#include "internal/gamelog/gamelog.h"
 #include "veskel/geom.h"
 #include "veskel/image.h"
 #include "veskel/shader.h"
@@ -32,8 +33,13 @@ constexpr double TicksPerSecond = 60;
 std::string SourcePath(std::string_view name) { return assets::JoinPath(SourceFolder, std::string(name) + ".go"); }
 
 base::Result<std::shared_ptr<veskel::Shader>> Shaders::Get(std::string_view name) {
-  if (auto it = compiled_.find(name); it != compiled_.end()) return it->second;
   const std::string path = SourcePath(name);
+  if (auto it = compiled_.find(name); it != compiled_.end()) {
+    base::Result<> status = it->second->DriverStatus();
+    if (status) return it->second;
+    compiled_.erase(it);
+    return base::Fail("shader: %s does not compile for the graphics driver: %w", path, status.error());
+  }
   base::Result<std::shared_ptr<veskel::Shader>> compiled = veskel::NewShader(store_->GetResource(path).Chars());
   if (!compiled) return base::Fail("shader: %s does not compile: %w", path, compiled.error());
   compiled_.emplace(std::string(name), *compiled);
@@ -42,8 +48,14 @@ base::Result<std::shared_ptr<veskel::Shader>> Shaders::Get(std::string_view name
 
 base::Result<> Shader::Update(Shaders& shaders) {
   if (data_.Name.empty()) return base::Fail("shader: empty name");
+  if (plain_) return {};
   base::Result<std::shared_ptr<veskel::Shader>> compiled = shaders.Get(data_.Name);
-  if (!compiled) return base::Fail(compiled.error());
+  if (!compiled) {
+    gamelog::Printf("%s; drawn without the shader", compiled.error().Message());
+    plain_ = true;
+    compiled_.reset();
+    return {};
+  }
   compiled_ = *std::move(compiled);
   ++time_;
   return {};

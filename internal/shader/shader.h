@@ -12,7 +12,11 @@
 //
 // The shader reads the uniforms "Time" (the effect's seconds at 60 ticks a
 // second) and "ScreenSize" (the drawn image's width and height), if it
-// declares them. Frame-loop thread only.
+// declares them. A game's shader that does not compile (in the engine's
+// compiler or, a frame later, in the graphics driver's) never stops the
+// game: the effect logs the error, naming the shader's file, once, and
+// becomes Plain, and its owner draws the image as it would without a
+// shader. Frame-loop thread only.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +60,8 @@ class Shaders {
   // The compiled shader of the name, compiled now on its first use. A
   // missing source stops the program ("assets: resource not found: <path>");
   // a source that does not compile fails naming its path, and is tried
-  // again at the next call.
+  // again at the next call; so does a compiled shader that the graphics
+  // driver has refused since.
   base::Result<std::shared_ptr<veskel::Shader>> Get(std::string_view name);
 
  private:
@@ -71,12 +76,12 @@ class Shader {
   explicit Shader(data::Shader data = {}) : data_(std::move(data)) {}
 
   // One tick: takes the compiled shader from the table and counts the tick.
-  // An empty name fails with "shader: empty name"; a compile error is the
-  // table's.
+  // An empty name fails with "shader: empty name". A compile error is
+  // logged and makes the effect plain for good (Plain).
   base::Result<> Update(Shaders& shaders);
   // Draws src through the shader onto dst, its rectangle of src's size
   // mapped by geoM, blended source over. Before the first successful Update
-  // nothing is drawn.
+  // and once Plain nothing is drawn.
   void Draw(veskel::Image& dst, const veskel::Image& src, const veskel::GeoM& geoM) const;
 
   const data::Shader& Data() const { return data_; }
@@ -84,6 +89,8 @@ class Shader {
   int64_t Time() const { return time_; }
   // Whether Update has taken the compiled shader, so that Draw draws.
   bool Ready() const { return compiled_ != nullptr; }
+  // Whether the shader did not compile: its owner draws without it.
+  bool Plain() const { return plain_; }
 
   // {"data": {"name": <name>}}.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
@@ -97,6 +104,7 @@ class Shader {
   data::Shader data_;
   int64_t time_ = 0;
   std::shared_ptr<veskel::Shader> compiled_;
+  bool plain_ = false;
 };
 
 }  // namespace shader

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/testing.h"
 #include "internal/assets/assets.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/value.h"
 #include "internal/easymsgpack/writer.h"
+#include "internal/gamelog/testing/log_capture.h"
 #include "veskel/geom.h"
 #include "veskel/glframe/glframe.h"
 #include "veskel/image.h"
@@ -74,22 +77,42 @@ TEST_F(ShaderTest, EffectsOfOneNameShareTheCompiledShaderAndKeepTheirOwnTime) {
   EXPECT_EQ(DrawnPixel(second), (veskel::RGBA{64, 6, 4, 255}));
 }
 
-TEST_F(ShaderTest, AnEmptyNameOrACompileErrorIsAnErrorOfEveryUpdate) {
-  veskel::glframe::Frame frame;
+TEST_F(ShaderTest, AnEmptyNameIsAnErrorOfEveryUpdate) {
   Shader unnamed;
-  base::Result<> result = unnamed.Update(shaders_);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().Message(), "shader: empty name");
-
-  Shader broken(data::Shader{"broken"});
   for (int tick = 0; tick < 2; ++tick) {
-    result = broken.Update(shaders_);
+    base::Result<> result = unnamed.Update(shaders_);
     ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().Message().starts_with("shader: shaders/broken.go does not compile: 3:"))
-        << result.error().Message();
+    EXPECT_EQ(result.error().Message(), "shader: empty name");
   }
+}
+
+// A game's shader that does not compile never stops the game: the error is
+// logged once, naming the file, and the effect is plain from then on; the
+// table still refuses the source, and a good shader is not touched.
+TEST_F(ShaderTest, ACompileErrorIsLoggedOnceAndTheEffectTurnsPlain) {
+  veskel::glframe::Frame frame;
+  gamelog::testing::LogCapture log;
+  Shader broken(data::Shader{"broken"}), good(data::Shader{"uniforms"});
+  for (int tick = 0; tick < 3; ++tick) {
+    ASSERT_TRUE(broken.Update(shaders_));
+    ASSERT_TRUE(good.Update(shaders_));
+  }
+  EXPECT_TRUE(broken.Plain());
   EXPECT_FALSE(broken.Ready());
   EXPECT_EQ(broken.Time(), 0);
+  EXPECT_EQ(DrawnPixel(broken), (veskel::RGBA{0, 0, 0, 0})) << "the owner draws a plain effect's image";
+  EXPECT_FALSE(good.Plain());
+  EXPECT_EQ(DrawnPixel(good), (veskel::RGBA{6, 6, 4, 255}));
+  // One entry, which lists every problem of the source a line each.
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines[0].starts_with("shader: shaders/broken.go does not compile: 3:")) << lines[0];
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.ends_with("; drawn without the shader"); }),
+            1)
+      << testing::PrintToString(lines);
+  EXPECT_TRUE(lines.back().ends_with("; drawn without the shader")) << lines.back();
+  EXPECT_FALSE(shaders_.Get("broken"));
 }
 
 TEST_F(ShaderTest, AMissingSourceStopsTheProgramNamingItsPath) {

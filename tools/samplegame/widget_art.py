@@ -129,11 +129,13 @@ def dot(on):
 
 
 def details():
+    """The item preview's frame: the popup draws the item's box, its close
+    button and its action button on it, and no title (an item's name and
+    description are its own commands' messages), so it has no title rule."""
     img = blank(147, 113)
     d = ImageDraw.Draw(img)
     d.rounded_rectangle([0, 0, 146, 112], radius=6, fill=WOOD_DARK)
     d.rounded_rectangle([2, 2, 144, 110], radius=5, fill=CREAM)
-    d.line([(10, 20), (136, 20)], fill=(200, 170, 120, 255))
     return img
 
 

@@ -130,6 +130,9 @@ class Shader : public std::enable_shared_from_this<Shader> {
  public:
   // Queues the shader's disposal for the next BeginFrame.
   void MarkDisposed();
+  // The graphics driver's refusal of the program once a flush has met it
+  // (graphicscommand::Shader::DriverStatus); success otherwise.
+  base::Result<> DriverStatus() const;
 
  private:
   friend std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> ir);

@@ -72,6 +72,11 @@ std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> ir) {
   return std::shared_ptr<Shader>(new Shader(restorable::NewShader(std::move(ir))));
 }
 
+base::Result<> Shader::DriverStatus() const {
+  if (!shader_ || !shader_->GPUShader()) return {};
+  return shader_->GPUShader()->DriverStatus();
+}
+
 void Shader::MarkDisposed() {
   Defer([self = shared_from_this()] { ImageOps::DisposeShader(*self); });
 }

@@ -142,6 +142,7 @@ void KeepUnmaskedPixels(const ReplacePixelsArgs& a, std::span<const uint8_t> cur
 
 base::Result<> DrawTrianglesCommand::Exec(graphicsdriver::Graphics& graphics, int indexOffset) {
   if (NumIndices == 0) return {};
+  if (Shader && !Shader->DriverStatus()) return {};
   graphicsdriver::Bindings bindings{.Offsets = Offsets, .Uniforms = Uniforms};
   if (Shader) {
     bindings.Shader = DriverShaderOf(*Shader).ID();
@@ -295,9 +296,15 @@ std::string NewImageCommand::String() const {
                        result_->ID(), width_, height_);
 }
 
+// A program the driver refuses is a fault of the game's shader, not of the
+// frame: the shader records the refusal for its owner, and the flush goes on.
 base::Result<> NewShaderCommand::Exec(graphicsdriver::Graphics& graphics, int) {
   base::Result<graphicsdriver::Shader*> shader = graphics.NewShader(ir_);
-  if (!shader) return base::Fail(shader.error());
+  if (!shader) {
+    result_->refusal_ = shader.error().Message();
+    result_->refused_.store(true, std::memory_order_release);
+    return {};
+  }
   result_->shader_ = *shader;
   return {};
 }

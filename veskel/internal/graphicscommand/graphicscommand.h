@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -137,6 +138,12 @@ class Shader : public std::enable_shared_from_this<Shader> {
   // Null before the new-shader command ran, after it failed, and after the
   // shader was disposed.
   graphicsdriver::Shader* DriverShader() const { return shader_; }
+  // The driver's refusal of the program, once the new-shader command ran
+  // and the driver could not make the shader (its compiler refused the
+  // text the driver wrote); success before and otherwise. Draws with a
+  // refused shader draw nothing. Read by the thread that ends the frames
+  // or by any other after the flush.
+  base::Result<> DriverStatus() const;
 
   // Queues the driver shader's disposal.
   void Dispose();
@@ -149,6 +156,9 @@ class Shader : public std::enable_shared_from_this<Shader> {
   Shader() = default;
 
   graphicsdriver::Shader* shader_ = nullptr;
+  // Set on the rendering thread before `refused_` is.
+  std::string refusal_;
+  std::atomic<bool> refused_{false};
 };
 
 // A new image of that size; its driver image is made at the next flush.

@@ -645,6 +645,35 @@ TEST_F(CustomShaderTest, DisposeReleasesTheDriverShader) {
   EXPECT_EQ(shader_->DriverShader(), nullptr);
 }
 
+// A program the driver refuses is the shader's fault: the flush goes on with
+// the other commands, the shader tells of the refusal, and draws with it
+// reach the driver no more.
+TEST_F(CustomShaderTest, ARefusedProgramSkipsItsDrawsAndTheFlushGoesOn) {
+  auto refused = NewShader(program_);
+  EXPECT_TRUE(refused->DriverStatus()) << "nothing known before the flush";
+  Draw d = ShaderDraw();
+  d.Bindings.Shader = refused.get();
+  d.Run();
+  Draw plain = Base();
+  plain.Vertices = Quad(50, 50, 60, 60);
+  plain.Run();
+  driver_.FailNext("NewShader");
+  ASSERT_TRUE(FlushCommands(driver_));
+  const base::Result<> status = refused->DriverStatus();
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().Message(), driver_.Failure().Message());
+  EXPECT_EQ(refused->DriverShader(), nullptr);
+  ASSERT_EQ(driver_.Draws().size(), 1u);
+  EXPECT_EQ(driver_.Draws()[0].Shader, graphicsdriver::InvalidShaderID);
+
+  driver_.ClearCalls();
+  d.Run();
+  ASSERT_TRUE(FlushCommands(driver_));
+  EXPECT_TRUE(driver_.Draws().empty());
+  EXPECT_FALSE(refused->DriverStatus());
+  EXPECT_TRUE(shader_->DriverStatus()) << "the other shaders are not touched";
+}
+
 // Runs every call on the test's thread and counts them.
 class CountingThread final : public thread::Thread {
  public:

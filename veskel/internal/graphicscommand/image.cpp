@@ -97,6 +97,11 @@ void Image::resolveBufferedReplacePixels() {
   bufferedRP_.clear();
 }
 
+base::Result<> Shader::DriverStatus() const {
+  if (!refused_.load(std::memory_order_acquire)) return {};
+  return base::Fail("%s", refusal_);
+}
+
 void Shader::Dispose() { CurrentState().Queue.Enqueue(std::make_unique<DisposeShaderCommand>(shared_from_this())); }
 
 std::shared_ptr<Image> NewImage(int width, int height) {

@@ -76,11 +76,6 @@ void AppendEntry(Printer& p, const Block* block, const std::string& head, const 
 
 }  // namespace
 
-std::string RegisterText(int offset) {
-  static const char* const lanes[] = {"", ".y", ".z", ".w"};
-  return base::Sprintf("c%d", offset / kBoundaryInBytes) + lanes[(offset % kBoundaryInBytes) / 4];
-}
-
 std::vector<int> CalculateMemoryOffsets(const std::vector<Type>& uniforms) {
   std::vector<int> offsets;
   int head = 0;
@@ -126,10 +121,13 @@ Output Compile(const Program& program) {
   Lines lines = {kPrelude, "", kStructsPlaceholder};
   if (!program.Uniforms.empty()) {
     lines.push_back("");
+    // Declared in order without register annotations: the compiler's own
+    // packing puts each at its offset (CalculateMemoryOffsets follows it),
+    // and every HLSL compiler knows this form, while some refuse
+    // "packoffset".
     lines.push_back("cbuffer Uniforms : register(b0) {");
     for (size_t i = 0; i < program.Uniforms.size(); i++) {
-      const std::string decl = p.VarDecl(program.Uniforms[i], base::Sprintf("U%d", static_cast<int64_t>(i)));
-      lines.push_back("\t" + decl + " : packoffset(" + RegisterText(out.Offsets[i]) + ");");
+      lines.push_back("\t" + p.VarDecl(program.Uniforms[i], base::Sprintf("U%d", static_cast<int64_t>(i))) + ";");
     }
     lines.push_back("}");
   }

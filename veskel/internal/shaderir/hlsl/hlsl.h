@@ -22,12 +22,11 @@ struct Output {
 
 Output Compile(const Program& program);
 
-// The constant-buffer layout: a vector never crosses a 16-byte register,
-// matrices and arrays begin one, array elements sit at a register-rounded
-// stride. Stops the program on a uniform type that holds no floats.
+// The constant-buffer layout, as the HLSL compiler packs the uniforms
+// declared in order: a vector never crosses a 16-byte register, matrices
+// and arrays begin one, array elements sit at a register-rounded stride and
+// what follows may share the last element's register. Stops the program on
+// a uniform type that holds no floats.
 std::vector<int> CalculateMemoryOffsets(const std::vector<Type>& uniforms);
-
-// "c4.z" for byte 72.
-std::string RegisterText(int offset);
 
 }  // namespace veskel::shaderir::hlsl

@@ -74,18 +74,20 @@ TEST(HLSLTest, OffsetsFollowThePacking) {
   }
 }
 
-TEST(HLSLTest, RegistersOfTheEngineUniforms) {
+// The uniforms are declared in order, without register annotations: the
+// compiler's packing places them (the Windows build checks its offsets).
+TEST(HLSLTest, EngineUniformsAreDeclaredInOrder) {
   const std::string src = Compile(EngineShaped()).Source;
   EXPECT_TRUE(Contains(src,
                        "cbuffer Uniforms : register(b0) {\n"
-                       "\tfloat2 U0 : packoffset(c0);\n"
-                       "\tfloat2 U1[4] : packoffset(c1);\n"
-                       "\tfloat2 U2 : packoffset(c4.z);\n"
-                       "\tfloat2 U3 : packoffset(c5);\n"
-                       "\tfloat2 U4[3] : packoffset(c6);\n"
-                       "\tfloat2 U5 : packoffset(c8.z);\n"
-                       "\tfloat2 U6 : packoffset(c9);\n"
-                       "\tfloat4x4 U7 : packoffset(c10);\n"
+                       "\tfloat2 U0;\n"
+                       "\tfloat2 U1[4];\n"
+                       "\tfloat2 U2;\n"
+                       "\tfloat2 U3;\n"
+                       "\tfloat2 U4[3];\n"
+                       "\tfloat2 U5;\n"
+                       "\tfloat2 U6;\n"
+                       "\tfloat4x4 U7;\n"
                        "}\n\n"
                        "Texture2D T0 : register(t0);\n"
                        "Texture2D T1 : register(t1);\n"
@@ -93,8 +95,7 @@ TEST(HLSLTest, RegistersOfTheEngineUniforms) {
                        "Texture2D T3 : register(t3);\n"
                        "SamplerState samp : register(s0);\n"))
       << src;
-  EXPECT_EQ(RegisterText(4), "c0.y");
-  EXPECT_EQ(RegisterText(12), "c0.w");
+  EXPECT_FALSE(Contains(src, "packoffset")) << src;
 }
 
 TEST(HLSLTest, UniformsWithoutFloatsStop) {

@@ -1,10 +1,9 @@
 // Every corpus effect's HLSL goes through glslang's HLSL front end for both
-// entry points, the SPIR-V it makes passes spirv-val, and the constant-buffer
-// offsets glslang reports equal ours.
+// entry points and the SPIR-V it makes passes spirv-val. (glslang packs a
+// constant buffer by rules of its own, not the HLSL compiler's: the offsets
+// are checked against D3DCompile's reflection in the Windows build.)
 #include <gtest/gtest.h>
 
-#include <map>
-#include <regex>
 #include <string>
 
 #include "veskel/internal/shaderir/hlsl/hlsl.h"
@@ -15,17 +14,7 @@ namespace {
 
 using shaderir::testing::RunTool;
 
-// "U8: offset 224, type 1406, ..." lines of glslang's reflection.
-std::map<std::string, int> ReflectedOffsets(const std::string& output) {
-  std::map<std::string, int> offsets;
-  static const std::regex line(R"((U\d+)(\[0\])?: offset (\d+),)");
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) {
-    offsets.emplace((*it)[1].str(), std::stoi((*it)[3].str()));
-  }
-  return offsets;
-}
-
-TEST(HLSLValidateTest, CorpusCompilesForBothStagesWithOurOffsets) {
+TEST(HLSLValidateTest, CorpusCompilesForBothStages) {
   const std::string dir = ::testing::TempDir();
   for (const std::string& name : shaderir::testing::CorpusNames()) {
     const Program program = shaderir::testing::CompileCorpus(name);
@@ -38,21 +27,6 @@ TEST(HLSLValidateTest, CorpusCompilesForBothStagesWithOurOffsets) {
       ASSERT_EQ(compiled.status, 0) << name << " " << entry << ":\n" << compiled.output << "\n" << out.Source;
       auto valid = RunTool("spirv-val " + spv);
       EXPECT_EQ(valid.status, 0) << name << " " << entry << ": " << valid.output;
-    }
-    // Reflection lists the uniforms a stage uses; each must sit where the
-    // Direct3D driver will write it.
-    std::map<std::string, int> offsets;
-    for (auto [stage, entry] : {std::pair{"vert", "VSMain"}, std::pair{"frag", "PSMain"}}) {
-      auto reflected = RunTool(std::string("glslangValidator -D -S ") + stage + " -e " + entry + " -V -q -o " + dir +
-                               "/q.spv " + src);
-      ASSERT_EQ(reflected.status, 0) << reflected.output;
-      offsets.merge(ReflectedOffsets(reflected.output));
-    }
-    EXPECT_TRUE(offsets.contains("U7")) << name;  // the projection, read by VSMain
-    for (auto [uniform, offset] : offsets) {
-      const size_t i = std::stoul(uniform.substr(1));
-      ASSERT_LT(i, out.Offsets.size()) << name << " " << uniform;
-      EXPECT_EQ(offset, out.Offsets[i]) << name << " " << uniform;
     }
   }
 }
