@@ -125,6 +125,11 @@ int64_t Animations::PlayAnimation(GameState& game, int64_t callerEventID, int64_
 }
 
 int64_t Animations::PlayGroundAnimation(std::string_view animationName, std::string_view positionType) {
+  // A resumed game has read its room's ground animation with the rest:
+  // the room's image takes that one up rather than playing a second.
+  for (const std::unique_ptr<Animation>& a : animationList_) {
+    if (a->OriginType == positionType && a->Tessivo->ID() == animationName) return a->ID;
+  }
   auto made = tessivo::Animation::New(*this, animationName, "loop", {}, tessivo::NewTarget(0, 0), 1);
   if (!made) {
     gamelog::Printf("animation: %v", made.error());

@@ -193,7 +193,8 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // emissions until the next Update.
   void Update(GameState& game);
   // A looping animation as the room's "background" or "foreground" layer;
-  // its automatic id (0 when nothing starts).
+  // its automatic id (0 when nothing starts). One of that file already
+  // playing there (read with a saved game) is taken up: its id.
   int64_t PlayGroundAnimation(std::string_view animationName, std::string_view positionType);
   // The world position of a node of the first animation with the id; none
   // when there is no such animation or node.

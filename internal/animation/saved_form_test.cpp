@@ -134,6 +134,22 @@ TEST_F(SavedFormTest, TheNextAutomaticIdFollowsWhatWasRead) {
   }
 }
 
+TEST_F(SavedFormTest, AResumedRoomTakesUpItsGroundAnimationsRatherThanPlayingThemTwice) {
+  files_.Set({{"still", Document(Layer(ImageTimeline("body", "none", 100)))},
+              {"foregrounds/mist", Document(Layer(ImageTimeline("body", "none", 100)))}});
+  const int64_t mist = animations_.PlayGroundAnimation("foregrounds/mist", "foreground");
+  const int64_t still = animations_.PlayGroundAnimation("still", "background");
+  for (int i = 0; i < 5; ++i) animations_.Update(game_);
+  Animations read(assets_, game_);
+  ASSERT_TRUE(Decode(read, Encode(animations_)).has_value());
+  EXPECT_EQ(read.PlayGroundAnimation("foregrounds/mist", "foreground"), mist);
+  EXPECT_EQ(read.PlayGroundAnimation("still", "background"), still);
+  EXPECT_DOUBLE_EQ(read.Find(mist)->Tessivo->Time(), animations_.Find(mist)->Tessivo->Time()) << "it goes on";
+  EXPECT_EQ(read.Find(MinSeqID + 2), nullptr) << "no second one plays";
+  // The same file at the other position is another one.
+  EXPECT_EQ(read.PlayGroundAnimation("still", "foreground"), MinSeqID + 2);
+}
+
 TEST_F(SavedFormTest, DamagedFormsAreRefusedWithTheReadersTextAndChangeNothing) {
   const std::map<std::string, std::string> cases = ReadingCases();
   struct Case {

@@ -76,13 +76,14 @@ TEST_F(SampleGameTest, DecodesEveryMapRoomEventAndCommand) {
       }
     }
   }
-  EXPECT_EQ(events, 11);
+  EXPECT_EQ(events, 14);
   EXPECT_GT(commands, 120) << "the map pages (the routes of set_route not counted)";
   // The square, the garden and the shrine, each joined both ways to the
-  // next.
-  EXPECT_EQ(transfers[1], std::vector<int>{2});
+  // next; the grove off the square, joined both ways to it.
+  EXPECT_EQ(transfers[1], (std::vector<int>{2, 4}));
   EXPECT_EQ(transfers[2], (std::vector<int>{1, 3}));
   EXPECT_EQ(transfers[3], std::vector<int>{2});
+  EXPECT_EQ(transfers[4], std::vector<int>{1});
 }
 
 TEST_F(SampleGameTest, PassesTheFuzzChecks) {
@@ -91,7 +92,7 @@ TEST_F(SampleGameTest, PassesTheFuzzChecks) {
 
 TEST_F(SampleGameTest, GameRecords) {
   ASSERT_EQ(game_->Maps.size(), 1u);
-  ASSERT_EQ(game_->Maps[0]->Rooms().size(), 3u);
+  ASSERT_EQ(game_->Maps[0]->Rooms().size(), 4u);
   const Room& garden = *game_->Maps[0]->Rooms().at(1);
   EXPECT_EQ(garden.Size(), std::make_pair(int64_t{10}, int64_t{10}));
   EXPECT_EQ(garden.Foreground.Name, "leaves");
@@ -99,6 +100,9 @@ TEST_F(SampleGameTest, GameRecords) {
   EXPECT_EQ(shrine.Size(), std::make_pair(int64_t{12}, int64_t{9}));
   EXPECT_EQ(shrine.Background.Name, "night");
   EXPECT_EQ(shrine.Background.Shader.Name, "shimmer");
+  const Room& grove = *game_->Maps[0]->Rooms().at(3);
+  EXPECT_EQ(grove.Size(), std::make_pair(int64_t{10}, int64_t{9}));
+  EXPECT_EQ(grove.Foreground.Name, "fireflies") << "a ground animation's name";
 
   ASSERT_NE(game_->System, nullptr);
   ASSERT_NE(game_->Texts, nullptr);

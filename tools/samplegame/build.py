@@ -21,7 +21,8 @@ Sources (games/sample/):
                  map's; page commands given as a file name likewise, beside
                  the file of the room
   commonevents/  command lists of the common events that name a file
-  animations/    the keyframe animations, packed as they are
+  animations/    the keyframe animations, packed as they are (those in
+                 backgrounds/ and foregrounds/ are rooms' ground animations)
   shaders/*.go   custom shaders in the engine's shading language, taken as
                  they are
 The art (tiles, character sheets, the tap marker, the message windows,
@@ -401,13 +402,17 @@ class Builder:
         return msgpack.packb(files, use_bin_type=True)
 
     def packed(self, folder, extension, archive_folder):
-        """The files of a source folder as they are, under `archive_folder`."""
+        """The files of a source folder and its subfolders as they are,
+        under `archive_folder`."""
         path = os.path.join(self.source, folder)
         files = {}
-        for name in sorted(os.listdir(path)) if os.path.isdir(path) else []:
-            if name.endswith(extension):
-                with open(os.path.join(path, name), "rb") as f:
-                    files[f"{archive_folder}/{name}"] = f.read()
+        for root, folders, names in os.walk(path):
+            folders.sort()
+            for name in sorted(names):
+                if name.endswith(extension):
+                    relative = os.path.relpath(os.path.join(root, name), path).replace(os.sep, "/")
+                    with open(os.path.join(root, name), "rb") as f:
+                        files[f"{archive_folder}/{relative}"] = f.read()
         return files
 
 
@@ -469,8 +474,13 @@ def check(game, files):
 
     for r in rooms.values():
         where = f"room {r['id']}"
+        # A room's background or foreground is an image, or a keyframe
+        # animation that plays as the room's ground animation.
+        for kind in ("background", "foreground"):
+            name = (r.get(kind) or {}).get("name")
+            if name and f"animations/{kind}s/{name}.json" not in files:
+                has(f"images/{kind}s/", name + ".png", where)
         background = r.get("background") or {}
-        has("images/backgrounds/", background.get("name") and background["name"] + ".png", where)
         has("shaders/", (background.get("shader") or {}).get("name") and background["shader"]["name"] + ".go", where)
         if r.get("autoBGM"):
             has("audio/bgm/", r["bgm"]["name"] + ".", where)

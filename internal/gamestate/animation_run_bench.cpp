@@ -1,25 +1,31 @@
-// The busy scene of the Tessivo benchmarks played through the animation
-// manager as the running game plays it, next to the engine's own floor for
-// the same frame, in one run of the engine's run loop.
+// The busy scene of the Tessivo benchmarks played in the running game, next
+// to the engine's own floor for the same frame, in one run of the engine's
+// run loop.
 //
-// The scene: 200 looping animations of one document of 30 timelines (10 keys
-// on each of five attributes, an image cell source), started at different
-// times, 6,000 sprites a frame onto the game's 1280 x 720 screen. Cases:
+// The game is the real root (gamestate::Game) of a project of one empty
+// room of the window's size in map pixels; its animation manager plays the
+// scene: 200 looping animations of one document of 30 timelines (10 keys on
+// each of five attributes, an image cell source), started through the
+// interpreter's service at different times, 6,000 sprites a frame. Cases:
 //
-//   BM_Manager   Update of the manager, then its "top" pass (layout of every
-//                animation, the sort, the sprites' draw calls)
+//   BM_Game      the game's tick (Game::Update: its animations' update among
+//                the rest of an empty room's tick), then its map frame
+//                (Game::DrawMap: the room's layers and the animation passes,
+//                whose "top" pass lays out every animation, sorts and draws
+//                the sprites, then the map image onto the screen)
 //   BM_Floor     the same 6,000 sprites of one frame, their cells and draw
 //                options made beforehand, drawn by plain DrawImage calls
+//                onto the same map image
 //   BM_Library   the library alone: the scene's animations updated, laid
 //                out, sorted and drawn without the manager (tessivo_run_bench)
 //
 // Reported per frame, in CPU milliseconds of the game thread: the measured
-// part (ms), and for the manager its update (update_ms); at the end the
-// medians of the rounds and the ratios to the floor. The cases run round
-// after round, one after another, so that a change of the shared machine's
-// load touches them alike.
+// part (ms), and for the game its tick (update_ms); at the end the medians
+// of the rounds and the ratios to the floor. The cases run round after
+// round, one after another, so that a change of the shared machine's load
+// touches them alike.
 //
-// Needs a display:  DISPLAY=:77 animation_run_bench --rounds=3 [--frames=300]
+// Needs a display:  DISPLAY=:77 gamestate_animation_run_bench --rounds=3 [--frames=300]
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
@@ -35,8 +41,12 @@
 
 #include "internal/animation/animations.h"
 #include "internal/animation/asset_manager.h"
-#include "internal/animation/testing/scripted_game.h"
+#include "base/fatal.h"
 #include "internal/assets/testing/png_writer.h"
+#include "internal/gamestate/game_test_util.h"
+#include "internal/gamestate/map_layers.h"
+#include "internal/gamestate/project_test_util.h"
+#include "internal/gamestate/services.h"
 #include "tessivo/animation.h"
 #include "tessivo/bench/busy_scene.h"
 #include "tessivo/screen.h"
@@ -45,6 +55,7 @@
 #include "veskel/run.h"
 #include "veskel/window.h"
 
+namespace gamestate {
 namespace {
 
 int64_t ThreadNanos() {
@@ -53,7 +64,7 @@ int64_t ThreadNanos() {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-enum class Case { kManager, kFloor, kLibrary };
+enum class Case { kGame, kFloor, kLibrary };
 
 struct FrameCPU {
   int64_t measured = 0, update = 0;
@@ -65,57 +76,78 @@ FrameRequests& Requests() {
   return requests;
 }
 
-constexpr int64_t OffsetX = 100, OffsetY = 50;
+constexpr int64_t WindowWidth = 1280, WindowHeight = 720;
+// The room: the window's size in map pixels; the scene's origin in it.
+constexpr int64_t RoomWidth = WindowWidth / MapPixelScale / MapTilePixels;
+constexpr int64_t RoomHeight = WindowHeight / MapPixelScale / MapTilePixels;
+constexpr int64_t MapWidth = RoomWidth * MapTilePixels, MapHeight = RoomHeight * MapTilePixels;
+constexpr int64_t OriginX = 100, OriginY = 50;
+constexpr int64_t SceneAnimations = 200;
 
-// The scene's animations in a manager, and the sprites of one of its frames
-// as plain draws.
+// The real game playing the scene, and the sprites of one of its frames as
+// plain draws.
 class Scene {
  public:
   Scene() {
-    assets::Archive images;
-    images["images/animations/cell_16_16_loop.png"] = assets::EncodeTestPNG(64, 16, [](int64_t x, int64_t y) {
+    assets::Archive archive;
+    archive["images/animations/cell_16_16_loop.png"] = assets::EncodeTestPNG(64, 16, [](int64_t x, int64_t y) {
       return veskel::RGBA{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 16), 128, 255};
     });
-    files_.Set({{"busy", tessivo::BusyDocument()}}, std::move(images));
-    animations_.Update(game_);
+    const std::string busy = tessivo::BusyDocument();
+    archive["animations/busy.json"] = assets::Bytes(busy.begin(), busy.end());
+    if (!fixture_.Store.Set(std::move(archive), {})) base::Fatal("animation_run_bench: the archive is not readable");
+    project_ = testutil::ReadTestProject(testutil::Object(
+        {{"system", testutil::SystemValue(1, 0, 0)},
+         {"maps", testutil::List({testutil::MapValue(1, {testutil::RoomValue(1, RoomWidth, RoomHeight, {})})})}}));
+    fixture_.Manager.Project = project_->Game.get();
+    game_ = Game::NewGame(*project_->Game, fixture_.host);
+    Tick();  // the first tick enters the room
     animation::AnimationPosition origin;
     origin.Type = "map";
+    origin.X = OriginX;
+    origin.Y = OriginY;
     animation::AnimationPosition none;
     none.Type = "none";
-    for (int64_t i = 0; i < 200; ++i) {
-      const int64_t id = animations_.PlayAnimation(game_, 1, i + 1, "busy", origin, none, "top", "loop", 1);
-      animations_.Find(id)->Tessivo->SetTime(static_cast<double>(i) * 0.3);
+    for (int64_t i = 0; i < SceneAnimations; ++i) {
+      const int64_t id = game_->Services().Pictures.PlayAnimation(0, i + 1, "busy", origin, none, "top", "loop", 1);
+      const animation::Animation* played = game_->Animations().Find(id);
+      if (played == nullptr) base::Fatal("animation_run_bench: the busy animation does not play");
+      played->Tessivo->SetTime(static_cast<double>(i) * 0.3);
     }
   }
 
-  void ManagerFrame(veskel::Image& screen, FrameCPU* cpu) {
+  void GameFrame(veskel::Image& screen, FrameCPU* cpu) {
     const int64_t t0 = ThreadNanos();
-    animations_.Update(game_);
+    Tick();
     const int64_t t1 = ThreadNanos();
-    animations_.DrawAnimations(screen, "top", OffsetX, OffsetY);
+    game_->DrawMap(*map_, *tint_, screen);
     cpu->update = t1 - t0;
     cpu->measured = ThreadNanos() - t0;
   }
 
-  // The cells and options of the sprites of the manager's next frame.
+  // The cells and options of the sprites of the game's next frame, as its
+  // top pass draws them.
   void TakeFloor() {
+    Tick();
     std::vector<tessivo::Sprite> sprites;
-    animations_.Update(game_);
-    for (int64_t id = 1; id <= 200; ++id) animations_.Find(id)->Tessivo->CreateSprites(true, 0, 2147483647, &sprites);
+    for (int64_t id = 1; id <= SceneAnimations; ++id) {
+      game_->Animations().Find(id)->Tessivo->CreateSprites(true, 0, 2147483647, &sprites);
+    }
     tessivo::SortSpritesByPriority(&sprites);
-    animation::AssetManager::KeptImageLookups kept(assets_);
-    veskel::Image* cell = assets_.GetImage("cell");
+    animation::AssetManager::KeptImageLookups kept(fixture_.AnimationAssets);
+    veskel::Image* cell = fixture_.AnimationAssets.GetImage("cell");
+    const int64_t ox = game_->Offsets().OffsetX / MapPixelScale, oy = game_->Offsets().OffsetY / MapPixelScale;
     floor_.clear();
     for (const tessivo::Sprite& s : sprites) {
       const tessivo::Rect& r = s.srcRect;
       floor_.push_back({cell->SubImage(veskel::Rectangle{r.x, r.y, r.x + r.w, r.y + r.h}),
-                        tessivo::SpriteDrawOptions(s, OffsetX, OffsetY)});
+                        tessivo::SpriteDrawOptions(s, static_cast<double>(ox), static_cast<double>(oy))});
     }
   }
 
-  void FloorFrame(veskel::Image& screen, FrameCPU* cpu) {
+  void FloorFrame(FrameCPU* cpu) {
     const int64_t t0 = ThreadNanos();
-    for (const Draw& d : floor_) screen.DrawImage(*d.cell, &d.options);
+    for (const Draw& d : floor_) map_->DrawImage(*d.cell, &d.options);
     cpu->measured = ThreadNanos() - t0;
   }
   size_t floorSprites() const { return floor_.size(); }
@@ -125,10 +157,17 @@ class Scene {
     std::shared_ptr<veskel::Image> cell;
     veskel::DrawImageOptions options;
   };
-  animation::TestStore files_;
-  animation::AssetManager assets_{files_.store()};
-  animation::ScriptedGame game_;
-  animation::Animations animations_{assets_, game_};
+  void Tick() {
+    if (base::Result<> ticked = game_->Update(fixture_.Manager, false, false, 0); !ticked) {
+      base::Fatalf("animation_run_bench: the tick failed: %s", ticked.error().Message());
+    }
+  }
+
+  testutil::GameFixture fixture_;
+  std::unique_ptr<data::Project> project_;
+  std::unique_ptr<Game> game_;
+  std::shared_ptr<veskel::Image> map_ = veskel::NewImage(MapWidth, MapHeight);
+  std::shared_ptr<veskel::Image> tint_ = veskel::NewImage(MapWidth, MapHeight);
   std::vector<Draw> floor_;
 };
 
@@ -142,7 +181,7 @@ class LibraryScene {
   }
   void Frame(veskel::Image& screen, FrameCPU* cpu) {
     const int64_t t0 = ThreadNanos();
-    drawer_.DrawTessivoSprites(screen, images_, scene_.Frame(), OffsetX, OffsetY);
+    drawer_.DrawTessivoSprites(screen, images_, scene_.Frame(), OriginX, OriginY);
     cpu->measured = ThreadNanos() - t0;
   }
 
@@ -174,19 +213,19 @@ class BenchGame final : public veskel::Game {
       library_ = std::make_unique<LibraryScene>();
     }
     switch (c) {
-      case Case::kManager:
-        scene_->ManagerFrame(screen, &last_);
+      case Case::kGame:
+        scene_->GameFrame(screen, &last_);
         break;
       case Case::kFloor:
         if (scene_->floorSprites() == 0) scene_->TakeFloor();
-        scene_->FloorFrame(screen, &last_);
+        scene_->FloorFrame(&last_);
         break;
       case Case::kLibrary:
         library_->Frame(screen, &last_);
         break;
     }
   }
-  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {1280, 720}; }
+  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {WindowWidth, WindowHeight}; }
   base::Result<> Update() override {
     if (done_) return base::Fail(veskel::RegularTermination());
     return {};
@@ -218,7 +257,7 @@ void RunCase(benchmark::State& state, Case c, const char* name, int warmUp) {
   const double frames = static_cast<double>(state.iterations());
   const double ms = static_cast<double>(sum.measured) / 1e6 / frames;
   state.counters["ms"] = ms;
-  if (c == Case::kManager) state.counters["update_ms"] = static_cast<double>(sum.update) / 1e6 / frames;
+  if (c == Case::kGame) state.counters["update_ms"] = static_cast<double>(sum.update) / 1e6 / frames;
   figures[name].push_back(ms);
 }
 
@@ -228,8 +267,10 @@ double Median(std::vector<double> v) {
 }
 
 }  // namespace
+}  // namespace gamestate
 
 int main(int argc, char** argv) {
+  using gamestate::Case;
   int rounds = 3, frames = 300;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
@@ -240,10 +281,10 @@ int main(int argc, char** argv) {
   clockid_t unused;
   if (pthread_getcpuclockid(pthread_self(), &unused) != 0) return 1;
   for (int r = 0; r < rounds; ++r) {
-    for (auto [name, c] : {std::pair{"BM_Floor", Case::kFloor}, std::pair{"BM_Manager", Case::kManager},
+    for (auto [name, c] : {std::pair{"BM_Floor", Case::kFloor}, std::pair{"BM_Game", Case::kGame},
                            std::pair{"BM_Library", Case::kLibrary}}) {
-      benchmark::RegisterBenchmark(name,
-                                   [c = c, name = name, warmUp](benchmark::State& s) { RunCase(s, c, name, warmUp); })
+      benchmark::RegisterBenchmark(
+          name, [c = c, name = name, warmUp](benchmark::State& s) { gamestate::RunCase(s, c, name, warmUp); })
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
           ->Iterations(frames);
@@ -251,20 +292,21 @@ int main(int argc, char** argv) {
   }
   std::thread cases([] {
     benchmark::RunSpecifiedBenchmarks();
-    Requests().Quit();
+    gamestate::Requests().Quit();
   });
   veskel::SetWindowResizingMode(veskel::WindowResizingModeDisabled);
-  veskel::SetWindowSize(1280, 720);
+  veskel::SetWindowSize(gamestate::WindowWidth, gamestate::WindowHeight);
   veskel::SetFPSMode(veskel::FPSModeVsyncOffMaximum);
-  BenchGame game;
+  gamestate::BenchGame game;
   base::Result<> r = veskel::RunGame(game);
-  Requests().Ended();
+  gamestate::Requests().Ended();
   cases.join();
   benchmark::Shutdown();
-  const double floor = Median(figures["BM_Floor"]);
-  std::printf("medians of %d rounds, game thread ms a frame: floor %.3f, manager %.3f (%.2fx), library %.3f (%.2fx)\n",
-              rounds, floor, Median(figures["BM_Manager"]), Median(figures["BM_Manager"]) / floor,
-              Median(figures["BM_Library"]), Median(figures["BM_Library"]) / floor);
+  auto& figures = gamestate::figures;
+  const double floor = gamestate::Median(figures["BM_Floor"]);
+  std::printf("medians of %d rounds, game thread ms a frame: floor %.3f, game %.3f (%.2fx), library %.3f (%.2fx)\n",
+              rounds, floor, gamestate::Median(figures["BM_Game"]), gamestate::Median(figures["BM_Game"]) / floor,
+              gamestate::Median(figures["BM_Library"]), gamestate::Median(figures["BM_Library"]) / floor);
   if (!r) std::fprintf(stderr, "RunGame: %s\n", r.error().Message().c_str());
   return r ? 0 : 1;
 }
