@@ -54,9 +54,11 @@ END_LIMIT = 60
 # The title's keys: from New Game (no saved progress) down to Settings and
 # into its overlay, whose focus starts on the language; down to the music
 # volume, then its ten steps down to 0, and up again; cancel closes the
-# overlay; then down from Settings to Quit.
+# overlay; then down from Settings to Quit. The volume stops at 0 and at
+# 100: two presses more each way leave it there should a busy machine
+# drop a press.
 OPEN_SETTINGS = ["Down", "Down", "Return", "Down"]
-VOLUME_STEPS = 10
+VOLUME_STEPS = 12
 CLOSE_AND_QUIT = ["x", "Down", "Return"]
 
 
@@ -74,8 +76,10 @@ class Recording:
         sink = window_capture.run("pactl", "get-default-sink").strip()
         self.path = path
         self.file = open(path, "wb")
+        # A short latency: what is recorded reaches the file at once.
         self.process = subprocess.Popen(["parec", "--raw", "--format=s16le", "--rate=%d" % RATE,
-                                         "--channels=%d" % CHANNELS, "--latency-msec=50", "-d", sink + ".monitor"], stdout=self.file)
+                                         "--channels=%d" % CHANNELS, "--latency-msec=50", "-d", sink + ".monitor"],
+                                        stdout=self.file)
         # Recording once the monitor's first samples (silence) arrive.
         deadline = time.monotonic() + 10
         while self.size() < SECOND // 10 and time.monotonic() < deadline:
