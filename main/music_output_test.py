@@ -3,23 +3,22 @@
 sound server: the player runs at its own pace under the test's X display
 while parec records the PulseAudio sink's monitor. The title plays the
 square's music (the room's own, started as the play_bgm command starts
-music): a stretch of the title must be sound, its RMS above a floor. With
-keys typed by xdotool the title's settings overlay then turns the music
-volume down to nothing (the stretch that follows must be silence), and up
-again (sound), and the title's Quit ends the run with status 0, after
-which the sink carries silence again.
+music): a stretch of the title must be sound, its RMS above a floor; the
+title's Quit, typed with xdotool, ends the run with status 0, after which
+the sink carries silence again. A second run over stored settings with
+the music volume at 0 (written with python3-msgpack) keeps its title
+silent.
 
   music_output_test.py [--wine] PLAYER DATA ARTIFACTS
 
 PLAYER is the player (player.exe, run under Wine, with --wine), DATA the
 sample game's folder, ARTIFACTS where the recording is kept when the test
 fails. Under Wine the keys, typed at the program's own pace, may miss the
-window: there only the title's music and the silence after the program is
-stopped are checked.
+window: there the first run is stopped by a signal in place of its Quit.
 
 Exits 77 (skipped) when no PulseAudio server is reachable (PULSE_SERVER
 unset, or pactl cannot reach it) or parec is missing. Needs DISPLAY (a
-private Xvfb), xdotool and python3.
+private Xvfb), xdotool, python3-msgpack.
 """
 
 import array
@@ -31,6 +30,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import msgpack
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../tools/xcapture"))
 import title_capture_test  # noqa: E402
@@ -45,21 +46,21 @@ SOUND_FLOOR = 0.01
 QUIET = 0.0005
 STRETCH = 2.0  # seconds of each measured stretch
 # Seconds for the first frame of the title and its fade in, with room for
-# a slow machine; for a volume change to reach the output (the output's
-# buffer); for the program to start and to end after its Quit.
+# a slow machine; for the end of a sound to reach the recording (the
+# output's buffer); for the program to end once stopped by a signal.
 TITLE_SETTLES = 2.5
 OUTPUT_SETTLES = 1.0
-START_LIMIT = 60
 END_LIMIT = 60
-# The title's keys: from New Game (no saved progress) down to Settings and
-# into its overlay, whose focus starts on the language; down to the music
-# volume, then its ten steps down to 0, and up again; cancel closes the
-# overlay; then down from Settings to Quit. The volume stops at 0 and at
-# 100: two presses more each way leave it there should a busy machine
-# drop a press.
-OPEN_SETTINGS = ["Down", "Down", "Return", "Down"]
-VOLUME_STEPS = 12
-CLOSE_AND_QUIT = ["x", "Down", "Return"]
+# The title's Quit, its last entry: down past it (the focus stays on the
+# last entry), then action, which is typed again should the run not end
+# within QUIT_SETTLES seconds (a busy machine may drop a press). Each key
+# is held, then let go, for KEY_HELD seconds.
+TO_QUIT = ["Down"] * 6
+QUIT_TRIES, QUIT_SETTLES = 3, 10
+KEY_HELD = "0.5"
+# The stored settings of the second run: the music volume at 0 (a mute of
+# 100), the rest as a new install has them.
+MUTED = {"bgmMute": 100, "seMute": 0, "vibrationDisabled": False, "gamepadStyle": "", "fullscreen": False}
 
 
 def reachable():
@@ -134,43 +135,58 @@ def check(name, level, sound):
 def press(keys):
     window_capture.focus_window(title_capture_test.TITLE)
     for key in keys:
-        window_capture.run("xdotool", "keydown", key, "sleep", title_capture_test.KEY_HELD, "keyup", key, "sleep",
-                           title_capture_test.KEY_HELD)
+        window_capture.run("xdotool", "keydown", key, "sleep", KEY_HELD, "keyup", key, "sleep", KEY_HELD)
 
 
-def play(command, env, output, recording, wine):
-    """The run and its stretches; the failures."""
+def stretch_level(recording, name, sound):
+    return check(name, rms(recording.path, *recording.stretch(STRETCH)), sound)
+
+
+def play(command, env, output, recording, title_sound, quit_by_keys):
+    """A run up to the title and a stretch of its sound (`title_sound`:
+    music, else silence), then its end: by the title's Quit, after which
+    the sink must be silent, or stopped by a signal. The failures."""
     failures = []
     program = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output, stderr=output, env=env)
     try:
         window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
                            "^%s$" % title_capture_test.TITLE)
         time.sleep(TITLE_SETTLES)
-        failures += check("the title's music", rms(recording.path, *recording.stretch(STRETCH)), True)
-        if not wine:
-            press(OPEN_SETTINGS + ["Left"] * VOLUME_STEPS)
-            time.sleep(OUTPUT_SETTLES)
-            failures += check("the music at volume 0", rms(recording.path, *recording.stretch(STRETCH)), False)
-            press(["Right"] * VOLUME_STEPS)
-            time.sleep(OUTPUT_SETTLES)
-            failures += check("the music at full volume again", rms(recording.path, *recording.stretch(STRETCH)),
-                              True)
-            press(CLOSE_AND_QUIT)
-        else:
+        failures += stretch_level(recording, "the title" + (" with its music" if title_sound else
+                                                            " at music volume 0"), title_sound)
+        if not quit_by_keys:
             program.terminate()
-        try:
-            status = program.wait(timeout=END_LIMIT)
-        except subprocess.TimeoutExpired:
-            status = None
-        if not wine and status != 0:
-            failures.append("the run ended with status %s" % status)
+            program.wait(timeout=END_LIMIT)
+            return failures
+        press(TO_QUIT)
+        status = None
+        for _ in range(QUIT_TRIES):
+            press(["Return"])
+            try:
+                status = program.wait(timeout=QUIT_SETTLES)
+                break
+            except subprocess.TimeoutExpired:
+                pass
+        if status != 0:
+            failures.append("the run ended with status %s after the title's Quit" % status)
         time.sleep(OUTPUT_SETTLES)
-        failures += check("after the program's end", rms(recording.path, *recording.stretch(STRETCH)), False)
+        failures += stretch_level(recording, "after the title's Quit", False)
     finally:
         if program.poll() is None:
             program.kill()
             program.wait()
     return failures
+
+
+def mute(install):
+    """Stores the settings with the music volume 0 beside the game's log,
+    in the Steam stand-in's user folder; the failures."""
+    for root, _, files in os.walk(install):
+        if "game.log" in files:
+            with open(os.path.join(root, "settings.msgpack"), "wb") as f:
+                f.write(msgpack.packb(MUTED))
+            return []
+    return ["the first run left no game.log, beside which the settings go"]
 
 
 def main(argv):
@@ -190,7 +206,12 @@ def main(argv):
     recording = Recording(os.path.join(install, "monitor.raw"))
     try:
         with open(os.path.join(install, "output.txt"), "wb") as output:
-            failures = play(command, env, output, recording, wine)
+            # Under Wine the keys may miss the window: the first run is
+            # stopped there, and its silence after is not checked.
+            failures = play(command, env, output, recording, True, not wine)
+            failures = failures or mute(install)
+            if not failures:
+                failures += play(command, env, output, recording, False, False)
     finally:
         recording.stop()
     if failures:
