@@ -16,7 +16,9 @@ Sources (games/sample/):
   tileset.json   the tile cells with colour, pattern and passage type, and
                  the auto-tiles (a legend name drawn from its neighbours)
   maps/*.json    a map with rooms; a room's "layers" are rows of characters
-                 looked up in the map's "legend" (tile cell names); a room
+                 looked up in the map's "legend" (tile cell names), its
+                 "passageTypeOverrides" rows of digits (0 and 1 leave the
+                 tiles' own passage types to decide, 2 blocks); a room
                  given as a file name is read from that file, beside the
                  map's; page commands given as a file name likewise, beside
                  the file of the room
@@ -149,6 +151,18 @@ class Builder:
             return auto["id"] | self.auto_tile_word(layer, x, y)
         return self.tile_word(name)
 
+    @staticmethod
+    def overrides(r, width, height, where):
+        """The room's passage-type overrides, rows of digits, as the list
+        indexed x + y * width. A room with none lets every tile be walked on
+        whatever its tiles' passage types, so a room whose walls and water
+        must block gives overrides, of 0 where the tiles decide."""
+        rows = r["passageTypeOverrides"]
+        if len(rows) != height or any(len(row) != width or set(row) - set("012") for row in rows):
+            raise SystemExit(f"samplegame: {where}: room {r['id']}: passageTypeOverrides must be {width}x{height}"
+                             " rows of 0, 1 and 2")
+        return [int(c) for row in rows for c in row]
+
     def room(self, r, legend, where):
         folder = os.path.dirname(where)
         if isinstance(r, str):
@@ -166,6 +180,8 @@ class Builder:
                 raise SystemExit(f"samplegame: {where}: room {r['id']}: a layer must be {width}x{height}")
             tiles.append([self.layer_word(layer, x, y, legend) for y in range(height) for x in range(width)])
         room["tiles"] = tiles
+        if r.get("passageTypeOverrides"):
+            room["passageTypeOverrides"] = self.overrides(r, width, height, where)
         room["events"] = [
             {"id": e["id"], "x": e["x"], "y": e["y"], "pages": [self.page(p, folder) for p in e["pages"]]}
             for e in r.get("events", [])
