@@ -4,12 +4,14 @@
 // variables: tap a group to fold it, tap a switch to flip it, tap the
 // arrows beside a variable to step it or its value to type a new one.
 // DevConfigPanel has two switches that hide the tap marker and the message
-// windows. Nothing in this build makes either; a build that wants them
-// makes one with the game and shows it in place of the map scene.
+// windows. The map scene shows them in its own place on a build's call
+// (sceneimpl::MapScene::ShowDebugPanel); nothing in the shipped program
+// makes that call.
 //
 // What the panels need of the game and of the portrait widget set comes in
-// through the small interfaces below; the game root and the portrait
-// widgets implement them.
+// through the small interfaces below; the game root's adapter
+// (gamestate::DebugPanelGame) and the map scene's portrait widgets
+// implement them.
 //
 //   debugpanel::DebugPanel panel(env, game, debugpanel::DebugPanelTypeVariable);
 //   // each tick:   if (auto r = panel.Update(); !r) return r;
@@ -67,6 +69,12 @@ class Typing {
  public:
   virtual ~Typing() = default;
   virtual std::u32string TypedChars() = 0;
+};
+
+// The engine's own: the characters its input sampled for this tick.
+class EngineTyping final : public Typing {
+ public:
+  std::u32string TypedChars() override;
 };
 
 // A widget of the portrait set, laid out in its units of three pixels.

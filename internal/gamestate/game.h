@@ -224,6 +224,10 @@ class Game {
   Evaluator& Rules();
 
   bool IsTitle() const { return isTitle_; }
+  // The project the game runs: the one of its last tick (the scene
+  // manager's), before that the one it was made with; none for a game read
+  // from a save before its first tick.
+  const data::Game* Project() const { return project_; }
   bool IsCleared() const { return cleared_; }
   InterpreterID LastInterpreterID() const { return lastInterpreterID_; }
   const std::set<int64_t>& WaitingRequestIDs() const { return waitingRequestIDs_; }

@@ -80,6 +80,7 @@ void MapScene::ShakeStartGameButton() {
 base::Result<> MapScene::Update(scene::Manager& manager) {
   manager_ = &manager;
   if (err_) return base::Fail(*err_);
+  if (DevPanelShown()) return UpdateDevPanel(manager);
   // The widgets are built before the credits are asked for, so that a
   // request that meets a rebuild is not dropped with the old roll.
   if (!initialized_) {
@@ -314,6 +315,10 @@ void MapScene::CloseMinigamePopup(scene::Manager& manager) {
 }
 
 void MapScene::Draw(veskel::Image& screen) {
+  if (DevPanelShown()) {
+    DrawDevPanel(screen);
+    return;
+  }
   if (!initialized_ || !widgets_) return;
   ui2::ImageCanvas canvas(screen);
   Widgets& w = *widgets_;

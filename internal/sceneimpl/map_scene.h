@@ -7,15 +7,26 @@
 // asks for it or the player quits. The title's own parts (its views, their
 // buttons, the start of play) are title_map_scene.h's.
 //
+// The developer panels (internal/debugpanel) take the scene over while one
+// shows: the editor of the switches or the variables, else the panel that
+// hides the tap marker and the message windows, is then the only thing
+// updated and drawn, and the game stands still. Nothing in this program
+// shows them: ShowDebugPanel, ShowDevConfigPanel and CloseDevPanels are
+// the calls a build that wants them makes.
+//
 //   auto play = sceneimpl::NewMapScene(gamestate::Game::NewGame(project, *host.Game), host);
 //   manager.GoToWithFading(std::move(play), sceneimpl::FadingCount, sceneimpl::FadingCount);
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/error.h"
+#include "internal/debugpanel/debugpanel.h"
 #include "internal/gamestate/game.h"
 #include "internal/scene/scene.h"
 #include "internal/sceneimpl/scene_host.h"
@@ -54,7 +65,8 @@ class MapScene final : public scene::Scene, public gamestate::TitleGameCallback 
 
   // The running game, owned from here on (the title sets it after its
   // view, as the title game reports to the scene).
-  void SetGame(std::unique_ptr<gamestate::Game> game) { game_ = std::move(game); }
+  // The developer panels over a game go with it.
+  void SetGame(std::unique_ptr<gamestate::Game> game);
   gamestate::Game* Game() const { return game_.get(); }
   // On the title: exactly one view is set.
   void SetPortraitTitleView(std::unique_ptr<ui::TitleView> view);
@@ -86,6 +98,18 @@ class MapScene final : public scene::Scene, public gamestate::TitleGameCallback 
   void GoToTitle(scene::Manager& manager);
   void QuitGame(scene::Manager& manager) { GoToTitle(manager); }
 
+  // The developer panels, over the running game. The editor of a type is
+  // made once and kept, with its scroll and folds, for the next time; the
+  // configuration panel is made anew each time, from the flags as they are.
+  // An editor shown hides the configuration panel until it is closed.
+  // Needs the host's typed characters.
+  void ShowDebugPanel(debugpanel::DebugPanelType type);
+  void ShowDevConfigPanel();
+  // Both panels leave the screen; the game runs again.
+  void CloseDevPanels();
+  debugpanel::DebugPanel* ActiveDebugPanel() const { return activeDebugPanel_; }
+  debugpanel::DevConfigPanel* ActiveDevConfigPanel() const { return activeDevConfigPanel_.get(); }
+
   // The widgets as built; null before the first update.
   struct Widgets;
   const Widgets* BuiltWidgets() const { return widgets_.get(); }
@@ -113,6 +137,12 @@ class MapScene final : public scene::Scene, public gamestate::TitleGameCallback 
   void PressPreviewAction();
   // An error of a callback, for the next update.
   void Keep(const base::Result<>& result);
+  // The active developer panel: whether one shows, its update and its
+  // drawing (map_scene_dev_panels.cpp).
+  bool DevPanelShown() const { return activeDebugPanel_ != nullptr || activeDevConfigPanel_ != nullptr; }
+  base::Result<> UpdateDevPanel(scene::Manager& manager);
+  void DrawDevPanel(veskel::Image& screen);
+  debugpanel::Game& DebugPanelGame();
 
   const SceneHost& host_;
   std::unique_ptr<gamestate::Game> game_;
@@ -129,6 +159,14 @@ class MapScene final : public scene::Scene, public gamestate::TitleGameCallback 
   std::optional<base::Error> err_;
   // The manager of the current update, for the widgets' callbacks.
   scene::Manager* manager_ = nullptr;
+  // The developer panels and what they are made with: the game as they see
+  // it and the portrait widgets of the configuration panel. They go before
+  // the game.
+  std::unique_ptr<debugpanel::Game> debugPanelGame_;
+  std::unique_ptr<debugpanel::PortraitWidgets> devPanelWidgets_;
+  std::map<std::string, std::unique_ptr<debugpanel::DebugPanel>, std::less<>> debugPanels_;
+  debugpanel::DebugPanel* activeDebugPanel_ = nullptr;
+  std::unique_ptr<debugpanel::DevConfigPanel> activeDevConfigPanel_;
 };
 
 // A scene over a new game: it saves once at its first full update.

@@ -30,6 +30,7 @@ ProgramScenes::ProgramScenes(std::function<uint64_t()> randomSeed)
   host_.Input = &input::TheInput();
   host_.Sound = &widgetServices_;
   host_.Images = &widgetServices_;
+  host_.Typed = &typing_;
   host_.Random = &portraitServices_;
   host_.Clock = &portraitServices_;
   host_.Pictures = &portraitServices_;

@@ -1,8 +1,8 @@
 // SceneHost: what the game's own scenes (the initial scene, the logo, the
 // title and the map scene) are made with: the host of the games they run,
-// the widgets' services, the audio manager's stop, the storage layer's
-// second reading of a saved progress that does not decode, and the portrait
-// settings scenes the portrait title leads to. Everything it points at
+// the widgets' services and typed characters, the audio manager's stop,
+// the storage layer's second reading of a saved progress that does not
+// decode, and the portrait settings scenes the portrait title leads to. Everything it points at
 // outlives the scenes; the program's own is ProgramScenes
 // (program_scenes.h), a test's is made of stand-ins.
 #pragma once
@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "base/error.h"
+
+namespace debugpanel {
+class Typing;
+}
 
 namespace gamestate {
 struct GameHost;
@@ -49,6 +53,9 @@ struct SceneHost {
   // The interface sounds, played at volume 1, and the widgets' images.
   ui2::SoundPlayer* Sound = nullptr;
   ui2::ImageSource* Images = nullptr;
+  // The characters typed this tick, for the developer panels' number
+  // entry (map_scene.h).
+  debugpanel::Typing* Typed = nullptr;
   // The portrait widgets' random source, wall clock and localised images.
   ui::Random* Random = nullptr;
   ui::Clock* Clock = nullptr;

@@ -1,0 +1,11 @@
+#include "internal/debugpanel/debugpanel.h"
+#include "veskel/input.h"
+
+namespace debugpanel {
+
+std::u32string EngineTyping::TypedChars() {
+  const std::vector<char32_t> chars = veskel::InputChars();
+  return std::u32string(chars.begin(), chars.end());
+}
+
+}  // namespace debugpanel
