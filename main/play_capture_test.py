@@ -85,9 +85,10 @@ SAVED_AT = (1, 1, 5, 2)
 class Probe:
     """The probe's process, stepped through its holds."""
 
-    def __init__(self, command, env, errors):
+    def __init__(self, command, env, errors, title=TITLE):
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors,
                                         env=env)
+        self.title = title  # the window's title: the game's name in the interface language
         self.window = None
 
     def held(self):
@@ -110,7 +111,7 @@ class Probe:
     def focus(self):
         if self.window is None:
             self.window = window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                             "^%s$" % TITLE).split()[-1]
+                                             "^%s$" % self.title).split()[-1]
             window_capture.run("xdotool", "windowmove", self.window, "0", "0")
         window_capture.run("xdotool", "windowfocus", "--sync", self.window)
         time.sleep(0.2)  # Wine's window takes the focus once it has handled the event
@@ -127,7 +128,7 @@ class Probe:
         return held
 
     def capture(self):
-        x, y, w, h = window_capture.window_area(TITLE, WIDTH, HEIGHT)
+        x, y, w, h = window_capture.window_area(self.title, WIDTH, HEIGHT)
         return window_capture.capture().crop((x, y, x + w, y + h))
 
     def end(self):
@@ -142,10 +143,10 @@ class Probe:
             return None
 
 
-def play(command, env, errors, steps, each):
+def play(command, env, errors, steps, each, title=TITLE):
     """Runs the probe through the steps; each capture goes to `each`. The
     failures and the program's exit status."""
-    probe = Probe(command, env, errors)
+    probe = Probe(command, env, errors, title)
     failures = []
     try:
         held = probe.held()
