@@ -64,6 +64,14 @@ function(player_display_lock test how)
   set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
 endfunction()
 
+# The system's audio output, as a CTest lock: the recording checks of the
+# audio package read the PulseAudio sink's monitor, so every test whose
+# program may play into that sink (the player and its probes play the
+# game's music and sounds) holds it.
+function(player_audio_output_lock test)
+  set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK system_audio_output)
+endfunction()
+
 function(player_target_name dir out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
   string(REPLACE "internal/" "" rel "${rel}")

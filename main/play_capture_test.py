@@ -100,6 +100,14 @@ class Probe:
                 return int(words[1]), words[2] == "1"
         return None
 
+    def first_scene(self):
+        """Runs the ticks up to the game's first scene; its first hold
+        (None once the program has ended)."""
+        held = self.held()
+        while held is not None and not held[1]:
+            held = self.run(1)
+        return held
+
     def run(self, ticks):
         try:
             self.process.stdin.write(b"run %d\n" % ticks)
@@ -149,9 +157,7 @@ def play(command, env, errors, steps, each, title=TITLE):
     probe = Probe(command, env, errors, title)
     failures = []
     try:
-        held = probe.held()
-        while held is not None and not held[1]:
-            held = probe.run(1)
+        held = probe.first_scene()
         for typed, ticks, name in steps:
             if held is None:
                 failures.append("the program ended before the step %s %s" % (typed, name))

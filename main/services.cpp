@@ -1,6 +1,7 @@
 #include "main/services.h"
 
 #include <mutex>
+#include <utility>
 
 #include "internal/assets/assets.h"
 #include "internal/assets/png.h"
@@ -90,10 +91,10 @@ struct ManagerWidgets {
 
 }  // namespace
 
-InitialSceneFactory GameScenes() {
+InitialSceneFactory GameScenes(std::function<uint64_t()> randomSeed) {
   auto scenes = std::make_shared<std::unique_ptr<sceneimpl::ProgramScenes>>();
-  return [scenes](scene::Manager& manager) {
-    if (*scenes == nullptr) *scenes = std::make_unique<sceneimpl::ProgramScenes>();
+  return [scenes, randomSeed = std::move(randomSeed)](scene::Manager& manager) {
+    if (*scenes == nullptr) *scenes = std::make_unique<sceneimpl::ProgramScenes>(randomSeed);
     return sceneimpl::NewInitialScene(manager, (*scenes)->Host());
   };
 }

@@ -5,6 +5,7 @@
 // probe's.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,10 @@ std::unique_ptr<veskel::Game> NewShell(const std::string& buildVersion, const st
 // game's logo or the title) and all that follow it. What they are made with
 // (the games' host and interpreter pool, the widgets' services) is made at
 // the first call, once the assets are in the store, and is held by the
-// factory, which the shell keeps beyond its scene manager.
-InitialSceneFactory GameScenes();
+// factory, which the shell keeps beyond its scene manager. Each new or
+// resumed game's random source (random moves, weather) is seeded from the
+// clock, or by `randomSeed` when given: a probe's fixed seed makes its runs
+// repeat frame for frame.
+InitialSceneFactory GameScenes(std::function<uint64_t()> randomSeed = nullptr);
 
 }  // namespace player

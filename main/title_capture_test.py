@@ -45,7 +45,7 @@ SCENE_SETTLES = 2.5
 KEY_HELD = "0.3"
 # How long the program may take to start, and to end after its Quit.
 START_LIMIT = 60
-END_LIMIT = 20
+END_LIMIT = 60
 
 # Each step: the keys typed, the seconds to wait, the capture taken then
 # (or None) and the window's title after the keys (None: as it was).

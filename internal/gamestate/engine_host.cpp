@@ -77,7 +77,8 @@ std::unique_ptr<picture::TypedText> TypingEffects::New(const data::UUID& textID,
   return std::make_unique<TypingText>(host_, textID, delay, soundEffect, interpreterID, controlledByInput);
 }
 
-EngineHost::EngineHost(assets::Store& store, input::State& input, InterpreterFactory& interpreters)
+EngineHost::EngineHost(assets::Store& store, input::State& input, InterpreterFactory& interpreters,
+                       std::function<uint64_t()> randomSeed)
     : input_(input),
       shaders_(store),
       texts_(typingeffect::Host{&input_, &audio_, &language_}),
@@ -95,7 +96,7 @@ EngineHost::EngineHost(assets::Store& store, input::State& input, InterpreterFac
   host_.Pictures = &pictures_;
   host_.AnimationAssets = &animationAssets_;
   host_.AnimationSounds = &audio_;
-  host_.RandomSeed = [] {
+  host_.RandomSeed = randomSeed ? std::move(randomSeed) : [] {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count());

@@ -84,8 +84,10 @@ class TypingEffects final : public picture::TypedTexts {
 
 class EngineHost {
  public:
-  // All three outlive the host.
-  EngineHost(assets::Store& store, input::State& input, InterpreterFactory& interpreters);
+  // All three outlive the host. Every new or resumed game's random source is
+  // seeded by `randomSeed`, or from the clock when it is empty.
+  EngineHost(assets::Store& store, input::State& input, InterpreterFactory& interpreters,
+             std::function<uint64_t()> randomSeed = nullptr);
   EngineHost(const EngineHost&) = delete;
   EngineHost& operator=(const EngineHost&) = delete;
 

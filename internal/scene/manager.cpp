@@ -97,10 +97,14 @@ languagetag::Language Manager::SetLanguage(const languagetag::Language& tag) {
     }
   }
   lang::Set(used);
-  std::string title;
-  if (texts != nullptr && game_->System != nullptr) title = std::string(texts->Get(used, game_->System->GameName));
+  const std::string title = game_ != nullptr && game_->System != nullptr ? ProjectText(game_->System->GameName) : "";
   host_.SetWindowTitle(title.empty() ? "(No Title)" : title);
   return used;
+}
+
+std::string Manager::ProjectText(const data::UUID& id) const {
+  if (game_ == nullptr || game_->Texts == nullptr) return "";
+  return std::string(game_->Texts->Get(lang::Get(), id));
 }
 
 void Manager::SetTags(std::vector<std::string> tags) {
@@ -172,6 +176,7 @@ base::Result<> Manager::Update() {
   if (base::Result<> taken = TakeResult(); !taken) return taken;
   if (quit_ && fadingOutCount_ == 0) return base::Fail(RegularTermination());
   if (input_.KeyTriggered(input::KeyTypeFullscreen)) SetFullscreen(!host_.IsFullscreen());
+  UpdateScreenshot();
 
   if (waitingRequestID_ != 0) {
     if (loading_) ++*loading_;
@@ -212,6 +217,19 @@ void Manager::Quit() {
 }
 
 void Manager::Draw(veskel::Image& screen) {
+  if (pseudoScreen_ != nullptr) {
+    // While a share image is made the screen keeps the picture of the
+    // moment it began.
+    screen.DrawImage(*frozenScreen_);
+    pseudoScreen_->Clear();
+    DrawWithScale(*pseudoScreen_);
+  } else {
+    DrawWithScale(screen);
+  }
+  DumpScreenshot();
+}
+
+void Manager::DrawWithScale(veskel::Image& screen) {
   const Size size = OffscreenSize();
   if (size.Width == logicalWidth_ && size.Height == logicalHeight_) {
     DrawImpl(screen);

@@ -33,8 +33,10 @@
 #include "internal/scene/scene_manager.h"
 #include "internal/scene/settings.h"
 #include "internal/scene/widgets.h"
+#include "internal/screenshot/screenshot.h"
 
 namespace data {
+class UUID;
 struct Credits;
 struct News;
 struct Project;
@@ -90,7 +92,7 @@ inline constexpr int64_t FadingCount = 30;
 
 class ManagerSettingsCallback;
 
-class Manager final : public SceneManager, public Responder {
+class Manager final : public SceneManager, public Responder, public screenshot::SceneManager {
  public:
   // The first scene fades in over `fadingInCount` ticks. Sets the input
   // state's landscape flag from the size.
@@ -112,7 +114,7 @@ class Manager final : public SceneManager, public Responder {
   // The project's language of the normalised tag, else its first language,
   // becomes the interface language; the window title becomes the game's
   // name in it ("(No Title)" when empty). Returns the tag used.
-  languagetag::Language SetLanguage(const languagetag::Language& tag);
+  languagetag::Language SetLanguage(const languagetag::Language& tag) override;
   void SetLocalStorage(LocalStorage* storage) { localStorage_ = storage; }
   // Keeps the tags; "censored" chooses the asset store's censored images.
   void SetTags(std::vector<std::string> tags);
@@ -121,6 +123,17 @@ class Manager final : public SceneManager, public Responder {
 
   // The logical size changed: the current scene is resized.
   void SetScreenSize(int64_t logicalWidth, int64_t logicalHeight);
+
+  // A share image of the current scene (the map scene's camera button):
+  // over the next updates the scene is drawn into a 480 x 1040 image in the
+  // interface language while the screen shows the picture of the moment of
+  // the press; the image goes to the requester as a PNG with the game's
+  // name and its screenshot message, then the logical size comes back.
+  void ShareScreenshot() { needsSharingScreenshot_ = true; }
+  // The share-image job's side: the scenes are drawn into `image`, of a
+  // logical size of its own, until ResetPseudoScreen.
+  void SetPseudoScreen(std::shared_ptr<veskel::Image> image) override;
+  void ResetPseudoScreen() override;
   // Advances the input state by one tick and shows or hides the cursor.
   void UpdateInput();
   // One tick; RegularTermination once the program is to end.
@@ -270,7 +283,15 @@ class Manager final : public SceneManager, public Responder {
   void SaveSettings(int64_t requestID);
   void SavePermanent(int64_t requestID);
   void ApplySettings();
+  void DrawWithScale(veskel::Image& screen);
   void DrawImpl(veskel::Image& screen);
+  // The share-image job of this update: made when asked for, advanced,
+  // dropped once finished.
+  void UpdateScreenshot();
+  // Sends the job's image once it is ready.
+  void DumpScreenshot();
+  // The current language's text of the project (empty without texts).
+  std::string ProjectText(const data::UUID& id) const;
   void DrawFade(veskel::Image& screen) const;
   scene::Widgets& TheWidgets() const;
   void ShowOverlay(texts::TextID question, std::string_view yesSoundName, Confirmed confirmed);
@@ -335,6 +356,13 @@ class Manager final : public SceneManager, public Responder {
   std::string newsURL_, privacyPolicyURL_;
   LocalStorage* localStorage_ = nullptr;
   std::shared_ptr<veskel::Image> offscreen_;
+
+  bool needsSharingScreenshot_ = false;
+  std::unique_ptr<screenshot::Screenshot> screenshot_;
+  // While a share image is made: the image the scenes are drawn into, the
+  // picture the screen shows meanwhile and the logical size to restore.
+  std::shared_ptr<veskel::Image> pseudoScreen_, frozenScreen_;
+  std::optional<Size> origLogicalSize_;
 };
 
 }  // namespace scene

@@ -32,7 +32,7 @@ class ManagerTest : public testing::Test {
             const std::optional<std::vector<uint8_t>>& permanent = std::nullopt) {
     manager = std::make_unique<Manager>(width, height, FadingCount, poster, "1.3.0",
                                         ManagerServices{&host, &inputState, loading, {}, &widgets, web});
-    project = TestProject(version, gameNames);
+    project = TestProject(version, gameNames, screenshotMessages);
     manager->Init(requester, project, std::nullopt, settings, permanent);
   }
   // A scene logged under its name, made current or handed out.
@@ -69,6 +69,8 @@ class ManagerTest : public testing::Test {
   QueuedPoster poster;
   // The game's name by language in the project that Make makes.
   std::vector<std::pair<std::string, std::string>> gameNames;
+  // Its screenshot message by language.
+  std::vector<std::pair<std::string, std::string>> screenshotMessages;
   data::Project project;
   LoadingIndicator* loading = nullptr;
   std::vector<std::string> log;

@@ -57,6 +57,7 @@ void RecordingRequester::RequestSendAnalytics(const std::string& eventName, cons
 void RecordingRequester::RequestShareImage(int64_t requestID, const std::string& title, const std::string& message,
                                            std::vector<uint8_t> image) {
   Log(base::Sprintf("share image %d %s %s %d bytes", requestID, title, message, static_cast<int64_t>(image.size())));
+  sharedImages.push_back(std::move(image));
 }
 
 void QueuedPoster::PostTask(std::function<void()> task) {
@@ -145,30 +146,38 @@ base::Result<> ColourScene::Update(Manager& manager) {
 
 namespace scene {
 
-data::Project TestProject(int64_t version, const std::vector<std::pair<std::string, std::string>>& names) {
+data::Project TestProject(int64_t version, const std::vector<std::pair<std::string, std::string>>& names,
+                          const std::vector<std::pair<std::string, std::string>>& screenshotMessages) {
   data::Project project;
   project.Version = version;
   project.Game = std::make_shared<data::Game>();
   project.Game->System = std::make_shared<data::System>();
   if (names.empty()) return project;
-  // The text table {id: {"data": {tag: text}}} with the one text, as a
-  // project file holds it.
-  const data::UUID id(data::UUID::Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  // The text table {id: {"data": {tag: text}}} with the game's name and,
+  // when given, its screenshot message, as a project file holds it.
+  const data::UUID nameID(data::UUID::Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  const data::UUID messageID(data::UUID::Bytes{2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  const auto writeText = [](easymsgpack::Writer& writer, const data::UUID& id,
+                            const std::vector<std::pair<std::string, std::string>>& byLanguage) {
+    (void)id.EncodeMsgpack(writer);
+    writer.WriteMapHeader(1);
+    writer.WriteString("data");
+    writer.WriteMapHeader(byLanguage.size());
+    for (const auto& [tag, text] : byLanguage) {
+      writer.WriteString(tag);
+      writer.WriteString(text);
+    }
+  };
   easymsgpack::Writer writer;
-  writer.WriteMapHeader(1);
-  (void)id.EncodeMsgpack(writer);
-  writer.WriteMapHeader(1);
-  writer.WriteString("data");
-  writer.WriteMapHeader(names.size());
-  for (const auto& [tag, name] : names) {
-    writer.WriteString(tag);
-    writer.WriteString(name);
-  }
+  writer.WriteMapHeader(screenshotMessages.empty() ? 1 : 2);
+  writeText(writer, nameID, names);
+  if (!screenshotMessages.empty()) writeText(writer, messageID, screenshotMessages);
   auto texts = std::make_shared<data::Texts>();
   easymsgpack::Reader reader(writer.bytes());
   if (base::Result<> read = texts->DecodeMsgpack(reader); !read) base::Fatalf("scene: TestProject: %v", read.error());
   project.Game->Texts = std::move(texts);
-  project.Game->System->GameName = id;
+  project.Game->System->GameName = nameID;
+  if (!screenshotMessages.empty()) project.Game->System->ScreenshotMessage = messageID;
   return project;
 }
 

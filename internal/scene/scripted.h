@@ -71,7 +71,7 @@ class RecordingRequester final : public Requester {
   void RequestUnlockAchievement(const std::string& key) override { Log("unlock achievement " + key); }
 
   std::vector<std::string> requests;
-  std::vector<std::vector<uint8_t>> savedSettings, savedPermanent;
+  std::vector<std::vector<uint8_t>> savedSettings, savedPermanent, sharedImages;
 
  private:
   void Log(std::string line) { requests.push_back(std::move(line)); }
@@ -103,8 +103,10 @@ class ColourScene final : public Scene {
 };
 
 // A project of that file version whose game is named in the given
-// languages ({tag, name}; none: a game without a name and without texts).
-data::Project TestProject(int64_t version, const std::vector<std::pair<std::string, std::string>>& names = {});
+// languages ({tag, name}; none: a game without a name and without texts),
+// with its screenshot message in the languages given for it.
+data::Project TestProject(int64_t version, const std::vector<std::pair<std::string, std::string>>& names = {},
+                          const std::vector<std::pair<std::string, std::string>>& screenshotMessages = {});
 
 // A widget above the scenes that logs its calls ("<name> show", "<name>
 // input <width>", "<name> update", "<name> draw") and shows from Show

@@ -1,6 +1,7 @@
 // The map scene in play over the sample game: its update order, the back,
 // home and cancel rules, the inventory's slot rules, the one save at the
-// start of a new game and the header that slides in by itself.
+// start of a new game, the header that slides in by itself and its camera
+// button.
 #include "internal/sceneimpl/map_scene.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/format.h"
 #include "internal/gamestate/minigame.h"
 #include "internal/gamestate/screen.h"
 #include "internal/gamestate/services.h"
@@ -17,6 +19,7 @@
 #include "internal/sceneimpl/map_scene_widgets.h"
 #include "internal/sceneimpl/testing/sample_scenes.h"
 #include "veskel/glframe/glframe.h"
+#include "veskel/image.h"
 
 namespace sceneimpl {
 namespace {
@@ -26,8 +29,8 @@ const auto* const mapSceneGlEnvironment = veskel::glframe::AddEnvironment();
 class MapSceneTest : public testing::SampleScenesTest {
  public:
   // Play from the first tick: the quick-played new game.
-  void Play(int64_t width = 960, int64_t height = 540) {
-    Begin({.Width = width, .Height = height, .QuickPlay = true});
+  void Play(int64_t width = 960, int64_t height = 540, std::vector<std::string> tags = {}) {
+    Begin({.Width = width, .Height = height, .QuickPlay = true, .Tags = std::move(tags)});
     Tick();
     ASSERT_NE(Current(), nullptr);
     ASSERT_FALSE(Current()->IsTitle());
@@ -351,6 +354,45 @@ TEST_F(MapSceneTest, ATapOnTheHeaderDoesNotReachTheMap) {
   Tick(2);
   EXPECT_FALSE(Services().Map.IsPlayerMovingByUserInput());
   EXPECT_TRUE(Widgets().Header->IsOpening() || Widgets().Header->RevealRatio() > 0);
+}
+
+// The header's camera button, there only with the tag "share", asks the
+// manager for a share image: the scene is drawn at 480 x 1040 and sent.
+TEST_F(MapSceneTest, TheCameraButtonSharesAnImageOnlyWithTheTag) {
+  for (const bool share : {true, false}) {
+    SCOPED_TRACE(share ? "with the tag" : "without the tag");
+    requester.requests.clear();
+    Play(480, 720, share ? std::vector<std::string>{"share"} : std::vector<std::string>{});
+    Tick(ui::RevealFrames + 1);
+    ASSERT_EQ(Widgets().Header->RevealRatio(), 1);
+    const ui::Button& camera = Widgets().Header->CameraButton();
+    EXPECT_EQ(camera.Visible(), share);
+    sounds.Played.clear();
+    Tap(3 * (camera.X() + camera.Width() / 2), 3 * (camera.Y() + camera.Height() / 2));
+    Tick();
+    EXPECT_EQ(manager->LogicalHeight(), share ? 1040 : 720);
+    std::vector<std::string> shares;
+    for (int frame = 0; frame < 3; frame++) {
+      auto screen = veskel::NewImage(480, 720);
+      manager->Draw(*screen);
+      Tick();
+    }
+    std::copy_if(requester.requests.begin(), requester.requests.end(), std::back_inserter(shares),
+                 [](const std::string& r) { return r.starts_with("share image"); });
+    if (share) {
+      EXPECT_EQ(sounds.Played, std::vector<std::string>{"system/camera"});
+      ASSERT_FALSE(requester.sharedImages.empty());
+      const data::Texts& texts = *project.Game->Texts;
+      EXPECT_EQ(shares, std::vector<std::string>{base::Sprintf(
+                            "share image 0 %s %s %d bytes", texts.Get(lang::Get(), project.Game->System->GameName),
+                            texts.Get(lang::Get(), project.Game->System->ScreenshotMessage),
+                            static_cast<int64_t>(requester.sharedImages.back().size()))});
+    } else {
+      EXPECT_TRUE(sounds.Played.empty());
+      EXPECT_TRUE(shares.empty());
+    }
+    EXPECT_EQ(manager->LogicalHeight(), 720);
+  }
 }
 
 TEST_F(MapSceneTest, AMinigameShowsItsPopupWhileActive) {

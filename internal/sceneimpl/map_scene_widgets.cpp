@@ -60,9 +60,11 @@ void MapScene::SetCallbacks() {
   Widgets& w = *widgets_;
   w.QuitYesButton.SetOnPressed([this](ui::Button&) { QuitGame(*manager_); });
   w.QuitNoButton.SetOnPressed([this](ui::Button&) { widgets_->QuitPopup.Hide(); });
-  // The header's camera button exists only with the tag "share", which
-  // asks the manager for a share image; this build carries no tags.
-  if (w.Header) w.Header->SetOnTitleButtonPressed([this] { ShowQuitUI(*manager_); });
+  if (w.Header) {
+    w.Header->SetOnTitleButtonPressed([this] { ShowQuitUI(*manager_); });
+    // The camera button exists only with the tag "share".
+    w.Header->SetOnCameraButtonPressed([this] { manager_->ShareScreenshot(); });
+  }
 
   w.Inventory->SetOnSlotPressed([this](ui::Inventory&, int64_t index) { PressInventorySlot(index); });
   w.Inventory->SetOnOutsidePressed([this](ui::Inventory&) {

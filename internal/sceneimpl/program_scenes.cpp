@@ -1,5 +1,7 @@
 #include "internal/sceneimpl/program_scenes.h"
 
+#include <utility>
+
 #include "internal/assets/assets.h"
 #include "internal/audio/audio.h"
 #include "internal/gamelog/gamelog.h"
@@ -22,7 +24,8 @@ std::optional<ProgressBytes> ReloadStoredProgress(const ProgressCheck& check) {
 
 }  // namespace
 
-ProgramScenes::ProgramScenes() : engine_(assets::CurrentState().Assets, input::TheInput(), interpreters_) {
+ProgramScenes::ProgramScenes(std::function<uint64_t()> randomSeed)
+    : engine_(assets::CurrentState().Assets, input::TheInput(), interpreters_, std::move(randomSeed)) {
   host_.Game = &engine_.Host();
   host_.Input = &input::TheInput();
   host_.Sound = &widgetServices_;

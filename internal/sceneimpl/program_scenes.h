@@ -9,6 +9,8 @@
 //   manager.InitScene(*sceneimpl::NewInitialScene(manager, scenes->Host()));
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "internal/gamestate/engine_host.h"
@@ -25,8 +27,9 @@ class ProgramWidgets;
 class ProgramScenes final : public TitleScenes, public Volumes {
  public:
   // Over the process's asset store and input state; made once the store
-  // holds the game's assets.
-  ProgramScenes();
+  // holds the game's assets. The games' random seeds come from `randomSeed`
+  // (the clock when it is empty).
+  explicit ProgramScenes(std::function<uint64_t()> randomSeed = nullptr);
   ~ProgramScenes() override;
   ProgramScenes(const ProgramScenes&) = delete;
   ProgramScenes& operator=(const ProgramScenes&) = delete;

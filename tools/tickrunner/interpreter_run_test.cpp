@@ -242,16 +242,21 @@ std::map<int64_t, int64_t> ExpectedVariables() {
 class InterpreterRunTest : public ::testing::Test {
  protected:
   InterpreterRunTest() {
+    WriteProject(Program());
+    folder_.Write("assets.msgpack", "\x80");
+  }
+  // The game: event 1's auto page runs `page`, event 2's page squares,
+  // common event 1 triples.
+  void WriteProject(const data::CommandList& page) {
     using gamestate::testutil::EventValue;
     using gamestate::testutil::List;
     const V game = Object(
         {{"system", gamestate::testutil::SystemValue(1, 0, 0)},
          {"commonEvents", List({Object({{"id", int64_t{1}}, {"name", "triple"}, {"commands", gamestate::testutil::CommandsValue(Triple())}})})},
          {"maps", List({gamestate::testutil::MapValue(
-                      1, {gamestate::testutil::RoomValue(1, 8, 8, {EventValue(1, 1, 1, {gamestate::testutil::PageRunning("auto", Program())}),
+                      1, {gamestate::testutil::RoomValue(1, 8, 8, {EventValue(1, 1, 1, {gamestate::testutil::PageRunning("auto", page)}),
                                                                     EventValue(2, 2, 2, {gamestate::testutil::PageRunning("none", Square())})})})})}});
     folder_.Write("project.msgpack", gamestate::testutil::ProjectBytes(game));
-    folder_.Write("assets.msgpack", "\x80");
   }
   static std::map<int64_t, int64_t> Variables(const Report& report) {
     return {report.Variables.begin(), report.Variables.end()};
@@ -323,12 +328,6 @@ TEST_F(InterpreterRunTest, APermanentVariableIsSavedAndTheSaveAnswered) {
   EXPECT_EQ(report->Switches, std::vector<int64_t>{4});
 }
 
-}  // namespace
-}  // namespace tools::tickrunner
-
-namespace tools::tickrunner {
-namespace {
-
 // The same page in the shipped player, started with "-quickplay" under the
 // test's X display: the page saves once it has its table, and the progress
 // the player writes holds the table.
@@ -339,15 +338,7 @@ TEST_F(InterpreterRunTest, TheShippedPlayerSavesTheTableInItsProgress) {
       << "run through ctest (tools_tickrunner_player): it names the player and the sample game's archive";
   data::CommandList page = Program();
   page.insert(page.end() - 1, Command(data::CommandNameSave));  // before the erase, which a save does not keep
-  using gamestate::testutil::EventValue;
-  using gamestate::testutil::List;
-  const V game = Object(
-      {{"system", gamestate::testutil::SystemValue(1, 0, 0)},
-       {"commonEvents", List({Object({{"id", int64_t{1}}, {"name", "triple"}, {"commands", gamestate::testutil::CommandsValue(Triple())}})})},
-       {"maps", List({gamestate::testutil::MapValue(
-                    1, {gamestate::testutil::RoomValue(1, 8, 8, {EventValue(1, 1, 1, {gamestate::testutil::PageRunning("auto", page)}),
-                                                                  EventValue(2, 2, 2, {gamestate::testutil::PageRunning("none", Square())})})})})}});
-  folder_.Write("project.msgpack", gamestate::testutil::ProjectBytes(game));
+  WriteProject(page);
   // The player's own scenes draw the interface art of an archive.
   std::filesystem::copy_file(assets, folder_.Path("assets.msgpack"), std::filesystem::copy_options::overwrite_existing);
   const std::string install = folder_.Path("install");
@@ -371,6 +362,13 @@ TEST_F(InterpreterRunTest, TheShippedPlayerSavesTheTableInItsProgress) {
   std::string last = "none";  // what the last progress read as
   for (int i = 0; i < 600 && !saved && !(*run)->Ended(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The game runs only while its window has the keyboard: the window
+    // (of a project without a name) is given it until the table is saved.
+    if (i % 10 == 0) {
+      auto focus = base::ChildProcess::Start(
+          "/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^\\(No Title\\)$", "windowfocus"});
+      if (focus && !(*focus)->WaitFor(std::chrono::seconds(10))) (*focus)->Kill();
+    }
     const std::string progress = FindProgress();
     if (progress.empty()) continue;
     // The saved game, read back by the tick runner for one tick: the page

@@ -61,7 +61,7 @@ void SampleScenesTest::Begin(const Launch& launch) {
                                              scene::ManagerServices{&platform, &game.Input, nullptr, flags, &overlays});
   manager->Init(requester, project, launch.Progress, std::nullopt, std::nullopt);
   manager->SetLanguage(languagetag::Language::MustParse("en"));
-  manager->SetTags({});
+  manager->SetTags(launch.Tags);
   base::Result<std::unique_ptr<scene::Scene>> initial = NewInitialScene(*manager, host);
   ASSERT_TRUE(initial);
   manager->InitScene(*std::move(initial));

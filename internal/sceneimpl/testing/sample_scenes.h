@@ -48,6 +48,8 @@ struct Launch {
   std::vector<uint8_t> Progress;
   // The ticks of the manager's start-up fade-in.
   int64_t FadeIn = 0;
+  // The build's tags.
+  std::vector<std::string> Tags;
 };
 
 // Public, so that a table of cases can reach the scenes.
