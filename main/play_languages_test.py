@@ -11,7 +11,9 @@ progress, read with python3-msgpack, holds what the branch taken does: the
 talk counted, and only after "Yes" the match, the oil and the quest's
 switch. Each capture is compared with its reference picture (made once
 with --write-references and checked by eye; the Arabic lines run right to
-left) and kept in the artifact folder.
+left) and kept in the artifact folder (<driver>/ under Wine, which plays
+each language once with each graphics driver, Direct3D 12 and OpenGL,
+against the same references).
 
   play_languages_test.py [--wine] [--write-references] PROBE DATA REFERENCES ARTIFACTS
 
@@ -73,6 +75,8 @@ LANGUAGES = [
 # answers.
 TALKS, ACCEPTED = 1, 1
 GIVEN = {FIRST: [1, 2], SECOND: []}
+# As window_capture.compare_with_reference takes them.
+TOLERANCE, SHARE = 6, 1 / 1000
 
 
 def store_language(install, tag):
@@ -94,11 +98,11 @@ def saved_game(install):
     return None
 
 
-def branch_failures(tag, answer, game):
+def branch_failures(answer, game):
     """What the saved game shows of the branch taken, against what the
     answer does; the failures."""
     if game is None:
-        return ["%s: no saved progress" % tag]
+        return ["no saved progress"]
     variables = game.get("variables") or {}
     # The switches and the variables are arrays indexed by their ids.
     values, switches = variables.get("variables") or [], variables.get("switches") or []
@@ -107,47 +111,50 @@ def branch_failures(tag, answer, game):
     items = (game.get("items") or {}).get("items") or []
     failures = []
     if talks != 1:
-        failures.append("%s: the saved talks (variable %d) are %s, not 1" % (tag, TALKS, talks))
+        failures.append("the saved talks (variable %d) are %s, not 1" % (TALKS, talks))
     if accepted != (answer == FIRST):
-        failures.append("%s: after the %s answer switch %d is %s in the saved game" %
-                        (tag, answer, ACCEPTED, "on" if accepted else "off"))
+        failures.append("after the %s answer switch %d is %s in the saved game" %
+                        (answer, ACCEPTED, "on" if accepted else "off"))
     if sorted(items) != GIVEN[answer]:
-        failures.append("%s: after the %s answer the saved items are %s, not %s" % (tag, answer, items, GIVEN[answer]))
+        failures.append("after the %s answer the saved items are %s, not %s" % (answer, items, GIVEN[answer]))
     return failures
 
 
-def play_in(tag, title, answer, probe, data, references, artifacts, write, wine):
+def play_in(tag, title, answer, probe, data, references, artifacts, write, wine, driver):
     """A new game in the language, to the elder's answer and a saved step;
     the failures."""
     install = tempfile.mkdtemp(prefix="play-languages-%s-" % tag)
     store_language(install, tag)
     command, env = window_capture.program_command(probe, ["-skip-splash"], data, install, wine)
-    # The elder's steps and the typing cursor may fall a frame apart.
-    check = window_capture.reference_checker(references, artifacts, write, 6, 1 / 100)
+    env, artifacts, prefix = play.with_driver(env, artifacts, driver)
+    prefix += tag + ": "
+    # A run repeats frame for frame; the drivers' filtering of the scaled
+    # screen may differ by a little. A line of a message is more than the
+    # share.
+    check = window_capture.reference_checker(references, artifacts, write, TOLERANCE, SHARE)
     each = lambda name, picture: check("%s-%s" % (tag, name), picture)
     steps = TO_THE_CHOICE + ANSWERS[answer] + AFTER_ANSWER
     stderr = os.path.join(install, "stderr.txt")
     with open(stderr, "wb") as errors:
         failures, status = play.play(command, env, errors, steps, each, title)
     if status != 0:
-        failures.append("%s: the run ended with status %s" % (tag, status))
-    failures += branch_failures(tag, answer, saved_game(install))
+        failures.append("the run ended with status %s" % status)
+    failures += branch_failures(answer, saved_game(install))
+    failures = [prefix + f for f in failures]
     window_capture.report(failures, stderr, install)
     shutil.rmtree(install, ignore_errors=True)
     return failures
 
 
 def main(argv):
-    args = argv[1:]
-    wine = "--wine" in args
-    write = "--write-references" in args
-    args = [a for a in args if not a.startswith("--")]
-    if len(args) != 4 or not os.environ.get("DISPLAY"):
-        print(__doc__)
+    parsed = play.arguments(argv, __doc__)
+    if parsed is None:
         return 2
+    paths, wine, write = parsed
     failures = []
-    for tag, title, answer in LANGUAGES:
-        failures += play_in(tag, title, answer, *args, write, wine)
+    for driver in play.drivers(wine):
+        for tag, title, answer in LANGUAGES:
+            failures += play_in(tag, title, answer, *paths, write, wine, driver)
     return 1 if failures else 0
 
 

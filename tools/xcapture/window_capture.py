@@ -18,8 +18,13 @@ import sys
 from PIL import Image
 
 
+# The most a tool may take: "xdotool search --sync" waits for a window of
+# the name, which a program that named its window otherwise never opens.
+TOOL_SECONDS = 120
+
+
 def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    return subprocess.run(command, check=True, capture_output=True, text=True, timeout=TOOL_SECONDS).stdout
 
 
 def window_area(title, width, height):
