@@ -22,11 +22,15 @@
 // reaches the game at the next frame's sample, which a hold after "wait"
 // shows, so the test runs ticks only once the game will read what it
 // typed. Every game's random source has one fixed seed, so a run repeats
-// frame for frame (the weather's drops, random moves). Run by
-// play_capture_test.py and the tests built on it.
+// frame for frame (the weather's drops, random moves). The window is
+// 1280 x 720 unless PLAYER_PROBE_WINDOW gives another size ("540x960", a
+// portrait one). Run by play_capture_test.py and the tests built on it.
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -108,14 +112,33 @@ class Held final : public veskel::Game {
   int64_t left_ = 1;
 };
 
+// PLAYER_PROBE_WINDOW's "<width>x<height>"; the player's size without it.
+player::WindowSize ProbeWindow() {
+  const char* text = std::getenv("PLAYER_PROBE_WINDOW");
+  if (text == nullptr || *text == 0) return {};
+  const std::string_view size(text);
+  player::WindowSize window;
+  const char* end = size.data() + size.size();
+  auto [afterWidth, widthError] = std::from_chars(size.data(), end, window.Width);
+  if (widthError == std::errc() && afterWidth != end && *afterWidth == 'x') {
+    auto [afterHeight, heightError] = std::from_chars(afterWidth + 1, end, window.Height);
+    if (heightError == std::errc() && afterHeight == end && window.Width > 0 && window.Height > 0) return window;
+  }
+  std::fprintf(stderr, "play_probe: PLAYER_PROBE_WINDOW is %s, not <width>x<height>\n", text);
+  std::exit(2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const player::WindowSize window = ProbeWindow();
   const player::Startup startup = player::RunStartupStep("3141590");
-  return player::RunEntry(startup, player::Arguments(argc, argv),
-                          [](const std::string& buildVersion, const std::vector<std::string>& args) {
-                            const std::string dataFolder = args.empty() ? "" : args.front();
-                            return std::make_unique<Held>(game::NewWithDefaultRequester(
-                                buildVersion, player::ShippedServices(dataFolder, player::GameScenes([] { return uint64_t{20261217}; }))));
-                          });
+  return player::RunEntry(
+      startup, player::Arguments(argc, argv),
+      [](const std::string& buildVersion, const std::vector<std::string>& args) {
+        const std::string dataFolder = args.empty() ? "" : args.front();
+        return std::make_unique<Held>(game::NewWithDefaultRequester(
+            buildVersion, player::ShippedServices(dataFolder, player::GameScenes([] { return uint64_t{20261217}; }))));
+      },
+      window);
 }
