@@ -161,10 +161,12 @@ class Probe:
                         (what, sorted(self.keys), self.cursor, sorted(self.buttons)))
 
     def focus(self):
+        # The window stays where the program put it: Wine does not learn of
+        # a move of its unmanaged window by another client, and would take
+        # the pointer as if the window were still there.
         if self.window is None:
             self.window = window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
                                              "^%s$" % self.title).split()[-1]
-            window_capture.run("xdotool", "windowmove", self.window, "0", "0")
         window_capture.run("xdotool", "windowfocus", "--sync", self.window)
         time.sleep(0.2)  # Wine's window takes the focus once it has handled the event
 
