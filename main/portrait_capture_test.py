@@ -14,7 +14,8 @@ python3-msgpack) and the stored language (language.txt) are checked after
 the steps that change them. Each capture is compared with its reference
 picture (made once with --write-references and checked by eye) and kept in
 the artifact folder (<driver>/ under Wine, which plays it once with each
-graphics driver).
+graphics driver; Direct3D 12, which filters the scaled screen's edges a
+little unlike OpenGL, against the references in REFERENCES/directx).
 
   portrait_capture_test.py [--wine] [--write-references] PROBE DATA REFERENCES ARTIFACTS
 
@@ -182,6 +183,10 @@ def run_once(probe_path, data, references, artifacts, write, wine, driver):
     command, env = window_capture.program_command(probe_path, ["-skip-splash"], data, install, wine)
     env["PLAYER_PROBE_WINDOW"] = "%dx%d" % WINDOW
     env, artifacts, prefix = play.with_driver(env, artifacts, driver)
+    # Direct3D 12 filters the screen's scale of 1.125 a little unlike
+    # OpenGL at the edges (the landscape's 4/3 alike): pictures of its own.
+    if driver and os.path.isdir(os.path.join(references, driver)):
+        references = os.path.join(references, driver)
     check = window_capture.reference_checker(references, artifacts, write, 6, 1 / 1000)
     each = lambda name, picture: [prefix + f for f in check(name, picture)]
     # The pointer away from the window, wherever an earlier run left it.
