@@ -83,7 +83,8 @@ class GameWithPanicLog final : public veskel::Game {
   veskel::Game& game_;
 };
 
-int RunEntryUnguarded(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell) {
+int RunEntryUnguarded(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell,
+                      WindowSize window) {
   game::RegisterFlags();
   scene::RegisterFlags();
   flags::FlagSet& flags = flags::CommandLine();
@@ -111,7 +112,7 @@ int RunEntryUnguarded(const Startup& startup, const std::vector<std::string>& ar
     logged = std::make_unique<GameWithPanicLog>(*shell);
     run = logged.get();
   }
-  veskel::SetWindowSize(1280, 720);
+  veskel::SetWindowSize(window.Width, window.Height);
   base::Result<> ended = veskel::RunGame(*run);
   if (!ended && !ended.error().Is(veskel::RegularTermination())) LogErrorAndExit(ended.error().Message(), "");
   return 0;
@@ -143,13 +144,14 @@ Startup RunStartupStep(const std::string& steamAppID) {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
 
-int RunEntry(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell) {
+int RunEntry(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell,
+             WindowSize window) {
   if (!startup.logPath.empty()) {
     if (base::Result<void> opened = gamelog::Open(startup.logPath); !opened) StopStartup(opened.error().Message());
   }
   int status = 0;
   try {
-    status = RunEntryUnguarded(startup, args, makeShell);
+    status = RunEntryUnguarded(startup, args, makeShell, window);
   } catch (...) {
     LogFaultAndExit(std::current_exception());
   }

@@ -15,6 +15,7 @@
 // for a start-up failure or a bad command line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,8 +44,17 @@ std::vector<std::string> Arguments(int argc, char** argv);
 using ShellFactory =
     std::function<std::unique_ptr<veskel::Game>(const std::string& buildVersion, const std::vector<std::string>& args)>;
 
+// The window the entry routine opens, in device-independent pixels. The
+// player's is 1280 x 720; a probe may open another shape (a window taller
+// than wide gives the game a portrait layout at its first layout).
+struct WindowSize {
+  int64_t Width = 1280;
+  int64_t Height = 720;
+};
+
 // The entry routine; returns the status of a normal end or of a bad
 // command line. After a fault or a failed run it ends the process itself.
-int RunEntry(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell);
+int RunEntry(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell,
+             WindowSize window = {});
 
 }  // namespace player

@@ -82,13 +82,38 @@ SECOND_RUN = [
 SAVED_AT = (1, 1, 5, 2)
 
 
-class Probe:
-    """The probe's process, stepped through its holds."""
+# The keys the tests type, by xdotool's name, as the probe names them.
+KEYS = {"Return": "Enter", "Escape": "Escape", "Up": "ArrowUp", "Down": "ArrowDown", "Left": "ArrowLeft",
+        "Right": "ArrowRight"}
+# The most frames a typed key or a pointer event may take to reach the
+# program's sample of the input (the window's focus first, under Wine).
+INPUT_FRAMES = 600
 
-    def __init__(self, command, env, errors):
+
+class InputLost(RuntimeError):
+    """What the test typed or clicked never reached the program."""
+
+
+class Probe:
+    """The probe's process, stepped through its holds. At each hold it
+    reports the input the next tick reads, and the test runs ticks only
+    once that is what it typed: the ticks of a run see the same input
+    however long the typing took."""
+
+    def __init__(self, command, env, errors, title=TITLE, size=(WIDTH, HEIGHT), screen_width=960):
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors,
                                         env=env)
+        self.title = title  # the window's title: the game's name in the interface language
+        self.size = size    # the window's
+        self.scale = size[0] / screen_width  # window pixels per pixel of the game's screen
         self.window = None
+        self.last = None    # the last hold
+        self.at = (0, 0)    # where the pointer was last moved to, in the game screen's pixels
+        # At the last hold: the frames drawn, the game thread's processor
+        # seconds, and the input: the keys down (the probe's names), the
+        # cursor in the game screen's pixels, the mouse buttons down.
+        self.frames, self.cpu = 0, 0.0
+        self.keys, self.cursor, self.buttons = set(), (0, 0), set()
 
     def held(self):
         """Waits for the next hold: the ticks so far and whether the game's
@@ -96,7 +121,12 @@ class Probe:
         for line in self.process.stdout:
             words = line.decode().split()
             if words and words[0] == "held":
-                return int(words[1]), words[2] == "1"
+                self.frames, self.cpu = int(words[3]), float(words[4])
+                names = lambda word: set() if word == "-" else set(word.split(","))
+                self.keys, self.buttons = names(words[5]), names(words[8])
+                self.cursor = (int(words[6]), int(words[7]))
+                self.last = int(words[1]), words[2] == "1"
+                return self.last
         return None
 
     def first_scene(self):
@@ -107,38 +137,96 @@ class Probe:
             held = self.run(1)
         return held
 
-    def run(self, ticks):
+    def send(self, line):
         try:
-            self.process.stdin.write(b"run %d\n" % ticks)
+            self.process.stdin.write(line.encode() + b"\n")
             self.process.stdin.flush()
         except BrokenPipeError:
             return None
         return self.held()
 
+    def run(self, ticks):
+        return self.send("run %d" % ticks)
+
+    def wait_for(self, reached, what):
+        """Lets frames pass without a tick until the probe's sample of the
+        input is as `reached` (called with the probe) says; the hold then
+        (None once the program has ended). InputLost after INPUT_FRAMES."""
+        for _ in range(INPUT_FRAMES):
+            if reached(self):
+                return self.last
+            if self.send("wait") is None:
+                return None
+        raise InputLost("%s never reached the program (keys %s, cursor %s, buttons %s)" %
+                        (what, sorted(self.keys), self.cursor, sorted(self.buttons)))
+
     def focus(self):
         # The window stays where the program put it: Wine's windows are not
         # managed here, and one moved behind Wine's back (xdotool
-        # windowmove) no longer got the pointer's presses with OpenGL. Where
-        # the window is, is asked each time (window_capture.window_area).
+        # windowmove) took the pointer as if it were still where it was and
+        # no longer got its presses with OpenGL. Where the window is, is
+        # asked each time (window_capture.window_area).
         if self.window is None:
             self.window = window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                             "^%s$" % TITLE).split()[-1]
+                                             "^%s$" % self.title).split()[-1]
         window_capture.run("xdotool", "windowfocus", "--sync", self.window)
         time.sleep(0.2)  # Wine's window takes the focus once it has handled the event
 
     def key(self, name, ticks):
-        """The key held for `ticks` ticks, then let go; the hold after them
-        (None once the program has ended)."""
+        """The key held for `ticks` ticks, then let go; the hold after the
+        program has seen it let go (None once the program has ended)."""
         self.focus()
         window_capture.run("xdotool", "keydown", name)
-        held = self.run(ticks)
+        held = self.wait_for(lambda p: KEYS[name] in p.keys, "the key %s" % name)
+        if held is not None:
+            held = self.run(ticks)
         if held is not None:
             self.focus()
         window_capture.run("xdotool", "keyup", name)
+        if held is not None:
+            held = self.wait_for(lambda p: KEYS[name] not in p.keys, "the release of %s" % name)
         return held
 
+    def pointer(self, x, y, hold):
+        """The pointer moved to (x, y) in the window, the mouse buttons as
+        they are, then `hold` ticks; the hold after them (None once the
+        program has ended)."""
+        self.focus()
+        left, top, _, _ = window_capture.window_area(self.title, *self.size)
+        window_capture.run("xdotool", "mousemove", str(left + x), str(top + y))
+        self.at = (int(x / self.scale), int(y / self.scale))
+        held = self.wait_for(Probe.near, "the pointer at %s" % (self.at,))
+        return held if held is None else self.run(hold)
+
+    def near(self):
+        """Whether the cursor is where the pointer was last moved to."""
+        return all(abs(got - want) <= 1 for got, want in zip(self.cursor, self.at))
+
+    def press(self, hold):
+        """The first mouse button pressed where the pointer is, then `hold`
+        ticks; the hold after them (None once the program has ended)."""
+        window_capture.run("xdotool", "mousedown", "1")
+        held = self.wait_for(lambda p: p.near() and "left" in p.buttons, "the press at %s" % (self.at,))
+        return held if held is None else self.run(hold)
+
+    def release(self):
+        """The first mouse button let go; the hold once the program has
+        seen it (None once the program has ended)."""
+        window_capture.run("xdotool", "mouseup", "1")
+        return self.wait_for(lambda p: "left" not in p.buttons, "the release at %s" % (self.at,))
+
+    def click(self, x, y, ticks, hold):
+        """A press of the first mouse button at (x, y) in the window: the
+        pointer there for `hold` ticks, the button down for `hold` ticks,
+        then `ticks` more; the hold after them (None once the program has
+        ended)."""
+        held = self.pointer(x, y, hold)
+        held = held if held is None else self.press(hold)
+        held = held if held is None else self.release()
+        return held if held is None else self.run(ticks)
+
     def capture(self):
-        x, y, w, h = window_capture.window_area(TITLE, WIDTH, HEIGHT)
+        x, y, w, h = window_capture.window_area(self.title, *self.size)
         return window_capture.capture().crop((x, y, x + w, y + h))
 
     def end(self):
@@ -153,10 +241,10 @@ class Probe:
             return None
 
 
-def play(command, env, errors, steps, each):
+def play(command, env, errors, steps, each, title=TITLE):
     """Runs the probe through the steps; each capture goes to `each`. The
     failures and the program's exit status."""
-    probe = Probe(command, env, errors)
+    probe = Probe(command, env, errors, title)
     failures = []
     try:
         held = probe.first_scene()
@@ -173,6 +261,8 @@ def play(command, env, errors, steps, each):
                     failures.append("the program still runs after its Quit")
             elif name and held is not None:
                 failures += each(name, probe.capture())
+    except InputLost as lost:
+        failures.append(str(lost))
     finally:
         status = probe.end()
     return failures, status
@@ -193,15 +283,36 @@ def saved_player(install):
     return None
 
 
+def arguments(argv, usage):
+    """A play test's command line: the paths PROBE DATA REFERENCES
+    ARTIFACTS, and whether --wine and --write-references are given; None,
+    the usage printed, for another one or without DISPLAY."""
+    paths = [a for a in argv[1:] if not a.startswith("--")]
+    if len(paths) != 4 or not os.environ.get("DISPLAY"):
+        print(usage)
+        return None
+    return paths, "--wine" in argv, "--write-references" in argv
+
+
+def drivers(wine):
+    """The graphics drivers a test plays with: under Wine each of the
+    Windows build's, natively the one there is (None)."""
+    return ["directx", "opengl"] if wine else [None]
+
+
+def with_driver(env, artifacts, driver):
+    """A run's environment with the graphics driver chosen, the folder of
+    its captures and the prefix of its failures."""
+    if not driver:
+        return env, artifacts, ""
+    return dict(env, VESKEL_GRAPHICS_LIBRARY=driver), os.path.join(artifacts, driver), driver + ": "
+
+
 def main(argv):
-    args = argv[1:]
-    wine = "--wine" in args
-    write = "--write-references" in args
-    args = [a for a in args if not a.startswith("--")]
-    if len(args) != 4 or not os.environ.get("DISPLAY"):
-        print(__doc__)
+    parsed = arguments(argv, __doc__)
+    if parsed is None:
         return 2
-    probe, data, references, artifacts = args
+    (probe, data, references, artifacts), wine, write = parsed
     install = tempfile.mkdtemp(prefix="play-capture-")
     command, env = window_capture.program_command(probe, ["-skip-splash"], data, install, wine)
     # The elder's steps and the typing cursor may fall a frame apart.

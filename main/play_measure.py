@@ -18,24 +18,12 @@ import sys
 import tempfile
 
 import playthrough_capture_test as playthrough
+import play_capture_test
 import window_capture
 
 MEASURED_TICKS = 600
 # Where the measures are taken: after these steps of the play-through.
 PLACES = {"garden": "garden", "shrine": "shrine"}
-
-
-class Probe(playthrough.Probe):
-    """The probe, its held lines read whole: ticks, scene, frames drawn and
-    the game thread's processor seconds."""
-
-    def held(self):
-        for line in self.process.stdout:
-            words = line.decode().split()
-            if words and words[0] == "held":
-                self.last = (int(words[3]), float(words[4]))
-                return int(words[1]), words[2] == "1"
-        return None
 
 
 def resident_mb(pid):
@@ -50,21 +38,21 @@ def one_run(probe_path, data):
     window_capture.run("xdotool", "mousemove", "1900", "1060")
     measures = {}
     with open(os.devnull, "wb") as errors:
-        probe = Probe(command, env, errors)
+        probe = play_capture_test.Probe(command, env, errors)
         try:
             probe.first_scene()
             for typed, capture, _ in playthrough.TO_THE_GARDEN_SAVE + playthrough.TO_THE_CREDITS:
                 if typed[0] == "click":
-                    probe.click(typed[1], typed[2], typed[3])
+                    probe.click(typed[1], typed[2], typed[3], playthrough.ACTION)
                 else:
                     key, hold, after = typed
                     if key:
                         probe.key(key, hold)
                     probe.run(after)
                 if capture in PLACES:
-                    frames, cpu = probe.last
+                    frames, cpu = probe.frames, probe.cpu
                     probe.run(MEASURED_TICKS)
-                    frames2, cpu2 = probe.last
+                    frames2, cpu2 = probe.frames, probe.cpu
                     rss, anonymous = resident_mb(probe.process.pid)
                     measures[PLACES[capture]] = (1000 * (cpu2 - cpu) / max(frames2 - frames, 1), rss, anonymous)
                     if len(measures) == len(PLACES):

@@ -49,7 +49,6 @@ ACTION = 3    # ticks the action key is held
 WALK = 16     # ticks after an arrow: the step done and the next one free
 MESSAGE = 150  # ticks for a message, balloon or banner to open and type out
 CHOICE = 60   # ticks for a choice to open and take picks (30)
-POINTER_SETTLES = 0.3  # seconds for a pointer event to reach the held program
 
 # What each step saves: (map, room, x, y) of the player, and the game's
 # values it must hold then. Switches and items are the ones on / owned.
@@ -217,27 +216,6 @@ def reference_checker(references, artifacts, write, shader_refused):
     return checked
 
 
-class Probe(play_capture_test.Probe):
-    def click(self, x, y, ticks):
-        """A press of the pointer's first button at (x, y) in the window,
-        held for ACTION ticks, then `ticks` more; the hold after them. The
-        pointer comes there a few ticks before it is pressed, and each
-        event is given time to reach the held game: Wine hands them on a
-        while after the X server has them."""
-        self.focus()
-        left, top, _, _ = window_capture.window_area(TITLE, WIDTH, HEIGHT)
-        window_capture.run("xdotool", "mousemove", str(left + x), str(top + y))
-        time.sleep(POINTER_SETTLES)
-        held = self.run(ACTION)
-        if held is None:
-            return None
-        window_capture.run("xdotool", "mousedown", "1")
-        time.sleep(POINTER_SETTLES)
-        held = self.run(ACTION)
-        window_capture.run("xdotool", "mouseup", "1")
-        return held if held is None else self.run(ticks)
-
-
 def saved_game(install):
     for root, _, files in os.walk(install):
         if "progress.msgpack" in files:
@@ -271,7 +249,7 @@ def check_saved(name, game, want):
 
 def play(command, env, errors, steps, each, install, prefix):
     """Plays the steps; the failures."""
-    probe = Probe(command, env, errors)
+    probe = play_capture_test.Probe(command, env, errors)
     failures = []
     try:
         held = probe.first_scene()
@@ -280,7 +258,7 @@ def play(command, env, errors, steps, each, install, prefix):
                 failures.append(prefix + "the program ended before the step %s %s" % (typed, capture))
                 break
             if typed[0] == "click":
-                held = probe.click(typed[1], typed[2], typed[3])
+                held = probe.click(typed[1], typed[2], typed[3], ACTION)
             else:
                 key, hold, after = typed
                 if key:
@@ -304,6 +282,8 @@ def play(command, env, errors, steps, each, install, prefix):
                         break
                     time.sleep(0.1)
                 failures += [prefix + f for f in check_saved(capture or "step %s" % (typed,), game, saved)]
+    except play_capture_test.InputLost as lost:
+        failures.append(prefix + str(lost))
     finally:
         status = probe.end()
     if status != 0:
@@ -357,11 +337,7 @@ def run_once(probe, data, references, artifacts, write, wine, driver, full):
     achievements = os.path.join(install, "achievements.txt")
     env["PLAYER_STEAM_ACHIEVEMENTS"] = window_capture.run("winepath", "-w", achievements).strip() if wine \
         else achievements
-    prefix = ""
-    if driver:
-        env["VESKEL_GRAPHICS_LIBRARY"] = driver
-        prefix = driver + ": "
-        artifacts = os.path.join(artifacts, driver)
+    env, artifacts, prefix = play_capture_test.with_driver(env, artifacts, driver)
     shader_refused = wine and driver == "directx"
     # The typing cursor and the characters' steps may fall a frame apart.
     each = reference_checker(references, artifacts, write, shader_refused)
@@ -381,18 +357,14 @@ def run_once(probe, data, references, artifacts, write, wine, driver, full):
 
 
 def main(argv):
-    args = argv[1:]
-    wine = "--wine" in args
-    write = "--write-references" in args
-    full = "--full" in args or not wine or bool(os.environ.get("PLAYER_PLAYTHROUGH_FULL"))
-    full = full and "--short" not in args
-    args = [a for a in args if not a.startswith("--")]
-    if len(args) != 4 or not os.environ.get("DISPLAY"):
-        print(__doc__)
+    parsed = play_capture_test.arguments(argv, __doc__)
+    if parsed is None:
         return 2
-    probe, data, references, artifacts = args
+    (probe, data, references, artifacts), wine, write = parsed
+    full = "--full" in argv or not wine or bool(os.environ.get("PLAYER_PLAYTHROUGH_FULL"))
+    full = full and "--short" not in argv
     failures = []
-    for driver in (["directx", "opengl"] if wine else [None]):
+    for driver in play_capture_test.drivers(wine):
         failures += run_once(probe, data, references, artifacts, write, wine, driver, full)
     return 1 if failures else 0
 

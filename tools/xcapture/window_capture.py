@@ -11,6 +11,7 @@ and checked by eye (scenes_capture_test.py, map_capture_test.py):
 Needs DISPLAY (a private Xvfb), xwd, xdotool, xwininfo and python3-pil.
 """
 
+import ctypes
 import os
 import subprocess
 import sys
@@ -18,8 +19,13 @@ import sys
 from PIL import Image
 
 
+# The most a tool may take: "xdotool search --sync" waits for a window of
+# the name, which a program that named its window otherwise never opens.
+TOOL_SECONDS = 120
+
+
 def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    return subprocess.run(command, check=True, capture_output=True, text=True, timeout=TOOL_SECONDS).stdout
 
 
 def window_area(title, width, height):
@@ -72,6 +78,42 @@ def compare_with_reference(picture, path, name, tolerance, share):
         return ["%s: %d pixels differ from the reference by more than %d" % (name, off, tolerance)]
     return []
 
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(title):
+    """Asks the visible window named `title` to close as a window manager
+    does when its close button is pressed (the test's X server has none):
+    the client message WM_PROTOCOLS with WM_DELETE_WINDOW, through Xlib."""
+    window = int(run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[-1])
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("close_window: cannot open the display %r" % os.environ.get("DISPLAY"))
+    event = _Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XCloseDisplay(display)  # sends it
 
 
 def focus_window(title):
