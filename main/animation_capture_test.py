@@ -94,7 +94,7 @@ def main(argv):
         failures = playthrough.play(command, env, errors, INTO_THE_GROVE + STEP_AND_QUIT, each, install, "")
         failures += check_animations(playthrough.saved_game(install))
         failures += playthrough.play(command, env, errors, RESUMED, each, install, "resumed: ")
-    failures += playthrough.check_after(install, None, False)
+    failures += playthrough.check_after(install, None, False, False)
     window_capture.report(failures, os.path.join(install, "stderr.txt"), install)
     shutil.rmtree(install, ignore_errors=True)
     return 1 if failures else 0

@@ -23,7 +23,7 @@ import signal
 import tempfile
 import time
 
-import play_measure
+import play_capture_test
 import window_capture
 
 SETTLE_TICKS = 120
@@ -49,11 +49,11 @@ def one_run(probe_path, data, profile=None):
     command, env = window_capture.program_command(probe_path, ["-skip-splash"], data, install, False)
     window_capture.run("xdotool", "mousemove", "1900", "1060")
     with open(os.devnull, "wb") as errors:
-        probe = play_measure.Probe(command, env, errors)
+        probe = play_capture_test.Probe(command, env, errors)
         try:
             probe.first_scene()
             probe.run(SETTLE_TICKS)
-            frames, _ = probe.last
+            frames = probe.frames
             cpu, start = process_cpu_seconds(probe.process.pid), time.monotonic()
             sampler = None
             if profile:
@@ -63,7 +63,7 @@ def one_run(probe_path, data, profile=None):
             if sampler:
                 sampler.send_signal(signal.SIGINT)
                 sampler.wait()
-            frames2, _ = probe.last
+            frames2 = probe.frames
             cpu2, wall = process_cpu_seconds(probe.process.pid), time.monotonic() - start
         finally:
             probe.process.kill()

@@ -108,7 +108,7 @@ def check_save(install, want, step):
 
 def play(command, env, errors, install, each):
     """A new game, then the steps; the failures."""
-    probe = playthrough_capture_test.Probe(command, env, errors)
+    probe = play_capture_test.Probe(command, env, errors)
     failures = []
     try:
         held = probe.first_scene()
@@ -131,7 +131,7 @@ def play(command, env, errors, install, each):
                     held = probe.run(ticks)
             else:
                 x, y = tile_point(done[1])
-                held = probe.click(x, y, ticks)
+                held = probe.click(x, y, ticks, playthrough_capture_test.ACTION)
             if held is None:
                 continue
             if saved is not None:
@@ -170,7 +170,7 @@ def main(argv):
     window_capture.run("xdotool", "mousemove", "1900", "1060")
     with open(os.path.join(install, "stderr.txt"), "wb") as errors:
         failures = play(command, env, errors, install, each)
-    failures += playthrough_capture_test.check_after(install, None, False)
+    failures += playthrough_capture_test.check_after(install, None, False, False)
     window_capture.report(failures, os.path.join(install, "stderr.txt"), install)
     shutil.rmtree(install, ignore_errors=True)
     return 1 if failures else 0
