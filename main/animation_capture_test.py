@@ -28,6 +28,7 @@ import shutil
 import sys
 import tempfile
 
+import play_capture_test  # noqa: E402
 import playthrough_capture_test as playthrough  # noqa: E402
 import window_capture  # noqa: E402  (on the path playthrough_capture_test sets)
 
@@ -78,14 +79,10 @@ def check_animations(game):
 
 
 def main(argv):
-    args = argv[1:]
-    wine = "--wine" in args
-    write = "--write-references" in args
-    args = [a for a in args if not a.startswith("--")]
-    if len(args) != 4 or not os.environ.get("DISPLAY"):
-        print(__doc__)
+    parsed = play_capture_test.arguments(argv, __doc__)
+    if parsed is None:
         return 2
-    probe, data, references, artifacts = args
+    (probe, data, references, artifacts), wine, write = parsed
     install = tempfile.mkdtemp(prefix="animation-capture-")
     command, env = window_capture.program_command(probe, ["-skip-splash"], data, install, wine)
     each = window_capture.reference_checker(references, artifacts, write, playthrough.TOLERANCE, playthrough.SHARE)

@@ -154,14 +154,10 @@ def play(command, env, errors, install, each):
 
 
 def main(argv):
-    args = argv[1:]
-    wine = "--wine" in args
-    write = "--write-references" in args
-    args = [a for a in args if not a.startswith("--")]
-    if len(args) != 4 or not os.environ.get("DISPLAY"):
-        print(__doc__)
+    parsed = play_capture_test.arguments(argv, __doc__)
+    if parsed is None:
         return 2
-    probe, data, references, artifacts = args
+    (probe, data, references, artifacts), wine, write = parsed
     install = tempfile.mkdtemp(prefix="play-walk-")
     command, env = window_capture.program_command(probe, ["-skip-splash"], data, install, wine)
     # The elder steps on the spot and the tap marker animates: a frame apart.
