@@ -58,11 +58,21 @@ void ExpectChildRun(const std::function<void()>& run, const char* file, int line
     std::exit(0);
   }
 
-  Result<std::unique_ptr<ChildProcess>> child =
-      ChildProcess::Start(ChildProcess::ThisProgram(), {"--gtest_filter=" + name},
-                          {.Environment = {{ChildRunVariable, std::to_string(call)}}, .CaptureOutput = true});
+  // Wine now and then fails a process start with an internal error when its
+  // new process dies while Wine itself sets it up, before any of the test's
+  // code runs (seen under load); such a start is tried again, twice at most.
+  constexpr int starts = 3;
+  Result<std::unique_ptr<ChildProcess>> child = Fail("not started");
+  std::string refusals;
+  for (int attempt = 0; attempt < starts; ++attempt) {
+    child = ChildProcess::Start(ChildProcess::ThisProgram(), {"--gtest_filter=" + name},
+                                {.Environment = {{ChildRunVariable, std::to_string(call)}}, .CaptureOutput = true});
+    if (child) break;
+    refusals += (refusals.empty() ? "" : "; ") + child.error().Message();
+  }
   if (!child) {
-    ADD_FAILURE_AT(file, line) << "child run " << call << " of " << name << ": " << child.error().Message();
+    ADD_FAILURE_AT(file, line) << "child run " << call << " of " << name << " not started in " << starts
+                               << " tries: " << refusals;
     return;
   }
   std::optional<ExitStatus> status = (*child)->WaitFor(limit);
