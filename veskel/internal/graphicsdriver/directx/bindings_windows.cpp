@@ -83,13 +83,6 @@ base::Result<> OpenSystemLibrary(const char* name) {
   return {};
 }
 
-base::Result<> TestCreateDevice(IUnknown* adapter) {
-  static const auto create = D3D12().Proc<decltype(&D3D12CreateDevice)>("D3D12CreateDevice");
-  const HRESULT hr = create(adapter, D3D_FEATURE_LEVEL_11_0, __uuidof(ID3D12Device), nullptr);
-  if (hr != S_FALSE) return std::unexpected(HResultError("D3D12CreateDevice", hr));
-  return {};
-}
-
 base::Result<Com<ID3D12Device>> CreateDevice(IUnknown* adapter) {
   static const auto create = D3D12().Proc<decltype(&D3D12CreateDevice)>("D3D12CreateDevice");
   Com<ID3D12Device> device;

@@ -30,9 +30,7 @@ base::Result<> Check(std::string_view call, HRESULT hr);
 // Opens a library from the system directory; a failure is an error.
 base::Result<> OpenSystemLibrary(const char* name);
 
-// The test form of D3D12CreateDevice: succeeds when the adapter can run
-// feature level 11_0 (the call returns S_FALSE).
-base::Result<> TestCreateDevice(IUnknown* adapter);
+// A device of feature level 11_0 on the adapter.
 base::Result<Com<ID3D12Device>> CreateDevice(IUnknown* adapter);
 base::Result<Com<ID3D12Debug>> GetDebugInterface();
 base::Result<Com<IDXGIFactory4>> CreateFactory(UINT flags);

@@ -54,25 +54,30 @@ base::Result<> Graphics::probe(const Environment& env, const char* d3d12Library)
         !r) {
       return fail(r.error());
     }
-  } else {
-    for (UINT i = 0;; i++) {
-      Com<IDXGIAdapter1> adapter;
-      const HRESULT hr = factory_->EnumAdapters1(i, adapter.Put());
-      if (hr == DXGI_ERROR_NOT_FOUND) break;
-      if (hr != 0) return fail(HResultError("IDXGIFactory4::EnumAdapters1", hr));
-      DXGI_ADAPTER_DESC1 desc{};
-      if (auto r = Check("IDXGIAdapter1::GetDesc1", adapter->GetDesc1(&desc)); !r) return fail(r.error());
-      if ((desc.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0) continue;
-      if (!TestCreateDevice(adapter.Get())) continue;
-      adapter_ = std::move(adapter);
-      break;
-    }
+    auto device = CreateDevice(adapter_.Get());
+    if (!device) return fail(device.error());
+    device_ = std::move(*device);
+    return {};
   }
-  if (!adapter_) return fail(base::Error::New("directx: DirectX 12 is not supported"));
-  auto device = CreateDevice(adapter_.Get());
-  if (!device) return fail(device.error());
-  device_ = std::move(*device);
-  return {};
+  // The first hardware adapter whose device can be made. The device is made
+  // at once, not after the test form of D3D12CreateDevice: under Wine that
+  // form makes and drops a whole Vulkan instance and device, which cost as
+  // long again as the device kept.
+  for (UINT i = 0;; i++) {
+    Com<IDXGIAdapter1> adapter;
+    const HRESULT hr = factory_->EnumAdapters1(i, adapter.Put());
+    if (hr == DXGI_ERROR_NOT_FOUND) break;
+    if (hr != 0) return fail(HResultError("IDXGIFactory4::EnumAdapters1", hr));
+    DXGI_ADAPTER_DESC1 desc{};
+    if (auto r = Check("IDXGIAdapter1::GetDesc1", adapter->GetDesc1(&desc)); !r) return fail(r.error());
+    if ((desc.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0) continue;
+    auto device = CreateDevice(adapter.Get());
+    if (!device) continue;
+    adapter_ = std::move(adapter);
+    device_ = std::move(*device);
+    return {};
+  }
+  return fail(base::Error::New("directx: DirectX 12 is not supported"));
 }
 
 Graphics::~Graphics() {
