@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "base/fatal.h"
 
@@ -56,9 +58,10 @@ const Library& D3DCompiler() {
   return lib;
 }
 
-// The text of an error blob (all its bytes), released here.
+// The text of an error blob as one line, the blob released here.
 std::string TakeBlobText(ID3DBlob* blob) {
-  std::string text(static_cast<const char*>(blob->GetBufferPointer()), blob->GetBufferSize());
+  std::string text =
+      MessageLine(std::string_view(static_cast<const char*>(blob->GetBufferPointer()), blob->GetBufferSize()));
   blob->Release();
   return text;
 }
@@ -66,6 +69,18 @@ std::string TakeBlobText(ID3DBlob* blob) {
 uint64_t Unsigned(HRESULT hr) { return static_cast<uint32_t>(hr); }
 
 }  // namespace
+
+std::string MessageLine(std::string_view text) {
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(std::string_view("\r\n\0", 3), start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) line += (line.empty() ? "" : "; ") + std::string(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return line;
+}
 
 base::Error HResultError(std::string_view call, HRESULT hr) {
   return base::Errorf("directx: %s failed: HRESULT(%d)", call, Unsigned(hr));

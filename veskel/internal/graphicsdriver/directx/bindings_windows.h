@@ -22,6 +22,10 @@
 
 namespace veskel::graphicsdriver::directx {
 
+// A compiler's text (a message a line, each ended by a line end, the last
+// maybe followed by a NUL) as one line of a log: its lines joined by "; ".
+std::string MessageLine(std::string_view text);
+
 // "directx: <call> failed: HRESULT(<hr as unsigned>)".
 base::Error HResultError(std::string_view call, HRESULT hr);
 // Nothing when hr is 0, else HResultError.

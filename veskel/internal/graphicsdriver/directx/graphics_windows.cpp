@@ -298,6 +298,19 @@ base::Result<> Graphics::End(bool present) {
   return Check("IDXGISwapChain4::Present", swapChain_->Present(vsyncEnabled_ ? 1 : 0, 0));
 }
 
+base::Result<Com<ID3D12Fence>> Graphics::HoldQueue() {
+  Com<ID3D12Fence> gate;
+  if (auto r = Check("ID3D12Device::CreateFence",
+                     device_->CreateFence(0, D3D12_FENCE_FLAG_NONE, __uuidof(ID3D12Fence), gate.PutVoid()));
+      !r) {
+    return std::unexpected(r.error());
+  }
+  if (auto r = Check("ID3D12CommandQueue::Wait", commandQueue_->Wait(gate.Get(), 1)); !r) {
+    return std::unexpected(r.error());
+  }
+  return gate;
+}
+
 base::Result<> Graphics::SetVertices(std::span<const float> vertices, std::span<const uint16_t> indices) {
   auto vb = upload(std::max<uint64_t>(vertices.size_bytes(), 1), 16);
   if (!vb) return std::unexpected(vb.error());

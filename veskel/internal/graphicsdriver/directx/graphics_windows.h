@@ -219,6 +219,10 @@ class Graphics final : public graphicsdriver::Graphics, public WindowSetter {
   int64_t Waits(WaitReason reason) const { return waits_[static_cast<size_t>(reason)]; }
   // The upload memory the frame slots hold.
   uint64_t UploadCapacity() const;
+  // Makes the GPU wait, before any work submitted after this call, until
+  // the returned fence reaches 1 (tests: a frame the GPU is still busy
+  // with, for as long as the test wants).
+  base::Result<Com<ID3D12Fence>> HoldQueue();
   // Whether the GPU has finished everything submitted in the slot.
   bool SlotDone(int slot) const { return fences_[slot]->GetCompletedValue() >= fenceValues_[slot]; }
   // Images and shaders disposed but not yet released, over both slots.

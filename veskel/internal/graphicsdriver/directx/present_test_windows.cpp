@@ -7,7 +7,10 @@
 // (CMakeLists.txt says why).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "base/testing.h"
 #include "veskel/internal/affine/colorm.h"
@@ -140,9 +143,10 @@ TEST_F(PresentTest, TheScreenRefusesCustomShadersAndEvenOddFills) {
 
 // Frames of a few draws into an offscreen image, each with an upload, presented one after another: the CPU waits only for the slot a
 // frame reuses (that slot is done when the frame begins, while the frame
-// before, in the other slot, may still be running), nothing in the frame
-// waits, and the upload memory stays what steady frames need, coming back
-// to it after a frame of a large upload.
+// before, in the other slot, may still be running: one frame is held on
+// the GPU until the next has begun), nothing in the frame waits, and the
+// upload memory stays what steady frames need, coming back to it after a
+// frame of a large upload.
 TEST_F(PresentTest, AFrameWaitsOnlyForTheSlotItReusesAndUploadMemoryStaysBounded) {
   Graphics& g = *graphics_;
   ASSERT_TRUE(g.Begin());
@@ -160,14 +164,25 @@ TEST_F(PresentTest, AFrameWaitsOnlyForTheSlotItReusesAndUploadMemoryStaysBounded
   const int64_t readBacks = waits(WaitReason::ReadBack);
   const int64_t descriptors = waits(WaitReason::Descriptors);
   const int64_t resizes = waits(WaitReason::Resize);
-  int busyBefore = 0;
   uint64_t steady = 0;
   constexpr int frames = 200;
+  constexpr int held = 100;
+  Com<ID3D12Fence> gate;
+  // Lets the GPU go should the frame after the held one wait for it, so
+  // that the test fails rather than hangs.
+  std::atomic<bool> begun = false, releasedLate = false;
+  std::thread watchdog;
   for (int frame = 0; frame < frames; frame++) {
     const int previous = g.FrameIndex();
     ASSERT_TRUE(g.Begin());
     ASSERT_TRUE(g.SlotDone(g.FrameIndex())) << frame;
-    if (!g.SlotDone(previous)) busyBefore++;
+    if (frame == held + 1) {
+      begun = true;
+      EXPECT_FALSE(g.SlotDone(previous)) << "the frame after the held one began only once the GPU was done with it";
+      ASSERT_EQ(gate->Signal(1), S_OK);
+      watchdog.join();
+      EXPECT_FALSE(releasedLate);
+    }
     std::fill(pixels.begin(), pixels.end(), 0xff000000u | static_cast<uint32_t>(frame));
     const ReplacePixelsArgs upload[] = {{.Pixels = {reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4},
                                          .Width = 16,
@@ -191,15 +206,21 @@ TEST_F(PresentTest, AFrameWaitsOnlyForTheSlotItReusesAndUploadMemoryStaysBounded
     ASSERT_TRUE(g.DrawTriangles((*screen)->ID(), {.Sources = {(*canvas)->ID()}},
                                 {.Mode = CompositeModeCopy, .DstRegion = {0, 0, 64, 48}, .SrcRegion = {0, 0, 1, 1}},
                                 IdentityColorM(), 6, 0));
+    if (frame == held) {
+      auto hold = g.HoldQueue();
+      ASSERT_TRUE(hold) << hold.error().Message();
+      gate = std::move(*hold);
+      watchdog = std::thread([&] {
+        for (int i = 0; i < 600 && !begun; i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!begun && gate->Signal(1) == S_OK) releasedLate = true;
+      });
+    }
     ASSERT_TRUE(g.End(true));
     if (frame == 20) steady = g.UploadCapacity();
   }
   EXPECT_EQ(waits(WaitReason::ReadBack), readBacks);
   EXPECT_EQ(waits(WaitReason::Descriptors), descriptors);
   EXPECT_EQ(waits(WaitReason::Resize), resizes);
-  // The CPU ran a frame ahead of the GPU now and then: it did not wait for
-  // the frame before.
-  EXPECT_GT(busyBefore, 0);
   // The large upload's ring (4 MiB of the page beside the frame's other
   // bytes) grew for it and gave the memory back 60 recycles of small
   // frames later.

@@ -61,6 +61,19 @@ TEST(ProbeTest, WarpAndDebugFailWhereTheSystemLacksThem) {
   }
 }
 
+TEST(CompileTest, TheCompilersLinesComeAsOneLine) {
+  const struct {
+    std::string_view text;
+    std::string line;
+  } cases[] = {
+      {std::string_view("shader:1:2: E5005: a.\n\0", 23), "shader:1:2: E5005: a."},
+      {"shader:1:2: error X3004: a\r\nshader:2:1: warning X3206: b\r\n", "shader:1:2: error X3004: a; shader:2:1: warning X3206: b"},
+      {"one\n\ntwo", "one; two"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MessageLine(c.text), c.line) << c.text;
+}
+
 TEST(CompileTest, TheCompilersMessageIsInTheError) {
   auto blob = Compile("float4 PSMain() : SV_TARGET { return undeclared; }", {}, "PSMain", "ps_5_0");
   ASSERT_FALSE(blob);
@@ -68,6 +81,8 @@ TEST(CompileTest, TheCompilersMessageIsInTheError) {
   EXPECT_TRUE(message.starts_with("directx: D3DCompile failed: shader:")) << message;
   EXPECT_TRUE(IsHResultError(message.substr(message.rfind(": HRESULT(") + 2), "HRESULT(")) << message;
   EXPECT_NE(message.find("undeclared"), std::string::npos) << message;
+
+  EXPECT_EQ(message.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << message;
 
   auto ok = Compile("float4 PSMain() : SV_TARGET { return COLOUR; }", {{"COLOUR", "float4(1, 0, 0, 1)"}}, "PSMain",
                     "ps_5_0");
