@@ -94,7 +94,8 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
     if (t >= d) t = d - 0.0001;
   }
   if (isPlaying) {
-    store_.tag = tag_;
+    // The store's tag is the animation's; only the emissions after the
+    // layout read it, so it is set when there are some.
     store_.minPriority = minPriority;
     store_.maxPriority = maxPriority;
     store_.emitAnimations.clear();
@@ -116,6 +117,7 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
   // The emitted animations are handed over between the node graph's update
   // and the sprite list.
   node_->FinishLayout(nullptr);
+  store_.tag = tag_;
   std::vector<EmitRequest> queue = std::move(store_.emitAnimations);
   store_.emitAnimations.clear();
   for (const EmitRequest& request : queue) Emit(request);

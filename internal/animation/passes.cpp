@@ -18,7 +18,8 @@ constexpr int64_t MaxLayerPriority = 2147483647;
 }  // namespace
 
 template <class Select>
-void Animations::DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, Select select) {
+void Animations::DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, tessivo::SpriteSorter& sorter,
+                          Select select) {
   if (tessivoScreen_ == nullptr) tessivoScreen_ = std::make_unique<tessivo::Screen>();
   AssetManager::KeptImageLookups lookups(assets_);
   // Animations emitted during the pass are appended to the list; the pass
@@ -42,27 +43,29 @@ void Animations::DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, 
       a.Tessivo->CreateSprites(true, range->min, range->max, &passSprites_);
     }
   }
-  tessivo::SortSpritesByPriority(&passSprites_);
+  sorter.Sort(&passSprites_);
   tessivoScreen_->DrawTessivoSprites(dst, assets_, passSprites_, static_cast<double>(offsetX),
                                      static_cast<double>(offsetY));
 }
 
 void Animations::DrawAnimations(veskel::Image& dst, std::string_view priority, int64_t offsetX, int64_t offsetY) {
-  DrawPass(dst, offsetX, offsetY, [&](const Animation& a) -> std::optional<LayerRange> {
+  auto sorter = prioritySorters_.find(priority);
+  if (sorter == prioritySorters_.end()) sorter = prioritySorters_.try_emplace(std::string(priority)).first;
+  DrawPass(dst, offsetX, offsetY, sorter->second, [&](const Animation& a) -> std::optional<LayerRange> {
     if (a.OriginType == "background" || a.OriginType == "foreground" || a.Priority != priority) return std::nullopt;
     return LayerRange{0, MaxLayerPriority};
   });
 }
 
 void Animations::DrawCharacterOriginAnimations(veskel::Image& dst, int64_t eventID, int64_t offsetX, int64_t offsetY) {
-  DrawPass(dst, offsetX, offsetY, [&](const Animation& a) -> std::optional<LayerRange> {
+  DrawPass(dst, offsetX, offsetY, characterOriginSorter_, [&](const Animation& a) -> std::optional<LayerRange> {
     if (a.OriginType != "character" || a.Priority != "origin" || a.OriginID != eventID) return std::nullopt;
     return LayerRange{0, MaxLayerPriority};
   });
 }
 
 void Animations::DrawPictureOriginAnimations(veskel::Image& dst, int64_t pictureID, int64_t offsetX, int64_t offsetY) {
-  DrawPass(dst, offsetX, offsetY, [&](const Animation& a) -> std::optional<LayerRange> {
+  DrawPass(dst, offsetX, offsetY, pictureOriginSorter_, [&](const Animation& a) -> std::optional<LayerRange> {
     if (a.OriginType != "picture" || a.Priority != "origin" || a.OriginID != pictureID) return std::nullopt;
     return LayerRange{0, MaxLayerPriority};
   });
@@ -72,7 +75,8 @@ void Animations::DrawGroundAnimations(veskel::Image& dst, std::string_view posit
                                       int64_t offsetY) {
   const bool backgroundPass = positionType == "background";
   const bool foregroundPass = positionType == "foreground";
-  DrawPass(dst, offsetX, offsetY, [&](const Animation& a) -> std::optional<LayerRange> {
+  tessivo::SpriteSorter& sorter = backgroundPass ? backgroundSorter_ : foregroundSorter_;
+  DrawPass(dst, offsetX, offsetY, sorter, [&](const Animation& a) -> std::optional<LayerRange> {
     // A background animation's high layers lie above the map: they are
     // drawn with the foreground.
     if (a.OriginType == "background") {
