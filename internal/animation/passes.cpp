@@ -26,10 +26,13 @@ void Animations::DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, 
   // draws those it had at its start, by index since the list may move.
   const size_t count = animationList_.size();
   passSprites_.clear();
-  // What the selection reads of the records a few ahead, and the next
-  // one's animation, are fetched into the cache meanwhile (the frame's
-  // other work has pushed them out).
+  // What the selection reads of the records a few ahead is fetched into
+  // the cache meanwhile (the frame's other work has pushed them out). The
+  // next record is selected before the current one is laid out (a layout
+  // changes no record's place or priority), so that its animation is
+  // fetched only when the pass lays it out: most passes select none.
   constexpr size_t RecordsAhead = 4;
+  std::optional<LayerRange> range = count > 0 ? select(*animationList_[0]) : std::nullopt;
   for (size_t i = 0; i < count; ++i) {
     if (i + RecordsAhead < count) {
       const Animation& ahead = *animationList_[i + RecordsAhead];
@@ -37,11 +40,10 @@ void Animations::DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, 
       __builtin_prefetch(&ahead.Priority);
       __builtin_prefetch(&ahead.Tessivo);
     }
-    if (i + 1 < count) animationList_[i + 1]->Tessivo->PrefetchForUpdate();
-    Animation& a = *animationList_[i];
-    if (std::optional<LayerRange> range = select(a)) {
-      a.Tessivo->CreateSprites(true, range->min, range->max, &passSprites_);
-    }
+    std::optional<LayerRange> next = i + 1 < count ? select(*animationList_[i + 1]) : std::nullopt;
+    if (next) animationList_[i + 1]->Tessivo->PrefetchForUpdate();
+    if (range) animationList_[i]->Tessivo->CreateSprites(true, range->min, range->max, &passSprites_);
+    range = next;
   }
   sorter.Sort(&passSprites_);
   tessivoScreen_->DrawTessivoSprites(dst, assets_, passSprites_, static_cast<double>(offsetX),
