@@ -94,12 +94,13 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
     if (t >= d) t = d - 0.0001;
   }
   if (isPlaying) {
-    store_.tag = tag_;
+    storeTagPending_ = true;  // the tag as it is now
     store_.minPriority = minPriority;
     store_.maxPriority = maxPriority;
     store_.emitAnimations.clear();
   } else {
     store_ = DataStore();
+    storeTagPending_ = false;
   }
   node_->RemoveAllChildren();
   ApplyContext ctx{&store_, isPlaying, manager_, target_.get(), 0};
@@ -116,6 +117,7 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
   // The emitted animations are handed over between the node graph's update
   // and the sprite list.
   node_->FinishLayout(nullptr);
+  if (storeTagPending_) TakeTagIntoStore();
   std::vector<EmitRequest> queue = std::move(store_.emitAnimations);
   store_.emitAnimations.clear();
   for (const EmitRequest& request : queue) Emit(request);

@@ -67,7 +67,10 @@ class Animation : public AnimationEventDelegate {
   double SpeedScale() const { return speed_scale_; }
   void SetSpeedScale(double s) { speed_scale_ = s; }
   const std::any& Tag() const { return tag_; }
-  void SetTag(std::any tag) { tag_ = std::move(tag); }
+  void SetTag(std::any tag) {
+    if (storeTagPending_) TakeTagIntoStore();
+    tag_ = std::move(tag);
+  }
   const AnimationTree& Tree() const { return *tree_; }
   // Asks the processor to fetch what Update reads and what a host sets
   // before it (the root's properties, the target) into the cache.
@@ -77,6 +80,10 @@ class Animation : public AnimationEventDelegate {
   Animation() = default;
   bool Looping() const { return looping_; }
   void Emit(const EmitRequest& request);
+  void TakeTagIntoStore() {
+    store_.tag = tag_;
+    storeTagPending_ = false;
+  }
 
   AnimationManagerInterface* manager_ = nullptr;
   std::string id_;
@@ -88,6 +95,10 @@ class Animation : public AnimationEventDelegate {
   DataStore store_;
   KeyPath keys_;  // a layout's path, kept so that layouts make no new lists
   std::any tag_;
+  // The store's tag is the animation's tag at the start of the last
+  // playing layout, and only the emissions after a layout read it: it is
+  // copied then, or before the tag changes, while this is set.
+  bool storeTagPending_ = false;
   std::shared_ptr<Target> target_;
   double speed_scale_ = 1;
   // The emitted animations alive in this animation's family.

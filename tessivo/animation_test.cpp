@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,39 @@ TEST(Animation, EmittersHandOverOneChildPerFrameEntered) {
   EXPECT_NEAR(child.Root().TransformMatrix().m[2][1], 0.98, 1e-9);
   // The child's nodes sort below the emitter's place.
   EXPECT_DOUBLE_EQ(child.Root().children()[0]->absPriority(), 0.03);
+}
+
+// A host that retags an animation at each of its events, which come
+// during a layout, before the layout's emissions are handed over.
+class RetaggingHost : public ScriptedHost {
+ public:
+  int retags = 0;
+  void HandleEvent(Animation& animation, const AnimationEvent& event) override {
+    ScriptedHost::HandleEvent(animation, event);
+    animation.SetTag(++retags);
+  }
+};
+
+// An emitted animation takes the tag its emitter had when the layout that
+// emitted it began; a tag set during that layout goes to the emissions of
+// later layouts. The emitter emits once in each of the frames 0 to 9, and
+// is retagged in frames 0 and 2.
+TEST(Animation, EmissionsTakeTheTagOfTheirLayoutsStart) {
+  RetaggingHost host;
+  std::string doc = kEmitterDoc;
+  doc.insert(doc.size() - 1, R"(, "events": [{"frameNo": 0, "name": "x"}, {"frameNo": 2, "name": "y"}])");
+  host.documents["a"] = doc;
+  host.documents["bullet"] = kBulletDoc;
+  auto a = host.Play("a", "oneshot");
+  a->SetTag(0);
+  while (!a->IsDone()) {
+    a->Update();
+    if (!a->IsDone()) a->CreateSprites(true, 0, 0);
+  }
+  std::vector<int> tags;
+  for (const auto& child : host.emitted) tags.push_back(std::any_cast<int>(child->Tag()));
+  EXPECT_EQ(tags, (std::vector<int>{0, 1, 1, 2, 2, 2, 2, 2, 2, 2}));
+  EXPECT_EQ(host.retags, 2);
 }
 
 TEST(Animation, EmittersOnATimelineWithoutActiveAttributesEmitNothing) {

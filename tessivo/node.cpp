@@ -376,7 +376,7 @@ void Node::UpdateAttributes(bool recursive) {
 [[gnu::always_inline]] inline std::vector<Sprite>* Node::ListSprite(std::vector<Sprite>* sprites) const {
   if (sprites == nullptr) return nullptr;
   if (abs_alpha_ <= 0) return nullptr;  // no sprites of this subtree
-  if (sprite) sprites->push_back(ListedSprite());
+  if (sprite) ListSpriteIn(sprites);
   return sprites;
 }
 
@@ -411,16 +411,13 @@ void Node::ApplyVelocity(double dt) {
 
 void Node::AppendSprites(std::vector<Sprite>* out) const {
   if (abs_alpha_ <= 0) return;
-  if (sprite) out->push_back(ListedSprite());
+  if (sprite) ListSpriteIn(out);
   for (const auto& c : children()) c->AppendSprites(out);
 }
 
 namespace {
 
-struct SortKey {
-  double priority;
-  size_t place;
-};
+using SortKey = SpriteSorter::Key;
 
 // Merges the ascending runs starting at `starts` (and ending at the next
 // start, the last at keys.size()) pairwise until one is left. Of equal
@@ -448,6 +445,11 @@ void MergeRuns(std::vector<SortKey>& keys, std::vector<SortKey>& spare, std::vec
 }  // namespace
 
 void SortSpritesByPriority(std::vector<Sprite>* sprites) {
+  thread_local SpriteSorter sorter;
+  sorter.Sort(sprites);
+}
+
+void SpriteSorter::Sort(std::vector<Sprite>* sprites) {
   // The sort moves small (priority, place) pairs, read from the sprites
   // alone; the sprites are then moved once each into their places. A drawing
   // pass's list is the lists of its animations one after the other, each
@@ -455,44 +457,38 @@ void SortSpritesByPriority(std::vector<Sprite>* sprites) {
   // A NaN has no place in an order; a list with one goes through the
   // library's stable sort, whose order it then is.
   //
-  // The order depends on the priorities alone, and a scene mostly gives
-  // the same ones frame after frame: the priorities of the last list (bit
-  // for bit) and its order are kept, and a list of the same priorities is
-  // put in that order without sorting.
-  thread_local std::vector<SortKey> keys, spare;
-  thread_local std::vector<size_t> starts;
-  thread_local std::vector<Sprite> sorted;
-  thread_local std::vector<double> last_priorities, priorities;
-  thread_local bool last_in_order = true;
+  // A list of fewer than two is in order: the kept order stays for the
+  // next list, as passes that draw nothing are many.
   const size_t n = sprites->size();
-  priorities.resize(n);
-  for (size_t i = 0; i < n; ++i) priorities[i] = (*sprites)[i].absPriority;
-  const bool same = n == last_priorities.size() &&
-                    (n == 0 || std::memcmp(priorities.data(), last_priorities.data(), n * sizeof(double)) == 0);
+  if (n < 2) return;
+  priorities_.resize(n);
+  for (size_t i = 0; i < n; ++i) priorities_[i] = (*sprites)[i].absPriority;
+  const bool same = n == lastPriorities_.size() &&
+                    std::memcmp(priorities_.data(), lastPriorities_.data(), n * sizeof(double)) == 0;
   if (!same) {
-    priorities.swap(last_priorities);
-    keys.clear();
-    starts.clear();
+    priorities_.swap(lastPriorities_);
+    keys_.clear();
+    starts_.clear();
     bool nan = false;
     for (size_t i = 0; i < n; ++i) {
-      const double p = last_priorities[i];
+      const double p = lastPriorities_[i];
       nan = nan || p != p;
-      if (i == 0 || p < keys.back().priority) starts.push_back(i);
-      keys.push_back(SortKey{p, i});
+      if (i == 0 || p < keys_.back().priority) starts_.push_back(i);
+      keys_.push_back(SortKey{p, i});
     }
-    last_in_order = !nan && starts.size() <= 1;
+    lastInOrder_ = !nan && starts_.size() <= 1;
     if (nan) {
-      std::stable_sort(keys.begin(), keys.end(),
+      std::stable_sort(keys_.begin(), keys_.end(),
                        [](const SortKey& x, const SortKey& y) { return x.priority < y.priority; });
-    } else if (!last_in_order) {
-      MergeRuns(keys, spare, starts);
+    } else if (!lastInOrder_) {
+      MergeRuns(keys_, spare_, starts_);
     }
   }
-  if (last_in_order) return;
-  sorted.clear();
-  sorted.reserve(n);
-  for (const SortKey& k : keys) sorted.push_back((*sprites)[k.place]);
-  sprites->swap(sorted);
+  if (lastInOrder_) return;
+  sorted_.clear();
+  sorted_.reserve(n);
+  for (const SortKey& k : keys_) sorted_.push_back((*sprites)[k.place]);
+  sprites->swap(sorted_);
 }
 
 }  // namespace tessivo

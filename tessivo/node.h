@@ -119,8 +119,31 @@ struct alignas(64) Sprite {  // one cache line
 };
 
 // Orders sprites by their absPriority, lowest first; sprites of equal
-// priority keep their order.
+// priority keep their order. Through a sorter of the calling thread.
 void SortSpritesByPriority(std::vector<Sprite>* sprites);
+
+// Sorts lists as SortSpritesByPriority does. The order depends on the
+// priorities alone, and a scene mostly gives the same ones frame after
+// frame: a sorter keeps the priorities of the last list it sorted (bit for
+// bit) and their order, and puts a list of the same priorities in that
+// order without sorting. A drawing pass keeps a sorter of its own, so that
+// the passes of a frame do not undo each other's.
+class SpriteSorter {
+ public:
+  void Sort(std::vector<Sprite>* sprites);
+
+  struct Key {
+    double priority;
+    size_t place;
+  };
+
+ private:
+  std::vector<Key> keys_, spare_;
+  std::vector<size_t> starts_;
+  std::vector<Sprite> sorted_;
+  std::vector<double> lastPriorities_, priorities_;
+  bool lastInOrder_ = true;
+};
 
 class alignas(64) Node {
  public:
@@ -181,6 +204,14 @@ class alignas(64) Node {
   // The sprite of the node's cell as the lists have it; the node must show
   // a cell.
   Sprite ListedSprite() const { return Sprite{this, sprite->srcPath, sprite->srcRect, abs_priority_}; }
+  // Appends ListedSprite() to the list, written in its place.
+  void ListSpriteIn(std::vector<Sprite>* out) const {
+    Sprite& s = out->emplace_back();
+    s.node = this;
+    s.srcPath = sprite->srcPath;
+    s.srcRect = sprite->srcRect;
+    s.absPriority = abs_priority_;
+  }
 
  private:
   // What drawing a sprite reads of its node, in the node's first two cache

@@ -534,10 +534,10 @@ TEST(Sprites, SortByPriorityMergesRunsAsAStableSortDoes) {
 // Lists sorted one after another, as frames do: the same priorities again
 // (other sprites), one priority a little off that moves its sprite, zeros of the other sign, a
 // NaN list twice, one sprite fewer, a list in order between two that are
-// not. Each comes out as a stable sort orders it.
-TEST(Sprites, SortByPriorityOfListsInTurnOrdersEachAsAStableSortDoes) {
+// not, and lists of one or none between two of the same priorities.
+std::vector<std::vector<double>> ListsInTurn() {
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<std::vector<double>> lists = {
+  return {
       {0, 0.01, 0.02, 0, 0.01, 0.02, 0.5, 0},
       {0, 0.01, 0.02, 0, 0.01, 0.02, 0.5, 0},
       {0, 0.01, 0.02, 0, std::nextafter(0.02, 1.0), 0.02, 0.5, 0},
@@ -551,19 +551,45 @@ TEST(Sprites, SortByPriorityOfListsInTurnOrdersEachAsAStableSortDoes) {
       {0, 1, 2, 3},
       {},
       {2, 1},
+      {5},
+      {2, 1},
+      {},
+      {2, 1},
+      {0, 1},
+      {kNaN},
+      {0, 1},
   };
+}
+
+// Sorts list l of ListsInTurn with `sort` and checks it against a stable sort.
+template <class Sort>
+void ExpectListsInTurnSorted(Sort sort) {
+  const std::vector<std::vector<double>> lists = ListsInTurn();
   int place = 0;
   for (size_t l = 0; l < lists.size(); ++l) {
     std::vector<Sprite> sprites;
     for (double p : lists[l]) sprites.push_back(Sprite{nullptr, "img", {place++, 0, 1, 1}, p});
     const std::vector<Sprite> expected =
         StablySorted(sprites, [](const Sprite& x, const Sprite& y) { return x.absPriority < y.absPriority; });
-    SortSpritesByPriority(&sprites);
+    sort(l, &sprites);
     ASSERT_EQ(sprites.size(), expected.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
       ASSERT_EQ(sprites[i].srcRect.x, expected[i].srcRect.x) << "place " << i << " of list " << l;
     }
   }
+}
+
+TEST(Sprites, SortByPriorityOfListsInTurnOrdersEachAsAStableSortDoes) {
+  ExpectListsInTurnSorted([](size_t, std::vector<Sprite>* sprites) { SortSpritesByPriority(sprites); });
+}
+
+// Passes sort with sorters of their own, in turn within a frame: each list
+// goes to one of three sorters (the same one twice in a row at times), so
+// every sorter meets lists that others sorted in between.
+TEST(Sprites, SortersInTurnOrderEachListAsAStableSortDoes) {
+  SpriteSorter sorters[3];
+  ExpectListsInTurnSorted(
+      [&](size_t l, std::vector<Sprite>* sprites) { sorters[(l * l + l / 3) % 3].Sort(sprites); });
 }
 
 TEST(Node, ANewChildIsANewNodeEvenWhenReused) {

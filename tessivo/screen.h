@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessivo/node.h"
@@ -67,9 +68,24 @@ class Screen {
   void Sweep();
 
   std::array<Cell, 256> cells_;
+  // Makes what emplace_back() adds without arguments by default
+  // initialization. Every member of a draw has its initial value, and the
+  // value initialization of a plain emplace_back() first zeroes the whole
+  // draw, one call for each sprite.
+  template <class T>
+  struct DefaultInitAllocator : std::allocator<T> {
+    template <class U>
+    void construct(U* at) {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  };
   // The draws of DrawTessivoSprites not yet handed to the engine; kept for
   // its capacity.
-  std::vector<veskel::CellDraw> run_;
+  std::vector<veskel::CellDraw, DefaultInitAllocator<veskel::CellDraw>> run_;
   uint64_t draws_ = 0;
 };
 

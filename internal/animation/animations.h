@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -252,7 +253,7 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // One pass: the layers in the range of every animation `select` gives
   // one for, sorted and drawn together.
   template <class Select>
-  void DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, Select select);
+  void DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, tessivo::SpriteSorter& sorter, Select select);
 
   AssetManager& assets_;
   SoundPlayer& sounds_;
@@ -261,6 +262,10 @@ class Animations final : public tessivo::AnimationManagerInterface {
   GameState* gameState_ = nullptr;                  // of the last Update
   std::unique_ptr<tessivo::Screen> tessivoScreen_;  // made on the first draw
   std::vector<tessivo::Sprite> passSprites_;        // a pass's list, kept for its capacity
+  // Each kind of pass sorts with a sorter of its own, which keeps the order
+  // of that pass's last list; the priority passes by priority.
+  tessivo::SpriteSorter backgroundSorter_, foregroundSorter_, characterOriginSorter_, pictureOriginSorter_;
+  std::map<std::string, tessivo::SpriteSorter, std::less<>> prioritySorters_;
   int64_t emittedLive_ = 0;
   bool emittedCapLogged_ = false;
 };
