@@ -58,9 +58,9 @@ void ExpectChildRun(const std::function<void()>& run, const char* file, int line
     std::exit(0);
   }
 
-  // Wine now and then fails a process start with an internal error when its
-  // new process dies while Wine itself sets it up, before any of the test's
-  // code runs (seen under load); such a start is tried again, twice at most.
+  // A start that fails is tried again, twice at most: Wine now and then
+  // fails one with an internal error when its new process dies while Wine
+  // itself sets it up, before any of the test's code runs (seen under load).
   constexpr int starts = 3;
   Result<std::unique_ptr<ChildProcess>> child = Fail("not started");
   std::string refusals;

@@ -300,6 +300,20 @@ def drivers(wine):
     return ["directx", "opengl"] if wine else [None]
 
 
+def run_with_each_driver(argv, usage, run):
+    """A play test's main: its command line read (status 2 when it is
+    wrong), then run(paths, wine, write, driver) with each driver, which
+    gives the run's failures; status 1 when any failed."""
+    parsed = arguments(argv, usage)
+    if parsed is None:
+        return 2
+    paths, wine, write = parsed
+    failures = []
+    for driver in drivers(wine):
+        failures += run(paths, wine, write, driver)
+    return 1 if failures else 0
+
+
 def with_driver(env, artifacts, driver):
     """A run's environment with the graphics driver chosen, the folder of
     its captures and the prefix of its failures."""

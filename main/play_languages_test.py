@@ -147,15 +147,9 @@ def play_in(tag, title, answer, probe, data, references, artifacts, write, wine,
 
 
 def main(argv):
-    parsed = play.arguments(argv, __doc__)
-    if parsed is None:
-        return 2
-    paths, wine, write = parsed
-    failures = []
-    for driver in play.drivers(wine):
-        for tag, title, answer in LANGUAGES:
-            failures += play_in(tag, title, answer, *paths, write, wine, driver)
-    return 1 if failures else 0
+    return play.run_with_each_driver(
+        argv, __doc__, lambda paths, wine, write, driver: [
+            f for tag, title, answer in LANGUAGES for f in play_in(tag, title, answer, *paths, write, wine, driver)])
 
 
 if __name__ == "__main__":

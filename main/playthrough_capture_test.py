@@ -357,16 +357,11 @@ def run_once(probe, data, references, artifacts, write, wine, driver, full):
 
 
 def main(argv):
-    parsed = play_capture_test.arguments(argv, __doc__)
-    if parsed is None:
-        return 2
-    (probe, data, references, artifacts), wine, write = parsed
-    full = "--full" in argv or not wine or bool(os.environ.get("PLAYER_PLAYTHROUGH_FULL"))
-    full = full and "--short" not in argv
-    failures = []
-    for driver in play_capture_test.drivers(wine):
-        failures += run_once(probe, data, references, artifacts, write, wine, driver, full)
-    return 1 if failures else 0
+    def run(paths, wine, write, driver):
+        full = "--full" in argv or not wine or bool(os.environ.get("PLAYER_PLAYTHROUGH_FULL"))
+        return run_once(*paths, write, wine, driver, full and "--short" not in argv)
+
+    return play_capture_test.run_with_each_driver(argv, __doc__, run)
 
 
 if __name__ == "__main__":

@@ -208,14 +208,8 @@ def run_once(probe_path, data, references, artifacts, write, wine, driver):
 
 
 def main(argv):
-    parsed = play.arguments(argv, __doc__)
-    if parsed is None:
-        return 2
-    paths, wine, write = parsed
-    failures = []
-    for driver in play.drivers(wine):
-        failures += run_once(*paths, write, wine, driver)
-    return 1 if failures else 0
+    return play.run_with_each_driver(
+        argv, __doc__, lambda paths, wine, write, driver: run_once(*paths, write, wine, driver))
 
 
 if __name__ == "__main__":
