@@ -335,8 +335,7 @@ def run_once(probe, data, references, artifacts, write, wine, driver, full):
     install = tempfile.mkdtemp(prefix="playthrough-")
     command, env = window_capture.program_command(probe, ["-skip-splash"], data, install, wine)
     achievements = os.path.join(install, "achievements.txt")
-    env["PLAYER_STEAM_ACHIEVEMENTS"] = window_capture.run("winepath", "-w", achievements).strip() if wine \
-        else achievements
+    env["PLAYER_STEAM_ACHIEVEMENTS"] = window_capture.windows_path(achievements) if wine else achievements
     env, artifacts, prefix = play_capture_test.with_driver(env, artifacts, driver)
     shader_refused = wine and driver == "directx"
     # The typing cursor and the characters' steps may fall a frame apart.

@@ -105,9 +105,8 @@ def main(argv):
     env = dict(os.environ, PLAYER_STEAM_USER_ID="42")
     command = [probe, "-skip-splash", data]
     if wine:
-        to_windows = lambda path: window_capture.run("winepath", "-w", path).strip()
-        env["PLAYER_STEAM_INSTALL_DIR"] = to_windows(install)
-        command = ["wine", probe, "-skip-splash", to_windows(data)]
+        env["PLAYER_STEAM_INSTALL_DIR"] = window_capture.windows_path(install)
+        command = ["wine", probe, "-skip-splash", window_capture.windows_path(data)]
         env.setdefault("WINEDEBUG", "-all")
     else:
         env["PLAYER_STEAM_INSTALL_DIR"] = install

@@ -74,7 +74,7 @@ def main(argv):
     env = dict(os.environ)
     command = [probe, data]
     if wine:
-        command = ["wine", probe, window_capture.run("winepath", "-w", data).strip()]
+        command = ["wine", probe, window_capture.windows_path(data)]
         env.setdefault("WINEDEBUG", "-all")
 
     def each(name, picture):

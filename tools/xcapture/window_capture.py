@@ -172,10 +172,28 @@ def program_command(program, flags, data, install, wine):
     if not wine:
         env["PLAYER_STEAM_INSTALL_DIR"] = install
         return [program] + list(flags) + [data], env
-    to_windows = lambda path: run("winepath", "-w", path).strip()
-    env["PLAYER_STEAM_INSTALL_DIR"] = to_windows(install)
+    env["PLAYER_STEAM_INSTALL_DIR"] = windows_path(install)
     env.setdefault("WINEDEBUG", "-all")
-    return ["wine", program] + list(flags) + [to_windows(data)], env
+    return ["wine", program] + list(flags) + [windows_path(data)], env
+
+
+# What a Windows path cannot carry: Wine's own mapping (winepath) turns
+# these into characters of its private range, which no test needs.
+_NOT_IN_WINDOWS_PATHS = set('\\:*?"<>|')
+
+
+def windows_path(path):
+    """The path a program under Wine reaches `path` by, made without a Wine
+    process: a prefix's drive Z: maps the whole file system, so it is "Z:"
+    and the absolute path with backslashes (what winepath -w gives for a
+    path outside the prefix's drive C:, wine_path_test.py checks). A Wine
+    helper started for it failed now and then on a busy machine, and with
+    it the test."""
+    absolute = os.path.abspath(path)
+    refused = sorted(set(absolute) & _NOT_IN_WINDOWS_PATHS)
+    if refused:
+        raise ValueError("windows_path: %r holds %s, which a Windows path cannot" % (absolute, "".join(refused)))
+    return "Z:" + absolute.replace("/", "\\")
 
 
 def reference_checker(references, artifacts, write, tolerance, share):
