@@ -13,8 +13,8 @@ silent.
 
 PLAYER is the player (player.exe, run under Wine, with --wine), DATA the
 sample game's folder, ARTIFACTS where the recording is kept when the test
-fails. Under Wine the keys, typed at the program's own pace, may miss the
-window: there the first run is stopped by a signal in place of its Quit.
+fails. The window is given the keyboard as soon as it shows, long before
+the first key: Wine drops the keys that come before it has taken the focus.
 
 Exits 77 (skipped) when no PulseAudio server is reachable (PULSE_SERVER
 unset, or pactl cannot reach it) or parec is missing. Needs DISPLAY (a
@@ -133,7 +133,6 @@ def check(name, level, sound):
 
 
 def press(keys):
-    window_capture.focus_window(title_capture_test.TITLE)
     for key in keys:
         window_capture.run("xdotool", "keydown", key, "sleep", KEY_HELD, "keyup", key, "sleep", KEY_HELD)
 
@@ -149,8 +148,7 @@ def play(command, env, output, recording, title_sound, quit_by_keys):
     failures = []
     program = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output, stderr=output, env=env)
     try:
-        window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
-                           "^%s$" % title_capture_test.TITLE)
+        window_capture.focus_window(title_capture_test.TITLE)
         time.sleep(TITLE_SETTLES)
         failures += stretch_level(recording, "the title" + (" with its music" if title_sound else
                                                             " at music volume 0"), title_sound)
@@ -206,9 +204,7 @@ def main(argv):
     recording = Recording(os.path.join(install, "monitor.raw"))
     try:
         with open(os.path.join(install, "output.txt"), "wb") as output:
-            # Under Wine the keys may miss the window: the first run is
-            # stopped there, and its silence after is not checked.
-            failures = play(command, env, output, recording, True, not wine)
+            failures = play(command, env, output, recording, True, True)
             failures = failures or mute(install)
             if not failures:
                 failures += play(command, env, output, recording, False, False)

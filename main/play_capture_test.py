@@ -167,8 +167,7 @@ class Probe:
         # no longer got its presses with OpenGL. Where the window is, is
         # asked each time (window_capture.window_area).
         if self.window is None:
-            self.window = window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                             "^%s$" % self.title).split()[-1]
+            self.window = window_capture.visible_windows(self.title)[-1]
         window_capture.run("xdotool", "windowfocus", "--sync", self.window)
         time.sleep(0.2)  # Wine's window takes the focus once it has handled the event
 

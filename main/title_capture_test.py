@@ -127,8 +127,7 @@ class Run:
     def press(self, keys):
         """Each key held, then let go, long enough for a tick to see it on a
         busy machine."""
-        window = window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                    "^%s$" % self.title).split()[-1]
+        window = window_capture.visible_windows(self.title)[-1]
         window_capture.run("xdotool", "windowfocus", "--sync", window)
         for key in keys:
             window_capture.run("xdotool", "keydown", key, "sleep", KEY_HELD, "keyup", key, "sleep", KEY_HELD)
@@ -168,7 +167,7 @@ def session(command, env, errors, name, steps, each, title=TITLE, ready=None):
         if ready:
             failures += ready(run)
         if not failures:
-            window_capture.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title)
+            window_capture.visible_windows(title)
             time.sleep(SCENE_SETTLES)
             failures += each(name, run.capture())
             failures += run.steps(steps, each)

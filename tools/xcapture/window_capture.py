@@ -28,10 +28,32 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True, timeout=TOOL_SECONDS).stdout
 
 
+# How often a search for a window may stop at an X error before it fails.
+SEARCH_TRIES = 5
+
+
+def visible_windows(title):
+    """The ids of the visible windows named `title`, waiting until there is
+    one. xdotool's search stops with status 1 at an X error (BadWindow) when
+    a window it looks at goes away meanwhile, as Wine's own windows do while
+    a program starts or ends under it: such a search is made again, and the
+    errors of every try are reported when all fail."""
+    errors = []
+    for _ in range(SEARCH_TRIES):
+        done = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title],
+                              capture_output=True, text=True, timeout=TOOL_SECONDS)
+        if done.returncode == 0:
+            return done.stdout.split()
+        errors.append("status %d: %s" % (done.returncode, " ".join(done.stderr.split())))
+        if "X Error" not in done.stderr:
+            break
+    raise RuntimeError("xdotool search for the window %r failed: %s" % (title, "; ".join(errors)))
+
+
 def window_area(title, width, height):
     """The content of the visible window named `title` of at least width x
     height on the screen: x, y, width, height."""
-    ids = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()
+    ids = visible_windows(title)
     for window in reversed(ids):
         info = run("xwininfo", "-id", window)
         fields = {}
@@ -94,7 +116,7 @@ def close_window(title):
     """Asks the visible window named `title` to close as a window manager
     does when its close button is pressed (the test's X server has none):
     the client message WM_PROTOCOLS with WM_DELETE_WINDOW, through Xlib."""
-    window = int(run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[-1])
+    window = int(visible_windows(title)[-1])
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -120,7 +142,7 @@ def focus_window(title):
     """Gives the keyboard to the visible window named `title`. Wine takes
     the focus a while after the X server has moved it, and drops the keys
     that come before: focus the window well before the first key."""
-    window = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[-1]
+    window = visible_windows(title)[-1]
     run("xdotool", "windowfocus", "--sync", window)
 
 
