@@ -15,6 +15,7 @@ import ctypes
 import os
 import subprocess
 import sys
+import time
 
 from PIL import Image
 
@@ -28,26 +29,24 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True, timeout=TOOL_SECONDS).stdout
 
 
-# How often a search for a window may stop at an X error before it fails.
-SEARCH_TRIES = 5
-
-
 def visible_windows(title):
     """The ids of the visible windows named `title`, waiting until there is
     one. xdotool's search stops with status 1 at an X error (BadWindow) when
     a window it looks at goes away meanwhile, as Wine's own windows do while
-    a program starts or ends under it: such a search is made again, and the
-    errors of every try are reported when all fail."""
+    a program starts or ends under it: such a search is made again until
+    TOOL_SECONDS have passed, and then fails with the count of tries and
+    every different error."""
+    deadline = time.monotonic() + TOOL_SECONDS
     errors = []
-    for _ in range(SEARCH_TRIES):
+    while True:
         done = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title],
-                              capture_output=True, text=True, timeout=TOOL_SECONDS)
+                              capture_output=True, text=True, timeout=max(deadline - time.monotonic(), 1))
         if done.returncode == 0:
             return done.stdout.split()
         errors.append("status %d: %s" % (done.returncode, " ".join(done.stderr.split())))
-        if "X Error" not in done.stderr:
-            break
-    raise RuntimeError("xdotool search for the window %r failed: %s" % (title, "; ".join(errors)))
+        if "X Error" not in done.stderr or time.monotonic() >= deadline:
+            raise RuntimeError("xdotool search for the window %r failed in %d tries: %s" %
+                               (title, len(errors), "; ".join(sorted(set(errors)))))
 
 
 def window_area(title, width, height):
