@@ -284,6 +284,16 @@ void Animations::Remove(int64_t id) {
   KeepOnly([id](const Animation& a) { return a.ID != id; });
 }
 
+std::vector<int64_t> Animations::IDsIn(int64_t first, int64_t last) const {
+  std::vector<int64_t> in;
+  for (const std::unique_ptr<Animation>& a : animationList_) {
+    if (a->ID >= first && a->ID <= last) in.push_back(a->ID);
+  }
+  std::sort(in.begin(), in.end());
+  in.erase(std::unique(in.begin(), in.end()), in.end());
+  return in;
+}
+
 void Animations::RemoveAll() { KeepOnly(IsGroundAnimation); }
 
 Animation* Animations::FindRecord(int64_t id) {

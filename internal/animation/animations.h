@@ -185,6 +185,9 @@ class Animations final : public tessivo::AnimationManagerInterface {
   void ChangeAnimationSpeed(int64_t id, double speed, int64_t count, std::string_view tweenType);
   // Every animation with the id; all but the ground animations.
   void Remove(int64_t id);
+  // The ids from first to last (both included) that animations have,
+  // ascending, each once.
+  std::vector<int64_t> IDsIn(int64_t first, int64_t last) const;
   void RemoveAll();
 
   // ---- the game state ----

@@ -276,23 +276,29 @@ TEST(AnimationCommandsTest, EraseAnimationBySelection) {
     easymsgpack::Value ids;
     std::vector<int64_t> left;
   };
+  // A range erases every id in use within it, negative and large ones too.
   const std::vector<Case> cases = {
-      {"single", int64_t{3}, {2, 4, 10000}},
-      {"multi", easymsgpack::Value::Array{int64_t{3}, int64_t{4}}, {2, 10000}},
-      {"multi", easymsgpack::Value::Array{int64_t{4}, int64_t{20000}}, {2, 3}},
+      {"single", int64_t{3}, {-7, 2, 4, 10000, 3000000}},
+      {"multi", easymsgpack::Value::Array{int64_t{3}, int64_t{4}}, {-7, 2, 10000, 3000000}},
+      {"multi", easymsgpack::Value::Array{int64_t{4}, int64_t{20000}}, {-7, 2, 3, 3000000}},
+      {"multi", easymsgpack::Value::Array{int64_t{-10}, int64_t{3}}, {4, 10000, 3000000}},
+      {"multi", easymsgpack::Value::Array{int64_t{5}, INT64_MAX}, {-7, 2, 3, 4}},
+      {"multi", easymsgpack::Value::Array{int64_t{3}, int64_t{1}}, {-7, 2, 3, 4, 10000, 3000000}},
       {"all", easymsgpack::Value(), {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.selectType);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << c.selectType << " " << i);
     EffectGame game;
     data::CommandArgsEraseAnimation erase;
     erase.ID = c.ids;
     erase.SelectType = c.selectType;
-    game.Run({Play(2, "glow", "loop", false), Play(3, "glow", "loop", false), Play(4, "glow", "loop", false),
-              Play(0, "glow", "loop", false), Command(data::CommandNameEraseAnimation, erase)});
+    game.Run({Play(-7, "glow", "loop", false), Play(2, "glow", "loop", false), Play(3, "glow", "loop", false),
+              Play(4, "glow", "loop", false), Play(0, "glow", "loop", false), Play(3000000, "glow", "loop", false),
+              Command(data::CommandNameEraseAnimation, erase)});
     EXPECT_EQ(game.TicksUntilMarked(), 0);
     std::vector<int64_t> left;
-    for (const int64_t id : {2, 3, 4, 10000}) {
+    for (const int64_t id : {-7, 2, 3, 4, 10000, 3000000}) {
       if (game.Animation(id) != nullptr) left.push_back(id);
     }
     EXPECT_EQ(left, c.left);

@@ -425,7 +425,7 @@ class PictureArea final : public PictureServices,
     explicit PictureEraser(Game& game) : game_(game) {}
     void Remove(int64_t id) override;
     void RemoveAll() override;
-    int64_t IDLimit() const override;
+    std::vector<int64_t> IDsIn(int64_t first, int64_t last) const override;
 
    private:
     Game& game_;
@@ -435,7 +435,7 @@ class PictureArea final : public PictureServices,
     explicit AnimationEraser(Game& game) : game_(game) {}
     void Remove(int64_t id) override;
     void RemoveAll() override;
-    int64_t IDLimit() const override;
+    std::vector<int64_t> IDsIn(int64_t first, int64_t last) const override;
 
    private:
     Game& game_;
