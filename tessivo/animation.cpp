@@ -103,7 +103,9 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
     storeTagPending_ = false;
   }
   node_->RemoveAllChildren();
+  const NestingLink document{id_};
   ApplyContext ctx{&store_, isPlaying, manager_, target_.get(), 0};
+  ctx.documents = &document;
   keys_.indexes.clear();  // a layout the fatal path stopped may have left some
   if (Looping()) {
     tree_->ApplyLooped(*node_, keys_, ctx, t, 1);

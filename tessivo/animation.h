@@ -39,8 +39,7 @@ class Animation : public AnimationEventDelegate {
     std::array<double, 3> color{0, 0, 0};
   };
 
-  // Fails when the assets have no document `id` or it plays itself inside
-  // itself.
+  // Fails when the assets have no document `id`.
   static base::Result<std::unique_ptr<Animation>> New(AnimationManagerInterface& manager, std::string_view id,
                                                       std::string_view playType, const Base& base,
                                                       std::shared_ptr<Target> target, double speedScale);

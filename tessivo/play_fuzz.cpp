@@ -1,6 +1,7 @@
 // Plays arbitrary documents (the last byte picks the play type and speed): reading, building the tree and laying it out
-// for some ticks must never crash, hang or leak. An unsupported tween stops
-// through the fatal path, which is the one allowed way out.
+// for some ticks must never crash, hang or leak. An unsupported tween, or a
+// document shown inside itself, stops through the fatal path, which is the
+// one allowed way out.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -25,8 +25,10 @@ class ScriptedHost : public AssetInterface, public AnimationManagerInterface {
   };
   std::vector<Received> events;
   std::vector<std::unique_ptr<Animation>> emitted;
+  std::vector<std::string> asked;  // the ids GetAnimation was asked for
 
   std::shared_ptr<const AnimationData> GetAnimation(std::string_view id) override {
+    asked.emplace_back(id);
     auto it = documents.find(std::string(id));
     if (it == documents.end()) return nullptr;
     auto doc = ReadAnimation(it->second);

@@ -8,7 +8,6 @@
 #include <deque>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
 #include <utility>
 
 #include "base/fatal.h"
@@ -515,6 +514,18 @@ int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t, Re
   return x;
 }
 
+// A document shown inside itself, directly or through others, would nest
+// without end: the game stops, naming the chain, when such a key is first
+// shown (as it does for a nested document that is missing then).
+void CheckNesting(const NestingLink* documents, std::string_view id) {
+  for (const NestingLink* d = documents; d != nullptr; d = d->outer) {
+    if (d->id != id) continue;
+    std::string path(id);
+    for (const NestingLink* e = documents; e != nullptr; e = e->outer) path = std::string(e->id) + " -> " + path;
+    base::Fatalf("tessivo: animation %q plays itself inside itself: %s", id, path);
+  }
+}
+
 // What a timeline's keys refer to while they play: the document's timeline
 // and the playing tree's nested animations.
 struct TimelineRun {
@@ -537,12 +548,16 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   std::unique_ptr<AnimationTree>* nested =
       key.nestable && key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
   if (nested != nullptr && !*nested && !deep_enough) {
+    CheckNesting(ctx.documents, src.Id);
     if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) *nested = std::make_unique<AnimationTree>(doc);
   }
   if (nested != nullptr && *nested) {
+    const NestingLink document{src.Id, ctx.documents};
+    ctx.documents = &document;
     ++ctx.nesting;
     (*nested)->ApplyLooped(node, keys, ctx, t, s);
     --ctx.nesting;
+    ctx.documents = document.outer;
     return true;
   }
   if (key.image) {
@@ -563,9 +578,14 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
       if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) preview = std::make_unique<AnimationTree>(doc);
     }
     if (preview) {
+      // An emitted animation plays on its own, not inside its emitter.
+      const NestingLink document{src.Id};
+      const NestingLink* outer = ctx.documents;
+      ctx.documents = &document;
       ++ctx.nesting;
       preview->Apply(node, keys, ctx, 0, s);
       --ctx.nesting;
+      ctx.documents = outer;
     }
     return true;
   }
@@ -795,47 +815,9 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
   }
 }
 
-namespace {
-
-// Depth first over the documents a document plays inside itself; a document
-// met again on the current chain is a loop.
-base::Result<void> CheckNesting(AssetInterface& assets, const std::string& id, const AnimationData& doc,
-                                std::unordered_map<std::string, int>* state, std::vector<std::string>* chain) {
-  (*state)[id] = 1;
-  chain->push_back(id);
-  for (const Layer& layer : doc.Layers) {
-    for (const Timeline& tl : layer.Timelines) {
-      for (const SourceKeyframe& k : tl.Source) {
-        if (k.Wait || k.SourceType != "Animation" || k.Emitter || k.Id.empty()) continue;
-        int& s = (*state)[k.Id];
-        if (s == 2) continue;
-        if (s == 1) {
-          std::string path;
-          for (const std::string& c : *chain) path += c + " -> ";
-          return base::Fail("tessivo: animation %q plays itself inside itself: %s%s", k.Id, path, k.Id);
-        }
-        auto nested = assets.GetAnimation(k.Id);
-        if (!nested) {
-          s = 2;
-          continue;
-        }
-        if (auto r = CheckNesting(assets, k.Id, *nested, state, chain); !r) return r;
-      }
-    }
-  }
-  chain->pop_back();
-  (*state)[id] = 2;
-  return {};
-}
-
-}  // namespace
-
 base::Result<std::unique_ptr<AnimationTree>> BuildAnimationTree(AssetInterface& assets, std::string_view id) {
   auto doc = assets.GetAnimation(id);
   if (!doc) return base::Fail("tessivo: no animation %q", id);
-  std::unordered_map<std::string, int> state;
-  std::vector<std::string> chain;
-  if (auto r = CheckNesting(assets, std::string(id), *doc, &state, &chain); !r) return base::Fail(r.error());
   return std::make_unique<AnimationTree>(std::move(doc));
 }
 

@@ -167,6 +167,13 @@ struct RecordCache {
   TimelineRecord* record = nullptr;
 };
 
+// One document of the chain of nested animations being laid out, linked to
+// the one it plays inside (none for the playing animation's own).
+struct NestingLink {
+  std::string_view id;
+  const NestingLink* outer = nullptr;
+};
+
 // What one layout passes down the tree unchanged.
 struct ApplyContext {
   DataStore* store = nullptr;
@@ -175,6 +182,7 @@ struct ApplyContext {
   Target* target = nullptr;
   int nesting = 0;  // levels of nested animations above the current tree
   RecordCache* record = nullptr;  // of the timeline being laid out, if kept
+  const NestingLink* documents = nullptr;  // the current tree's document, innermost
 };
 
 // The path of indexes (layer, timeline, layer, timeline ...) from the
@@ -345,8 +353,8 @@ class AnimationTree {
 };
 
 // Builds the tree of the document `id` from the assets. Fails when the
-// assets have none, or when the document plays itself inside itself, directly
-// or through other documents.
+// assets have none. The documents it plays inside itself are read when
+// their keys are first shown.
 base::Result<std::unique_ptr<AnimationTree>> BuildAnimationTree(AssetInterface& assets, std::string_view id);
 
 }  // namespace tessivo

@@ -165,8 +165,8 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // its origin towards its target and returns its id: `animationID`, or
   // the automatic one when that is 0. Animations with the same id are
   // replaced. `speed` is a factor (1 normal). When nothing starts (a
-  // character not in the room, a document that plays itself inside
-  // itself), the text is logged and the id returned is `animationID`.
+  // character not in the room, a document the animation library refuses),
+  // the text is logged and the id returned is `animationID`.
   int64_t PlayAnimation(GameState& game, int64_t callerEventID, int64_t animationID, std::string_view animationName,
                         const AnimationPosition& origin, const AnimationPosition& target, std::string_view priority,
                         std::string_view playType, double speed);

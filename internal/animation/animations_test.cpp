@@ -199,14 +199,17 @@ TEST_F(AnimationsTest, UnknownKindsAndPlayTypesStopTheProgram) {
             "assets: resource not found: animations/nothing.json");
 }
 
-TEST_F(AnimationsTest, ADocumentThatPlaysItselfInsideItselfIsLoggedAndNotPlayed) {
-  LogCapture log;
+// Nested documents are read when their keys are first shown: a document
+// that plays itself inside itself starts, and stops the game at its first
+// layout.
+TEST_F(AnimationsTest, ADocumentThatPlaysItselfInsideItselfStopsTheGameWhenShown) {
   EXPECT_EQ(Play(4, "self", Position("map")), 4);
-  EXPECT_FALSE(animations_.IsPlaying(4));
-  EXPECT_EQ(animations_.PlayGroundAnimation("self", "background"), 0);
-  const std::vector<std::string> lines = log.Lines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "animation: tessivo: animation \"self\" plays itself inside itself: self -> self");
+  EXPECT_TRUE(animations_.IsPlaying(4));
+  EXPECT_EQ(base::PanicMessage([&] {
+              Ticks(1);
+              Draw();
+            }),
+            "tessivo: animation \"self\" plays itself inside itself: self -> self");
 }
 
 TEST_F(AnimationsTest, AFadeOverThirtyTicksReachesZeroOnTheThirtyFirst) {
