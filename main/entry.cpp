@@ -13,6 +13,7 @@
 #include "internal/scene/scene.h"
 #include "internal/steamworks/steamworks.h"
 #include "internal/storage/storage.h"
+#include "veskel/veskelutil/veskelutil.h"
 #include "veskel/window.h"
 
 namespace player {
@@ -100,6 +101,8 @@ int RunEntryUnguarded(const Startup& startup, const std::vector<std::string>& ar
     return 2;
   }
 
+  // The engine's debugging set-up, as the engine's packages start.
+  veskel::veskelutil::SetUp();
   veskel::SetRunnableOnUnfocused(false);
   veskel::SetWindowResizingMode(veskel::WindowResizingModeOnlyFullscreenEnabled);
   veskel::SetWindowSizeLimits(480, 270, -1, -1);

@@ -6,6 +6,7 @@
 #include "internal/gamelog/gamelog.h"
 #include "internal/input/input.h"
 #include "internal/lang/lang.h"
+#include "internal/memory/memory.h"
 #include "internal/messagesyntax/messagesyntax.h"
 
 namespace gamestate {
@@ -61,6 +62,8 @@ void EngineAudio::PauseBGM(int64_t fadeTime) { audio::PauseBGM(fadeTime); }
 std::string EngineAudio::PlayingBGMName() { return audio::PlayingBGMName(); }
 
 double EngineAudio::PlayingBGMVolume() { return audio::PlayingBGMVolume(); }
+
+void EngineAudio::GC() { memory::GC(); }
 
 const languagetag::Language& EngineLanguage::Current() { return lang::Get(); }
 

@@ -53,6 +53,7 @@ class EngineAudio final : public AudioServices, public typingeffect::Sounds, pub
   void PauseBGM(int64_t fadeTime) override;
   std::string PlayingBGMName() override;
   double PlayingBGMVolume() override;
+  void GC() override;
 };
 
 // The interface language.

@@ -90,6 +90,15 @@ void UserInterface::initialize() {
   platform::VideoMode mode = platform::CurrentVideoMode(initMonitor_);
   initFullscreenWidthInDIP_ = static_cast<int64_t>(mode.Width / initDeviceScaleFactor_);
   initFullscreenHeightInDIP_ = static_cast<int64_t>(mode.Height / initDeviceScaleFactor_);
+  // Shape 0 is the default arrow, which needs no cursor of its own.
+  glfwSystemCursors_.clear();
+  for (platform::StandardCursor standard :
+       {platform::StandardCursor::IBeam, platform::StandardCursor::Crosshair, platform::StandardCursor::Hand,
+        platform::StandardCursor::HResize, platform::StandardCursor::VResize}) {
+    base::Result<platform::SystemCursor> cursor = platform::NewStandardCursor(standard);
+    if (!cursor) base::Fatal(cursor.error().Message());
+    glfwSystemCursors_.push_back(*cursor);
+  }
   platform::SetMonitorCallback([this] { updateMonitors(); });
   initialized_ = true;
 }
@@ -332,6 +341,7 @@ void UserInterface::destroyWindow() {
   forgetWindowMonitor();
   windowShown_ = false;
   platform::Terminate();
+  glfwSystemCursors_.clear();
   initialized_ = false;
   monitors_.clear();
   initMonitor_ = {};
