@@ -11,9 +11,9 @@ of that save:
   first step saves the backup's game one step on; without one the file is
   kept aside and Return starts a new game, which saves at its start;
 - a named pipe in the place of progress.msgpack (a read that never
-  returns): after 5 s the log reports it, the pipe is kept aside and the
-  backup resumed as above; and a window closed while that read still
-  waits ends the process normally all the same;
+  returns; natively only): after 5 s the log reports it, the pipe is kept
+  aside and the backup resumed as above; and a window closed while that
+  read still waits ends the process normally all the same;
 - a directory in the place of progress.msgpack.back: the resumed game's
   step saves (the directory kept aside), the run goes on.
 
@@ -260,13 +260,16 @@ def main(argv):
                                 backup_taken, what + " with backup")
             failures += starts_anew(player, data, prepare(work, what + " alone", good, main_file, False), wine,
                                     what + " alone")
-        failures += closed_while_reading(player, data, prepare(work, "pipe closed", good, os.mkfifo, True), wine)
-        pipe = prepare(work, "pipe backup", good, os.mkfifo, True)
-        failures += resumes(player, data, pipe, wine, good,
-                            "storage: reading progress.msgpack has not returned in %d s" % READ_PATIENCE,
-                            "named pipe with backup")
-        if not kept_aside(pipe, "progress.msgpack"):
-            failures.append("named pipe: not kept aside")
+        # A named pipe is a file of Linux; under Wine it is not what a
+        # Windows folder holds.
+        if not wine:
+            failures += closed_while_reading(player, data, prepare(work, "pipe closed", good, os.mkfifo, True), wine)
+            pipe = prepare(work, "pipe backup", good, os.mkfifo, True)
+            failures += resumes(player, data, pipe, wine, good,
+                                "storage: reading progress.msgpack has not returned in %d s" % READ_PATIENCE,
+                                "named pipe with backup")
+            if not kept_aside(pipe, "progress.msgpack"):
+                failures.append("named pipe: not kept aside")
         stray = prepare(work, "stray backup", good, write(good), False)
         os.makedirs(os.path.join(stray, CLOUD, "progress.msgpack.back", "inside"))
         failures += resumes(player, data, stray, wine, good, "params lang", "directory for the backup")
