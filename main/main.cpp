@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   player::AttachParentConsole();
   const player::Startup startup = player::RunStartupStep("3141590");
-  return player::RunEntry(startup, player::Arguments(argc, argv),
+  player::RunEntry(startup, player::Arguments(argc, argv),
                           [](const std::string& buildVersion, const std::vector<std::string>& args) {
                             return player::NewShell(buildVersion, args, player::GameScenes());
                           });

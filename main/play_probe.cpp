@@ -133,7 +133,7 @@ player::WindowSize ProbeWindow() {
 int main(int argc, char** argv) {
   const player::WindowSize window = ProbeWindow();
   const player::Startup startup = player::RunStartupStep("3141590");
-  return player::RunEntry(
+  player::RunEntry(
       startup, player::Arguments(argc, argv),
       [](const std::string& buildVersion, const std::vector<std::string>& args) {
         const std::string dataFolder = args.empty() ? "" : args.front();

@@ -94,7 +94,17 @@ def close_window(title):
     """Asks the visible window named `title` to close as a window manager
     does when its close button is pressed (the test's X server has none):
     the client message WM_PROTOCOLS with WM_DELETE_WINDOW, through Xlib."""
-    window = int(run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[-1])
+    close_window_id(int(run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[-1]))
+
+
+def close_window_of(pid):
+    """The same for the visible window of the process `pid`, whatever its
+    title (before a game has loaded it has none)."""
+    close_window_id(int(run("xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)).split()[-1]))
+
+
+def close_window_id(window):
+    """Sends the close request of close_window to the X window `window`."""
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
