@@ -44,20 +44,36 @@ class Resampling final : public stream::ReadSeeker {
     std::array<double, Taps> weights;
   };
 
+  // What one output frame sums: its taps' source frames, interleaved, and
+  // their weights.
+  struct Window {
+    const double* frames;
+    const double* weights;
+    int64_t taps;
+  };
+  // Copies a window needs where its frames straddle two blocks or its
+  // weights are made tap by tap; one set for each window in flight.
+  struct Scratch {
+    std::vector<double> straddle, weights;
+  };
+
   // Block b of the source, read unless cached, now the most recently used;
   // null on a source failure, kept in err_.
   const Block* CachedBlock(int64_t b);
   // Source frames first to last, which lie in the source, interleaved and
-  // contiguous; valid until the next call. Null on a source failure.
-  const double* SourceFrames(int64_t first, int64_t last);
+  // contiguous: in their block, or copied into `scratch`. Null on a source
+  // failure.
+  const double* SourceFrames(int64_t first, int64_t last, Scratch& scratch);
   // The weights of the taps first to last around source position tau,
-  // whose phase of the ratio is `phase`; valid until the next call.
-  const double* Weights(double tau, int64_t phase, int64_t first, int64_t last);
+  // whose phase of the ratio is `phase`: kept for the phase, or made into
+  // `scratch`.
+  const double* Weights(double tau, int64_t phase, int64_t first, int64_t last, Scratch& scratch);
   // The phase of output frame t: t x from modulo to, in the ratio's
   // lowest terms; 0 where the phases are not kept.
   int64_t PhaseOf(int64_t t) const;
-  // Output frame t at phase `phase`; false on a source failure.
-  bool At(int64_t t, int64_t phase, double& left, double& right);
+  // The window of output frame t at phase `phase`; false on a source
+  // failure. It stays valid while at most one more window is made.
+  bool WindowOf(int64_t t, int64_t phase, Scratch& scratch, Window& window);
 
   std::shared_ptr<stream::ReadSeeker> source_;
   const int64_t size_, from_, to_;
@@ -73,9 +89,7 @@ class Resampling final : public stream::ReadSeeker {
   // Least recently used first.
   std::vector<Block> blocks_;
   std::vector<uint8_t> raw_;
-  // The frames of a window that straddles two blocks, and the weights of
-  // one made tap by tap.
-  std::vector<double> straddle_, tapWeights_;
+  std::array<Scratch, 2> scratch_;
   std::optional<base::Error> err_;
 };
 

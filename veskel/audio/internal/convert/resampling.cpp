@@ -38,6 +38,43 @@ int64_t Add(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint
 // Left and right together: each lane is computed as a lone double would be.
 using StereoSum = double __attribute__((vector_size(2 * sizeof(double))));
 
+StereoSum Load(const double* frame) {
+  StereoSum v;
+  std::memcpy(&v, frame, sizeof v);
+  return v;
+}
+
+// The sum over the taps, first to last, as the tap-by-tap sum adds them.
+StereoSum SumTaps(const double* frames, const double* weights, int64_t taps) {
+  StereoSum sum = {0, 0};
+  for (int64_t j = 0; j < taps; ++j) sum += Load(frames + 2 * j) * weights[j];
+  return sum;
+}
+
+// Two windows of the same number of taps summed side by side: each sum in
+// the order SumTaps takes, the two chains of additions interleaved so that
+// neither waits on the other.
+void SumTapsTwice(const double* framesA, const double* weightsA, const double* framesB, const double* weightsB,
+                  int64_t taps, StereoSum& a, StereoSum& b) {
+  a = StereoSum{0, 0};
+  b = StereoSum{0, 0};
+  for (int64_t j = 0; j < taps; ++j) {
+    a += Load(framesA + 2 * j) * weightsA[j];
+    b += Load(framesB + 2 * j) * weightsB[j];
+  }
+}
+
+// The sum as an output frame: each channel clamped to [-1, 1] and scaled to
+// 16 bits toward zero, little-endian, left first.
+void Store(StereoSum sum, uint8_t* p) {
+  const auto l = static_cast<uint16_t>(static_cast<int16_t>(std::clamp(sum[0], -1.0, 1.0) * 32767));
+  const auto r = static_cast<uint16_t>(static_cast<int16_t>(std::clamp(sum[1], -1.0, 1.0) * 32767));
+  p[0] = static_cast<uint8_t>(l);
+  p[1] = static_cast<uint8_t>(l >> 8);
+  p[2] = static_cast<uint8_t>(r);
+  p[3] = static_cast<uint8_t>(r >> 8);
+}
+
 }  // namespace
 
 Resampling::Resampling(std::shared_ptr<stream::ReadSeeker> source, int64_t size, int64_t from, int64_t to)
@@ -93,22 +130,22 @@ const Resampling::Block* Resampling::CachedBlock(int64_t b) {
   return &blocks_.back();
 }
 
-const double* Resampling::SourceFrames(int64_t first, int64_t last) {
+const double* Resampling::SourceFrames(int64_t first, int64_t last, Scratch& scratch) {
   const int64_t b = first / BlockFrames;
   const Block* head = CachedBlock(b);
   if (!head) return nullptr;
   const auto offset = static_cast<size_t>(2 * (first - b * BlockFrames));
   if (last / BlockFrames == b) return head->frames.data() + offset;
   // The window straddles two blocks (the taps span far less than one).
-  straddle_.assign(head->frames.begin() + static_cast<std::ptrdiff_t>(offset), head->frames.end());
+  scratch.straddle.assign(head->frames.begin() + static_cast<std::ptrdiff_t>(offset), head->frames.end());
   const Block* tail = CachedBlock(b + 1);
   if (!tail) return nullptr;
   const auto rest = static_cast<std::ptrdiff_t>(2 * (last - (b + 1) * BlockFrames + 1));
-  straddle_.insert(straddle_.end(), tail->frames.begin(), tail->frames.begin() + rest);
-  return straddle_.data();
+  scratch.straddle.insert(scratch.straddle.end(), tail->frames.begin(), tail->frames.begin() + rest);
+  return scratch.straddle.data();
 }
 
-const double* Resampling::Weights(double tau, int64_t phase, int64_t first, int64_t last) {
+const double* Resampling::Weights(double tau, int64_t phase, int64_t first, int64_t last, Scratch& scratch) {
   // The taps at distances 8 + f down to f - 8 from the position, f its
   // fraction. That fraction is the same at every output frame of a phase
   // while the position stays below the same power of two; beyond it, the
@@ -130,9 +167,9 @@ const double* Resampling::Weights(double tau, int64_t phase, int64_t first, int6
     }
     return p.weights.data() + (first - lowest);
   }
-  tapWeights_.resize(static_cast<size_t>(last - first + 1));
-  for (int64_t n = first; n <= last; ++n) tapWeights_[static_cast<size_t>(n - first)] = Weight(tau - static_cast<double>(n));
-  return tapWeights_.data();
+  scratch.weights.resize(static_cast<size_t>(last - first + 1));
+  for (int64_t n = first; n <= last; ++n) scratch.weights[static_cast<size_t>(n - first)] = Weight(tau - static_cast<double>(n));
+  return scratch.weights.data();
 }
 
 int64_t Resampling::PhaseOf(int64_t t) const {
@@ -140,7 +177,7 @@ int64_t Resampling::PhaseOf(int64_t t) const {
   return t % phaseCount_ * phaseStep_ % phaseCount_;
 }
 
-bool Resampling::At(int64_t t, int64_t phase, double& left, double& right) {
+bool Resampling::WindowOf(int64_t t, int64_t phase, Scratch& scratch, Window& window) {
   const double tau = static_cast<double>(t) * static_cast<double>(from_) / static_cast<double>(to_);
   const int64_t frames = size_ / stream::BytesPerSample;
   auto startN = static_cast<int64_t>(tau - WindowSize);
@@ -148,22 +185,14 @@ bool Resampling::At(int64_t t, int64_t phase, double& left, double& right) {
   auto endN = static_cast<int64_t>(tau + WindowSize);
   if (startN >= frames) startN = frames - 1;
   if (endN >= frames) endN = frames - 1;
-  // A source shorter than one frame: silence.
+  // A source shorter than one frame: no taps, silence.
   if (startN < 0) {
-    left = right = 0;
+    window = {nullptr, nullptr, 0};
     return true;
   }
-  const double* s = SourceFrames(startN, endN);
-  if (!s) return false;
-  const double* w = Weights(tau, phase, startN, endN);
-  StereoSum sum = {0, 0};
-  for (int64_t j = 0; j <= endN - startN; ++j) {
-    StereoSum frame;
-    std::memcpy(&frame, s + 2 * j, sizeof frame);
-    sum += frame * w[j];
-  }
-  left = std::clamp(sum[0], -1.0, 1.0);
-  right = std::clamp(sum[1], -1.0, 1.0);
+  const double* f = SourceFrames(startN, endN, scratch);
+  if (!f) return false;
+  window = {f, Weights(tau, phase, startN, endN, scratch), endN - startN + 1};
   return true;
 }
 
@@ -172,20 +201,32 @@ stream::ReadResult Resampling::Read(std::span<uint8_t> buf) {
   if (pos_ >= length) return {0, stream::EndOfStream()};
   const int64_t n =
       std::min(static_cast<int64_t>(buf.size()) / stream::BytesPerSample * stream::BytesPerSample, length - pos_);
-  const int64_t first = pos_ / stream::BytesPerSample;
+  const int64_t first = pos_ / stream::BytesPerSample, count = n / stream::BytesPerSample;
   int64_t phase = PhaseOf(first);
-  for (int64_t k = 0; k < n / stream::BytesPerSample; ++k) {
-    double lv, rv;
-    if (!At(first + k, phase, lv, rv)) return {0, *err_};
-    phase += phaseStep_;
-    if (phase >= phaseCount_) phase -= phaseCount_;
-    const auto l = static_cast<uint16_t>(static_cast<int16_t>(lv * 32767));
-    const auto r = static_cast<uint16_t>(static_cast<int16_t>(rv * 32767));
+  const auto next = [this](int64_t p) { return p + phaseStep_ >= phaseCount_ ? p + phaseStep_ - phaseCount_ : p + phaseStep_; };
+  // Two frames at a time: one frame's sum is a chain of additions, each
+  // waiting on the one before; two chains side by side keep the processor
+  // busy.
+  for (int64_t k = 0; k < count; k += 2) {
+    Window a, b;
+    if (!WindowOf(first + k, phase, scratch_[0], a)) return {0, *err_};
+    phase = next(phase);
     uint8_t* p = buf.data() + k * stream::BytesPerSample;
-    p[0] = static_cast<uint8_t>(l);
-    p[1] = static_cast<uint8_t>(l >> 8);
-    p[2] = static_cast<uint8_t>(r);
-    p[3] = static_cast<uint8_t>(r >> 8);
+    if (k + 1 == count) {
+      Store(SumTaps(a.frames, a.weights, a.taps), p);
+      break;
+    }
+    if (!WindowOf(first + k + 1, phase, scratch_[1], b)) return {0, *err_};
+    phase = next(phase);
+    StereoSum sumA, sumB;
+    if (a.taps == b.taps) {
+      SumTapsTwice(a.frames, a.weights, b.frames, b.weights, a.taps, sumA, sumB);
+    } else {
+      sumA = SumTaps(a.frames, a.weights, a.taps);
+      sumB = SumTaps(b.frames, b.weights, b.taps);
+    }
+    Store(sumA, p);
+    Store(sumB, p + stream::BytesPerSample);
   }
   pos_ += n;
   return {n, std::nullopt};
