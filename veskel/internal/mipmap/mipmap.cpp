@@ -19,7 +19,7 @@ std::shared_ptr<Mipmap> New(int width, int height) {
 }
 
 std::shared_ptr<Mipmap> NewScreenFramebufferMipmap(int width, int height) {
-  return std::make_shared<Mipmap>(width, height, buffered::NewScreenFramebufferImage(width, height));
+  return std::make_shared<Mipmap>(width, height, buffered::NewScreenFramebufferImage(width, height), true);
 }
 
 std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> program) {
@@ -106,13 +106,53 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
                            const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
                            bool canSkipMipmap) {
   if (indices.empty()) return;
+  beforeRead(bindings);
+  beforeWrite();
   writes_++;
-  drawAtLevel(bindings, vertices, indices, colorM, state, levelFor(bindings, vertices, indices, state, canSkipMipmap));
+  if (bindings.Shader) {
+    // The record does not know shaders and their uniforms.
+    spoilRedraw();
+  } else if (recordDraw(drawOf(DrawKind::Triangles, bindings, colorM, state, canSkipMipmap), vertices,
+                        indices, {}, WritesWholeImage(vertices, indices, state, width_, height_))) {
+    return;
+  }
+  sendTriangles(bindings, vertices, indices, colorM, state, canSkipMipmap);
 }
 
 void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap) {
+  const Bindings bindings{.Sources = {&src}};
+  beforeRead(bindings);
+  beforeWrite();
   writes_++;
+  if (recordDraw(drawOf(DrawKind::Quad, bindings, colorM, state, canSkipMipmap), {}, {},
+                 std::span(&quad, 1), WritesWholeImage(quad, state, width_, height_))) {
+    return;
+  }
+  sendQuad(src, quad, colorM, state, canSkipMipmap);
+}
+
+void Mipmap::DrawQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+                       const graphicsdriver::DrawState& state) {
+  if (quads.empty()) return;
+  const Bindings bindings{.Sources = {&src}};
+  beforeRead(bindings);
+  beforeWrite();
+  writes_++;
+  if (recordDraw(drawOf(DrawKind::Quads, bindings, colorM, state, false), {}, {}, quads, false)) return;
+  sendQuads(src, quads, colorM, state);
+}
+
+void Mipmap::sendTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
+                           const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
+                           bool canSkipMipmap) {
+  version_++;
+  drawAtLevel(bindings, vertices, indices, colorM, state, levelFor(bindings, vertices, indices, state, canSkipMipmap));
+}
+
+void Mipmap::sendQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                      const graphicsdriver::DrawState& state, bool canSkipMipmap) {
+  version_++;
   const Bindings bindings{.Sources = {&src}};
   const int level = canSkipMipmap || src.volatile_ ? 0 : QuadLevel(quad, state.Filter);
   if (level == 0) {
@@ -124,17 +164,16 @@ void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affin
   drawAtLevel(bindings, v, graphicsdriver::QuadIndices, colorM, state, level);
 }
 
-void Mipmap::DrawQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+void Mipmap::sendQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
                        const graphicsdriver::DrawState& state) {
-  if (quads.empty()) return;
-  writes_++;
   // Levels of this image are let go after the first draw, before the
   // others, as draw by draw.
   if (!imgs_.empty()) {
-    DrawQuad(src, quads.front(), colorM, state, true);
+    sendQuad(src, quads.front(), colorM, state, true);
     quads = quads.subspan(1);
     if (quads.empty()) return;
   }
+  version_++;
   orig_->DrawQuads(*src.orig_, quads, colorM, state);
   disposeMipmaps();
 }
@@ -226,15 +265,24 @@ void Mipmap::disposeMipmaps() {
 }
 
 void Mipmap::ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width, int height) {
+  beforeWrite();
+  spoilRedraw();
   writes_++;
+  version_++;
   orig_->ReplacePixels(pix, x, y, width, height);
   disposeMipmaps();
 }
 
-base::Result<RGBA> Mipmap::At(graphicsdriver::Graphics& graphics, int x, int y) { return orig_->At(graphics, x, y); }
+base::Result<RGBA> Mipmap::At(graphicsdriver::Graphics& graphics, int x, int y) {
+  EndRedraw();
+  return orig_->At(graphics, x, y);
+}
 
 void Mipmap::SetVolatile(bool v) {
   if (volatile_ == v) return;
+  // Draws from this image pick their level by the flag.
+  beforeWrite();
+  EndRedraw();
   volatile_ = v;
   if (v) disposeMipmaps();
   orig_->SetVolatile(v);
@@ -242,13 +290,23 @@ void Mipmap::SetVolatile(bool v) {
 
 void Mipmap::SetIndependent(bool independent) { orig_->SetIndependent(independent); }
 
+Mipmap::~Mipmap() {
+  beforeWrite();
+  if (redraw_ && redraw_->holding) RemoveHolder(this);
+}
+
 void Mipmap::MarkDisposed() {
+  // Held draws into it are let go with it; those from it go down first.
+  beforeWrite();
+  if (redraw_ && redraw_->holding) RemoveHolder(this);
+  redraw_.reset();
   disposeMipmaps();
   if (orig_) orig_->MarkDisposed();
   orig_.reset();
 }
 
 base::Result<> Mipmap::DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg) {
+  EndRedraw();
   return orig_->DumpScreenshot(graphics, path, blackbg);
 }
 
