@@ -172,12 +172,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       f.fps.push_back(counter("fps"));
       f.cpuMs.push_back(counter("cpu_ms"));
       f.mainMs.push_back(counter("main_ms"));
+      f.bothMs.push_back(counter("cpu_ms") + counter("main_ms"));
       f.processMs.push_back(counter("proc_ms"));
     }
   }
 
   struct Figures {
-    std::vector<double> fps, cpuMs, mainMs, processMs;
+    std::vector<double> fps, cpuMs, mainMs, bothMs, processMs;
   };
   std::map<std::string, Figures> sides;
 };
@@ -208,14 +209,15 @@ void PrintSummary(const SummaryReporter& r) {
   const SummaryReporter::Figures& sf = s->second;
   const double vfps = Median(vf.fps), sfps = Median(sf.fps), vcpu = Median(vf.cpuMs), scpu = Median(sf.cpuMs);
   const double vproc = Median(vf.processMs), sproc = Median(sf.processMs);
+  const double vmain = Median(vf.mainMs), vboth = Median(vf.bothMs);
   std::printf(
       "\nThe busy room's frame, medians of %zu rounds; CPU ms per frame; veskel's submitting thread is the game "
-      "thread, its driver thread the main thread (load %s)\n"
-      "veskel fps   SDL2 fps   ratio   veskel game   SDL2 thread   ratio   veskel main   veskel process   "
+      "thread, its driver thread the main thread, SDL2's one thread does both (load %s)\n"
+      "veskel fps   SDL2 fps   ratio   veskel game   veskel main   game+main   SDL2 thread   ratio   veskel process   "
       "SDL2 process   ratio\n"
-      "%10.1f  %9.1f  %6.2f  %12.2f  %12.2f  %6.2f  %12.2f  %15.2f  %13.2f  %6.2f\n",
-      std::min(vf.fps.size(), sf.fps.size()), LoadAverage().c_str(), vfps, sfps, ratio(vfps, sfps), vcpu, scpu,
-      ratio(vcpu, scpu), Median(vf.mainMs), vproc, sproc, ratio(vproc, sproc));
+      "%10.1f  %9.1f  %6.2f  %12.2f  %12.2f  %10.2f  %12.2f  %6.2f  %15.2f  %13.2f  %6.2f\n",
+      std::min(vf.fps.size(), sf.fps.size()), LoadAverage().c_str(), vfps, sfps, ratio(vfps, sfps), vcpu, vmain, vboth,
+      scpu, ratio(vboth, scpu), vproc, sproc, ratio(vproc, sproc));
 }
 
 // The draw calls of a frame, through glframe on this thread alone.
