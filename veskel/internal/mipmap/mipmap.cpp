@@ -1,5 +1,6 @@
 #include "veskel/internal/mipmap/mipmap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -147,12 +148,14 @@ void Mipmap::sendTriangles(const Bindings& bindings, std::span<float> vertices, 
                            const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
                            bool canSkipMipmap) {
   version_++;
+  noteTrianglesOpacity(bindings, vertices, indices, colorM, state);
   drawAtLevel(bindings, vertices, indices, colorM, state, levelFor(bindings, vertices, indices, state, canSkipMipmap));
 }
 
 void Mipmap::sendQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap) {
   version_++;
+  noteQuadOpacity(src, quad, colorM, state);
   const Bindings bindings{.Sources = {&src}};
   const int level = canSkipMipmap || src.volatile_ ? 0 : QuadLevel(quad, state.Filter);
   if (level == 0) {
@@ -174,6 +177,7 @@ void Mipmap::sendQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads,
     if (quads.empty()) return;
   }
   version_++;
+  if (state.Mode != graphicsdriver::CompositeModeSourceOver) opaque_ = false;
   orig_->DrawQuads(*src.orig_, quads, colorM, state);
   disposeMipmaps();
 }
@@ -269,6 +273,11 @@ void Mipmap::ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width
   spoilRedraw();
   writes_++;
   version_++;
+  const size_t n = std::min(pix.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  bool allOpaque = n == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  for (size_t i = 3; i < n && allOpaque; i += 4) allOpaque = pix[i] == 255;
+  const bool whole = x == 0 && y == 0 && width == width_ && height == height_;
+  opaque_ = allOpaque && (whole || opaque_);
   orig_->ReplacePixels(pix, x, y, width, height);
   disposeMipmaps();
 }
@@ -292,13 +301,13 @@ void Mipmap::SetIndependent(bool independent) { orig_->SetIndependent(independen
 
 Mipmap::~Mipmap() {
   beforeWrite();
-  if (redraw_ && redraw_->holding) RemoveHolder(this);
+  if (redraw_ && (redraw_->holding || redraw_->firstDeferred)) RemoveHolder(this);
 }
 
 void Mipmap::MarkDisposed() {
   // Held draws into it are let go with it; those from it go down first.
   beforeWrite();
-  if (redraw_ && redraw_->holding) RemoveHolder(this);
+  if (redraw_ && (redraw_->holding || redraw_->firstDeferred)) RemoveHolder(this);
   redraw_.reset();
   disposeMipmaps();
   if (orig_) orig_->MarkDisposed();

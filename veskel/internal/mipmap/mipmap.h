@@ -90,6 +90,10 @@ class Mipmap {
   // uploads), held ones included: equal counts mean nothing was drawn in
   // between.
   uint64_t Writes() const { return writes_; }
+  // Whether every pixel is known to be opaque: after pixels all opaque over
+  // the whole image, or a whole-image opaque draw, and any source-over
+  // draws since.
+  bool KnownOpaque() const { return opaque_; }
   // Ends the image's redraw (redraw.h): the held draws are dropped when
   // they repeated the whole last redraw, else sent down. Reading the image
   // ends it by itself; the frame's end ends every held one.
@@ -129,7 +133,22 @@ class Mipmap {
   // there is no last redraw to compare with.
   void spoilRedraw();
   void stopHolding();
+  // Sends draws [first, end) of the record; a first draw that the second
+  // writes over whole is left out.
   void sendRecorded(size_t first, size_t end);
+  // Sends or drops the deferred first draw, before draw `next` of the
+  // record goes down (none: the redraw ends).
+  void settleDeferred(const RecordedDraw* next);
+  // Whether the draw writes every pixel whatever they held: a whole-image
+  // copy, or a whole-image source-over draw of an opaque source, sampled
+  // nearest inside its bounds, without colour change or transparency.
+  bool overwritesWhole(const DrawRecord& rec, const RecordedDraw& d) const;
+  // Keep opaque_ as a draw goes down.
+  void noteTrianglesOpacity(const Bindings& bindings, std::span<const float> vertices,
+                            std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                            const graphicsdriver::DrawState& state);
+  void noteQuadOpacity(const Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                       const graphicsdriver::DrawState& state);
   // The draws themselves, as they go down.
   void sendTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
                      const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state, bool canSkipMipmap);
@@ -142,6 +161,9 @@ class Mipmap {
     DrawRecord current, last;
     bool recording = false;
     bool holding = false;
+    // The first draw, a whole-image copy, waits for the next draw into the
+    // image: when that one writes over it whole, it is never sent.
+    bool firstDeferred = false;
     // Draws of `current` that repeat `last`'s (while holding).
     size_t matched = 0;
     bool lastValid = false;
@@ -153,6 +175,8 @@ class Mipmap {
   int height_;
   bool screen_ = false;
   bool volatile_ = false;
+  // Every pixel is known to be opaque.
+  bool opaque_ = false;
   uint64_t writes_ = 0;
   // Counts the writes sent down: the version of the pixels.
   uint64_t version_ = 0;

@@ -455,5 +455,44 @@ TEST_F(RedrawTest, TheScreenIsDrawnEveryFrame) {
   screen->MarkDisposed();
 }
 
+TEST_F(RedrawTest, AClearThatAnOpaqueDrawWritesOverIsNotSent) {
+  struct Case {
+    std::string name;
+    RGBA corner;  // the cover's pixel (0, 0)
+    graphicsdriver::Filter filter;
+    float width, alpha;
+    int draws;  // reaching the driver
+    RGBA want;  // at (0, 0)
+  };
+  const std::vector<Case> cases = {
+      {"opaque", Red, graphicsdriver::FilterNearest, 8, 1, 1, Red},
+      {"a transparent pixel", RGBA{}, graphicsdriver::FilterNearest, 8, 1, 2, RGBA{}},
+      {"filtered", Red, graphicsdriver::FilterLinear, 8, 1, 2, Red},
+      {"short of the edge", Red, graphicsdriver::FilterNearest, 7, 1, 2, Red},
+      // Over transparent black; over the green a clear left out would leave,
+      // it would be opaque.
+      {"see-through", Red, graphicsdriver::FilterNearest, 8, 0.5f, 2, RGBA{64, 0, 0, 128}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto cover = Filled(8, 8, [&](int x, int y) { return x == 0 && y == 0 ? c.corner : Red; });
+    auto layer = Make(8, 8);
+    // Green until this frame: a clear left out wrongly shows it.
+    Fill(*layer, 0, 1, 0, 1, 0, 0, 8, 8);
+    DrawAt(*layer, *sprite_, 4, 4);
+    NextFrame();
+    Fill(*layer, 0, 0, 0, 0, 0, 0, 8, 8);
+    const float a = c.alpha;
+    std::span<float> v = graphicsdriver::QuadVertices(0, 0, 8, 8, c.width / 8, 0, 0, 1, 0, 0, a, a, a, a);
+    layer->DrawTriangles({.Sources = {cover.get()}}, v, graphicsdriver::QuadIndices, affine::Identity(),
+                         {.Filter = c.filter, .DstRegion = {0, 0, 8, 8}}, false);
+    EXPECT_EQ(NextFrame(), c.draws);
+    EXPECT_EQ(At(*layer, 0, 0), c.want);
+    if (c.width == 8 && c.filter == graphicsdriver::FilterNearest) {
+      EXPECT_EQ(At(*layer, 7, 7).at(3), c.alpha == 1 ? 255 : 128);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veskel::mipmap

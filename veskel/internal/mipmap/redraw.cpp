@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "veskel/internal/mipmap/mipmap.h"
 
@@ -84,6 +85,53 @@ bool CornersCover(const std::array<float, 4>& x, const std::array<float, 4>& y, 
 bool CopiesOverWhole(const graphicsdriver::DrawState& state, int width, int height) {
   return state.Mode == graphicsdriver::CompositeModeCopy && !state.EvenOdd &&
          RegionCovers(state.DstRegion, width, height);
+}
+
+// One quad of QuadIndices' vertices over the whole image, its corners'
+// positions in x and y and its source positions in u and v.
+struct QuadGeometry {
+  std::array<float, 4> x, y, u, v, alpha;
+};
+
+std::optional<QuadGeometry> QuadOf(std::span<const float> vertices, std::span<const uint16_t> indices) {
+  using graphicsdriver::VertexFloatNum;
+  if (vertices.size() != 4 * VertexFloatNum || !std::ranges::equal(indices, graphicsdriver::QuadIndices)) {
+    return std::nullopt;
+  }
+  QuadGeometry g;
+  for (size_t k = 0; k < 4; ++k) {
+    g.x[k] = vertices[k * VertexFloatNum];
+    g.y[k] = vertices[k * VertexFloatNum + 1];
+    g.u[k] = vertices[k * VertexFloatNum + 2];
+    g.v[k] = vertices[k * VertexFloatNum + 3];
+    g.alpha[k] = vertices[k * VertexFloatNum + 7];
+  }
+  return g;
+}
+
+std::optional<QuadGeometry> QuadOf(const graphicsdriver::Quad& q) {
+  if (q.b != 0 || q.c != 0) return std::nullopt;
+  const graphicsdriver::QuadCorners p = graphicsdriver::CornersOf(q);
+  return QuadGeometry{p.x, p.y, {q.sx0, q.sx1, q.sx0, q.sx1}, {q.sy0, q.sy0, q.sy1, q.sy1}, {q.ca, q.ca, q.ca, q.ca}};
+}
+
+bool WritesOpaqueWhole(const Mipmap* src, const std::optional<QuadGeometry>& quad, const affine::ColorMPtr& colorM,
+                       const graphicsdriver::DrawState& state, int width, int height) {
+  if (!quad || !src || !src->KnownOpaque()) return false;
+  if (state.Mode != graphicsdriver::CompositeModeCopy && state.Mode != graphicsdriver::CompositeModeSourceOver) {
+    return false;
+  }
+  if (state.EvenOdd || state.Filter != graphicsdriver::FilterNearest || !colorM->IsIdentity() ||
+      !RegionCovers(state.DstRegion, width, height) || !CornersCover(quad->x, quad->y, width, height)) {
+    return false;
+  }
+  for (size_t k = 0; k < 4; ++k) {
+    if (quad->alpha[k] != 1 || quad->u[k] < 0 || quad->v[k] < 0 || quad->u[k] > static_cast<float>(src->Width()) ||
+        quad->v[k] > static_cast<float>(src->Height())) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -183,7 +231,7 @@ void Mipmap::beforeRead(const Bindings& bindings) {
 void Mipmap::beforeWrite() { ReleaseReadersOf(*this, orig_.get()); }
 
 bool Mipmap::HeldDrawsRead(const buffered::Image* source) const {
-  return redraw_ && redraw_->holding && redraw_->current.Reads(source);
+  return redraw_ && (redraw_->holding || redraw_->firstDeferred) && redraw_->current.Reads(source);
 }
 
 bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::span<const uint16_t> indices,
@@ -199,8 +247,10 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
     r.recording = true;
     r.holding = r.lastValid && r.versionAtEnd == version_ && r.last.Size() > 0 && r.current.SameDraw(0, r.last, 0);
     r.matched = r.holding ? 1 : 0;
-    if (r.holding) AddHolder(this);
-    return r.holding;
+    // Not held: the copy waits for the next draw, which may write it over.
+    r.firstDeferred = !r.holding;
+    AddHolder(this);
+    return true;
   }
   if (!redraw_ || !redraw_->recording) return false;
   Redraw& r = *redraw_;
@@ -218,6 +268,7 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
     r.lastValid = false;
     return false;
   }
+  if (r.firstDeferred) settleDeferred(&r.current.Draw(r.current.Size() - 1));
   if (!r.holding) return false;
   const size_t k = r.current.Size() - 1;
   if (k < r.last.Size() && r.current.SameDraw(k, r.last, k)) {
@@ -234,6 +285,7 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
 void Mipmap::EndRedraw() {
   if (!redraw_ || !redraw_->recording) return;
   Redraw& r = *redraw_;
+  if (r.firstDeferred) settleDeferred(nullptr);
   if (r.holding) {
     stopHolding();
     // Held to the end and every draw of the last redraw repeated: the
@@ -250,6 +302,7 @@ void Mipmap::EndRedraw() {
 void Mipmap::spoilRedraw() {
   if (!redraw_ || !redraw_->recording) return;
   Redraw& r = *redraw_;
+  if (r.firstDeferred) settleDeferred(nullptr);
   if (r.holding) {
     stopHolding();
     sendRecorded(0, r.current.Size());
@@ -261,11 +314,56 @@ void Mipmap::spoilRedraw() {
 
 void Mipmap::stopHolding() {
   redraw_->holding = false;
+  redraw_->firstDeferred = false;
   RemoveHolder(this);
+}
+
+void Mipmap::settleDeferred(const RecordedDraw* next) {
+  const DrawRecord& rec = redraw_->current;
+  redraw_->firstDeferred = false;
+  RemoveHolder(this);
+  if (!next || !overwritesWhole(rec, *next)) sendRecorded(0, 1);
+}
+
+bool Mipmap::overwritesWhole(const DrawRecord& rec, const RecordedDraw& d) const {
+  switch (d.Kind) {
+    case DrawKind::Triangles:
+      return WritesWholeImage(rec.Floats(d), rec.Indices(d), d.State, width_, height_) ||
+             WritesOpaqueWhole(d.Sources[0], QuadOf(rec.Floats(d), rec.Indices(d)), d.ColorM, d.State, width_,
+                               height_);
+    case DrawKind::Quad:
+      return WritesWholeImage(rec.Quads(d).front(), d.State, width_, height_) ||
+             WritesOpaqueWhole(d.Sources[0], QuadOf(rec.Quads(d).front()), d.ColorM, d.State, width_, height_);
+    case DrawKind::Quads:
+      return false;
+  }
+  return false;
+}
+
+void Mipmap::noteTrianglesOpacity(const Bindings& bindings, std::span<const float> vertices,
+                                  std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                                  const graphicsdriver::DrawState& state) {
+  if (bindings.Shader) {
+    opaque_ = false;
+  } else if (WritesOpaqueWhole(bindings.Sources[0], QuadOf(vertices, indices), colorM, state, width_, height_)) {
+    opaque_ = true;
+  } else if (state.Mode != graphicsdriver::CompositeModeSourceOver) {
+    opaque_ = false;
+  }
+}
+
+void Mipmap::noteQuadOpacity(const Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                             const graphicsdriver::DrawState& state) {
+  if (WritesOpaqueWhole(&src, QuadOf(quad), colorM, state, width_, height_)) {
+    opaque_ = true;
+  } else if (state.Mode != graphicsdriver::CompositeModeSourceOver) {
+    opaque_ = false;
+  }
 }
 
 void Mipmap::sendRecorded(size_t first, size_t end) {
   const DrawRecord& rec = redraw_->current;
+  if (first == 0 && end > 1 && overwritesWhole(rec, rec.Draw(1))) first = 1;
   for (size_t i = first; i < end; ++i) {
     const RecordedDraw& d = rec.Draw(i);
     switch (d.Kind) {
