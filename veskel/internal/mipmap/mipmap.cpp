@@ -148,23 +148,27 @@ void Mipmap::sendTriangles(const Bindings& bindings, std::span<float> vertices, 
                            const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
                            bool canSkipMipmap) {
   version_++;
-  noteTrianglesOpacity(bindings, vertices, indices, colorM, state);
-  drawAtLevel(bindings, vertices, indices, colorM, state, levelFor(bindings, vertices, indices, state, canSkipMipmap));
+  // Opaque pixels over the whole image: source-over is a copy, bit for
+  // bit, that does not read the image.
+  graphicsdriver::DrawState sent = state;
+  if (noteTrianglesOpacity(bindings, vertices, indices, colorM, state)) sent.Mode = graphicsdriver::CompositeModeCopy;
+  drawAtLevel(bindings, vertices, indices, colorM, sent, levelFor(bindings, vertices, indices, sent, canSkipMipmap));
 }
 
 void Mipmap::sendQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap) {
   version_++;
-  noteQuadOpacity(src, quad, colorM, state);
+  graphicsdriver::DrawState sent = state;
+  if (noteQuadOpacity(src, quad, colorM, state)) sent.Mode = graphicsdriver::CompositeModeCopy;
   const Bindings bindings{.Sources = {&src}};
-  const int level = canSkipMipmap || src.volatile_ ? 0 : QuadLevel(quad, state.Filter);
+  const int level = canSkipMipmap || src.volatile_ ? 0 : QuadLevel(quad, sent.Filter);
   if (level == 0) {
-    orig_->DrawQuad(*src.orig_, quad, colorM, state);
+    orig_->DrawQuad(*src.orig_, quad, colorM, sent);
     disposeMipmaps();
     return;
   }
   std::span<float> v = graphicsdriver::QuadVertices(quad);
-  drawAtLevel(bindings, v, graphicsdriver::QuadIndices, colorM, state, level);
+  drawAtLevel(bindings, v, graphicsdriver::QuadIndices, colorM, sent, level);
 }
 
 void Mipmap::sendQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,

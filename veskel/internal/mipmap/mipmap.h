@@ -143,11 +143,12 @@ class Mipmap {
   // copy, or a whole-image source-over draw of an opaque source, sampled
   // nearest inside its bounds, without colour change or transparency.
   bool overwritesWhole(const DrawRecord& rec, const RecordedDraw& d) const;
-  // Keep opaque_ as a draw goes down.
-  void noteTrianglesOpacity(const Bindings& bindings, std::span<const float> vertices,
+  // Keep opaque_ as a draw goes down; true for a whole-image opaque draw,
+  // whose source-over is a copy bit for bit.
+  bool noteTrianglesOpacity(const Bindings& bindings, std::span<const float> vertices,
                             std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
                             const graphicsdriver::DrawState& state);
-  void noteQuadOpacity(const Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+  bool noteQuadOpacity(const Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                        const graphicsdriver::DrawState& state);
   // The draws themselves, as they go down.
   void sendTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,

@@ -238,7 +238,14 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
                         std::span<const graphicsdriver::Quad> quads, bool writesWhole) {
   if (screen_) return false;
   if (writesWhole) {
-    // Whatever the image held before is written over: a new redraw.
+    // Whatever the image held before is written over: a new redraw. A
+    // redraw that is still only its deferred first draw is let go unsent,
+    // and the last one stays: the image still holds its pixels.
+    if (redraw_ && redraw_->firstDeferred && redraw_->current.Size() == 1) {
+      redraw_->firstDeferred = false;
+      redraw_->recording = false;
+      RemoveHolder(this);
+    }
     EndRedraw();
     if (!redraw_) redraw_ = std::make_unique<Redraw>();
     Redraw& r = *redraw_;
@@ -340,25 +347,29 @@ bool Mipmap::overwritesWhole(const DrawRecord& rec, const RecordedDraw& d) const
   return false;
 }
 
-void Mipmap::noteTrianglesOpacity(const Bindings& bindings, std::span<const float> vertices,
+bool Mipmap::noteTrianglesOpacity(const Bindings& bindings, std::span<const float> vertices,
                                   std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
                                   const graphicsdriver::DrawState& state) {
   if (bindings.Shader) {
     opaque_ = false;
-  } else if (WritesOpaqueWhole(bindings.Sources[0], QuadOf(vertices, indices), colorM, state, width_, height_)) {
-    opaque_ = true;
-  } else if (state.Mode != graphicsdriver::CompositeModeSourceOver) {
-    opaque_ = false;
+    return false;
   }
+  if (WritesOpaqueWhole(bindings.Sources[0], QuadOf(vertices, indices), colorM, state, width_, height_)) {
+    opaque_ = true;
+    return true;
+  }
+  if (state.Mode != graphicsdriver::CompositeModeSourceOver) opaque_ = false;
+  return false;
 }
 
-void Mipmap::noteQuadOpacity(const Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+bool Mipmap::noteQuadOpacity(const Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                              const graphicsdriver::DrawState& state) {
   if (WritesOpaqueWhole(&src, QuadOf(quad), colorM, state, width_, height_)) {
     opaque_ = true;
-  } else if (state.Mode != graphicsdriver::CompositeModeSourceOver) {
-    opaque_ = false;
+    return true;
   }
+  if (state.Mode != graphicsdriver::CompositeModeSourceOver) opaque_ = false;
+  return false;
 }
 
 void Mipmap::sendRecorded(size_t first, size_t end) {
