@@ -15,6 +15,7 @@
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/platform/system.h"
 #include "veskel/internal/thread/thread.h"
+#include "veskel/internal/ui/frame_end_thread.h"
 #include "veskel/internal/ui/graphics_library.h"
 #include "veskel/internal/ui/ui.h"
 
@@ -109,7 +110,13 @@ base::Result<> UserInterface::Run(Game& game) {
   TickCounter ticks = ticks_ ? ticks_ : TickCounter(clock::Update);
   context_ = std::make_unique<Context>(game, ticks, CurrentState().Fatal, [this] { resetForTick(); });
   t_ = thread::NewOSThread();
-  graphicscommand::SetRenderingThread(t_);
+  renderingThread_ = std::make_shared<FrameEndThread>(t_);
+  graphicscommand::SetRenderingThread(renderingThread_);
+  // Nothing happens between the frame's closing flush and its swap unless
+  // an icon waits: the swap then goes to the main thread with the flush.
+  context_->SetBeforeFrameEnd([this] {
+    if (presentWithFlush_ && convertedIcons_.empty()) renderingThread_->Arm([this] { swapBuffers(); });
+  });
 
   base::Chan<base::Error> result(1);
   std::exception_ptr fault;
@@ -142,6 +149,7 @@ base::Result<> UserInterface::Run(Game& game) {
   }
   graphicscommand::SetRenderingThread(nullptr);
   context_.reset();
+  renderingThread_.reset();
   t_.reset();
   if (fault) std::rethrow_exception(fault);
   if (std::optional<base::Error> err = result.Recv()) return std::unexpected(*err);
@@ -208,13 +216,21 @@ base::Result<> UserInterface::loop() {
     // end: the window must be visible by then.
     const bool swaps = graphicsDriver_->NeedsWindowContext();
     if (!swaps) showWithFirstFrame();
-    if (base::Result<> r = context_->UpdateFrame(*graphicsDriver_, outside->first, outside->second, scale,
-                                                 mode == FPSModeVsyncOffMinimum);
-        !r) {
-      return r;
+    presentWithFlush_ = swaps && windowShown_;
+    base::Result<> r;
+    try {
+      r = context_->UpdateFrame(*graphicsDriver_, outside->first, outside->second, scale,
+                                mode == FPSModeVsyncOffMinimum);
+    } catch (...) {
+      presentWithFlush_ = false;
+      renderingThread_->Disarm();
+      throw;
     }
+    presentWithFlush_ = false;
+    const bool presented = renderingThread_->Disarm();
+    if (!r) return r;
     updateIcon();
-    if (swaps) {
+    if (swaps && !presented) {
       showWithFirstFrame();
       t_->Call([&] { swapBuffers(); });
     }

@@ -44,6 +44,8 @@ class OSThread;
 
 namespace veskel::ui {
 
+class FrameEndThread;
+
 // The smallest 64-bit integer: a position that is not set.
 inline constexpr int64_t InvalidPos = INT64_MIN;
 
@@ -195,6 +197,10 @@ class UserInterface {
   FPSModeType fpsMode_ = FPSModeVsyncOn;
   bool fpsModeInited_ = false;
   std::shared_ptr<thread::OSThread> t_;
+  // t_ as the command queue's rendering thread: the frame's closing flush
+  // takes the swap along while presentWithFlush_ is set.
+  std::shared_ptr<FrameEndThread> renderingThread_;
+  bool presentWithFlush_ = false;
   TickCounter ticks_;
   std::vector<GraphicsDriverCandidate> driverCandidates_;
   SystemFrameClock systemFrameClock_;
