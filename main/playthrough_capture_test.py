@@ -153,10 +153,12 @@ BACK_TO_THE_TITLE = [(("Escape", ACTION, 20), "quit-question", None), (("Up", AC
                      (("Return", ACTION, 2 * FADE + 20), "back-at-title", None)]
 
 # The credits roll starts once the game's last save is answered, which a
-# background task does: a tick or so sooner or later. Its captures are
-# compared at the best vertical shift within ROLL_SHIFT pixels.
+# background task does: sooner or later by as many ticks as the machine is
+# busy (15 ticks in a loaded full test run, where the roll moves 3.75 window
+# pixels a tick). Its captures are compared at the best vertical shift
+# within ROLL_SHIFT pixels.
 ROLLING = ("credits", "credits-end")
-ROLL_SHIFT = 12
+ROLL_SHIFT = 90
 TOLERANCE, SHARE = 6, 1 / 100  # as window_capture.compare_with_reference takes them
 
 # Words of a log line that tells of an error.
