@@ -64,13 +64,10 @@ void Animation::PrefetchForUpdate() const {
 }
 
 void Animation::Update() {
+  // Frames a layout has taken are done with; the update enters new ones.
+  if (store_.framesTaken) DropEnteredFrames();
   if (!IsPlaying()) return;
   tree_->SetDelegate(this);
-  if (store_.framesTaken) {
-    store_.enteredFrames.clear();
-    store_.layersEmitted.clear();
-    store_.framesTaken = false;
-  }
   const int64_t from = WholeFrame(time_);
   if (!startEntered_) Enter(from);
   startEntered_ = true;
@@ -83,6 +80,7 @@ void Animation::Update() {
 
 void Animation::DropEnteredFrames() {
   store_.enteredFrames.clear();
+  store_.layersEmitted.clear();
   store_.framesTaken = false;
 }
 
@@ -90,7 +88,7 @@ void Animation::Enter(int64_t frame) {
   if (store_.enteredFrames.size() >= kMaxEnteredFrames) return;
   if (Looping()) {
     // The loop's played time wraps with the period max(D - 1, 1).
-    const int64_t period = std::max<int64_t>(tree_->Duration() - 1, 1);
+    const int64_t period = tree_->LoopDuration(1);
     int64_t wrapped = frame % period;
     store_.enteredFrames.push_back(wrapped < 0 ? wrapped + period : wrapped);
   } else if (frame >= 0 && frame < Duration()) {
