@@ -135,7 +135,7 @@ TO_THE_CREDITS = [
     (action(CHOICE), "brazier-inventory", None),
     # The torch picked in the bar by key, then chosen: the finale.
     (("Right", ARROW, 60), "torch-chosen", None),
-    (action(240), "torch-spent", None),
+    (action(285), "torch-spent", None),
     (action(MESSAGE + 50), "dawn", None),
     (action(MESSAGE + 50), "fire-lives", None),
     (action(MESSAGE + 50), "tally", None),
