@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,8 @@ struct Schedule {
   int drawsPerTick;
   std::vector<Range> passes;
 };
+
+void PrintTo(const Schedule& s, std::ostream* os) { *os << s.name; }
 
 // The frames the played time goes through: every whole frame from the
 // start to the end, a loop's wrapped by its period of 11.
