@@ -760,7 +760,10 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
   RecordCache* outer = ctx.record;
   DataStore& store = *ctx.store;
   const bool top = keys.indexes.empty();  // the playing animation's own tree
-  if (top && store.layersEmitted.size() < intervals_->layers.size()) {
+  // A layout after updates that entered no frame emits nothing and leaves
+  // the layers' marks alone.
+  const bool entered = top && !store.enteredFrames.empty();
+  if (entered && store.layersEmitted.size() < intervals_->layers.size()) {
     store.layersEmitted.resize(intervals_->layers.size());
   }
   for (size_t li = 0; li < intervals_->layers.size(); ++li) {
@@ -768,7 +771,7 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
     keys.indexes.push_back(li);
     bool skipped = top && (layer.priority < store.minPriority ||
                            (store.maxPriority > 0 && layer.priority > store.maxPriority));
-    if (top && !skipped) {
+    if (entered && !skipped) {
       // A layer emits for the frames entered the first time it is laid out
       // after them; nested trees emit for the layer that shows them.
       store.emissions = store.layersEmitted[li] ? 0 : static_cast<int64_t>(store.enteredFrames.size());

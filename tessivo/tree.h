@@ -152,19 +152,19 @@ class StoreGeneration {
 class DataStore {
  public:
   double currentTime = 0;
-  // The frames of the played tree (a loop's wrapped) entered by the updates
-  // since a layout last took them, in the order entered.
-  std::vector<int64_t> enteredFrames;
-  // A playing layout has taken enteredFrames: the next update starts anew.
-  bool framesTaken = false;
-  // Of each top-level layer, whether a layout has laid it out since the
-  // frames were entered.
-  std::vector<bool> layersEmitted;
   // The emissions of each emitter key of the layer being laid out.
   int64_t emissions = 0;
+  // A playing layout has taken enteredFrames: the next update starts anew.
+  bool framesTaken = false;
   int64_t minPriority = 0, maxPriority = 0;
   std::any tag;
   std::vector<EmitRequest> emitAnimations;
+  // The frames of the played tree (a loop's wrapped) entered by the updates
+  // since a layout last took them, in the order entered.
+  std::vector<int64_t> enteredFrames;
+  // Of each top-level layer, whether a layout has laid it out since the
+  // frames were entered.
+  std::vector<bool> layersEmitted;
 
   // The record of the timeline at `path` ("0:2:1:0"), made when there is
   // none. Records are never removed, so a record stays where it is for the
