@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -29,10 +30,12 @@ class Host : public tessivo::AssetInterface, public tessivo::AnimationManagerInt
   }
   AssetInterface& Assets() override { return *this; }
   void HandleEvent(tessivo::Animation&, const tessivo::AnimationEvent&) override {}
+  double UniformRandom() override { return std::uniform_real_distribution<double>(0, 1)(generator_); }
 
   std::vector<std::unique_ptr<tessivo::Animation>> emitted;
 
  private:
+  std::mt19937_64 generator_{1};
   std::shared_ptr<const tessivo::AnimationData> doc_;
 };
 

@@ -589,7 +589,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
     }
     return true;
   }
-  if (ctx.store->emittable) {
+  for (int64_t i = 0; i < ctx.store->emissions; ++i) {
     ctx.store->emitAnimations.push_back(EmitRequest{&node, src.Id, s, src.MinEmitSpeed, src.MaxEmitSpeed,
                                                     src.MinEmitAngle, src.MaxEmitAngle});
   }
@@ -702,10 +702,10 @@ bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& nod
   for (; seq != values_end; ++seq) active = ApplyValues(*seq, run, node, keys, ctx, t, placed) || active;
   if (seq != end) {
     // A source emits only on a timeline some attribute key keeps active.
-    const bool emittable = ctx.store->emittable;
-    if (!active) ctx.store->emittable = false;
+    const int64_t emissions = ctx.store->emissions;
+    if (!active) ctx.store->emissions = 0;
     active = ApplySources(*seq, run, node, keys, ctx, t, speedScale) || active;
-    ctx.store->emittable = emittable;
+    ctx.store->emissions = emissions;
   }
   return active;
 }
@@ -778,12 +778,25 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
   PrefetchLines(records_);
   PrefetchLines(lastKeys_);
   RecordCache* outer = ctx.record;
+  DataStore& store = *ctx.store;
+  const bool top = keys.indexes.empty();  // the playing animation's own tree
+  // A layout after updates that entered no frame emits nothing and leaves
+  // the layers' marks alone.
+  const bool entered = top && !store.enteredFrames.empty();
+  if (entered && store.layersEmitted.size() < intervals_->layers.size()) {
+    store.layersEmitted.resize(intervals_->layers.size());
+  }
   for (size_t li = 0; li < intervals_->layers.size(); ++li) {
     const LayerInterval& layer = intervals_->layers[li];
     keys.indexes.push_back(li);
-    bool top = keys.indexes.size() == 1;
-    bool skipped = top && (layer.priority < ctx.store->minPriority ||
-                           (ctx.store->maxPriority > 0 && layer.priority > ctx.store->maxPriority));
+    bool skipped = top && (layer.priority < store.minPriority ||
+                           (store.maxPriority > 0 && layer.priority > store.maxPriority));
+    if (entered && !skipped) {
+      // A layer emits for the frames entered the first time it is laid out
+      // after them; nested trees emit for the layer that shows them.
+      store.emissions = store.layersEmitted[li] ? 0 : static_cast<int64_t>(store.enteredFrames.size());
+      store.layersEmitted[li] = true;
+    }
     // The timeline's index, rewritten for each timeline.
     keys.indexes.push_back(0);
     for (size_t ti = 0; !skipped && ti < layer.timelines.size(); ++ti) {
@@ -807,8 +820,14 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
     keys.indexes.pop_back();
   }
   ctx.record = outer;
-  if (delegate_ != nullptr && ctx.store->emittable) {
-    int64_t f = CutToInt(t);
+  if (!top) return;
+  store.emissions = 0;
+  if (store.framesTaken) return;
+  store.framesTaken = true;
+  if (delegate_ == nullptr) return;
+  // The events of every frame entered since the last dispatch, by frame in
+  // the order entered and within a frame in the document's order.
+  for (int64_t f : store.enteredFrames) {
     for (const AnimationEvent& e : document_->Events) {
       if (e.FrameNo == f) delegate_->HandleEvent(e);
     }

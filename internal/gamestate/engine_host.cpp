@@ -99,6 +99,7 @@ EngineHost::EngineHost(assets::Store& store, input::State& input, InterpreterFac
   host_.Pictures = &pictures_;
   host_.AnimationAssets = &animationAssets_;
   host_.AnimationSounds = &audio_;
+  host_.Effects = &effects_;
   host_.RandomSeed = randomSeed ? std::move(randomSeed) : [] {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::system_clock::now().time_since_epoch())

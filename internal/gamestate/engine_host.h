@@ -18,6 +18,7 @@
 
 #include "internal/animation/animations.h"
 #include "internal/animation/asset_manager.h"
+#include "internal/effectrand/effectrand.h"
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/services.h"
 #include "internal/picture/picture.h"
@@ -105,6 +106,7 @@ class EngineHost {
   picture::TintedCopies tinted_;
   picture::Services pictures_;
   animation::AssetManager animationAssets_;
+  effectrand::Generator effects_;
   GameHost host_;
 };
 

@@ -59,6 +59,10 @@ struct Combine;
 struct Game;
 }  // namespace data
 
+namespace effectrand {
+class Generator;
+}  // namespace effectrand
+
 namespace easymsgpack {
 class Reader;
 class Writer;
@@ -150,6 +154,9 @@ struct GameHost {
   animation::SoundPlayer* AnimationSounds = nullptr;
   // The seed of a new random source: the Unix time in nanoseconds.
   std::function<uint64_t()> RandomSeed;
+  // The generator of the weather's particles and the emitted animations,
+  // one for the run, apart from each game's random source.
+  effectrand::Generator* Effects = nullptr;
   // The shift of old saves of a wide-map project, by game key (the build's
   // table: BuildWideMapShifts, migration.h).
   WideMapShifts Shifts;
@@ -323,6 +330,10 @@ class Game {
   bool freezeScreen_ = false;
   RoomImagePlayer backgroundImage_{RoomImageBackground};
   RoomImagePlayer foregroundImage_{RoomImageForeground};
+  // The room images have played their animations once, and the ground
+  // animations that no layer took up (a saved game's of other rooms) are
+  // dropped.
+  bool groundAnimationsSettled_ = false;
   CharacterPasses characterPasses_;
   std::unique_ptr<TileLayers> tileLayers_;
 

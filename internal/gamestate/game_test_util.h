@@ -94,6 +94,7 @@ struct GameFixture {
     host.Pictures = &PictureServices;
     host.AnimationAssets = &AnimationAssets;
     host.AnimationSounds = &Audio;
+    host.Effects = &Effects;
     host.RandomSeed = [] { return uint64_t{7}; };
   }
   GameFixture(const GameFixture&) = delete;
@@ -113,6 +114,7 @@ struct GameFixture {
   picture::TintedCopies Tinted;
   picture::Services PictureServices{&Store, &Shaders, &Texts, &Tinted};
   animation::AssetManager AnimationAssets{Store};
+  effectrand::Generator Effects;
   GameHost host;
   ScriptedManager Manager;
 };
