@@ -141,4 +141,9 @@ void Latch::Wait() {
   reached_zero_.wait(lock, [&] { return count_ == 0; });
 }
 
+bool Latch::WaitFor(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return reached_zero_.wait_for(lock, timeout, [&] { return count_ == 0; });
+}
+
 }  // namespace base

@@ -18,6 +18,7 @@
 // libstdc++'s atomic waiting, which loses wake-ups in the Windows build.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -90,6 +91,9 @@ class Latch {
   void CountDown();
   // Waits until the count is zero.
   void Wait();
+  // The same, for at most `timeout`; false when the count is not zero by
+  // then.
+  bool WaitFor(std::chrono::milliseconds timeout);
 
  private:
   std::mutex mutex_;

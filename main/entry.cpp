@@ -13,6 +13,7 @@
 #include "internal/scene/scene.h"
 #include "internal/steamworks/steamworks.h"
 #include "internal/storage/storage.h"
+#include "veskel/veskelutil/veskelutil.h"
 #include "veskel/window.h"
 
 namespace player {
@@ -100,6 +101,8 @@ int RunEntryUnguarded(const Startup& startup, const std::vector<std::string>& ar
     return 2;
   }
 
+  // The engine's debugging set-up, as the engine's packages start.
+  veskel::veskelutil::SetUp();
   veskel::SetRunnableOnUnfocused(false);
   veskel::SetWindowResizingMode(veskel::WindowResizingModeOnlyFullscreenEnabled);
   veskel::SetWindowSizeLimits(480, 270, -1, -1);
@@ -135,7 +138,10 @@ Startup RunStartupStep(const std::string& steamAppID) {
     const std::string local = osfile::Join(base, "local");
     storage::SetLocalStoragePath(local);
     storage::SetCloudStoragePath(osfile::Join(base, "cloud"));
-    if (base::Result<void> made = osfile::MakeDirs(local); !made) StopStartup(made.error().Message());
+    // A folder that cannot be made leaves the log on the standard error.
+    if (base::Result<void> made = osfile::MakeDirs(local); !made) {
+      std::fprintf(stderr, "player: %s\n", made.error().Message().c_str());
+    }
     return Startup{osfile::Join(local, "game.log")};
   } catch (const base::Panic& p) {
     StopStartup(p.message());
@@ -144,10 +150,12 @@ Startup RunStartupStep(const std::string& steamAppID) {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
 
-int RunEntry(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell,
-             WindowSize window) {
+void RunEntry(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell,
+              WindowSize window) {
   if (!startup.logPath.empty()) {
-    if (base::Result<void> opened = gamelog::Open(startup.logPath); !opened) StopStartup(opened.error().Message());
+    if (base::Result<void> opened = gamelog::Open(startup.logPath); !opened) {
+      std::fprintf(stderr, "player: %s; the log goes to the standard error\n", opened.error().Message().c_str());
+    }
   }
   int status = 0;
   try {
@@ -156,7 +164,8 @@ int RunEntry(const Startup& startup, const std::vector<std::string>& args, const
     LogFaultAndExit(std::current_exception());
   }
   gamelog::Close();
-  return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace player

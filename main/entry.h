@@ -3,11 +3,12 @@
 // game's installation folder ("userdata/<user id>/local" and ".../cloud")
 // and fixes the log's path. The entry routine opens the log, parses the
 // command line, sets the window rules, builds the game shell, wraps it so
-// that a fault in it is logged, and runs it; then it gives the exit status.
+// that a fault in it is logged, and runs it; then it ends the process with
+// the exit status.
 //
 //   int main(int argc, char** argv) {
 //     const player::Startup s = player::RunStartupStep("3141590");
-//     return player::RunEntry(s, player::Arguments(argc, argv), player::NewShell);
+//     player::RunEntry(s, player::Arguments(argc, argv), player::NewShell);
 //   }
 //
 // Statuses: 0 for a normal end, 1 after a fault or an error of the run (the
@@ -32,8 +33,9 @@ struct Startup {
 };
 
 // Stops the process with status 2 and the message on the standard error
-// when the application id is not a number, Steamworks fails or the local
-// folder cannot be made.
+// when the application id is not a number or Steamworks fails. A local
+// folder that cannot be made is no stop: the log then goes to the standard
+// error (RunEntry).
 Startup RunStartupStep(const std::string& steamAppID);
 
 // The arguments after the program name.
@@ -52,9 +54,14 @@ struct WindowSize {
   int64_t Height = 720;
 };
 
-// The entry routine; returns the status of a normal end or of a bad
-// command line. After a fault or a failed run it ends the process itself.
-int RunEntry(const Startup& startup, const std::vector<std::string>& args, const ShellFactory& makeShell,
-             WindowSize window = {});
+// The entry routine; ends the process with the status of its end. A log
+// that cannot be opened or written (a read-only or full folder) is no stop:
+// the entries go to the standard error instead, with a line that says so.
+// The process ends without its exit handlers, the log closed and the
+// standard streams flushed first: a background task may still be at work
+// (a loader left behind in a read that never returns, internal/game/game.h),
+// and the destructors of process-wide state must not meet it.
+[[noreturn]] void RunEntry(const Startup& startup, const std::vector<std::string>& args,
+                           const ShellFactory& makeShell, WindowSize window = {});
 
 }  // namespace player

@@ -118,9 +118,8 @@ TEST_F(EntryTest, AnErrorOfTheRunIsLoggedAndEndsWithOne) {
   EXPECT_EQ(run.output, "player: probe: the run failed (more in " + (Local() / "game.log").string() + ")\n");
 }
 
-// The window closed while the loader still runs: the entry returns (and the
-// static destructors run) only after the loader has ended, whose last line
-// is then in the log.
+// The window closed while the loader still runs: the entry waits for the
+// loader, whose last line is then in the log.
 TEST_F(EntryTest, ARunClosedWhileLoadingEndsAfterTheLoader) {
   Outcome run = Start("close-loading", "-skip-splash");
   EXPECT_EQ(run.status, 0) << run.output;
@@ -128,6 +127,33 @@ TEST_F(EntryTest, ARunClosedWhileLoadingEndsAfterTheLoader) {
   EXPECT_NE(log.find("probe: the loader starts"), std::string::npos) << log;
   EXPECT_NE(log.find("probe: the loader ends"), std::string::npos) << log;
   EXPECT_TRUE(Backups().empty());
+}
+
+// The window closed while the loader never ends (stuck in a read that never
+// returns): the process ends all the same, normally, the loader left
+// behind.
+TEST_F(EntryTest, ARunClosedWhileTheLoaderIsStuckEndsWithoutIt) {
+  Outcome run = Start("close-stuck", "-skip-splash");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string log = ReadAll(Local() / "game.log");
+  EXPECT_NE(log.find("probe: the loader starts"), std::string::npos) << log;
+  EXPECT_NE(log.find("game: the loader has not ended 3 s after the run; it is left behind"), std::string::npos) << log;
+  EXPECT_EQ(log.find("probe: the loader ends"), std::string::npos) << log;
+}
+
+// A log that cannot be opened (here a directory in its place; a read-only
+// folder does the same) does not stop the start: the entries go to the
+// standard error.
+TEST_F(EntryTest, ALogThatCannotBeOpenedGoesToTheStandardError) {
+  fs::create_directories(Local() / "game.log");
+  Outcome run = Start("error", "");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("player: gamelog: open " + (Local() / "game.log").string()), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("; the log goes to the standard error\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" build version: 1.3.0\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" probe: the run failed: "), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::is_directory(Local() / "game.log"));
 }
 
 TEST_F(EntryTest, SteamworksFailuresStopTheStartWithTwo) {

@@ -2,7 +2,7 @@
 // chooses with PLAYER_PROBE: "fault" faults in its first update, "quit" ends
 // the run normally there, "error" ends it with an error, "close-loading"
 // runs the game shell with a slow loader and closes the window while it
-// loads; the entry's own start-up step, flags, log and exit statuses are the
+// loads, "close-stuck" the same with a loader that never ends; the entry's own start-up step, flags, log and exit statuses are the
 // real ones.
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/fatal.h"
+#include "base/task.h"
 #include "internal/game/game.h"
 #include "internal/gamelog/gamelog.h"
 #include "main/entry.h"
@@ -18,13 +19,15 @@
 namespace {
 
 // The game shell whose loader takes a second and logs its end, closed (as
-// the window's close button ends a run) at the third tick, long before.
+// the window's close button ends a run) at the third tick, long before; or,
+// stuck, a loader that never ends (a read that never returns).
 class CloseWhileLoading final : public veskel::Game {
  public:
-  CloseWhileLoading() {
+  explicit CloseWhileLoading(bool stuck) {
     game::Services s = player::ShippedServices("", player::GameScenes());
-    s.load = [](base::Chan<load::LoadProgress>& progress) {
+    s.load = [stuck](base::Chan<load::LoadProgress>& progress) {
       gamelog::Print("probe: the loader starts");
+      if (stuck) base::Latch(1).Wait();
       std::this_thread::sleep_for(std::chrono::seconds(1));
       gamelog::Print("probe: the loader ends");
       progress.Close();
@@ -62,10 +65,12 @@ class Probe final : public veskel::Game {
 
 int main(int argc, char** argv) {
   const player::Startup startup = player::RunStartupStep("3141590");
-  return player::RunEntry(startup, player::Arguments(argc, argv),
+  player::RunEntry(startup, player::Arguments(argc, argv),
                           [](const std::string&, const std::vector<std::string>&) {
                             const std::string mode = std::getenv("PLAYER_PROBE") ? std::getenv("PLAYER_PROBE") : "";
-                            if (mode == "close-loading") return std::unique_ptr<veskel::Game>(new CloseWhileLoading);
+                            if (mode == "close-loading" || mode == "close-stuck") {
+                              return std::unique_ptr<veskel::Game>(new CloseWhileLoading(mode == "close-stuck"));
+                            }
                             return std::unique_ptr<veskel::Game>(new Probe(mode));
                           });
 }

@@ -8,8 +8,13 @@ clock. Prints each run, the medians and the load average. With --profile,
 perf samples the whole process over the last run's measured ticks and the
 shares of its processor time by the library the samples fall in are
 printed (the software renderer's compiled shaders show as "[JIT]").
+With --peer, each run is followed by one of the SDL2 peer that composes as
+the engine does (veskel_sdl_window --idle: a 960 x 540 picture drawn into a
+960 x 540 target each frame, that scaled to the 1280 x 720 window, 60
+frames a second), measured over as long, and the ratios of the medians are
+printed.
 
-  idle_measure.py [--runs N] [--profile] PROBE DATA
+  idle_measure.py [--runs N] [--profile] [--peer SDL_WINDOW] PROBE DATA
 
 PROBE is play_probe, DATA the sample game's folder (build/linux/games/sample).
 """
@@ -72,26 +77,57 @@ def one_run(probe_path, data, profile=None):
     return 100 * (cpu2 - cpu) / wall, (frames2 - frames) / wall
 
 
+def frames_now(peer):
+    peer.send_signal(signal.SIGUSR1)
+    line = peer.stdout.readline()
+    return int(line.split()[1])
+
+
+def peer_run(program):
+    """The peer's share of a core and frames a second over as long as a run."""
+    peer = subprocess.Popen([program, "--idle"], stdout=subprocess.PIPE, text=True)
+    try:
+        time.sleep(SETTLE_TICKS / 60)
+        frames, cpu, start = frames_now(peer), process_cpu_seconds(peer.pid), time.monotonic()
+        time.sleep(MEASURED_TICKS / 60)
+        frames2, cpu2 = frames_now(peer), process_cpu_seconds(peer.pid)
+        wall = time.monotonic() - start
+    finally:
+        peer.terminate()
+        peer.wait()
+    return 100 * (cpu2 - cpu) / wall, (frames2 - frames) / wall
+
+
 def main(argv):
     args = argv[1:]
-    runs, profile = 3, False
-    while args[:1] in (["--runs"], ["--profile"]):
+    runs, profile, peer = 3, False, None
+    while args[:1] in (["--runs"], ["--profile"], ["--peer"]):
         if args[0] == "--profile":
             profile, args = True, args[1:]
+        elif args[0] == "--peer":
+            peer, args = args[1], args[2:]
         else:
             runs, args = int(args[1]), args[2:]
     if len(args) != 2 or not os.environ.get("DISPLAY"):
         print(__doc__)
         return 2
-    results = []
+    results, peers = [], []
     recorded = tempfile.mkdtemp(prefix="idle-profile-")
+    uptime = lambda: subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
     for run in range(runs):
         last = profile and run == runs - 1
         results.append(one_run(*args, profile=os.path.join(recorded, "perf.data") if last else None))
-        print("run %d: %.1f %% of a core, %.1f frames a second; %s" % ((run + 1,) + results[-1] + (
-            subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip(),)))
-    print("median: %.1f %% of a core, %.1f frames a second" %
-          (statistics.median(r[0] for r in results), statistics.median(r[1] for r in results)))
+        print("run %d: %.1f %% of a core, %.1f frames a second; %s" % ((run + 1,) + results[-1] + (uptime(),)))
+        if peer:
+            peers.append(peer_run(peer))
+            print("peer %d: %.1f %% of a core, %.1f frames a second; %s" % ((run + 1,) + peers[-1] + (uptime(),)))
+    cpu, fps = statistics.median(r[0] for r in results), statistics.median(r[1] for r in results)
+    print("median: %.1f %% of a core, %.1f frames a second" % (cpu, fps))
+    if peer:
+        peer_cpu, peer_fps = statistics.median(r[0] for r in peers), statistics.median(r[1] for r in peers)
+        print("peer median: %.1f %% of a core, %.1f frames a second" % (peer_cpu, peer_fps))
+        print("per frame: %.2f ms against the peer's %.2f ms (%.2fx), frame rate %.2fx" % (
+            10 * cpu / fps, 10 * peer_cpu / peer_fps, (cpu / fps) / (peer_cpu / peer_fps), fps / peer_fps))
     if profile:
         print("the last run's processor time by shared object:")
         print("\n".join(profile_report(os.path.join(recorded, "perf.data"))[:12]))

@@ -21,8 +21,9 @@
 // Meanwhile the test captures the window and types into it; what it types
 // reaches the game at the next frame's sample, which a hold after "wait"
 // shows, so the test runs ticks only once the game will read what it
-// typed. Every game's random source has one fixed seed, so a run repeats
-// frame for frame (the weather's drops, random moves). The window is
+// typed. Every game's random source has one fixed seed (random moves), as
+// the visual effects' generator always has (the weather's drops), so a run
+// repeats frame for frame. The window is
 // 1280 x 720 unless PLAYER_PROBE_WINDOW gives another size ("540x960", a
 // portrait one). Run by play_capture_test.py and the tests built on it.
 #include <charconv>
@@ -133,7 +134,7 @@ player::WindowSize ProbeWindow() {
 int main(int argc, char** argv) {
   const player::WindowSize window = ProbeWindow();
   const player::Startup startup = player::RunStartupStep("3141590");
-  return player::RunEntry(
+  player::RunEntry(
       startup, player::Arguments(argc, argv),
       [](const std::string& buildVersion, const std::vector<std::string>& args) {
         const std::string dataFolder = args.empty() ? "" : args.front();

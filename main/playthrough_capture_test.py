@@ -64,12 +64,12 @@ LANTERN_LIT = dict(at=(1, 2, 5, 3), switches={1, 2, 3}, items=[1, 2], variables=
 # The oiled match (3) made of the two, the first row of the keeper's
 # choice taken (switch 5 stays off); saved as the walk to the brazier begins.
 COMBINED = dict(at=(1, 3, 1, 5), switches={1, 2, 3}, items=[3], variables={1: 1})
-# The game's clear: the torch spent for the oil flask, switch 4, the clear
-# counted (variable 12), the tally's results, autosave off. (Variable 5, the
-# burst's "bright", is not checked: its event comes only on a drawn frame
-# that is exactly the event's, which a held run may step over.)
+# The game's clear: the torch spent for the oil flask, switch 4, the burst's
+# "bright" read while it played (variable 5) and the tally's results (its
+# return, variable 6, is that plus one), the clear counted (variable 12),
+# autosave off.
 CLEARED = dict(at=(1, 3, 6, 4), switches={1, 2, 3, 4}, items=[2],
-               variables={1: 1, 7: 2, 8: 3, 9: 2, 10: 8, 11: 3, 12: 1, 13: 40}, cleared=True)
+               variables={1: 1, 5: 3, 6: 4, 7: 2, 8: 3, 9: 2, 10: 8, 11: 3, 12: 1, 13: 40}, cleared=True)
 
 
 def arrow(name):
@@ -135,7 +135,7 @@ TO_THE_CREDITS = [
     (action(CHOICE), "brazier-inventory", None),
     # The torch picked in the bar by key, then chosen: the finale.
     (("Right", ARROW, 60), "torch-chosen", None),
-    (action(240), "torch-spent", None),
+    (action(285), "torch-spent", None),
     (action(MESSAGE + 50), "dawn", None),
     (action(MESSAGE + 50), "fire-lives", None),
     (action(MESSAGE + 50), "tally", None),
@@ -153,10 +153,12 @@ BACK_TO_THE_TITLE = [(("Escape", ACTION, 20), "quit-question", None), (("Up", AC
                      (("Return", ACTION, 2 * FADE + 20), "back-at-title", None)]
 
 # The credits roll starts once the game's last save is answered, which a
-# background task does: a tick or so sooner or later. Its captures are
-# compared at the best vertical shift within ROLL_SHIFT pixels.
+# background task does: sooner or later by as many ticks as the machine is
+# busy (15 ticks in a loaded full test run, where the roll moves 3.75 window
+# pixels a tick). Its captures are compared at the best vertical shift
+# within ROLL_SHIFT pixels.
 ROLLING = ("credits", "credits-end")
-ROLL_SHIFT = 12
+ROLL_SHIFT = 90
 TOLERANCE, SHARE = 6, 1 / 100  # as window_capture.compare_with_reference takes them
 
 # Words of a log line that tells of an error.

@@ -140,7 +140,7 @@ class Captured final : public veskel::Game {
 int main(int argc, char** argv) {
   const player::Startup startup = player::RunStartupStep("3141590");
   Timeline timeline;
-  return player::RunEntry(startup, player::Arguments(argc, argv),
+  player::RunEntry(startup, player::Arguments(argc, argv),
                           [&timeline](const std::string& buildVersion, const std::vector<std::string>& args) {
                             auto first = [&timeline](scene::Manager&) -> base::Result<std::unique_ptr<scene::Scene>> {
                               return std::make_unique<First>(timeline);

@@ -15,6 +15,7 @@
 #include "internal/input/engine_devices.h"
 #include "internal/input/input.h"
 #include "internal/load/load.h"
+#include "internal/memory/memory.h"
 #include "internal/osfile/osfile.h"
 #include "internal/scene/settings.h"
 #include "internal/sceneimpl/initial_scene.h"
@@ -51,6 +52,7 @@ class EngineHost final : public scene::Host {
   void SetBGMVolume(int64_t volume) override { audio::SetBGMVolume(volume); }
   void SetSEVolume(int64_t volume) override { audio::SetSEVolume(volume); }
   void SetCensored(bool censored) override { assets::CurrentState().Assets.SetCensored(censored); }
+  void GC() override { memory::GC(); }
 };
 
 // The web of the news list and its banners: the real transport with the

@@ -1,17 +1,16 @@
 #include "tessivo/animation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <random>
 
 namespace tessivo {
 
 namespace {
 
-// The process-wide generator of emission directions and speeds, seeded 1.
-double UniformRandom() {
-  static std::mt19937_64 generator(1);
-  return std::uniform_real_distribution<double>(0, 1)(generator);
+int64_t WholeFrame(double t) {
+  double f = std::floor(t);
+  return !(f == f) ? 0 : f >= 9.2e18 ? INT64_MAX : f <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(f);
 }
 
 }  // namespace
@@ -65,19 +64,59 @@ void Animation::PrefetchForUpdate() const {
 }
 
 void Animation::Update() {
-  if (!IsPlaying()) {
-    store_.emittable = false;
-    return;
-  }
+  // Frames a layout has taken are done with; the update enters new ones.
+  if (store_.framesTaken) DropEnteredFrames();
+  if (!IsPlaying()) return;
   tree_->SetDelegate(this);
+  const int64_t from = WholeFrame(time_);
+  if (!startEntered_) Enter(from);
+  startEntered_ = true;
   double dt = 0.49 * speed_scale_;
   time_ += dt;
-  double f = std::floor(time_);
-  int64_t frame = !(f == f) ? 0 : f >= 9.2e18 ? INT64_MAX : f <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(f);
-  store_.emittable = frame != store_.lastFrame;
-  store_.lastFrame = frame;
+  EnterFramesAfter(from, WholeFrame(time_));
   store_.currentTime = time_;
   node_->ApplyVelocity(dt);
+}
+
+void Animation::DropEnteredFrames() {
+  store_.enteredFrames.clear();
+  store_.layersEmitted.clear();
+  store_.framesTaken = false;
+}
+
+void Animation::Enter(int64_t frame) {
+  if (store_.enteredFrames.size() >= kMaxEnteredFrames) return;
+  if (Looping()) {
+    // The loop's played time wraps with the period max(D - 1, 1).
+    const int64_t period = tree_->LoopDuration(1);
+    int64_t wrapped = frame % period;
+    store_.enteredFrames.push_back(wrapped < 0 ? wrapped + period : wrapped);
+  } else if (frame >= 0 && frame < Duration()) {
+    store_.enteredFrames.push_back(frame);
+  }
+}
+
+void Animation::EnterFramesAfter(int64_t from, int64_t to) {
+  if (from == to) return;
+  const int64_t step = to > from ? 1 : -1;
+  if (!Looping()) {
+    // Only the frames within the duration count: the walk keeps to them.
+    const int64_t duration = Duration();
+    if (step > 0) {
+      from = std::max<int64_t>(from, -1);
+      to = std::min(to, duration - 1);
+      if (from >= to) return;
+    } else {
+      from = std::min(from, duration);
+      to = std::max<int64_t>(to, 0);
+      if (from <= to) return;
+    }
+  }
+  // A huge step enters at most the list's room in frames.
+  for (int64_t f = from; f != to && store_.enteredFrames.size() < kMaxEnteredFrames;) {
+    f += step;
+    Enter(f);
+  }
 }
 
 std::vector<Sprite> Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority) {
@@ -103,7 +142,9 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
     storeTagPending_ = false;
   }
   node_->RemoveAllChildren();
+  const NestingLink document{id_};
   ApplyContext ctx{&store_, isPlaying, manager_, target_.get(), 0};
+  ctx.documents = &document;
   keys_.indexes.clear();  // a layout the fatal path stopped may have left some
   if (Looping()) {
     tree_->ApplyLooped(*node_, keys_, ctx, t, 1);
@@ -139,8 +180,8 @@ void Animation::Emit(const EmitRequest& data) {
   Animation& c = **child;
   c.tag_ = store_.tag;
   if (data.maxEmitSpeed > 0) {
-    double r1 = UniformRandom();
-    double r2 = UniformRandom();
+    double r1 = manager_->UniformRandom();
+    double r2 = manager_->UniformRandom();
     double speed = (static_cast<double>(data.minEmitSpeed) +
                     static_cast<double>(data.maxEmitSpeed - data.minEmitSpeed) * r1) / 10;
     double angle = (r2 * static_cast<double>(data.maxEmitAngle - data.minEmitAngle) +

@@ -3,6 +3,12 @@
 // The host updates it once per tick and lays it out once per drawing pass
 // with CreateSprites; events and emitted animations go back to the host.
 //
+// Each frame the updates enter (every whole frame crossed, the frame it
+// starts in included) has its events dispatched once, and each emitter key
+// shown on it emits once, at the first layout after those updates, however
+// many updates or layouts there are per drawn frame; at most
+// kMaxEnteredFrames wait for a layout.
+//
 // Emission is capped: an animation and everything emitted from it, directly
 // or through its emitted children, hold at most kMaxEmittedAnimations live
 // emitted animations at a time; further emissions are dropped.
@@ -24,6 +30,7 @@
 namespace tessivo {
 
 inline constexpr int64_t kMaxEmittedAnimations = 4096;
+inline constexpr size_t kMaxEnteredFrames = 1024;
 
 struct NodePlace {
   int64_t x = 0, y = 0;
@@ -39,14 +46,17 @@ class Animation : public AnimationEventDelegate {
     std::array<double, 3> color{0, 0, 0};
   };
 
-  // Fails when the assets have no document `id` or it plays itself inside
-  // itself.
+  // Fails when the assets have no document `id`.
   static base::Result<std::unique_ptr<Animation>> New(AnimationManagerInterface& manager, std::string_view id,
                                                       std::string_view playType, const Base& base,
                                                       std::shared_ptr<Target> target, double speedScale);
   ~Animation() override;
 
   void Update();
+  // Forgets the frames entered that no layout has taken: a draw went by
+  // without laying the animation out, so their events and emissions are
+  // not made later.
+  void DropEnteredFrames();
   std::vector<Sprite> CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority);
   // The same layout with its sprites appended to `out`, for a drawing pass
   // that gathers the sprites of many animations in one list.
@@ -60,7 +70,11 @@ class Animation : public AnimationEventDelegate {
   const std::string& ID() const { return id_; }
   const std::string& Type() const { return tree_->document().Type; }
   double Time() const { return time_; }
-  void SetTime(double t) { time_ = t; }
+  // The next update enters the frame of `t`, as it enters the first one.
+  void SetTime(double t) {
+    time_ = t;
+    startEntered_ = false;
+  }
   const std::string& PlayType() const { return play_type_; }
   Node& Root() { return *node_; }
   Target& target() { return *target_; }
@@ -80,6 +94,11 @@ class Animation : public AnimationEventDelegate {
   Animation() = default;
   bool Looping() const { return looping_; }
   void Emit(const EmitRequest& request);
+  // Records `frame` as entered, as the played tree's frame; frames outside
+  // a oneshot's or a freeze's duration are none of its own.
+  void Enter(int64_t frame);
+  // Records the frames after `from` up to `to`, in either direction.
+  void EnterFramesAfter(int64_t from, int64_t to);
   void TakeTagIntoStore() {
     store_.tag = tag_;
     storeTagPending_ = false;
@@ -92,6 +111,8 @@ class Animation : public AnimationEventDelegate {
   std::unique_ptr<Node> node_;
   std::unique_ptr<AnimationTree> tree_;
   double time_ = 0;
+  // An update has entered the frame the time started in or was set to.
+  bool startEntered_ = false;
   DataStore store_;
   KeyPath keys_;  // a layout's path, kept so that layouts make no new lists
   std::any tag_;

@@ -51,7 +51,7 @@ TEST(Animation, OneshotEndsOnTheFifthUpdate) {
   EXPECT_FALSE(a->IsPlaying());
 }
 
-TEST(Animation, FreezeHoldsTheLastFrameAndFiresItsEventsTwice) {
+TEST(Animation, FreezeHoldsTheLastFrameAndFiresItsEventsOnce) {
   ScriptedHost host;
   host.documents["a"] = kTwoFrames;
   auto a = host.Play("a", "freeze");
@@ -62,9 +62,9 @@ TEST(Animation, FreezeHoldsTheLastFrameAndFiresItsEventsTwice) {
     events_after.push_back(host.events.size());
     EXPECT_FALSE(a->IsDone());
   }
-  // Frame 1 is entered on the third update (1.47) and, laid out at 1.9999,
-  // again on the fifth (2.45); never after.
-  EXPECT_EQ(events_after, (std::vector<size_t>{0, 0, 1, 1, 2, 2, 2, 2}));
+  // Frame 1 is entered on the third update (1.47); the fifth (2.45) leaves
+  // the duration and enters no frame of it, though the layout shows frame 1.
+  EXPECT_EQ(events_after, (std::vector<size_t>{0, 0, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(host.events[0].animation, "a");
   EXPECT_EQ(std::get<KeyValueArgs>(host.events[0].event.Args).Key, "k");
   EXPECT_EQ(a->Root().children()[0]->alpha, 1);
@@ -131,7 +131,8 @@ TEST(Animation, SpeedZeroStandsStillAndFiresNothingAfterTheFirstCycle) {
     events_after.push_back(host.events.size());
   }
   EXPECT_EQ(a->Time(), 0);
-  // The first update enters frame 0 (from -1); no later one enters a frame.
+  // The first update enters frame 0, where it starts; no later one enters a
+  // frame.
   EXPECT_EQ(events_after, (std::vector<size_t>{1, 1, 1, 1, 1}));
   EXPECT_FALSE(a->IsDone());
 }
@@ -153,8 +154,8 @@ TEST(Animation, EmittersHandOverOneChildPerFrameEntered) {
     a->Update();
     if (!a->IsDone()) a->CreateSprites(true, 0, 0);
   }
-  // Frames 0 to 9 lie in the position keys' spans; frame 0 is entered by the
-  // first layout after the first update too (lastFrame -1 to 0).
+  // Frames 0 to 9 lie in the position keys' spans; the first update enters
+  // frame 0, where the animation starts.
   ASSERT_EQ(host.emitted.size(), 10u);
   Animation& child = *host.emitted[0];
   EXPECT_EQ(child.ID(), "bullet");

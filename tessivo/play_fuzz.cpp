@@ -1,10 +1,12 @@
 // Plays arbitrary documents (the last byte picks the play type and speed): reading, building the tree and laying it out
-// for some ticks must never crash, hang or leak. An unsupported tween stops
-// through the fatal path, which is the one allowed way out.
+// for some ticks must never crash, hang or leak. An unsupported tween, or a
+// document shown inside itself, stops through the fatal path, which is the
+// one allowed way out.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -28,10 +30,12 @@ class Host : public tessivo::AssetInterface, public tessivo::AnimationManagerInt
   }
   AssetInterface& Assets() override { return *this; }
   void HandleEvent(tessivo::Animation&, const tessivo::AnimationEvent&) override {}
+  double UniformRandom() override { return std::uniform_real_distribution<double>(0, 1)(generator_); }
 
   std::vector<std::unique_ptr<tessivo::Animation>> emitted;
 
  private:
+  std::mt19937_64 generator_{1};
   std::shared_ptr<const tessivo::AnimationData> doc_;
 };
 

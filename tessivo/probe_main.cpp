@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,9 +53,11 @@ class FolderHost : public tessivo::AssetInterface, public tessivo::AnimationMana
   void HandleEvent(tessivo::Animation&, const tessivo::AnimationEvent& e) override {
     std::printf("  event %s at frame %lld\n", e.Name.c_str(), static_cast<long long>(e.FrameNo));
   }
+  double UniformRandom() override { return std::uniform_real_distribution<double>(0, 1)(generator_); }
 
  private:
   std::string dir_;
+  std::mt19937_64 generator_{1};
 };
 
 bool ParseImage(const std::string& spec, FolderHost* host) {

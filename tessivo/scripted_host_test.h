@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ class ScriptedHost : public AssetInterface, public AnimationManagerInterface {
   };
   std::vector<Received> events;
   std::vector<std::unique_ptr<Animation>> emitted;
+  std::vector<std::string> asked;  // the ids GetAnimation was asked for
+  std::mt19937_64 generator{1};  // emitted animations' speeds and directions
 
   std::shared_ptr<const AnimationData> GetAnimation(std::string_view id) override {
+    asked.emplace_back(id);
     auto it = documents.find(std::string(id));
     if (it == documents.end()) return nullptr;
     auto doc = ReadAnimation(it->second);
@@ -42,6 +46,7 @@ class ScriptedHost : public AssetInterface, public AnimationManagerInterface {
   void HandleEvent(Animation& animation, const AnimationEvent& event) override {
     events.push_back({animation.ID(), event});
   }
+  double UniformRandom() override { return std::uniform_real_distribution<double>(0, 1)(generator); }
 
   std::unique_ptr<Animation> Play(const std::string& id, const std::string& play_type, double speed = 1,
                                   std::shared_ptr<Target> target = nullptr) {

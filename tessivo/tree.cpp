@@ -8,7 +8,6 @@
 #include <deque>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
 #include <utility>
 
 #include "base/fatal.h"
@@ -515,6 +514,18 @@ int64_t CellColumn(int64_t x, int64_t speed, const ImageInfo& info, double t, Re
   return x;
 }
 
+// A document shown inside itself, directly or through others, would nest
+// without end: the game stops, naming the chain, when such a key is first
+// shown (as it does for a nested document that is missing then).
+void CheckNesting(const NestingLink* documents, std::string_view id) {
+  for (const NestingLink* d = documents; d != nullptr; d = d->outer) {
+    if (d->id != id) continue;
+    std::string path(id);
+    for (const NestingLink* e = documents; e != nullptr; e = e->outer) path = std::string(e->id) + " -> " + path;
+    base::Fatalf("tessivo: animation %q plays itself inside itself: %s", id, path);
+  }
+}
+
 // What a timeline's keys refer to while they play: the document's timeline
 // and the playing tree's nested animations.
 struct TimelineRun {
@@ -537,12 +548,16 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   std::unique_ptr<AnimationTree>* nested =
       key.nestable && key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
   if (nested != nullptr && !*nested && !deep_enough) {
+    CheckNesting(ctx.documents, src.Id);
     if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) *nested = std::make_unique<AnimationTree>(doc);
   }
   if (nested != nullptr && *nested) {
+    const NestingLink document{src.Id, ctx.documents};
+    ctx.documents = &document;
     ++ctx.nesting;
     (*nested)->ApplyLooped(node, keys, ctx, t, s);
     --ctx.nesting;
+    ctx.documents = document.outer;
     return true;
   }
   if (key.image) {
@@ -563,13 +578,18 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
       if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) preview = std::make_unique<AnimationTree>(doc);
     }
     if (preview) {
+      // An emitted animation plays on its own, not inside its emitter.
+      const NestingLink document{src.Id};
+      const NestingLink* outer = ctx.documents;
+      ctx.documents = &document;
       ++ctx.nesting;
       preview->Apply(node, keys, ctx, 0, s);
       --ctx.nesting;
+      ctx.documents = outer;
     }
     return true;
   }
-  if (ctx.store->emittable) {
+  for (int64_t i = 0; i < ctx.store->emissions; ++i) {
     ctx.store->emitAnimations.push_back(EmitRequest{&node, src.Id, s, src.MinEmitSpeed, src.MaxEmitSpeed,
                                                     src.MinEmitAngle, src.MaxEmitAngle});
   }
@@ -682,10 +702,10 @@ bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& nod
   for (; seq != values_end; ++seq) active = ApplyValues(*seq, run, node, keys, ctx, t, placed) || active;
   if (seq != end) {
     // A source emits only on a timeline some attribute key keeps active.
-    const bool emittable = ctx.store->emittable;
-    if (!active) ctx.store->emittable = false;
+    const int64_t emissions = ctx.store->emissions;
+    if (!active) ctx.store->emissions = 0;
     active = ApplySources(*seq, run, node, keys, ctx, t, speedScale) || active;
-    ctx.store->emittable = emittable;
+    ctx.store->emissions = emissions;
   }
   return active;
 }
@@ -758,12 +778,25 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
   PrefetchLines(records_);
   PrefetchLines(lastKeys_);
   RecordCache* outer = ctx.record;
+  DataStore& store = *ctx.store;
+  const bool top = keys.indexes.empty();  // the playing animation's own tree
+  // A layout after updates that entered no frame emits nothing and leaves
+  // the layers' marks alone.
+  const bool entered = top && !store.enteredFrames.empty();
+  if (entered && store.layersEmitted.size() < intervals_->layers.size()) {
+    store.layersEmitted.resize(intervals_->layers.size());
+  }
   for (size_t li = 0; li < intervals_->layers.size(); ++li) {
     const LayerInterval& layer = intervals_->layers[li];
     keys.indexes.push_back(li);
-    bool top = keys.indexes.size() == 1;
-    bool skipped = top && (layer.priority < ctx.store->minPriority ||
-                           (ctx.store->maxPriority > 0 && layer.priority > ctx.store->maxPriority));
+    bool skipped = top && (layer.priority < store.minPriority ||
+                           (store.maxPriority > 0 && layer.priority > store.maxPriority));
+    if (entered && !skipped) {
+      // A layer emits for the frames entered the first time it is laid out
+      // after them; nested trees emit for the layer that shows them.
+      store.emissions = store.layersEmitted[li] ? 0 : static_cast<int64_t>(store.enteredFrames.size());
+      store.layersEmitted[li] = true;
+    }
     // The timeline's index, rewritten for each timeline.
     keys.indexes.push_back(0);
     for (size_t ti = 0; !skipped && ti < layer.timelines.size(); ++ti) {
@@ -787,55 +820,23 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
     keys.indexes.pop_back();
   }
   ctx.record = outer;
-  if (delegate_ != nullptr && ctx.store->emittable) {
-    int64_t f = CutToInt(t);
+  if (!top) return;
+  store.emissions = 0;
+  if (store.framesTaken) return;
+  store.framesTaken = true;
+  if (delegate_ == nullptr) return;
+  // The events of every frame entered since the last dispatch, by frame in
+  // the order entered and within a frame in the document's order.
+  for (int64_t f : store.enteredFrames) {
     for (const AnimationEvent& e : document_->Events) {
       if (e.FrameNo == f) delegate_->HandleEvent(e);
     }
   }
 }
 
-namespace {
-
-// Depth first over the documents a document plays inside itself; a document
-// met again on the current chain is a loop.
-base::Result<void> CheckNesting(AssetInterface& assets, const std::string& id, const AnimationData& doc,
-                                std::unordered_map<std::string, int>* state, std::vector<std::string>* chain) {
-  (*state)[id] = 1;
-  chain->push_back(id);
-  for (const Layer& layer : doc.Layers) {
-    for (const Timeline& tl : layer.Timelines) {
-      for (const SourceKeyframe& k : tl.Source) {
-        if (k.Wait || k.SourceType != "Animation" || k.Emitter || k.Id.empty()) continue;
-        int& s = (*state)[k.Id];
-        if (s == 2) continue;
-        if (s == 1) {
-          std::string path;
-          for (const std::string& c : *chain) path += c + " -> ";
-          return base::Fail("tessivo: animation %q plays itself inside itself: %s%s", k.Id, path, k.Id);
-        }
-        auto nested = assets.GetAnimation(k.Id);
-        if (!nested) {
-          s = 2;
-          continue;
-        }
-        if (auto r = CheckNesting(assets, k.Id, *nested, state, chain); !r) return r;
-      }
-    }
-  }
-  chain->pop_back();
-  (*state)[id] = 2;
-  return {};
-}
-
-}  // namespace
-
 base::Result<std::unique_ptr<AnimationTree>> BuildAnimationTree(AssetInterface& assets, std::string_view id) {
   auto doc = assets.GetAnimation(id);
   if (!doc) return base::Fail("tessivo: no animation %q", id);
-  std::unordered_map<std::string, int> state;
-  std::vector<std::string> chain;
-  if (auto r = CheckNesting(assets, std::string(id), *doc, &state, &chain); !r) return base::Fail(r.error());
   return std::make_unique<AnimationTree>(std::move(doc));
 }
 

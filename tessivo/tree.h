@@ -54,6 +54,9 @@ class AnimationManagerInterface {
   virtual void AddAnimation(std::unique_ptr<Animation> animation) = 0;
   virtual AssetInterface& Assets() = 0;
   virtual void HandleEvent(Animation& animation, const AnimationEvent& event) = 0;
+  // A uniform number in [0, 1): the speeds and directions of emitted
+  // animations, from the host's generator of visual effects.
+  virtual double UniformRandom() = 0;
 };
 
 class AnimationEventDelegate {
@@ -139,14 +142,29 @@ class StoreGeneration {
 };
 
 // The per-animation state every layout reads and writes.
+//
+// Events and emissions follow the frames entered, whatever the number of
+// updates per layout: the updates record the frames they enter; the first
+// playing layout after them dispatches those frames' events, and each
+// top-level layer, the first time a layout lays it out, emits once per
+// frame entered from each emitter key it shows. Layouts before the next
+// update dispatch and emit nothing more.
 class DataStore {
  public:
-  int64_t lastFrame = -1;
   double currentTime = 0;
-  bool emittable = true;
+  // The emissions of each emitter key of the layer being laid out.
+  int64_t emissions = 0;
+  // A playing layout has taken enteredFrames: the next update starts anew.
+  bool framesTaken = false;
   int64_t minPriority = 0, maxPriority = 0;
   std::any tag;
   std::vector<EmitRequest> emitAnimations;
+  // The frames of the played tree (a loop's wrapped) entered by the updates
+  // since a layout last took them, in the order entered.
+  std::vector<int64_t> enteredFrames;
+  // Of each top-level layer, whether a layout has laid it out since the
+  // frames were entered.
+  std::vector<bool> layersEmitted;
 
   // The record of the timeline at `path` ("0:2:1:0"), made when there is
   // none. Records are never removed, so a record stays where it is for the
@@ -167,6 +185,13 @@ struct RecordCache {
   TimelineRecord* record = nullptr;
 };
 
+// One document of the chain of nested animations being laid out, linked to
+// the one it plays inside (none for the playing animation's own).
+struct NestingLink {
+  std::string_view id;
+  const NestingLink* outer = nullptr;
+};
+
 // What one layout passes down the tree unchanged.
 struct ApplyContext {
   DataStore* store = nullptr;
@@ -175,6 +200,7 @@ struct ApplyContext {
   Target* target = nullptr;
   int nesting = 0;  // levels of nested animations above the current tree
   RecordCache* record = nullptr;  // of the timeline being laid out, if kept
+  const NestingLink* documents = nullptr;  // the current tree's document, innermost
 };
 
 // The path of indexes (layer, timeline, layer, timeline ...) from the
@@ -345,8 +371,8 @@ class AnimationTree {
 };
 
 // Builds the tree of the document `id` from the assets. Fails when the
-// assets have none, or when the document plays itself inside itself, directly
-// or through other documents.
+// assets have none. The documents it plays inside itself are read when
+// their keys are first shown.
 base::Result<std::unique_ptr<AnimationTree>> BuildAnimationTree(AssetInterface& assets, std::string_view id);
 
 }  // namespace tessivo

@@ -421,31 +421,51 @@ TEST(Tree, NestedAnimationsPlayUnderTheNodeAndRefuseToContainThemselves) {
   a->CreateSprites(false, 0, 0);
   EXPECT_DOUBLE_EQ(Timeline0(*a)->children()[0]->position.x, 40);
 
+  // A document is read when a key first shows it: one that plays itself
+  // inside itself stops the game then, one that no shown key plays (a
+  // hidden timeline's, a key not reached yet) is never read.
   struct Case {
+    const char* name;
     std::map<std::string, std::string> docs;
-    const char* error;  // empty: loads
+    const char* error;  // empty: plays
+    bool missingAsked = false;
   };
   auto nest = [](const char* id, bool emitter = false) {
     return OneTimeline(std::string(R"("source": [{"type": "Animation", "id": ")") + id + "\", \"emitter\": " +
                        (emitter ? "true" : "false") + "}]");
   };
+  const std::string dot = R"({"type": "Image", "id": "dot"})";
   const Case cases[] = {
-      {{{"a", nest("a")}}, "\"a\" plays itself inside itself: a -> a"},
-      {{{"a", nest("b")}, {"b", nest("c")}, {"c", nest("b")}}, "\"b\" plays itself inside itself: a -> b -> c -> b"},
-      {{{"a", nest("a", true)}}, ""},  // emitting oneself is no nesting
-      {{{"a", nest("b")}, {"b", "{}"}}, ""},
-      {{{"a", nest("missing")}}, ""},
+      {"itself", {{"a", nest("a")}}, "\"a\" plays itself inside itself: a -> a"},
+      {"through others", {{"a", nest("b")}, {"b", nest("c")}, {"c", nest("b")}},
+       "\"b\" plays itself inside itself: a -> b -> c -> b"},
+      {"emitting itself", {{"a", nest("a", true)}}, ""},  // emitting oneself is no nesting
+      {"an empty one", {{"a", nest("b")}, {"b", "{}"}}, ""},
+      {"a missing one", {{"a", nest("missing")}}, "", true},
+      {"itself in a hidden timeline",
+       {{"a", R"({"layers": [{"timelines": [{"hidden": true, "source": [{"type": "Animation", "id": "a"}]},
+                 {"source": [)" + dot + "]}]}]}"}},
+       ""},
+      {"a missing one at a key not reached",
+       {{"a", OneTimeline(R"("source": [)" + dot +
+                          R"(, {"frameNo": 50, "type": "Animation", "id": "missing"}, {"frameNo": 60, "wait": true}])")}},
+       ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ScriptedHost h;
     h.documents = c.docs;
-    auto tree = BuildAnimationTree(h, "a");
-    if (*c.error == 0) {
-      EXPECT_TRUE(tree.has_value()) << tree.error().Message();
-    } else {
-      ASSERT_FALSE(tree.has_value()) << c.error;
-      EXPECT_NE(tree.error().Message().find(c.error), std::string::npos) << tree.error().Message();
+    auto a = h.Play("a", "loop");
+    ASSERT_NE(a, nullptr);
+    std::string message;
+    try {
+      a->CreateSprites(true, 0, 0);
+      a->CreateSprites(false, 0, 0);
+    } catch (const base::Panic& p) {
+      message = p.message();
     }
+    EXPECT_EQ(message, *c.error == 0 ? "" : std::string("tessivo: animation ") + c.error);
+    EXPECT_EQ(std::count(h.asked.begin(), h.asked.end(), "missing") > 0, c.missingAsked);
   }
   ScriptedHost h;
   EXPECT_FALSE(BuildAnimationTree(h, "nothing").has_value());

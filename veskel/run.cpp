@@ -20,6 +20,8 @@ static_assert(int(WindowResizingModeEnabled) == ui::WindowResizingModeEnabled);
 static_assert(int(CursorModeVisible) == ui::CursorModeVisible);
 static_assert(int(CursorModeHidden) == ui::CursorModeHidden);
 static_assert(int(CursorModeCaptured) == ui::CursorModeCaptured);
+static_assert(int(CursorShapeDefault) == ui::CursorShapeDefault);
+static_assert(int(CursorShapeNSResize) == ui::CursorShapeNSResize);
 static_assert(int(FPSModeVsyncOn) == ui::FPSModeVsyncOn);
 static_assert(int(FPSModeVsyncOffMaximum) == ui::FPSModeVsyncOffMaximum);
 static_assert(int(FPSModeVsyncOffMinimum) == ui::FPSModeVsyncOffMinimum);
@@ -186,6 +188,10 @@ void SetFullscreen(bool fullscreen) { ui::CurrentState().UI.SetFullscreen(fullsc
 void SetCursorMode(CursorMode mode) { ui::CurrentState().UI.SetCursorMode(static_cast<ui::CursorMode>(mode)); }
 
 CursorMode CursorModeValue() { return static_cast<CursorMode>(ui::CurrentState().UI.CursorModeValue()); }
+
+void SetCursorShape(CursorShape shape) { ui::CurrentState().UI.SetCursorShape(static_cast<ui::CursorShape>(shape)); }
+
+CursorShape CursorShapeValue() { return static_cast<CursorShape>(ui::CurrentState().UI.CursorShapeValue()); }
 
 bool IsScreenTransparent() { return ui::CurrentState().UI.IsScreenTransparent(); }
 

@@ -33,6 +33,17 @@ enum CursorMode : int {
   CursorModeCaptured = 2,
 };
 
+// The cursor over the window: the default arrow or one of the system's
+// standard cursors.
+enum CursorShape : int {
+  CursorShapeDefault = 0,
+  CursorShapeText = 1,
+  CursorShapeCrosshair = 2,
+  CursorShapePointer = 3,
+  CursorShapeEWResize = 4,
+  CursorShapeNSResize = 5,
+};
+
 // A width or height <= 0 stops the program. The size is kept inside the
 // limits; it stays the windowed size while fullscreen.
 void SetWindowSize(int64_t width, int64_t height);
@@ -51,6 +62,9 @@ bool IsFullscreen();
 void SetFullscreen(bool fullscreen);
 void SetCursorMode(CursorMode mode);
 CursorMode CursorModeValue();
+// Applied to the window at its creation, and at once while it runs.
+void SetCursorShape(CursorShape shape);
+CursorShape CursorShapeValue();
 bool IsScreenTransparent();
 // The current monitor's size in DIP.
 std::pair<int64_t, int64_t> ScreenSizeInFullscreen();

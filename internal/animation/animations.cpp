@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "internal/animation/asset_manager.h"
 #include "internal/animation/record_parts.h"
+#include "internal/effectrand/effectrand.h"
 #include "internal/gamelog/gamelog.h"
 #include "tessivo/animation.h"
 #include "tessivo/screen.h"
@@ -69,7 +70,8 @@ struct Animations::Origin {
   double anchorX = 0, anchorY = 0;
 };
 
-Animations::Animations(AssetManager& assets, SoundPlayer& sounds) : assets_(assets), sounds_(sounds) {}
+Animations::Animations(AssetManager& assets, SoundPlayer& sounds, effectrand::Generator& effects)
+    : assets_(assets), sounds_(sounds), effects_(effects) {}
 
 Animations::~Animations() = default;
 
@@ -268,10 +270,15 @@ void Animations::Update(GameState& game) {
     a.Opacity.Update();
     a.Tint.Update();
     a.Speed.Update();
+    // An animation that the last draw did not lay out (its character or
+    // picture not drawn, its priority in no pass) shows none of the frames
+    // it entered before it.
+    if (drawnSinceUpdate_) a.Tessivo->DropEnteredFrames();
     a.Tessivo->Update();
   }
   KeepOnly([](const Animation& a) { return !a.Tessivo->IsDone(); });
   gameState_ = &game;
+  drawnSinceUpdate_ = false;
 }
 
 template <class Keep>
@@ -284,7 +291,21 @@ void Animations::Remove(int64_t id) {
   KeepOnly([id](const Animation& a) { return a.ID != id; });
 }
 
+std::vector<int64_t> Animations::IDsIn(int64_t first, int64_t last) const {
+  std::vector<int64_t> in;
+  for (const std::unique_ptr<Animation>& a : animationList_) {
+    if (a->ID >= first && a->ID <= last) in.push_back(a->ID);
+  }
+  std::sort(in.begin(), in.end());
+  in.erase(std::unique(in.begin(), in.end()), in.end());
+  return in;
+}
+
 void Animations::RemoveAll() { KeepOnly(IsGroundAnimation); }
+
+void Animations::KeepGroundAnimations(int64_t backgroundID, int64_t foregroundID) {
+  KeepOnly([&](const Animation& a) { return !IsGroundAnimation(a) || a.ID == backgroundID || a.ID == foregroundID; });
+}
 
 Animation* Animations::FindRecord(int64_t id) {
   for (const std::unique_ptr<Animation>& a : animationList_) {
@@ -347,6 +368,8 @@ void Animations::ChangeAnimationSpeed(int64_t id, double speed, int64_t count, s
     if (a->ID == id) a->Speed.Set(speed, count, tweenType);
   }
 }
+
+double Animations::UniformRandom() { return effects_.Uniform(); }
 
 void Animations::HandleEvent(tessivo::Animation& animation, const tessivo::AnimationEvent& event) {
   // Events come while animations are drawn, after some Update has set the

@@ -8,7 +8,7 @@
 // for the interpreters. Map layers whose image is an animation file play as
 // ground animations, which survive RemoveAll.
 //
-//   animation::Animations animations(assetManager, sounds);
+//   animation::Animations animations(assetManager, sounds, effects);
 //   animations.Update(game);                                    // once per tick
 //   int64_t id = animations.PlayAnimation(game, eventID, 0, "fx/fire", origin, target, "top", "oneshot", 1);
 //   animations.DrawAnimations(mapImage, "top", offsetX, offsetY);
@@ -51,6 +51,10 @@ struct Sprite;
 namespace veskel {
 class Image;
 }
+
+namespace effectrand {
+class Generator;
+}  // namespace effectrand
 
 namespace animation {
 
@@ -154,7 +158,8 @@ struct Animation {
 
 class Animations final : public tessivo::AnimationManagerInterface {
  public:
-  Animations(AssetManager& assets, SoundPlayer& sounds);
+  // Emitted animations take their speeds and directions from `effects`.
+  Animations(AssetManager& assets, SoundPlayer& sounds, effectrand::Generator& effects);
   ~Animations() override;
   Animations(const Animations&) = delete;
   Animations& operator=(const Animations&) = delete;
@@ -165,8 +170,8 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // its origin towards its target and returns its id: `animationID`, or
   // the automatic one when that is 0. Animations with the same id are
   // replaced. `speed` is a factor (1 normal). When nothing starts (a
-  // character not in the room, a document that plays itself inside
-  // itself), the text is logged and the id returned is `animationID`.
+  // character not in the room, a document the animation library refuses),
+  // the text is logged and the id returned is `animationID`.
   int64_t PlayAnimation(GameState& game, int64_t callerEventID, int64_t animationID, std::string_view animationName,
                         const AnimationPosition& origin, const AnimationPosition& target, std::string_view priority,
                         std::string_view playType, double speed);
@@ -185,18 +190,27 @@ class Animations final : public tessivo::AnimationManagerInterface {
   void ChangeAnimationSpeed(int64_t id, double speed, int64_t count, std::string_view tweenType);
   // Every animation with the id; all but the ground animations.
   void Remove(int64_t id);
+  // The ids from first to last (both included) that animations have,
+  // ascending, each once.
+  std::vector<int64_t> IDsIn(int64_t first, int64_t last) const;
   void RemoveAll();
 
   // ---- the game state ----
 
   // One tick: positions and tweens, then each animation's time; finished
   // "oneshot" animations are dropped. `game` serves the events and
-  // emissions until the next Update.
+  // emissions until the next Update. The frames an animation enters have
+  // their events and emissions at its first layout after the tick; when a
+  // draw goes by without laying it out, the next tick forgets them.
   void Update(GameState& game);
   // A looping animation as the room's "background" or "foreground" layer;
   // its automatic id (0 when nothing starts). One of that file already
   // playing there (read with a saved game) is taken up: its id.
   int64_t PlayGroundAnimation(std::string_view animationName, std::string_view positionType);
+  // Drops every ground animation but those with the two ids (the current
+  // room's layers; 0 for none): a saved game's ground animations of other
+  // rooms are not taken up by any layer.
+  void KeepGroundAnimations(int64_t backgroundID, int64_t foregroundID);
   // The world position of a node of the first animation with the id; none
   // when there is no such animation or node.
   std::optional<Point> AnimationNodePosition(int64_t id, std::string_view name);
@@ -230,6 +244,7 @@ class Animations final : public tessivo::AnimationManagerInterface {
   void AddAnimation(std::unique_ptr<tessivo::Animation> animation) override;
   tessivo::AssetInterface& Assets() override;
   void HandleEvent(tessivo::Animation& animation, const tessivo::AnimationEvent& event) override;
+  double UniformRandom() override;
 
  private:
   struct Origin;
@@ -257,9 +272,11 @@ class Animations final : public tessivo::AnimationManagerInterface {
 
   AssetManager& assets_;
   SoundPlayer& sounds_;
+  effectrand::Generator& effects_;
   std::vector<std::unique_ptr<Animation>> animationList_;
   int64_t seqID_ = 0;
   GameState* gameState_ = nullptr;                  // of the last Update
+  bool drawnSinceUpdate_ = false;                   // a pass has run since the last Update
   std::unique_ptr<tessivo::Screen> tessivoScreen_;  // made on the first draw
   std::vector<tessivo::Sprite> passSprites_;        // a pass's list, kept for its capacity
   // Each kind of pass sorts with a sorter of its own, which keeps the order

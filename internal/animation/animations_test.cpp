@@ -10,6 +10,7 @@
 #include "base/testing.h"
 #include "internal/animation/asset_manager.h"
 #include "internal/animation/testing/scripted_game.h"
+#include "internal/effectrand/effectrand.h"
 #include "internal/gamelog/testing/log_capture.h"
 #include "tessivo/animation.h"
 #include "veskel/glframe/glframe.h"
@@ -76,7 +77,7 @@ class AnimationsTest : public testing::Test {
   TestStore files_;
   AssetManager assets_{files_.store()};
   ScriptedGame game_;
-  Animations animations_{assets_, game_};
+  Animations animations_{assets_, game_, game_.effects};
 };
 
 TEST_F(AnimationsTest, AutomaticIdsCountFromTenThousandAndGivenIdsReplace) {
@@ -199,14 +200,17 @@ TEST_F(AnimationsTest, UnknownKindsAndPlayTypesStopTheProgram) {
             "assets: resource not found: animations/nothing.json");
 }
 
-TEST_F(AnimationsTest, ADocumentThatPlaysItselfInsideItselfIsLoggedAndNotPlayed) {
-  LogCapture log;
+// Nested documents are read when their keys are first shown: a document
+// that plays itself inside itself starts, and stops the game at its first
+// layout.
+TEST_F(AnimationsTest, ADocumentThatPlaysItselfInsideItselfStopsTheGameWhenShown) {
   EXPECT_EQ(Play(4, "self", Position("map")), 4);
-  EXPECT_FALSE(animations_.IsPlaying(4));
-  EXPECT_EQ(animations_.PlayGroundAnimation("self", "background"), 0);
-  const std::vector<std::string> lines = log.Lines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "animation: tessivo: animation \"self\" plays itself inside itself: self -> self");
+  EXPECT_TRUE(animations_.IsPlaying(4));
+  EXPECT_EQ(base::PanicMessage([&] {
+              Ticks(1);
+              Draw();
+            }),
+            "tessivo: animation \"self\" plays itself inside itself: self -> self");
 }
 
 TEST_F(AnimationsTest, AFadeOverThirtyTicksReachesZeroOnTheThirtyFirst) {
@@ -307,10 +311,33 @@ TEST_F(AnimationsTest, EventsShakeTheScreenPlaySoundsAndKeepValues) {
   EXPECT_EQ(game_.sounds, (std::vector<ScriptedGame::Sound>{{"hit", 0.8}}));
   EXPECT_EQ(game_.eventValues, (std::vector<ScriptedGame::EventValue>{{6, "peak", 3}}));
   Draw();
-  EXPECT_EQ(game_.shakes.size(), 2u) << "each evaluation of a newly entered frame delivers";
+  EXPECT_EQ(game_.shakes.size(), 1u) << "a second draw of the tick delivers nothing";
   Ticks(1);
   Draw();
-  EXPECT_EQ(game_.shakes.size(), 2u);
+  EXPECT_EQ(game_.shakes.size(), 1u);
+}
+
+// Frame 1's events come at the first draw after the ticks that entered it,
+// however many ticks that draw follows; a draw that leaves the animation out
+// (its character not drawn) drops them.
+TEST_F(AnimationsTest, EventsComeAtTheFirstDrawThatLaysTheirAnimationOut) {
+  struct Case {
+    const char* what;
+    bool drawnWithout;  // a draw of other animations between the ticks and the character's
+    size_t shakes;
+  };
+  for (const Case& c : {Case{"three ticks, then the draw", false, 1}, Case{"a draw without it between", true, 0}}) {
+    game_.shakes.clear();
+    animations_.RemoveAll();
+    Play(8, "events", Position("character", 0, 0, 3), "oneshot", "origin");
+    Ticks(3);  // 1.47: frames 0 and 1
+    if (c.drawnWithout) Draw();
+    Ticks(1);  // 1.96
+    veskel::glframe::Frame frame;
+    auto dst = veskel::NewImage(16, 16);
+    animations_.DrawCharacterOriginAnimations(*dst, 3, 0, 0);
+    EXPECT_EQ(game_.shakes.size(), c.shakes) << c.what;
+  }
 }
 
 TEST_F(AnimationsTest, AnEmittedChildKeepsItsValuesUnderItsOwnId) {
@@ -328,6 +355,24 @@ TEST_F(AnimationsTest, AnEmittedChildKeepsItsValuesUnderItsOwnId) {
   Draw();
   ASSERT_FALSE(game_.eventValues.empty());
   EXPECT_EQ(game_.eventValues[0], (ScriptedGame::EventValue{10000, "k", 7}));
+}
+
+TEST_F(AnimationsTest, EmittedAnimationsTakeTheirSpeedAndDirectionFromTheGivenGenerator) {
+  files_.Set({{"spark", Document(Layer(Held("leaf", 9)))},
+              {"fan", Document(Layer(Held("source", 30, R"(, "source": [{"frameNo": 0, "type": "Animation",
+                 "id": "spark", "emitter": true, "speed": 100, "minEmitSpeed": 10, "maxEmitSpeed": 30,
+                 "minEmitAngle": 0, "maxEmitAngle": 90}, {"frameNo": 30, "wait": true}])")))}});
+  Play(1, "fan", Position("map"));
+  Ticks(1);
+  Draw();
+  const Animation* child = animations_.Find(MinSeqID);
+  ASSERT_NE(child, nullptr);
+  effectrand::Generator fresh;  // as the game's, seeded with 1
+  const double r1 = fresh.Uniform(), r2 = fresh.Uniform();
+  const double speed = (10 + 20 * r1) / 10, angle = r2 * 90 * std::numbers::pi / 180;
+  EXPECT_DOUBLE_EQ(child->Tessivo->Root().velocity.x, std::cos(angle) * speed);
+  EXPECT_DOUBLE_EQ(child->Tessivo->Root().velocity.y, std::sin(angle) * speed);
+  EXPECT_EQ(game_.effects.Uniform(), fresh.Uniform()) << "two numbers drawn from the game's generator";
 }
 
 TEST_F(AnimationsTest, EmittedAnimationsAreCappedPerManagerAndTheCapLoggedOnce) {

@@ -21,6 +21,7 @@ template <class Select>
 void Animations::DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, tessivo::SpriteSorter& sorter,
                           Select select) {
   if (tessivoScreen_ == nullptr) tessivoScreen_ = std::make_unique<tessivo::Screen>();
+  drawnSinceUpdate_ = true;
   AssetManager::KeptImageLookups lookups(assets_);
   // Animations emitted during the pass are appended to the list; the pass
   // draws those it had at its start, by index since the list may move.

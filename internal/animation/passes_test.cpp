@@ -57,7 +57,7 @@ class PassesTest : public testing::Test {
   TestStore files_;
   AssetManager assets_{files_.store()};
   ScriptedGame game_;
-  Animations animations_{assets_, game_};
+  Animations animations_{assets_, game_, game_.effects};
   veskel::glframe::Frame frame_;
   std::shared_ptr<veskel::Image> dst_ = veskel::NewImage(8, 8);
 };

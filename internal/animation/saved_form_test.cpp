@@ -62,7 +62,7 @@ class SavedFormTest : public testing::Test {
   TestStore files_;
   AssetManager assets_{files_.store()};
   ScriptedGame game_;
-  Animations animations_{assets_, game_};
+  Animations animations_{assets_, game_, game_.effects};
 };
 
 TEST_F(SavedFormTest, WrittenAsPythonPacksItAndReadBackTheSame) {
@@ -70,11 +70,11 @@ TEST_F(SavedFormTest, WrittenAsPythonPacksItAndReadBackTheSame) {
   const std::string written = Encode(animations_);
   EXPECT_EQ(written, base::ReadTestFile("testdata/written.msgpack"));
 
-  Animations read(assets_, game_);
+  Animations read(assets_, game_, game_.effects);
   ASSERT_TRUE(Decode(read, written).has_value());
   // A tween at rest has no kind, which reads as "linear"; from then on the
   // form reads back as it was written.
-  Animations again(assets_, game_);
+  Animations again(assets_, game_, game_.effects);
   ASSERT_TRUE(Decode(again, Encode(read)).has_value());
   EXPECT_EQ(Encode(again), Encode(read));
   EXPECT_EQ(read.Find(7)->Tessivo->Time(), animations_.Find(7)->Tessivo->Time());
@@ -121,12 +121,12 @@ TEST_F(SavedFormTest, ReadingTakesAnyKeyOrderPassesOverNilsAndReadsMissingTweens
 TEST_F(SavedFormTest, TheNextAutomaticIdFollowsWhatWasRead) {
   const std::map<std::string, std::string> cases = ReadingCases();
   {
-    Animations read(assets_, game_);
+    Animations read(assets_, game_, game_.effects);
     ASSERT_TRUE(Decode(read, cases.at("empty")).has_value());
     EXPECT_EQ(read.PlayAnimation(game_, 1, 0, "still", Position("map"), Position("map"), "top", "loop", 1), 10001);
   }
   {
-    Animations read(assets_, game_);
+    Animations read(assets_, game_, game_.effects);
     read.PlayAnimation(game_, 1, 3, "still", Position("map"), Position("map"), "top", "loop", 1);
     ASSERT_TRUE(Decode(read, cases.at("nil")).has_value());
     EXPECT_TRUE(read.IsPlaying(3)) << "nil leaves the animations as they were";
@@ -140,7 +140,7 @@ TEST_F(SavedFormTest, AResumedRoomTakesUpItsGroundAnimationsRatherThanPlayingThe
   const int64_t mist = animations_.PlayGroundAnimation("foregrounds/mist", "foreground");
   const int64_t still = animations_.PlayGroundAnimation("still", "background");
   for (int i = 0; i < 5; ++i) animations_.Update(game_);
-  Animations read(assets_, game_);
+  Animations read(assets_, game_, game_.effects);
   ASSERT_TRUE(Decode(read, Encode(animations_)).has_value());
   EXPECT_EQ(read.PlayGroundAnimation("foregrounds/mist", "foreground"), mist);
   EXPECT_EQ(read.PlayGroundAnimation("still", "background"), still);
@@ -148,6 +148,13 @@ TEST_F(SavedFormTest, AResumedRoomTakesUpItsGroundAnimationsRatherThanPlayingThe
   EXPECT_EQ(read.Find(MinSeqID + 2), nullptr) << "no second one plays";
   // The same file at the other position is another one.
   EXPECT_EQ(read.PlayGroundAnimation("still", "foreground"), MinSeqID + 2);
+  // The ground animations no layer took up go; the others stay.
+  read.PlayAnimation(game_, 1, 7, "still", Position("map"), Position("map"), "top", "loop", 1);
+  read.KeepGroundAnimations(still, MinSeqID + 2);
+  EXPECT_EQ(read.Find(mist), nullptr);
+  EXPECT_NE(read.Find(still), nullptr);
+  EXPECT_NE(read.Find(MinSeqID + 2), nullptr);
+  EXPECT_NE(read.Find(7), nullptr);
 }
 
 TEST_F(SavedFormTest, DamagedFormsAreRefusedWithTheReadersTextAndChangeNothing) {

@@ -1,5 +1,6 @@
 #include "internal/audio/audio.h"
 
+#include "base/fatal.h"
 #include "internal/audio/cached_reader.h"
 #include "internal/gamelog/gamelog.h"
 #include "veskel/audio/audio.h"
@@ -54,6 +55,13 @@ LoopRegion LoopFor(const std::string& path, int64_t tagStart, int64_t tagLength,
   return {tagStart * kFrame, std::min(tagLength, streamLength / kFrame) * kFrame};
 }
 
+std::shared_ptr<va::stream::Reader> LoopingStream(const std::shared_ptr<va::stream::Reader>& src, int64_t intro,
+                                                  int64_t length) {
+  auto seekable = std::dynamic_pointer_cast<va::stream::ReadSeeker>(src);
+  if (!seekable) base::Fatal("audio: the looping audio is not seekable: perhaps is the cache used?");
+  return va::NewInfiniteLoopWithIntro(std::move(seekable), intro, length);
+}
+
 Audio::Audio(std::shared_ptr<va::Context> context, Files files)
     : context_(std::move(context)), files_(std::move(files)), cache_(std::make_shared<Cached>()) {}
 
@@ -65,7 +73,7 @@ base::Result<std::unique_ptr<va::Player>> Audio::getPlayer(const std::string& pa
   if (auto bytes = files_(path + ".mp3")) {
     auto d = DecodeFile(va::mp3::DecodeWithSampleRate, rate, path + ".mp3", bytes);
     if (!d) return std::unexpected(d.error());
-    src = loop ? va::NewInfiniteLoop(d->stream, d->length) : d->stream;
+    src = loop ? LoopingStream(d->stream, 0, d->length) : d->stream;
   } else if (auto bytes = files_(path + ".ogg")) {
     const std::string file = path + ".ogg";
     std::optional<Cached::Ogg> hit;
@@ -102,7 +110,7 @@ base::Result<std::unique_ptr<va::Player>> Audio::getPlayer(const std::string& pa
     }
     if (loop) {
       const LoopRegion region = LoopFor(file, start, length, d.length);
-      src = va::NewInfiniteLoopWithIntro(d.stream, region.intro, region.length);
+      src = LoopingStream(src, region.intro, region.length);
     }
   } else if (auto bytes = files_(path + ".wav")) {
     std::shared_ptr<const std::string> hit;
@@ -126,7 +134,7 @@ base::Result<std::unique_ptr<va::Player>> Audio::getPlayer(const std::string& pa
         });
       }
     }
-    if (loop) src = va::NewInfiniteLoop(d.stream, d.length);
+    if (loop) src = LoopingStream(src, 0, d.length);
   } else {
     return base::Fail("audio: %s not found", path);
   }

@@ -28,6 +28,9 @@
 namespace veskel::audio {
 class Context;
 class Player;
+namespace stream {
+class Reader;
+}
 }  // namespace veskel::audio
 
 namespace audio {
@@ -46,6 +49,13 @@ struct LoopRegion {
 // past the track's end loops the whole track, with a log line naming `path`.
 // A start without a length loops from the start to the track's end.
 LoopRegion LoopFor(const std::string& path, int64_t tagStart, int64_t tagLength, int64_t streamLength);
+
+// The endless loop over a decoded stream: `intro` bytes once, then
+// `length` bytes from there for ever (intro 0: the whole of a stream of
+// that length). Looping seeks: a stream that cannot, such as the copying
+// reader of a first play with the cache, stops the program.
+std::shared_ptr<veskel::audio::stream::Reader> LoopingStream(const std::shared_ptr<veskel::audio::stream::Reader>& src,
+                                                             int64_t intro, int64_t length);
 
 class Audio {
  public:

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "base/fatal.h"
+#include "base/testing.h"
+#include "internal/audio/cached_reader.h"
 #include "veskel/audio/audio.h"
 #include "veskel/audio/audiotest/audiotest.h"
 #include "veskel/audio/output/output.h"
@@ -340,6 +342,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"StartPastTheEnd", int64_t{1} << 62, 480000, 20 * kSeconds, {0, 20 * kSeconds}},
                       LoopCase{"HugeLength", 96000, int64_t{1} << 62, 20 * kSeconds, {2 * kSeconds, 20 * kSeconds}}),
     [](const auto& info) { return info.param.name; });
+
+// Looping seeks back into its source: a decoded stream loops for ever,
+// while the copying reader of a first cached play cannot and stops the
+// program with its text.
+TEST(LoopingStreamTest, LoopsASeekableStreamAndRefusesTheCopyingReader) {
+  auto bytes = std::make_shared<const std::string>("abcdefgh");
+  struct Case {
+    std::string name;
+    std::shared_ptr<va::stream::Reader> src;
+    std::string panic;
+  } cases[] = {
+      {"decoded", std::make_shared<va::stream::BytesReader>(bytes), "(no panic)"},
+      {"copying", std::make_shared<CachedReader>(std::make_shared<va::stream::BytesReader>(bytes), 8, [](std::string) {}),
+       "audio: the looping audio is not seekable: perhaps is the cache used?"},
+  };
+  for (const auto& c : cases) {
+    std::shared_ptr<va::stream::Reader> loop;
+    EXPECT_EQ(base::PanicMessage([&] { loop = LoopingStream(c.src, 4, 4); }), c.panic) << c.name;
+    if (!loop) continue;
+    std::string read(16, '\0');
+    auto r = va::stream::ReadFull(*loop, std::span(reinterpret_cast<uint8_t*>(read.data()), read.size()));
+    EXPECT_EQ(r.N, 16) << c.name;
+    EXPECT_EQ(read, "abcdefghefghefgh") << c.name;
+  }
+}
 
 }  // namespace
 }  // namespace audio

@@ -127,6 +127,19 @@ void Character::SetDir(data::Dir dir) {
   }
 }
 
+bool Character::RepairSpeeds(data::Speed fallback, bool mustWalk) {
+  bool repaired = false;
+  if (s_.Speed < (mustWalk ? data::Speed1 : data::Speed0) || s_.Speed > data::Speed7) {
+    s_.Speed = fallback;
+    repaired = true;
+  }
+  if (s_.NewSpeed < data::Speed0 || s_.NewSpeed > data::Speed7) {
+    s_.NewSpeed = data::Speed0;
+    repaired = true;
+  }
+  return repaired;
+}
+
 base::Result<> Character::SetSpeed(data::Speed speed) {
   if (speed == data::Speed0) return base::Fail("character: speed must not be 0 at SetSpeed");
   if (s_.MoveCount != 0) {

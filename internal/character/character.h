@@ -167,6 +167,11 @@ class Character {
   // with "character: speed must not be 0 at SetSpeed".
   base::Result<> SetSpeed(data::Speed speed);
   void SetImage(std::string_view imageType, std::string_view imageName);
+  // Mends a read speed that no step can take: a speed outside 0 to 7, or 0
+  // where the character must be able to walk (`mustWalk`, the player),
+  // becomes `fallback`; a pending speed outside 1 to 7 is dropped. True
+  // when something changed.
+  bool RepairSpeeds(data::Speed fallback, bool mustWalk);
   void SetFrame(int64_t frame);
   void SetDirFix(bool dirFix) { s_.DirFix = dirFix; }
   void SetThrough(bool through) { s_.Through = through; }

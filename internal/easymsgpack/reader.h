@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,10 @@
 namespace easymsgpack {
 
 class BlockArena;  // arena.h
+
+// A std::string that is about to end: the Reader refuses one.
+template <class S>
+concept TemporaryString = std::same_as<std::remove_cvref_t<S>, std::string> && !std::is_lvalue_reference_v<S>;
 
 // Bytes viewed together with a share in what holds them: whatever keeps
 // the owner keeps the bytes. A value cut out of an input that is held this
@@ -71,6 +76,7 @@ class Reader {
   static constexpr uint64_t kMemoryPerInputByte = 32;
   static constexpr uint64_t kMemoryFloor = 4096;
 
+  // The Reader views `input`, which must outlive it.
   explicit Reader(std::string_view input) : input_(input), budget_(MemoryBudget(input.size())) {}
   // A Reader of bytes found inside other data at `depth` levels of nesting
   // (depth() of the outer reader), so that nesting through such bytes counts
@@ -84,6 +90,15 @@ class Reader {
   Reader(const SharedBytes& input, int depth, size_t origin) : Reader(input.view(), depth, origin) {
     shared_ = &input;
   }
+  // A temporary would end before the Reader that views it: keep the bytes
+  // in a variable first.
+  template <TemporaryString S>
+  explicit Reader(S&& input) = delete;
+  template <TemporaryString S>
+  Reader(S&& input, int depth) = delete;
+  template <TemporaryString S>
+  Reader(S&& input, int depth, size_t origin) = delete;
+  Reader(SharedBytes&& input, int depth, size_t origin) = delete;
 
   // Where the next value starts, counted from the start of the file (the
   // origin above plus the bytes read); every failure names this offset.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "base/format.h"
 #include "internal/easymsgpack/codec.h"
@@ -18,6 +20,19 @@ std::string ErrorOf(const base::Result<>& result) { return result ? "ok" : resul
 
 // Nested arrays: depth times 0x91, then nil.
 std::string NestedArrays(int depth) { return std::string(static_cast<size_t>(depth), '\x91') + '\xc0'; }
+
+// A Reader views its input: bytes kept in a variable or viewed already
+// make one; a temporary string, which would end before the Reader, does not.
+static_assert(std::is_constructible_v<Reader, std::string&>);
+static_assert(std::is_constructible_v<Reader, const std::string&, int>);
+static_assert(std::is_constructible_v<Reader, std::string_view>);
+static_assert(std::is_constructible_v<Reader, const char*>);
+static_assert(std::is_constructible_v<Reader, const SharedBytes&, int, size_t>);
+static_assert(!std::is_constructible_v<Reader, std::string>);
+static_assert(!std::is_constructible_v<Reader, const std::string&&>);
+static_assert(!std::is_constructible_v<Reader, std::string, int>);
+static_assert(!std::is_constructible_v<Reader, std::string, int, size_t>);
+static_assert(!std::is_constructible_v<Reader, SharedBytes, int, size_t>);
 
 TEST(ReaderTest, EveryTruncationFailsCleanly) {
   // {"s": str8 "hello", "b": bin16 "xy", "n": [uint64, float32, int16], "e": fixext4}

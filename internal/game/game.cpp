@@ -1,5 +1,7 @@
 #include "internal/game/game.h"
 
+#include <chrono>
+
 #include "base/fatal.h"
 #include "internal/flags/flags.h"
 #include "internal/gamelog/gamelog.h"
@@ -22,6 +24,9 @@ namespace {
 constexpr int64_t LogoWidth = 1920, LogoHeight = 1080;
 
 bool* skipSplash = nullptr;
+
+// How long a shell that goes waits for its loader before leaving it behind.
+constexpr std::chrono::seconds LoaderPatience{3};
 
 // The loading task's work: runs the loader, turns a fault into the run's
 // error and closes the queue if the loader did not (a fault, or a loader
@@ -73,11 +78,19 @@ Game::Game(std::string buildVersion, Services services)
 
 Game::~Game() {
   if (loadingEnded_ == nullptr) return;
-  if (progress_ != nullptr) {
-    while (progress_->Recv()) {
+  const auto deadline = std::chrono::steady_clock::now() + LoaderPatience;
+  for (;;) {
+    // What the loader still sends is dropped, so that a full queue never
+    // holds it up.
+    if (progress_ != nullptr) {
+      while (progress_->TryRecv()) {
+      }
     }
+    if (loadingEnded_->WaitFor(std::chrono::milliseconds(10))) return;
+    if (std::chrono::steady_clock::now() >= deadline) break;
   }
-  loadingEnded_->Wait();
+  gamelog::Printf("game: the loader has not ended %d s after the run; it is left behind",
+                  static_cast<int64_t>(LoaderPatience.count()));
 }
 
 std::pair<int64_t, int64_t> Game::Layout(int64_t outsideWidth, int64_t outsideHeight) {

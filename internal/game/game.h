@@ -98,9 +98,13 @@ std::pair<int64_t, int64_t> LogicalSizeFor(int64_t outsideWidth, int64_t outside
 class Game final : public veskel::Game, public scene::TaskPoster, public scene::Responder, public SplashHost {
  public:
   Game(std::string buildVersion, Services services);
-  // Waits for the loading task to end (taking and dropping what it still
-  // sends), so that nothing of it runs once the shell is gone: a run closed
-  // while loading ends only after the loader has.
+  // Waits a few seconds for the loading task to end (taking and dropping
+  // what it still sends), then leaves it behind: a loader stuck in a read
+  // that never returns (a named pipe, a stalled network folder) must not
+  // keep a closed window's process alive. The loading task holds only what
+  // it shares with the shell (its queues, its latch) and its own copy of
+  // the loading function, so it may end after the shell is gone; the entry
+  // then ends the process without exit handlers (main/entry.h).
   ~Game() override;
 
   void Draw(veskel::Image& screen) override;
@@ -143,7 +147,7 @@ class Game final : public veskel::Game, public scene::TaskPoster, public scene::
   PseudoLocalStorage localStorage_;
   std::unique_ptr<scene::Manager> sceneManager_;
   // Present until the loaded data has been handed over. Shared with the
-  // loading task, which the destructor waits for.
+  // loading task, which the destructor waits for a bounded time.
   std::shared_ptr<base::Chan<load::LoadProgress>> progress_;
   std::shared_ptr<base::Chan<base::Error>> errors_;
   // Counted down once the loading task has let go of all it holds.

@@ -171,6 +171,39 @@ TEST(ShellEnd, WaitsForTheLoaderAndTakesWhatItStillSends) {
   EXPECT_TRUE(ended->load());
 }
 
+// The window closed while the loader is stuck in a read that never returns
+// (a named pipe in a save's place): the shell goes anyway, leaving the
+// loader behind with what it shares; the loader may end later.
+TEST(ShellEnd, LeavesALoaderThatDoesNotEndBehind) {
+  RegisterFlags();
+  input::ScriptedDevices devices;
+  input::State input(&devices);
+  scene::ScriptedHost host;
+  NoSteam steam;
+  auto release = std::make_shared<base::Chan<bool>>(0);
+  auto ended = std::make_shared<base::Latch>(1);
+  Services s;
+  s.newManager = [&](int64_t w, int64_t h, int64_t fade, scene::TaskPoster& poster, const std::string& version) {
+    return std::make_unique<scene::Manager>(w, h, fade, poster, version,
+                                            scene::ManagerServices{&host, &input, nullptr, {}});
+  };
+  s.requester.UserStats = &steam;
+  s.load = [release, ended](base::Chan<load::LoadProgress>& progress) {
+    release->Recv();
+    progress.Send({0.5, nullptr, std::nullopt});
+    progress.Close();
+    ended->CountDown();
+  };
+  std::unique_ptr<Game> shell = NewWithDefaultRequester("1.3.0", std::move(s));
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  ASSERT_TRUE(shell->LoadingStarted());
+  shell.reset();
+  // Released only now: the shell went while the loader still waited.
+  release->Send(true);
+  ended->Wait();
+}
+
 TEST(LogicalSize, FollowsTheFirstOutsideSize) {
   struct Case {
     int64_t ow, oh, w, h;

@@ -287,15 +287,52 @@ TEST_F(RequesterTest, AnAchievementAskedForEarlyIsKeptUntilTheStatsArrive) {
   stats.calls.clear();
   stats.arrived = true;  // the callbacks brought the statistics
   Rounds(*requester, 6);
-  EXPECT_EQ(stats.calls, (std::vector<std::string>{"request", "callbacks", "set first_step", "store"}));
+  EXPECT_EQ(stats.calls, (std::vector<std::string>{"callbacks", "set first_step", "store"}));
   stats.calls.clear();
-  Rounds(*requester, 6);
-  EXPECT_EQ(stats.calls, (std::vector<std::string>{"callbacks"})) << "arrived: not asked for again";
-  const std::vector<std::string> log = Log();
-  EXPECT_EQ(log[0], "request unlock achievement: first_step");
-  EXPECT_EQ(log[1], "the user's stats have not arrived yet (is the user logged in?): first_step is set once they have");
-  EXPECT_EQ(log[2], "SetAchievement failed: first_step (tried again)");
-  EXPECT_EQ(log[3], "StoreStats succeeded");
+  Rounds(*requester, 6 * SteamStats::RequestAgainRounds);
+  EXPECT_EQ(std::count(stats.calls.begin(), stats.calls.end(), "request"), 0) << "arrived: not asked for again";
+  EXPECT_EQ(Log(), (std::vector<std::string>{"request unlock achievement: first_step",
+                                              "RequestCurrentStats has not succeeded yet. Maybe the user is not "
+                                              "logging in?",
+                                              "StoreStats succeeded"}));
+}
+
+// Steam refusing a name, or statistics that never arrive, cost a bounded
+// number of calls: the name is set at MaxSetRounds rounds and then given up
+// with one line of the log, and the statistics are asked for again every
+// RequestAgainRounds rounds while a name waits, MaxStatsRequests times in all.
+TEST_F(RequesterTest, RefusedNamesAndMissingStatisticsAreRetriedABoundedNumberOfTimes) {
+  struct Case {
+    const char* name;
+    bool arrive;  // the statistics come with the request
+    int requests;
+  };
+  const Case cases[] = {
+      {"a name Steam does not know", true, 1},
+      {"statistics that never come", false, SteamStats::MaxStatsRequests},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stats = ScriptedStats{};
+    stats.arriveOnRequest = c.arrive;
+    stats.refused = {"unknown"};
+    requester = std::make_unique<Requester>(*manager, options);
+    // A name set shows that the statistics have arrived.
+    if (c.arrive) requester->RequestUnlockAchievement("known");
+    Rounds(*requester, 6);
+    requester->RequestUnlockAchievement("unknown");
+    stats.calls.clear();
+    Log();
+    Rounds(*requester, 6 * (SteamStats::MaxSetRounds + 50));
+    EXPECT_EQ(std::count(stats.calls.begin(), stats.calls.end(), "set unknown"), SteamStats::MaxSetRounds);
+    EXPECT_EQ(std::count(stats.calls.begin(), stats.calls.end(), "request") + 1, c.requests);
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SetAchievement failed: unknown"), 1);
+    requester->RequestUnlockAchievement("unknown");
+    stats.calls.clear();
+    Rounds(*requester, 6);
+    EXPECT_EQ(stats.calls, (std::vector<std::string>{"callbacks", "set unknown"})) << "asked for anew, tried anew";
+  }
 }
 
 TEST_F(RequesterTest, TwoAchievementsBetweenRoundsAreStoredOnce) {
@@ -305,7 +342,7 @@ TEST_F(RequesterTest, TwoAchievementsBetweenRoundsAreStoredOnce) {
   requester->RequestUnlockAchievement("b");
   requester->RequestUnlockAchievement("a");
   Rounds(*requester, 6);
-  EXPECT_EQ(stats.calls, (std::vector<std::string>{"request", "callbacks", "set a", "set b", "store"}));
+  EXPECT_EQ(stats.calls, (std::vector<std::string>{"callbacks", "set a", "set b", "store"}));
 }
 
 TEST_F(RequesterTest, FailedCallsAreTriedAgainAtTheNextRound) {
@@ -326,7 +363,6 @@ TEST_F(RequesterTest, FailedCallsAreTriedAgainAtTheNextRound) {
   EXPECT_EQ(stats.calls, (std::vector<std::string>{"callbacks", "set b", "store", "callbacks", "set b"}));
   const std::vector<std::string> log = Log();
   EXPECT_EQ(std::count(log.begin(), log.end(), "RequestCurrentStats failed"), 1);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "SetAchievement failed: b (tried again)"), 1) << "logged once";
 }
 
 // Steam's statistics through the stand-in library, its calls counted.

@@ -27,22 +27,29 @@ SteamStats::SteamStats(SteamUserStats& steam, int64_t ticksPerSecond)
     : steam_(steam), interval_(RoundInterval(ticksPerSecond)) {}
 
 void SteamStats::Unlock(const std::string& name) {
-  if (!statsArrived_) {
-    gamelog::Printf("the user's stats have not arrived yet (is the user logged in?): %s is set once they have", name);
-  }
-  if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.push_back(name);
+  if (!statsRequested_) gamelog::Print("RequestCurrentStats has not succeeded yet. Maybe the user is not logging in?");
+  const bool waiting =
+      std::any_of(pending_.begin(), pending_.end(), [&](const Waiting& w) { return w.Name == name; });
+  if (!waiting) pending_.push_back({name});
+}
+
+bool SteamStats::RequestAgain() const {
+  // A request can be lost, and the user may log in later.
+  return !statsArrived_ && !pending_.empty() && statsRequests_ < MaxStatsRequests &&
+         round_ - lastRequestRound_ >= RequestAgainRounds;
 }
 
 void SteamStats::Update() {
   if (++counter_ % interval_ != 0) return;
-  // Asked for once, and again while achievements wait for statistics that
-  // have not come: a request can be lost, and the user may log in later.
-  if (!statsRequested_ || (!statsArrived_ && !pending_.empty())) {
+  ++round_;
+  if (!statsRequested_ || RequestAgain()) {
     if (!steam_.RequestCurrentStats()) {
       gamelog::Print("RequestCurrentStats failed");
       return;
     }
     statsRequested_ = true;
+    ++statsRequests_;
+    lastRequestRound_ = round_;
   }
   steam_.RunCallbacks();
   SetPending();
@@ -53,15 +60,18 @@ void SteamStats::Update() {
 }
 
 void SteamStats::SetPending() {
-  std::vector<std::string> waiting;
-  for (const std::string& name : pending_) {
-    if (steam_.SetAchievement(name)) {
+  std::vector<Waiting> waiting;
+  for (Waiting& w : pending_) {
+    if (steam_.SetAchievement(w.Name)) {
       statsArrived_ = true;
       needToStoreStats_ = true;
       continue;
     }
-    if (failed_.insert(name).second) gamelog::Printf("SetAchievement failed: %s (tried again)", name);
-    waiting.push_back(name);
+    if (++w.Rounds >= MaxSetRounds) {
+      gamelog::Printf("SetAchievement failed: %s", w.Name);
+      continue;
+    }
+    waiting.push_back(std::move(w));
   }
   pending_ = std::move(waiting);
 }

@@ -56,12 +56,25 @@ std::string FormatEntry(std::string_view text, const std::tm& local) {
 }
 
 void Print(std::string_view text) {
-  std::string entry = FormatEntry(text, osfile::LocalTime(std::time(nullptr)));
+  const std::tm now = osfile::LocalTime(std::time(nullptr));
+  std::string entry = FormatEntry(text, now);
   Log& log = TheLog();
   std::lock_guard lock(log.mu);
-  std::FILE* out = log.file ? log.file : stderr;
-  std::fwrite(entry.data(), 1, entry.size(), out);
-  std::fflush(out);
+  if (log.file != nullptr) {
+    const bool written = std::fwrite(entry.data(), 1, entry.size(), log.file) == entry.size();
+    if (written && std::fflush(log.file) == 0) return;
+    // A full disk or a folder gone: the log goes on on the standard error,
+    // which whoever started the program reads, instead of going silent.
+    entry = FormatEntry(base::Sprintf("gamelog: writing %s failed: %s; the log goes on on the standard error",
+                                      log.path, osfile::LastErrorText()),
+                        now) +
+            entry;
+    std::fclose(log.file);
+    log.file = nullptr;
+    log.path.clear();
+  }
+  std::fwrite(entry.data(), 1, entry.size(), stderr);
+  std::fflush(stderr);
 }
 
 std::string BackupPath(const std::string& log_path, const std::tm& utc) {

@@ -1,7 +1,8 @@
 // The program's one log. Every entry is one call: the local date and time
 // as "2006/01/02 15:04:05", a blank, the text, and a line break when the
 // text has none (a text may span lines, as a crash entry's stack does).
-// Until a log file is opened, entries go to the standard error.
+// Until a log file is opened, entries go to the standard error; so do they
+// once a write to the file fails (a full disk), after an entry that says so.
 //
 //   gamelog::Open(localFolder + "/game.log");
 //   gamelog::Printf("build version: %s", version);

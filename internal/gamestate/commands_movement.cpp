@@ -76,6 +76,7 @@ base::Result<Move> Transfer(Step& step, const data::CommandArgsTransfer& args) {
   }
   if (screen.IsScreenFadedOut()) {
     if (base::Result<> moved = TransferPlayer(step, args); !moved) return base::Fail(moved.error());
+    step.Game().Audio.GC();
     screen.FadeIn(TransferFadeTicks);
     return Move::StopForTick();
   }

@@ -95,6 +95,7 @@ TEST_F(MovementCommandsTest, TransferWithoutTransitionMovesOnInTheSameTickAndFre
     EXPECT_EQ(player.Dir(), dir == data::DirNone ? data::DirRight : dir) << "-1 keeps the facing";
     EXPECT_TRUE(fresh.Root->FreezesScreen()) << "the next frame shows the last one again";
     EXPECT_EQ(fresh.Root->Screen().State().FadeOutCount, 0);
+    EXPECT_EQ(fresh.Fixture.Audio.Log, std::vector<std::string>{}) << "no memory hook without a cover";
   }
 }
 
@@ -122,6 +123,10 @@ TEST_F(MovementCommandsTest, AFadingTransferFadesOutThirtyTicksTransfersAndFades
         EXPECT_EQ(fresh.Root->CurrentMap().PlayerCharacter()->Get().Dir(), data::DirLeft);
       }
       if (fresh.Marked()) markedIn = tick;
+      // The memory hook runs once, in the tick that transfers under the
+      // covered screen.
+      EXPECT_EQ(fresh.Fixture.Audio.Log, std::vector<std::string>(transferredIn >= 0 ? 1 : 0, "gc"))
+          << "tick " << tick;
     }
     EXPECT_EQ(transferredIn, 30) << "once the screen is faded out";
     EXPECT_EQ(markedIn, 60) << "once the fade-in has ended";

@@ -16,6 +16,9 @@
 #include "internal/data/character_screen_args.h"
 #include "internal/data/picture_animation_args.h"
 #include "internal/data/tween_args.h"
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/writer.h"
+#include "internal/effectrand/effectrand.h"
 #include "internal/gamestate/effect_commands_test_util.h"
 #include "internal/gamestate/screen.h"
 #include "internal/weather/weather.h"
@@ -135,6 +138,73 @@ TEST(ScreenCommandsTest, WeatherChangesTheGamesWeather) {
   EXPECT_EQ(game.Root->WeatherType(), "snow");
   ASSERT_NE(game.Root->Weather(), nullptr);
   EXPECT_EQ(game.Root->Weather()->Kind(), "snow");
+}
+
+// The list of 20 records shuffled with the game's random source after 40
+// ticks, with rain falling or not.
+std::vector<int64_t> ShuffledAfterTicks(bool rain) {
+  EffectGame game;
+  if (rain) game.S().Screen.SetWeather("rain");
+  for (int tick = 0; tick < 40; ++tick) game.Tick();
+  for (int64_t n = 0; n < 20; ++n) EXPECT_TRUE(game.S().Variables.ListPushBack(1, {{"n", n}}));
+  game.S().Variables.ListShuffle(1);
+  std::vector<int64_t> order;
+  for (int64_t i = 0; i < 20; ++i) order.push_back(game.S().Variables.ListGet(1, i, "n").value_or(-1));
+  return order;
+}
+
+TEST(ScreenCommandsTest, TheWeatherDrawsFromTheEffectsGeneratorApartFromTheGamesRandomSource) {
+  EXPECT_EQ(ShuffledAfterTicks(true), ShuffledAfterTicks(false));
+  EffectGame game;
+  game.S().Screen.SetWeather("snow");
+  game.Tick();
+  ASSERT_NE(game.Root->Weather(), nullptr);
+  // Every particle is reborn at the first update, in the 20 x 15 room of
+  // 320 x 240 pixels, from the run's generator seeded with 1.
+  effectrand::Generator fresh;
+  for (const weather::Particle& p : game.Root->Weather()->Particles()) {
+    const double x = static_cast<double>(fresh.IntBelow(420) - 100);
+    const double y = static_cast<double>(fresh.IntBelow(440) - 100);
+    EXPECT_EQ(p.X, x);
+    EXPECT_EQ(p.Y, y);
+    EXPECT_EQ(p.Opacity, 160 + fresh.IntBelow(60));
+  }
+}
+
+// A saved game's ground animations: the current room's background is taken
+// up; another room's, which no layer plays, is dropped on loading.
+TEST(ScreenCommandsTest, AResumedGameDropsTheGroundAnimationsOfOtherRooms) {
+  EffectGame game;
+  assets::Archive archive;
+  for (const char* id : {"glow", "backgrounds/dusk", "backgrounds/night"}) {
+    const std::string text = testutil::HeldAnimation(40);
+    archive[std::string("animations/") + id + ".json"] = assets::Bytes(text.begin(), text.end());
+  }
+  ASSERT_TRUE(game.Fixture.Store.Set(std::move(archive), {}));
+  game.S().Screen.SetBackground(1, 1, "dusk");
+  game.Tick();
+  animation::Animations saved(game.Fixture.AnimationAssets, game.Fixture.Audio, game.Fixture.Effects);
+  const int64_t dusk = saved.PlayGroundAnimation("backgrounds/dusk", "background");
+  const int64_t night = saved.PlayGroundAnimation("backgrounds/night", "background");
+  // The game's saved entries and the animations' entry.
+  easymsgpack::Writer entries, animations;
+  ASSERT_TRUE(game.Root->EncodeMsgpack(entries));
+  ASSERT_TRUE(saved.EncodeMsgpack(animations));
+  easymsgpack::Reader reader(entries.bytes());
+  base::Result<int64_t> count = reader.ReadMapLen();
+  ASSERT_TRUE(count);
+  easymsgpack::Writer bytes;
+  bytes.WriteMapHeader(static_cast<size_t>(*count) + 1);
+  bytes.WriteRaw(reader.rest());
+  bytes.WriteString("animations");
+  bytes.WriteRaw(animations.bytes());
+  base::Result<std::unique_ptr<Game>> resumed = Game::Resume(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.bytes().data()), bytes.bytes().size()), game.Fixture.host);
+  ASSERT_TRUE(resumed) << resumed.error().Message();
+  ASSERT_NE((*resumed)->Animations().Find(night), nullptr);
+  ASSERT_TRUE((*resumed)->Update(game.Fixture.Manager, false, false, 0));
+  EXPECT_NE((*resumed)->Animations().Find(dusk), nullptr);
+  EXPECT_EQ((*resumed)->Animations().Find(night), nullptr);
 }
 
 data::CommandArgsMoveCamera CameraTo(std::string type, int64_t id, int64_t time, bool wait, bool follow = false) {
@@ -276,23 +346,29 @@ TEST(AnimationCommandsTest, EraseAnimationBySelection) {
     easymsgpack::Value ids;
     std::vector<int64_t> left;
   };
+  // A range erases every id in use within it, negative and large ones too.
   const std::vector<Case> cases = {
-      {"single", int64_t{3}, {2, 4, 10000}},
-      {"multi", easymsgpack::Value::Array{int64_t{3}, int64_t{4}}, {2, 10000}},
-      {"multi", easymsgpack::Value::Array{int64_t{4}, int64_t{20000}}, {2, 3}},
+      {"single", int64_t{3}, {-7, 2, 4, 10000, 3000000}},
+      {"multi", easymsgpack::Value::Array{int64_t{3}, int64_t{4}}, {-7, 2, 10000, 3000000}},
+      {"multi", easymsgpack::Value::Array{int64_t{4}, int64_t{20000}}, {-7, 2, 3, 3000000}},
+      {"multi", easymsgpack::Value::Array{int64_t{-10}, int64_t{3}}, {4, 10000, 3000000}},
+      {"multi", easymsgpack::Value::Array{int64_t{5}, INT64_MAX}, {-7, 2, 3, 4}},
+      {"multi", easymsgpack::Value::Array{int64_t{3}, int64_t{1}}, {-7, 2, 3, 4, 10000, 3000000}},
       {"all", easymsgpack::Value(), {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.selectType);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << c.selectType << " " << i);
     EffectGame game;
     data::CommandArgsEraseAnimation erase;
     erase.ID = c.ids;
     erase.SelectType = c.selectType;
-    game.Run({Play(2, "glow", "loop", false), Play(3, "glow", "loop", false), Play(4, "glow", "loop", false),
-              Play(0, "glow", "loop", false), Command(data::CommandNameEraseAnimation, erase)});
+    game.Run({Play(-7, "glow", "loop", false), Play(2, "glow", "loop", false), Play(3, "glow", "loop", false),
+              Play(4, "glow", "loop", false), Play(0, "glow", "loop", false), Play(3000000, "glow", "loop", false),
+              Command(data::CommandNameEraseAnimation, erase)});
     EXPECT_EQ(game.TicksUntilMarked(), 0);
     std::vector<int64_t> left;
-    for (const int64_t id : {2, 3, 4, 10000}) {
+    for (const int64_t id : {-7, 2, 3, 4, 10000, 3000000}) {
       if (game.Animation(id) != nullptr) left.push_back(id);
     }
     EXPECT_EQ(left, c.left);

@@ -1,23 +1,23 @@
 // DebugPanelGame: the running game as the developer panels see it
-// (debugpanel::Game): the project's switch and variable groups, the game's
+// (debug::Game): the project's switch and variable groups, the game's
 // own switch and variable tables, and the two developer switches that hide
 // the tap marker and the message windows. The map scene makes one over the
 // game it owns when a build shows a panel.
 //
 //   gamestate::DebugPanelGame panelGame(*game);
-//   debugpanel::DebugPanel editor(env, panelGame, debugpanel::DebugPanelTypeSwitch);
+//   debug::DebugPanel editor(env, panelGame, debug::DebugPanelTypeSwitch);
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "internal/debugpanel/debugpanel.h"
+#include "internal/debug/debug.h"
 
 namespace gamestate {
 
 class Game;
 
-class DebugPanelGame final : public debugpanel::Game {
+class DebugPanelGame final : public debug::Game {
  public:
   // The game outlives the adapter.
   explicit DebugPanelGame(gamestate::Game& game);

@@ -6,6 +6,7 @@
 #include "internal/gamelog/gamelog.h"
 #include "internal/input/input.h"
 #include "internal/lang/lang.h"
+#include "internal/memory/memory.h"
 #include "internal/messagesyntax/messagesyntax.h"
 
 namespace gamestate {
@@ -62,6 +63,8 @@ std::string EngineAudio::PlayingBGMName() { return audio::PlayingBGMName(); }
 
 double EngineAudio::PlayingBGMVolume() { return audio::PlayingBGMVolume(); }
 
+void EngineAudio::GC() { memory::GC(); }
+
 const languagetag::Language& EngineLanguage::Current() { return lang::Get(); }
 
 void EngineLog::Log(std::string_view line) { gamelog::Print(line); }
@@ -96,6 +99,7 @@ EngineHost::EngineHost(assets::Store& store, input::State& input, InterpreterFac
   host_.Pictures = &pictures_;
   host_.AnimationAssets = &animationAssets_;
   host_.AnimationSounds = &audio_;
+  host_.Effects = &effects_;
   host_.RandomSeed = randomSeed ? std::move(randomSeed) : [] {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::system_clock::now().time_since_epoch())

@@ -18,6 +18,7 @@
 
 #include "internal/animation/animations.h"
 #include "internal/animation/asset_manager.h"
+#include "internal/effectrand/effectrand.h"
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/services.h"
 #include "internal/picture/picture.h"
@@ -53,6 +54,7 @@ class EngineAudio final : public AudioServices, public typingeffect::Sounds, pub
   void PauseBGM(int64_t fadeTime) override;
   std::string PlayingBGMName() override;
   double PlayingBGMVolume() override;
+  void GC() override;
 };
 
 // The interface language.
@@ -104,6 +106,7 @@ class EngineHost {
   picture::TintedCopies tinted_;
   picture::Services pictures_;
   animation::AssetManager animationAssets_;
+  effectrand::Generator effects_;
   GameHost host_;
 };
 

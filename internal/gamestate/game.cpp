@@ -47,7 +47,7 @@ Game::Game(const data::Game* project, const GameHost& host, bool isTitle)
       map_(std::make_unique<Map>(isTitle)),
       windows_(std::make_unique<window::Windows>(
           window::Host{host.WindowInput, host.Sounds, host.Language, host.Assets})),
-      animations_(std::make_unique<animation::Animations>(*host.AnimationAssets, *host.AnimationSounds)),
+      animations_(std::make_unique<animation::Animations>(*host.AnimationAssets, *host.AnimationSounds, *host.Effects)),
       camera_(std::make_unique<camera::Camera>()),
       isTitle_(isTitle),
       rand_(host.RandomSeed ? host.RandomSeed() : 0),

@@ -59,6 +59,10 @@ struct Combine;
 struct Game;
 }  // namespace data
 
+namespace effectrand {
+class Generator;
+}  // namespace effectrand
+
 namespace easymsgpack {
 class Reader;
 class Writer;
@@ -150,6 +154,9 @@ struct GameHost {
   animation::SoundPlayer* AnimationSounds = nullptr;
   // The seed of a new random source: the Unix time in nanoseconds.
   std::function<uint64_t()> RandomSeed;
+  // The generator of the weather's particles and the emitted animations,
+  // one for the run, apart from each game's random source.
+  effectrand::Generator* Effects = nullptr;
   // The shift of old saves of a wide-map project, by game key (the build's
   // table: BuildWideMapShifts, migration.h).
   WideMapShifts Shifts;
@@ -165,6 +172,13 @@ class Game {
                                             const GameHost& host);
   // A resumed game read from saved bytes (see DecodeMsgpack).
   static base::Result<std::unique_ptr<Game>> Resume(std::span<const uint8_t> bytes, const GameHost& host);
+  // Whether this game, just resumed, can be played on `project` with the
+  // host's assets: its map and room exist, the events that show a page
+  // have it, the characters' images and types, their steps, the camera's
+  // target type and the music to play again are known. A character speed
+  // that no step can take is mended instead (the player's becomes the
+  // game's player speed, an event's 3). The error names what is missing.
+  base::Result<> CheckResumable(const data::Game& project);
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -316,6 +330,10 @@ class Game {
   bool freezeScreen_ = false;
   RoomImagePlayer backgroundImage_{RoomImageBackground};
   RoomImagePlayer foregroundImage_{RoomImageForeground};
+  // The room images have played their animations once, and the ground
+  // animations that no layer took up (a saved game's of other rooms) are
+  // dropped.
+  bool groundAnimationsSettled_ = false;
   CharacterPasses characterPasses_;
   std::unique_ptr<TileLayers> tileLayers_;
 
@@ -327,7 +345,7 @@ class Game {
 };
 
 // The loader's check of stored progress, on its own task before the assets
-// exist: empty bytes are no progress; otherwise the bytes must be one saved
+// exist: empty bytes are damage (no save leaves an empty file); the bytes must be one saved
 // game and nothing after it, every key one the game reads, the flags,
 // numbers and texts of their kinds, the hints, items, variables and camera
 // readable by their own readers, and the other records well-formed

@@ -19,7 +19,7 @@ Areas::Areas(Game& game)
       Moves(game, Metadata),
       Roles(game),
       Draw(game, Metadata),
-      WeatherSource(game.rand_),
+      WeatherSource(*game.host_.Effects),
       Rules(*game.variables_, *game.items_, *game.hints_,
             {Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, *game.host_.Clock, *game.host_.Log}),
       Services{Windows, Pictures, Variables, Map,  Screen, Inventory, Accessors, *game.host_.Audio,

@@ -14,6 +14,7 @@
 
 #include "internal/animation/animations.h"
 #include "internal/camera/camera.h"
+#include "internal/effectrand/effectrand.h"
 #include "internal/gamestate/evaluator.h"
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/map.h"
@@ -425,7 +426,7 @@ class PictureArea final : public PictureServices,
     explicit PictureEraser(Game& game) : game_(game) {}
     void Remove(int64_t id) override;
     void RemoveAll() override;
-    int64_t IDLimit() const override;
+    std::vector<int64_t> IDsIn(int64_t first, int64_t last) const override;
 
    private:
     Game& game_;
@@ -435,7 +436,7 @@ class PictureArea final : public PictureServices,
     explicit AnimationEraser(Game& game) : game_(game) {}
     void Remove(int64_t id) override;
     void RemoveAll() override;
-    int64_t IDLimit() const override;
+    std::vector<int64_t> IDsIn(int64_t first, int64_t last) const override;
 
    private:
     Game& game_;
@@ -510,14 +511,14 @@ class DrawArea final : public MapDrawGame, public TileLayerGame, public Characte
   const tileset::Metadata& metadata_;
 };
 
-// The weather's particles draw from the game's random source.
+// The weather's particles draw from the generator of visual effects.
 class WeatherRandom final : public weather::Random {
  public:
-  explicit WeatherRandom(Rand& rand) : rand_(rand) {}
-  int64_t IntBelow(int64_t n) override { return rand_.Intn(n); }
+  explicit WeatherRandom(effectrand::Generator& effects) : effects_(effects) {}
+  int64_t IntBelow(int64_t n) override { return effects_.IntBelow(n); }
 
  private:
-  Rand& rand_;
+  effectrand::Generator& effects_;
 };
 
 // The areas of one game and the Services record over them.

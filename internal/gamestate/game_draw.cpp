@@ -141,7 +141,16 @@ base::Result<> Game::UpdateRoomImages() {
       !updated) {
     return updated;
   }
-  return foregroundImage_.Update(areas_->Draw, RoomSprite(foregrounds_, mapID, room->ID, room->Foreground));
+  if (base::Result<> updated =
+          foregroundImage_.Update(areas_->Draw, RoomSprite(foregrounds_, mapID, room->ID, room->Foreground));
+      !updated) {
+    return updated;
+  }
+  if (!groundAnimationsSettled_) {
+    animations_->KeepGroundAnimations(backgroundImage_.PlayingAnimationID(), foregroundImage_.PlayingAnimationID());
+    groundAnimationsSettled_ = true;
+  }
+  return {};
 }
 
 }  // namespace gamestate

@@ -11,9 +11,6 @@ namespace gamestate::detail {
 namespace {
 
 constexpr int64_t OffscreenPixelsPerMapPixel = 3;
-// The erase commands remove animations by id up to this bound (automatic
-// ids count up from animation::MinSeqID).
-constexpr int64_t AnimationIDLimit = int64_t{1} << 20;
 
 }  // namespace
 
@@ -65,13 +62,17 @@ void PictureArea::PictureEraser::Remove(int64_t id) {
 
 void PictureArea::PictureEraser::RemoveAll() { game_.pictures_->RemoveAll(); }
 
-int64_t PictureArea::PictureEraser::IDLimit() const { return game_.pictures_->IDLimit(); }
+std::vector<int64_t> PictureArea::PictureEraser::IDsIn(int64_t first, int64_t last) const {
+  return game_.pictures_->IDsIn(first, last);
+}
 
 void PictureArea::AnimationEraser::Remove(int64_t id) { game_.animations_->Remove(id); }
 
 void PictureArea::AnimationEraser::RemoveAll() { game_.animations_->RemoveAll(); }
 
-int64_t PictureArea::AnimationEraser::IDLimit() const { return AnimationIDLimit; }
+std::vector<int64_t> PictureArea::AnimationEraser::IDsIn(int64_t first, int64_t last) const {
+  return game_.animations_->IDsIn(first, last);
+}
 
 std::optional<animation::Point> AnimationArea::CharacterInCurrentRoom(int64_t eventID) {
   const character::Character* c = game_.areas_->Moves.CharacterInCurrentRoom(eventID);

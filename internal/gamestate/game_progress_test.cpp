@@ -16,6 +16,7 @@
 #include "internal/gamestate/services.h"
 #include "internal/hints/hints.h"
 #include "internal/items/items.h"
+#include "internal/osfile/osfile.h"
 #include "internal/scene/manager.h"
 #include "internal/scene/scripted.h"
 #include "internal/storage/storage.h"
@@ -130,6 +131,55 @@ TEST_F(GameProgressTest, SavedThroughTheRequesterReadBackAndResumedEqual) {
       Game::Resume(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), f_.host);
   ASSERT_TRUE(again);
   EXPECT_EQ(Encode(**again), bytes);
+}
+
+// A file that lost its contents (a power loss leaves some file systems with
+// a zero-length file) is damage, not "no progress": the good backup is the
+// game, and stays the backup until the player's own new game replaces it.
+TEST_F(GameProgressTest, AnEmptyProgressFileIsDamageAndTheGoodBackupOutlivesANewGamesFirstSave) {
+  std::unique_ptr<Game> game = Game::NewGame(*project_.Game, f_.host);
+  ASSERT_TRUE(game->Update(*manager_, false, false, 0));
+  ASSERT_TRUE(game->Services().Variables.SetVariableValue(6, 7));
+  const std::string saved = Encode(*game);
+  const storage::Bytes good(saved.begin(), saved.end());
+  const storage::Bytes fresh = {0x80};  // what a new game's save stands for here
+  const fs::path cloud = root_ / "cloud";
+  auto read = [](const fs::path& path) -> std::optional<storage::Bytes> {
+    base::Result<std::optional<std::vector<uint8_t>>> bytes = osfile::ReadFile(path.string());
+    EXPECT_TRUE(bytes);
+    return bytes ? *bytes : std::nullopt;
+  };
+  for (bool withBackup : {true, false}) {
+    SCOPED_TRACE(withBackup ? "with a good backup" : "alone");
+    fs::remove_all(cloud);
+    fs::create_directories(cloud);
+    ASSERT_TRUE(osfile::WriteFileSynced((cloud / "progress.msgpack").string(), storage::Bytes{}));
+    if (withBackup) {
+      ASSERT_TRUE(osfile::WriteFileSynced((cloud / "progress.msgpack.back").string(), good));
+    }
+
+    base::Result<std::optional<storage::Bytes>> stored = storage::LoadProgress(CheckProgress);
+    ASSERT_TRUE(stored);
+    bool keptAside = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(cloud)) {
+      keptAside |= entry.path().filename().string().starts_with("progress.msgpack.damaged-");
+    }
+    EXPECT_TRUE(keptAside);
+    if (!withBackup) {
+      EXPECT_FALSE(stored->has_value()) << "a new game only";
+      ASSERT_TRUE(storage::SaveProgress(fresh));
+      EXPECT_EQ(read(cloud / "progress.msgpack"), fresh);
+      continue;
+    }
+    ASSERT_TRUE(stored->has_value());
+    EXPECT_EQ(**stored, good);
+    // Resume is offered, so a new game asks first; its yes stores the
+    // empty progress, then the new game saves.
+    ASSERT_TRUE(storage::SaveProgress({}));
+    ASSERT_TRUE(storage::SaveProgress(fresh));
+    EXPECT_EQ(read(cloud / "progress.msgpack"), fresh);
+    EXPECT_EQ(read(cloud / "progress.msgpack.back"), good);
+  }
 }
 
 }  // namespace

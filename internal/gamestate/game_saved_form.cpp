@@ -321,7 +321,9 @@ base::Result<std::unique_ptr<Game>> Game::Resume(std::span<const uint8_t> bytes,
 }
 
 base::Result<> CheckProgress(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return {};
+  // The game never stores an empty progress (an empty save removes the
+  // file): an empty file is one that lost its contents.
+  if (bytes.empty()) return base::Fail("gamestate: Game.DecodeMsgpack failed: the saved progress is empty");
   easymsgpack::Reader reader(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   hints::Hints hints;
   items::Items items;

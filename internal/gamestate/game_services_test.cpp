@@ -312,7 +312,7 @@ TEST_F(GameServicesTest, PictureIDsBeyondTheirBoundAreRefused) {
   EXPECT_FALSE(S().Pictures.Pictures().Remove(int64_t{1} << 20));
   EXPECT_FALSE(S().Pictures.Pictures().Remove(-1));
   EXPECT_EQ(S().Pictures.PicturePosition(3), (world::Point{0, 0}));
-  EXPECT_EQ(S().Pictures.PictureRemover().IDLimit(), 0);
+  EXPECT_EQ(S().Pictures.PictureRemover().IDsIn(INT64_MIN, INT64_MAX), std::vector<int64_t>{});
 }
 
 TEST_F(GameServicesTest, TheGamesFrameDrawsItsScreenEffects) {

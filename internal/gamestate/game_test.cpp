@@ -356,7 +356,6 @@ TEST_F(GameTest, TheStoredProgressIsCheckedWhole) {
   auto check = [](std::string_view bytes) {
     return CheckProgress(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   };
-  EXPECT_TRUE(check(""));
   EXPECT_TRUE(check(bytes));
   EXPECT_TRUE(check(SavedOf({{"windows", List({})}, {"animations", testutil::V()}})));
   struct Case {
@@ -364,6 +363,7 @@ TEST_F(GameTest, TheStoredProgressIsCheckedWhole) {
     std::string error;
   };
   const Case damaged[] = {
+      {"", "gamestate: Game.DecodeMsgpack failed: the saved progress is empty"},
       {bytes + "\x01", "gamestate: Game.DecodeMsgpack failed: 1 bytes after the saved game"},
       {bytes.substr(0, bytes.size() / 2), ""},
       {SavedOf({{"minigame", int64_t{1}}}), "gamestate: Game.DecodeMsgpack failed: unknown key: minigame"},

@@ -30,7 +30,7 @@
 namespace gamestate::testutil {
 
 // Logs "bgm <name> <volume> <fade>", "resume bgm ...", "pause bgm <fade>",
-// "se <name> <volume>"; the music playing is what the test sets.
+// "se <name> <volume>", "gc"; the music playing is what the test sets.
 class ScriptedAudio final : public AudioServices, public typingeffect::Sounds, public animation::SoundPlayer {
  public:
   void PlaySE(const std::string& name, double volume) override { Log.push_back("se " + name + " " + Number(volume)); }
@@ -44,6 +44,7 @@ class ScriptedAudio final : public AudioServices, public typingeffect::Sounds, p
   void PauseBGM(int64_t fadeTime) override { Log.push_back("pause bgm " + std::to_string(fadeTime)); }
   std::string PlayingBGMName() override { return PlayingName; }
   double PlayingBGMVolume() override { return PlayingVolume; }
+  void GC() override { Log.push_back("gc"); }
 
   std::vector<std::string> Log;
   std::string PlayingName;
@@ -93,6 +94,7 @@ struct GameFixture {
     host.Pictures = &PictureServices;
     host.AnimationAssets = &AnimationAssets;
     host.AnimationSounds = &Audio;
+    host.Effects = &Effects;
     host.RandomSeed = [] { return uint64_t{7}; };
   }
   GameFixture(const GameFixture&) = delete;
@@ -112,6 +114,7 @@ struct GameFixture {
   picture::TintedCopies Tinted;
   picture::Services PictureServices{&Store, &Shaders, &Texts, &Tinted};
   animation::AssetManager AnimationAssets{Store};
+  effectrand::Generator Effects;
   GameHost host;
   ScriptedManager Manager;
 };

@@ -127,7 +127,8 @@ TEST(InterpreterSavedFormTest, RefusesUnknownKeysAndChangesNothing) {
   writer.WriteInt(40);
   writer.WriteString("future");
   writer.WriteBool(true);
-  easymsgpack::Reader reader(writer.Take());
+  const std::string form = writer.Take();
+  easymsgpack::Reader reader(form);
   base::Result<> read = known.DecodeMsgpack(reader);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().String(), "gamestate: Interpreter.DecodeMsgpack failed: invalid key: future");

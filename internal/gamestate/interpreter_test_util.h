@@ -207,6 +207,7 @@ class UnusedServices final : public ScreenServices, public AudioServices, public
   void PauseBGM(int64_t) override { Calls.push_back("pause bgm"); }
   std::string PlayingBGMName() override { return {}; }
   double PlayingBGMVolume() override { return 0; }
+  void GC() override { Calls.push_back("gc"); }
 
   character::Character* Character(int64_t, int64_t, int64_t) override { return nullptr; }
   data::Dir DirToCharacter(int64_t, int64_t, int64_t, int64_t) override { return data::DirNone; }

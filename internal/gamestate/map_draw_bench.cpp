@@ -15,6 +15,11 @@
 // process, and at the end one table of both sides with their ratios
 // (medians of the rounds) and the load average.
 //
+// Each side runs twice: the room still (a frame that repeats the last one,
+// which the engine's image layer does not draw again while SDL2 draws it
+// anew) and the room moving by one map pixel to the right and back every
+// frame (everything drawn anew on both sides).
+//
 // Before the timed run a child process draws the same frames through
 // veskel/glframe (a hidden window, the driver called on the same thread)
 // and prints the driver draw calls that the command queue makes of one
@@ -68,7 +73,11 @@ struct Room {
   std::shared_ptr<veskel::Image> map = veskel::NewImage(MapWidth, MapHeight);
   std::shared_ptr<veskel::Image> tint = veskel::NewImage(MapWidth, MapHeight);
 
-  void Draw(veskel::Image& screen) { DrawMap(room.Scene(), *map, *tint, screen); }
+  // `shift`: the room's offset in map pixels.
+  void Draw(veskel::Image& screen, int64_t shift = 0) {
+    room.Scene().RoomOffset = {0, shift * MapPixelScale, 0};
+    DrawMap(room.Scene(), *map, *tint, screen);
+  }
 };
 
 // The CPU time of one frame, in nanoseconds.
@@ -78,8 +87,10 @@ struct FrameCPU {
   int64_t process = 0;  // every thread
 };
 
-// What the benchmark asks of a frame: nothing but the frame.
-struct Request {};
+// What the benchmark asks of a frame: the room's offset in map pixels.
+struct Request {
+  int64_t shift = 0;
+};
 
 using FrameRequests = veskel::bench::FrameRequests<FrameCPU, Request>;
 
@@ -105,7 +116,7 @@ class MapGame final : public veskel::Game {
     }
     start_ = {ThreadCPUNanos(), Nanos(mainThreadClock), ProcessCPUNanos()};
     if (!room_) room_ = std::make_unique<Room>();
-    room_->Draw(screen);
+    room_->Draw(screen, request.shift);
   }
 
   std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {ScreenWidth, ScreenHeight}; }
@@ -121,16 +132,19 @@ class MapGame final : public veskel::Game {
 };
 
 void BM_MapVeskel(benchmark::State& state) {
+  const bool moving = state.range(0) != 0;
+  int64_t frame = 0;
+  const auto next = [&] { return Request{moving ? frame++ % 2 : 0}; };
   FrameCPU f;
   for (int i = 0; i < WarmUpFrames; ++i) {
-    if (!Requests().Run({}, &f)) {
+    if (!Requests().Run(next(), &f)) {
       state.SkipWithError("the run loop has ended (no OpenGL window?)");
       return;
     }
   }
   FrameCPU sum;
   for (auto _ : state) {
-    if (!Requests().Run({}, &f)) {
+    if (!Requests().Run(next(), &f)) {
       state.SkipWithError("the run loop has ended");
       return;
     }
@@ -150,7 +164,13 @@ void BM_MapVeskel(benchmark::State& state) {
 void RegisterCases(int rounds) {
   for (int r = 0; r < rounds; ++r) {
     for (auto [name, fn] : {std::pair{"BM_MapVeskel", &BM_MapVeskel}, std::pair{"BM_MapSDL2", &BM_MapSDL2}}) {
-      benchmark::RegisterBenchmark(name, fn)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(TimedFrames);
+      for (const int moving : {0, 1}) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->Arg(moving)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(TimedFrames);
+      }
     }
   }
 }
@@ -168,18 +188,21 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         auto it = run.counters.find(name);
         return it == run.counters.end() ? 0.0 : it->second.value;
       };
-      Figures& f = sides[run.run_name.function_name];
+      // "BM_MapVeskel/1..." -> case "1" (moving), side "BM_MapVeskel".
+      Figures& f = cases[run.run_name.args][run.run_name.function_name];
       f.fps.push_back(counter("fps"));
       f.cpuMs.push_back(counter("cpu_ms"));
       f.mainMs.push_back(counter("main_ms"));
+      f.bothMs.push_back(counter("cpu_ms") + counter("main_ms"));
       f.processMs.push_back(counter("proc_ms"));
     }
   }
 
   struct Figures {
-    std::vector<double> fps, cpuMs, mainMs, processMs;
+    std::vector<double> fps, cpuMs, mainMs, bothMs, processMs;
   };
-  std::map<std::string, Figures> sides;
+  // Case (moving: "0" or "1") -> side -> figures of each run.
+  std::map<std::string, std::map<std::string, Figures>> cases;
 };
 
 double Median(std::vector<double> v) {
@@ -200,22 +223,26 @@ std::string LoadAverage() {
 }
 
 void PrintSummary(const SummaryReporter& r) {
-  auto v = r.sides.find("BM_MapVeskel");
-  auto s = r.sides.find("BM_MapSDL2");
-  if (v == r.sides.end() || s == r.sides.end()) return;
-  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-  const SummaryReporter::Figures& vf = v->second;
-  const SummaryReporter::Figures& sf = s->second;
-  const double vfps = Median(vf.fps), sfps = Median(sf.fps), vcpu = Median(vf.cpuMs), scpu = Median(sf.cpuMs);
-  const double vproc = Median(vf.processMs), sproc = Median(sf.processMs);
   std::printf(
-      "\nThe busy room's frame, medians of %zu rounds; CPU ms per frame; veskel's submitting thread is the game "
-      "thread, its driver thread the main thread (load %s)\n"
-      "veskel fps   SDL2 fps   ratio   veskel game   SDL2 thread   ratio   veskel main   veskel process   "
-      "SDL2 process   ratio\n"
-      "%10.1f  %9.1f  %6.2f  %12.2f  %12.2f  %6.2f  %12.2f  %15.2f  %13.2f  %6.2f\n",
-      std::min(vf.fps.size(), sf.fps.size()), LoadAverage().c_str(), vfps, sfps, ratio(vfps, sfps), vcpu, scpu,
-      ratio(vcpu, scpu), Median(vf.mainMs), vproc, sproc, ratio(vproc, sproc));
+      "\nThe busy room's frame, medians of the rounds; CPU ms per frame; veskel's submitting thread is the game "
+      "thread, its driver thread the main thread, SDL2's one thread does both (load %s)\n"
+      "room     rounds   veskel fps   SDL2 fps   ratio   veskel game   veskel main   game+main   SDL2 thread   ratio   "
+      "veskel process   SDL2 process   ratio\n",
+      LoadAverage().c_str());
+  for (const auto& [moving, sides] : r.cases) {
+    auto v = sides.find("BM_MapVeskel");
+    auto s = sides.find("BM_MapSDL2");
+    if (v == sides.end() || s == sides.end()) continue;
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    const SummaryReporter::Figures& vf = v->second;
+    const SummaryReporter::Figures& sf = s->second;
+    const double vfps = Median(vf.fps), sfps = Median(sf.fps), vcpu = Median(vf.cpuMs), scpu = Median(sf.cpuMs);
+    const double vproc = Median(vf.processMs), sproc = Median(sf.processMs);
+    const double vmain = Median(vf.mainMs), vboth = Median(vf.bothMs);
+    std::printf("%-7s  %6zu  %11.1f  %9.1f  %6.2f  %12.2f  %12.2f  %10.2f  %12.2f  %6.2f  %15.2f  %13.2f  %6.2f\n",
+                moving == "1" ? "moving" : "still", std::min(vf.fps.size(), sf.fps.size()), vfps, sfps,
+                ratio(vfps, sfps), vcpu, vmain, vboth, scpu, ratio(vboth, scpu), vproc, sproc, ratio(vproc, sproc));
+  }
 }
 
 // The draw calls of a frame, through glframe on this thread alone.

@@ -4,7 +4,9 @@
 // three passes of tile layers (auto-tiles as four pieces) and characters
 // sorted by their feet, the top pictures, all into a target texture of the
 // map's size; that scaled by 3 into a texture of the screen's size with the
-// tap marker over it; that scaled into the window; then presented.
+// tap marker over it; that scaled into the window; then presented. With a
+// case argument of 1 the room moves by one map pixel to the right and back
+// every frame.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -96,7 +98,9 @@ class Frame {
  public:
   Frame(SDL_Renderer* renderer, SDL_Texture* atlas) : renderer_(renderer), atlas_(atlas) {}
 
-  void DrawRoom(const BusyLayout& layout) {
+  // `shift`: the room's offset in map pixels.
+  void DrawRoom(const BusyLayout& layout, int shift) {
+    shift_ = shift;
     for (const BusyLayout::Board& board : layout.Boards) {
       if (board.Layer == "bottom") DrawBoard(board);
     }
@@ -113,7 +117,7 @@ class Frame {
  private:
   void Copy(size_t image, int x, int y, int w, int h, int dstX, int dstY) {
     const SDL_Rect src{AtlasPlaces[image].x + x, AtlasPlaces[image].y + y, w, h};
-    const SDL_FRect dst{static_cast<float>(dstX), static_cast<float>(dstY), static_cast<float>(w),
+    const SDL_FRect dst{static_cast<float>(dstX + shift_), static_cast<float>(dstY), static_cast<float>(w),
                         static_cast<float>(h)};
     SDL_RenderCopyF(renderer_, atlas_, &src, &dst);
   }
@@ -160,11 +164,14 @@ class Frame {
   SDL_Renderer* renderer_;
   SDL_Texture* atlas_;
   std::vector<const BusyLayout::Figure*> figures_;
+  int shift_ = 0;
 };
 
 }  // namespace
 
 void BM_MapSDL2(benchmark::State& state) {
+  const bool moving = state.range(0) != 0;
+  int drawn = 0;
   Peer& peer = ThePeer();
   if (peer.error) {
     state.SkipWithError(peer.error);
@@ -193,12 +200,13 @@ void BM_MapSDL2(benchmark::State& state) {
     SDL_SetRenderTarget(renderer, map);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    draw.DrawRoom(layout);
+    const int shift = moving ? drawn++ % 2 : 0;
+    draw.DrawRoom(layout, shift);
     SDL_SetRenderTarget(renderer, screen);
     SDL_RenderCopy(renderer, map, nullptr, nullptr);
     const SDL_Point marker = AtlasPlaces[BusyRoom::MarkerImage];
     const SDL_Rect cell{marker.x, marker.y, 16, 16};
-    const SDL_Rect at{static_cast<int>(layout.MarkerX * 48), static_cast<int>(layout.MarkerY * 48), 48, 48};
+    const SDL_Rect at{static_cast<int>(layout.MarkerX * 48) + shift * 3, static_cast<int>(layout.MarkerY * 48), 48, 48};
     SDL_RenderCopy(renderer, atlas, &cell, &at);
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

@@ -1,6 +1,7 @@
 // Rand: the game's random source, a pseudo-random generator seeded anew by
 // every new or resumed game (it is not saved): random moves, the random value
-// source, list shuffles and the weather's particles draw from it.
+// source and list shuffles draw from it (the visual effects have a generator
+// of their own, effectrand).
 #pragma once
 
 #include <cstdint>

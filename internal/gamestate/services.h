@@ -375,6 +375,9 @@ class AudioServices {
   // The music playing now (empty when none) and its target volume.
   virtual std::string PlayingBGMName() = 0;
   virtual double PlayingBGMVolume() = 0;
+  // The memory-release hook (memory::GC), while a transfer covers the
+  // screen.
+  virtual void GC() = 0;
 };
 
 // Everything an interpreter reaches of the game: the groups above, the

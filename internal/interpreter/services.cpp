@@ -1,6 +1,5 @@
 #include "internal/interpreter/services.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "base/fatal.h"
@@ -66,11 +65,9 @@ base::Result<> RemoveEntity(world::Values& values, world::InterpreterVariables& 
     if (!first) return base::Fail(first.error());
     base::Result<int64_t> last = SelectedID(values, interpreters, interpreterID, (*range)[1], valueType);
     if (!last) return base::Fail(last.error());
-    // Only ids that can be in use: a range read from variables may be vast.
-    const int64_t from = std::max<int64_t>(*first, 0);
-    const int64_t limit = remover.IDLimit();
-    const int64_t to = limit <= 0 ? -1 : std::min(*last, limit - 1);
-    for (int64_t id = from; id <= to; ++id) remover.Remove(id);
+    // Removing an id that is not in use changes nothing, and a range read
+    // from variables may be vast: only the ids in use are visited.
+    for (int64_t id : remover.IDsIn(*first, *last)) remover.Remove(id);
   }
   return {};
 }

@@ -93,8 +93,9 @@ TEST(RemoveEntityTest, Selections) {
       {"multi reversed", Pair(int8_t{3}, int8_t{1}), data::ValueTypeConstant, "multi", {}},
       {"multi from a fraction", Pair(1.9, int8_t{3}), data::ValueTypeConstant, "multi", {1, 2, 3}},
       {"multi by variables", Pair(int8_t{1}, int8_t{2}), data::ValueTypeVariable, "multi", {5, 6}},
-      {"multi beyond the ids", Pair(int64_t{-5}, INT64_MAX), data::ValueTypeConstant, "multi",
-       {0, 1, 2, 3, 4, 5, 6}},
+      {"multi over every id in use", Pair(int64_t{-5}, INT64_MAX), data::ValueTypeConstant, "multi",
+       {-5, 0, 1, 2, 3, 5, 6, int64_t{1} << 40, INT64_MAX}},
+      {"multi over the negative ids", Pair(INT64_MIN, int64_t{-1}), data::ValueTypeConstant, "multi", {-9, -5}},
       {"single", easymsgpack::Value(-2.7), data::ValueTypeConstant, "single", {-2}},
       {"single by variable", easymsgpack::Value(uint16_t{1}), data::ValueTypeVariable, "single", {5}},
       {"other", easymsgpack::Value(int8_t{1}), data::ValueTypeConstant, "some", {}},
@@ -103,7 +104,7 @@ TEST(RemoveEntityTest, Selections) {
     ScriptedGame game;
     game.Variables = {{1, 5}, {2, 6}};
     world::testutil::ScriptedRemover remover;
-    remover.Limit = 7;
+    remover.InUse = {-9, -5, 0, 1, 2, 3, 5, 6, int64_t{1} << 40, INT64_MAX};
     ASSERT_TRUE(RemoveEntity(game, game, 3, remover, c.selection, c.type, c.selectionType)) << c.name;
     EXPECT_EQ(remover.Removed, c.removed) << c.name;
     EXPECT_FALSE(remover.All) << c.name;

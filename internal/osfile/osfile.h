@@ -37,6 +37,8 @@ base::Result<void> MakeDirs(const std::string& dir);
 base::Result<void> WriteFileSynced(const std::string& path, std::span<const uint8_t> bytes);
 // True when something exists at `path`.
 base::Result<bool> Exists(const std::string& path);
+// Whether a directory has that name; false when nothing has it.
+base::Result<bool> IsDirectory(const std::string& path);
 // Removes a file; a missing file is no error.
 base::Result<void> Remove(const std::string& path);
 // A second name for an existing file (a hard link).

@@ -120,6 +120,13 @@ base::Result<bool> Exists(const std::string& path) {
   return std::unexpected(Failed("stat", path));
 }
 
+base::Result<bool> IsDirectory(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (errno == ENOENT) return false;
+  return std::unexpected(Failed("stat", path));
+}
+
 base::Result<void> Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(Failed("remove", path));
   return {};

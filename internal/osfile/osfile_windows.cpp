@@ -138,6 +138,13 @@ base::Result<bool> Exists(const std::string& path) {
   return std::unexpected(Failed("stat", path));
 }
 
+base::Result<bool> IsDirectory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (IsMissing(GetLastError())) return false;
+  return std::unexpected(Failed("stat", path));
+}
+
 base::Result<void> Remove(const std::string& path) {
   if (!DeleteFileW(Widen(path).c_str()) && !IsMissing(GetLastError())) return std::unexpected(Failed("remove", path));
   return {};

@@ -278,6 +278,9 @@ class Pictures {
 
   // One past the highest id that may hold a picture: the list's length.
   int64_t IDLimit() const { return static_cast<int64_t>(pictures_.size()); }
+  // The ids from first to last (both included) that hold a picture,
+  // ascending.
+  std::vector<int64_t> IDsIn(int64_t first, int64_t last) const;
 
  private:
   // The picture under id, after the list was made id + 1 long; null for an

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -66,6 +67,14 @@ base::Result<Picture*> Pictures::Slot(std::string_view operation, int64_t id) {
   }
   EnsurePictures(id);
   return pictures_[static_cast<size_t>(id)].get();
+}
+
+std::vector<int64_t> Pictures::IDsIn(int64_t first, int64_t last) const {
+  std::vector<int64_t> in;
+  for (int64_t id = std::max<int64_t>(first, 0); id <= last && id < IDLimit(); ++id) {
+    if (pictures_[static_cast<size_t>(id)]) in.push_back(id);
+  }
+  return in;
 }
 
 const Picture* Pictures::Find(int64_t id) const {

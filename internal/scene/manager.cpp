@@ -183,7 +183,10 @@ base::Result<> Manager::Update() {
     return {};
   }
   if (next_ != nullptr) {
-    if (fadingOutCount_ == 0) current_ = std::move(next_);
+    if (fadingOutCount_ == 0) {
+      current_ = std::move(next_);
+      host_.GC();
+    }
   } else if (loading_) {
     ++*loading_;
   } else {

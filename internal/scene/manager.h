@@ -73,6 +73,8 @@ class Host {
   virtual void SetSEVolume(int64_t volume) = 0;
   // The asset store's choice of censored images.
   virtual void SetCensored(bool censored) = 0;
+  // The memory-release hook (memory::GC), when a scene's fade-out ends.
+  virtual void GC() = 0;
 };
 
 struct ManagerServices {

@@ -45,6 +45,7 @@ TEST_F(ManagerTest, ASwitchFadesOutTheOldSceneAndInTheNewOne) {
   ASSERT_TRUE(Tick());
   EXPECT_EQ(Frame(), std::make_pair(0, 0)) << "one fully black frame";
   EXPECT_TRUE(TakeLog().empty());
+  EXPECT_EQ(host.gcs, 0) << "the memory hook waits for the fade-out's end";
   // The next tick makes the new scene current without updating it; it
   // shows at 29/30, falling by 1/30 a frame while it updates.
   for (int64_t j = 29; j >= 0; --j) {
@@ -52,6 +53,7 @@ TEST_F(ManagerTest, ASwitchFadesOutTheOldSceneAndInTheNewOne) {
     const auto [r, g] = Frame();
     EXPECT_NEAR(r, 255 - 255 * j / 30, 1) << "fade-in frame " << j;
     EXPECT_NEAR(g, 0, 1) << "the new scene is drawn";
+    EXPECT_EQ(host.gcs, 1) << "the memory hook runs once, as the new scene takes over";
   }
   EXPECT_EQ(TakeLog().size(), 29u) << "the new scene updates from the tick after the switch";
 }
@@ -78,6 +80,7 @@ TEST_F(ManagerTest, ASwitchDuringAFadeIsDroppedAndGoToSwitchesAtTheNextUpdate) {
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"first update"});
   ASSERT_TRUE(Tick());  // the switch, without a fade: no scene updates
   EXPECT_TRUE(TakeLog().empty());
+  EXPECT_EQ(host.gcs, 1) << "a switch without a fade ends a fade-out of no ticks";
   EXPECT_EQ(Frame(), std::make_pair(255, 255)) << "no fade is drawn";
   ASSERT_TRUE(Tick());
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"second update"});

@@ -35,6 +35,7 @@ class ScriptedHost final : public Host {
   void SetBGMVolume(int64_t volume) override { bgmVolume = volume; }
   void SetSEVolume(int64_t volume) override { seVolume = volume; }
   void SetCensored(bool on) override { censored = on; }
+  void GC() override { ++gcs; }
 
   bool fullscreen = false;
   // A window that refuses to switch (a failed video mode) keeps its state.
@@ -44,6 +45,7 @@ class ScriptedHost final : public Host {
   veskel::CursorMode cursor = veskel::CursorModeVisible;
   int64_t bgmVolume = -1, seVolume = -1;
   bool censored = false;
+  int64_t gcs = 0;
 };
 
 // Every request as one line ("save settings 0 <hex bytes>"), with the saved

@@ -103,7 +103,9 @@ base::Result<void> CheckSettings(std::span<const uint8_t> bytes) {
 }
 
 base::Result<void> CheckPermanent(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return {};
+  // Every save writes the whole record, never nothing: an empty file lost
+  // its contents, and its backup is worth more.
+  if (bytes.empty()) return base::Fail("scene: Permanent: the file is empty");
   base::Result<Permanent> decoded = DecodePermanent(bytes);
   if (!decoded) return base::Fail(decoded.error());
   return {};

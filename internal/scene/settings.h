@@ -53,8 +53,9 @@ base::Result<Settings> DecodeSettings(std::span<const uint8_t> bytes);
 base::Result<Permanent> DecodePermanent(std::span<const uint8_t> bytes);
 
 // The checks by which the loader tells a damaged file from a good one: the
-// decoding above. An empty file is no damage: the manager reads it as no
-// record at all (the defaults).
+// decoding above. An empty settings file is no damage: the manager reads it
+// as no record at all (the defaults). An empty permanent file is: every
+// save writes the whole record, so its backup is worth more.
 base::Result<void> CheckSettings(std::span<const uint8_t> bytes);
 base::Result<void> CheckPermanent(std::span<const uint8_t> bytes);
 

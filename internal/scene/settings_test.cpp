@@ -107,10 +107,11 @@ TEST(SavedForms, DamagedDocumentsAreRefused) {
   base::Result<void> trailing = CheckSettings(Bytes(good + FromHex("c0")));
   EXPECT_EQ(trailing.error().Message(), "scene: Settings: 1 bytes after the record");
   EXPECT_TRUE(CheckSettings(Bytes(good)));
-  // An empty file is read as no record, as the manager reads it.
+  // An empty settings file is read as no record, as the manager reads it;
+  // an empty permanent file is damage, which its backup replaces.
   EXPECT_FALSE(DecodeSettings({}));
   EXPECT_TRUE(CheckSettings({}));
-  EXPECT_TRUE(CheckPermanent({}));
+  EXPECT_FALSE(CheckPermanent({}));
   EXPECT_FALSE(CheckPermanent(Bytes(FromHex("81 " + Minigame + " 91 81 " + Score + " c3"))));
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "internal/data/project.h"
-#include "internal/debugpanel/debugpanel.h"
+#include "internal/debug/debug.h"
 #include "internal/gamestate/screen.h"
 #include "internal/gamestate/services.h"
 #include "internal/sceneimpl/map_scene.h"
@@ -30,7 +30,7 @@ namespace {
 const auto* const devPanelsGlEnvironment = veskel::glframe::AddEnvironment();
 
 // What the test types, handed to the editor at its next update.
-class TypedByTest final : public debugpanel::Typing {
+class TypedByTest final : public debug::Typing {
  public:
   std::u32string TypedChars() override { return std::exchange(Next, U""); }
   std::u32string Next;
@@ -107,7 +107,7 @@ TEST_F(DevPanelsTest, TheSwitchEditorFlipsTheGamesSwitchesWhileTheGameStandsStil
   Frame();
   const int64_t held = FadeOutCount();
   ASSERT_GT(held, 0);
-  Current()->ShowDebugPanel(debugpanel::DebugPanelTypeSwitch);
+  Current()->ShowDebugPanel(debug::DebugPanelTypeSwitch);
   Frame();
   sounds.Played.clear();
   ASSERT_FALSE(Switch(2));
@@ -135,7 +135,7 @@ TEST_F(DevPanelsTest, TheSwitchEditorFlipsTheGamesSwitchesWhileTheGameStandsStil
 
 TEST_F(DevPanelsTest, TheVariableEditorStepsByTheArrowsAndTakesATypedValue) {
   Play();
-  Current()->ShowDebugPanel(debugpanel::DebugPanelTypeVariable);
+  Current()->ShowDebugPanel(debug::DebugPanelTypeVariable);
   Frame();
   const int64_t talks = Variable(1);
   TapAt(365, RowMiddle(1));  // the left arrow of "talks"
@@ -170,15 +170,15 @@ TEST_F(DevPanelsTest, TheVariableEditorStepsByTheArrowsAndTakesATypedValue) {
 // The editors are kept by type: shown again, one comes back as it was left.
 TEST_F(DevPanelsTest, AnEditorShownAgainKeepsItsFolds) {
   Play();
-  Current()->ShowDebugPanel(debugpanel::DebugPanelTypeSwitch);
+  Current()->ShowDebugPanel(debug::DebugPanelTypeSwitch);
   Frame();
   TapAt(100, RowMiddle(0));  // folds "Quest"
-  debugpanel::DebugPanel* editor = Current()->ActiveDebugPanel();
-  Current()->ShowDebugPanel(debugpanel::DebugPanelTypeVariable);
+  debug::DebugPanel* editor = Current()->ActiveDebugPanel();
+  Current()->ShowDebugPanel(debug::DebugPanelTypeVariable);
   EXPECT_NE(Current()->ActiveDebugPanel(), editor);
   Current()->CloseDevPanels();
   Frame();
-  Current()->ShowDebugPanel(debugpanel::DebugPanelTypeSwitch);
+  Current()->ShowDebugPanel(debug::DebugPanelTypeSwitch);
   EXPECT_EQ(Current()->ActiveDebugPanel(), editor);
   Frame();
   TapAt(410, RowMiddle(1));  // would be "accepted" unfolded
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, HiddenFlagsTest, ::testing::ValuesIn(hiddenCases
 TEST_F(DevPanelsTest, AnIDTheTablesRefuseEndsTheRunWithItsError) {
   project.Game->System->Switches[0]->Items[0]->ID = -1;
   Play();
-  Current()->ShowDebugPanel(debugpanel::DebugPanelTypeSwitch);
+  Current()->ShowDebugPanel(debug::DebugPanelTypeSwitch);
   Frame();
   game.Devices.MoveCursor(410, RowMiddle(1));
   game.Devices.HoldMouse(input::MouseButtonLeft);

@@ -7,7 +7,7 @@
 // asks for it or the player quits. The title's own parts (its views, their
 // buttons, the start of play) are title_map_scene.h's.
 //
-// The developer panels (internal/debugpanel) take the scene over while one
+// The developer panels (internal/debug) take the scene over while one
 // shows: the editor of the switches or the variables, else the panel that
 // hides the tap marker and the message windows, is then the only thing
 // updated and drawn, and the game stands still. Nothing in this program
@@ -26,7 +26,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "internal/debugpanel/debugpanel.h"
+#include "internal/debug/debug.h"
 #include "internal/gamestate/game.h"
 #include "internal/scene/scene.h"
 #include "internal/sceneimpl/scene_host.h"
@@ -103,12 +103,12 @@ class MapScene final : public scene::Scene, public gamestate::TitleGameCallback 
   // configuration panel is made anew each time, from the flags as they are.
   // An editor shown hides the configuration panel until it is closed.
   // Needs the host's typed characters.
-  void ShowDebugPanel(debugpanel::DebugPanelType type);
+  void ShowDebugPanel(debug::DebugPanelType type);
   void ShowDevConfigPanel();
   // Both panels leave the screen; the game runs again.
   void CloseDevPanels();
-  debugpanel::DebugPanel* ActiveDebugPanel() const { return activeDebugPanel_; }
-  debugpanel::DevConfigPanel* ActiveDevConfigPanel() const { return activeDevConfigPanel_.get(); }
+  debug::DebugPanel* ActiveDebugPanel() const { return activeDebugPanel_; }
+  debug::DevConfigPanel* ActiveDevConfigPanel() const { return activeDevConfigPanel_.get(); }
 
   // The widgets as built; null before the first update.
   struct Widgets;
@@ -142,7 +142,7 @@ class MapScene final : public scene::Scene, public gamestate::TitleGameCallback 
   bool DevPanelShown() const { return activeDebugPanel_ != nullptr || activeDevConfigPanel_ != nullptr; }
   base::Result<> UpdateDevPanel(scene::Manager& manager);
   void DrawDevPanel(veskel::Image& screen);
-  debugpanel::Game& DebugPanelGame();
+  debug::Game& DebugPanelGame();
 
   const SceneHost& host_;
   std::unique_ptr<gamestate::Game> game_;
@@ -162,11 +162,11 @@ class MapScene final : public scene::Scene, public gamestate::TitleGameCallback 
   // The developer panels and what they are made with: the game as they see
   // it and the portrait widgets of the configuration panel. They go before
   // the game.
-  std::unique_ptr<debugpanel::Game> debugPanelGame_;
-  std::unique_ptr<debugpanel::PortraitWidgets> devPanelWidgets_;
-  std::map<std::string, std::unique_ptr<debugpanel::DebugPanel>, std::less<>> debugPanels_;
-  debugpanel::DebugPanel* activeDebugPanel_ = nullptr;
-  std::unique_ptr<debugpanel::DevConfigPanel> activeDevConfigPanel_;
+  std::unique_ptr<debug::Game> debugPanelGame_;
+  std::unique_ptr<debug::PortraitWidgets> devPanelWidgets_;
+  std::map<std::string, std::unique_ptr<debug::DebugPanel>, std::less<>> debugPanels_;
+  debug::DebugPanel* activeDebugPanel_ = nullptr;
+  std::unique_ptr<debug::DevConfigPanel> activeDevConfigPanel_;
 };
 
 // A scene over a new game: it saves once at its first full update.

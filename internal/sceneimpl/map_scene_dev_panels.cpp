@@ -15,7 +15,7 @@
 namespace sceneimpl {
 namespace {
 
-class DevPanelLabel final : public debugpanel::Widget {
+class DevPanelLabel final : public debug::Widget {
  public:
   DevPanelLabel(int64_t x, int64_t y, std::string text) : label_(ui::NewLabel(x, y)) { label_.Text = std::move(text); }
   void Update(int64_t) override {}
@@ -25,7 +25,7 @@ class DevPanelLabel final : public debugpanel::Widget {
   ui::Label label_;
 };
 
-class DevPanelSwitch final : public debugpanel::Widget {
+class DevPanelSwitch final : public debug::Widget {
  public:
   DevPanelSwitch(ui::SwitchButton button, std::function<void(bool)> onToggled) : button_(std::move(button)) {
     button_.SetOnToggled([onToggled = std::move(onToggled)](ui::SwitchButton&, bool on) { onToggled(on); });
@@ -38,13 +38,13 @@ class DevPanelSwitch final : public debugpanel::Widget {
 };
 
 // The configuration panel's labels and switches: the portrait set's own.
-class DevPanelWidgets final : public debugpanel::PortraitWidgets {
+class DevPanelWidgets final : public debug::PortraitWidgets {
  public:
   explicit DevPanelWidgets(ui::Env env) : env_(env) {}
-  std::unique_ptr<debugpanel::Widget> NewLabel(int64_t x, int64_t y, std::string text) override {
+  std::unique_ptr<debug::Widget> NewLabel(int64_t x, int64_t y, std::string text) override {
     return std::make_unique<DevPanelLabel>(x, y, std::move(text));
   }
-  std::unique_ptr<debugpanel::Widget> NewSwitchButton(int64_t x, int64_t y, bool on,
+  std::unique_ptr<debug::Widget> NewSwitchButton(int64_t x, int64_t y, bool on,
                                                       std::function<void(bool on)> onToggled) override {
     return std::make_unique<DevPanelSwitch>(ui::NewSwitchButton(env_, x, y, on), std::move(onToggled));
   }
@@ -55,18 +55,18 @@ class DevPanelWidgets final : public debugpanel::PortraitWidgets {
 
 }  // namespace
 
-debugpanel::Game& MapScene::DebugPanelGame() {
+debug::Game& MapScene::DebugPanelGame() {
   if (game_ == nullptr) base::Fatal("sceneimpl: a developer panel needs the scene's game");
   if (debugPanelGame_ == nullptr) debugPanelGame_ = std::make_unique<gamestate::DebugPanelGame>(*game_);
   return *debugPanelGame_;
 }
 
-void MapScene::ShowDebugPanel(debugpanel::DebugPanelType type) {
+void MapScene::ShowDebugPanel(debug::DebugPanelType type) {
   if (host_.Typed == nullptr) base::Fatal("sceneimpl: the developer panels need the host's typed characters");
   auto made = debugPanels_.find(type);
   if (made == debugPanels_.end()) {
-    const debugpanel::Env env{*host_.Input, *host_.Sound, *host_.Images, *host_.Typed};
-    made = debugPanels_.emplace(std::string(type), std::make_unique<debugpanel::DebugPanel>(env, DebugPanelGame(), type))
+    const debug::Env env{*host_.Input, *host_.Sound, *host_.Images, *host_.Typed};
+    made = debugPanels_.emplace(std::string(type), std::make_unique<debug::DebugPanel>(env, DebugPanelGame(), type))
                .first;
   }
   activeDebugPanel_ = made->second.get();
@@ -74,7 +74,7 @@ void MapScene::ShowDebugPanel(debugpanel::DebugPanelType type) {
 
 void MapScene::ShowDevConfigPanel() {
   if (devPanelWidgets_ == nullptr) devPanelWidgets_ = std::make_unique<DevPanelWidgets>(WidgetEnv());
-  activeDevConfigPanel_ = std::make_unique<debugpanel::DevConfigPanel>(*devPanelWidgets_, DebugPanelGame());
+  activeDevConfigPanel_ = std::make_unique<debug::DevConfigPanel>(*devPanelWidgets_, DebugPanelGame());
 }
 
 void MapScene::CloseDevPanels() {

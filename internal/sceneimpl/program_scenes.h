@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "internal/debugpanel/debugpanel.h"
+#include "internal/debug/debug.h"
 #include "internal/gamestate/engine_host.h"
 #include "internal/gamestate/interpreter_pool.h"
 #include "internal/sceneimpl/portrait.h"
@@ -48,7 +48,7 @@ class ProgramScenes final : public TitleScenes, public Volumes {
   gamestate::EngineHost engine_;
   ui2::ProgramServices widgetServices_;
   ui::ProgramServices portraitServices_;
-  debugpanel::EngineTyping typing_;
+  debug::EngineTyping typing_;
   std::unique_ptr<ProgramWidgets> portraitWidgets_;
   std::unique_ptr<Services> portrait_;
   SceneHost host_;

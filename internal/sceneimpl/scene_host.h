@@ -15,7 +15,7 @@
 
 #include "base/error.h"
 
-namespace debugpanel {
+namespace debug {
 class Typing;
 }
 
@@ -55,7 +55,7 @@ struct SceneHost {
   ui2::ImageSource* Images = nullptr;
   // The characters typed this tick, for the developer panels' number
   // entry (map_scene.h).
-  debugpanel::Typing* Typed = nullptr;
+  debug::Typing* Typed = nullptr;
   // The portrait widgets' random source, wall clock and localised images.
   ui::Random* Random = nullptr;
   ui::Clock* Clock = nullptr;

@@ -58,18 +58,30 @@ void SetPortraitCallbacks(ui::TitleView& view, MapScene& title, scene::Manager& 
   view.SetOnMoreGames([&manager] { manager.ShowMoreGames(); });
 }
 
+// The game of saved bytes, read and checked against the project as the
+// game will play it.
+base::Result<std::unique_ptr<gamestate::Game>> ResumeChecked(std::span<const uint8_t> bytes,
+                                                             const data::Game& project, const SceneHost& host) {
+  base::Result<std::unique_ptr<gamestate::Game>> game = gamestate::Game::Resume(bytes, *host.Game);
+  if (!game) return game;
+  if (base::Result<> playable = (*game)->CheckResumable(project); !playable) return base::Fail(playable.error());
+  return game;
+}
+
 }  // namespace
 
 base::Result<std::unique_ptr<gamestate::Game>> SavedGame(scene::Manager& manager, const SceneHost& host) {
   if (!manager.HasProgress()) return nullptr;
-  base::Result<std::unique_ptr<gamestate::Game>> saved = gamestate::Game::Resume(manager.Progress(), *host.Game);
+  const data::Game* project = manager.Game();
+  if (project == nullptr) return base::Fail("sceneimpl: SavedGame: no project is loaded");
+  base::Result<std::unique_ptr<gamestate::Game>> saved = ResumeChecked(manager.Progress(), *project, host);
   if (saved || !host.ReloadProgress) return saved;
-  gamelog::Printf("sceneimpl: the saved progress does not read as a game: %v", saved.error());
+  gamelog::Printf("sceneimpl: the saved progress cannot be played: %v", saved.error());
   // The file is read again with the game's reading as the check: the one
   // that passes, the file or its backup, is the game.
   std::unique_ptr<gamestate::Game> recovered;
   std::optional<ProgressBytes> bytes = host.ReloadProgress([&](std::span<const uint8_t> candidate) -> base::Result<> {
-    base::Result<std::unique_ptr<gamestate::Game>> game = gamestate::Game::Resume(candidate, *host.Game);
+    base::Result<std::unique_ptr<gamestate::Game>> game = ResumeChecked(candidate, *project, host);
     if (!game) return base::Fail(game.error());
     recovered = *std::move(game);
     return {};

@@ -5,9 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <variant>
 #include <vector>
 
+#include "internal/character/character.h"
+#include "internal/easymsgpack/reader.h"
+#include "internal/easymsgpack/writer.h"
+#include "internal/gamestate/map.h"
+#include "internal/gamestate/map_character.h"
 #include "internal/gamestate/services.h"
 #include "internal/items/items.h"
 #include "internal/languagetag/languagetag.h"
@@ -212,6 +221,147 @@ TEST_F(TitleMapSceneTest, DamagedProgressWithoutAUsableCopyOffersANewGameOnly) {
   ASSERT_FALSE(Current()->IsTitle());
   EXPECT_TRUE(Requested("save progress")) << "a new game, saved at its start";
 }
+
+// One change of a saved game: the entry at `path` (keys of nested maps)
+// set to a number or a text, or removed (monostate).
+struct SavedChange {
+  const char* name;
+  std::vector<std::string> path;
+  std::variant<std::monostate, int64_t, std::string> value;
+  // Mended rather than refused: the file itself is resumed.
+  bool mended = false;
+};
+
+std::string RawText(std::string_view text) {
+  easymsgpack::Writer writer;
+  writer.WriteString(text);
+  return writer.Take();
+}
+
+// The map `raw` with the change applied from `level` of its path on; the
+// other entries are copied byte for byte.
+std::string ChangedMap(std::string_view raw, const SavedChange& change, size_t level) {
+  easymsgpack::Reader reader(raw);
+  base::Result<int64_t> pairs = reader.ReadMapLen();
+  EXPECT_TRUE(pairs) << change.name;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int64_t i = 0; pairs && i < *pairs; ++i) {
+    base::Result<std::string_view> key = reader.ReadRaw();
+    base::Result<std::string_view> value = reader.ReadRaw();
+    EXPECT_TRUE(key && value) << change.name;
+    if (!key || !value) break;
+    entries.emplace_back(*key, *value);
+  }
+  const std::string key = RawText(change.path[level]);
+  auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+  const bool last = level + 1 == change.path.size();
+  if (!last) {
+    EXPECT_NE(entry, entries.end()) << change.name << ": no " << change.path[level];
+    if (entry != entries.end()) entry->second = ChangedMap(entry->second, change, level + 1);
+  } else if (std::holds_alternative<std::monostate>(change.value)) {
+    if (entry != entries.end()) entries.erase(entry);
+  } else {
+    easymsgpack::Writer value;
+    if (const int64_t* number = std::get_if<int64_t>(&change.value)) {
+      value.WriteInt(*number);
+    } else {
+      value.WriteString(std::get<std::string>(change.value));
+    }
+    if (entry == entries.end()) {
+      entries.emplace_back(key, value.Take());
+    } else {
+      entry->second = value.Take();
+    }
+  }
+  easymsgpack::Writer writer;
+  writer.WriteMapHeader(entries.size());
+  for (const auto& [k, v] : entries) {
+    writer.WriteRaw(k);
+    writer.WriteRaw(v);
+  }
+  return writer.Take();
+}
+
+std::vector<uint8_t> Changed(const std::vector<uint8_t>& bytes, const SavedChange& change) {
+  const std::string changed =
+      ChangedMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), change, 0);
+  return std::vector<uint8_t>(changed.begin(), changed.end());
+}
+
+// Saved games that read as games but that the sample cannot play as they
+// are: each is refused before the title offers Resume (the backup, when it
+// passes, is the game; else the title offers a new game only), or, for a
+// speed no step can take, mended.
+const SavedChange SavedChanges[] = {
+    {"mapId 999", {"currentMap", "mapId"}, int64_t{999}},
+    {"mapId -1", {"currentMap", "mapId"}, int64_t{-1}},
+    {"roomId 999", {"currentMap", "roomId"}, int64_t{999}},
+    {"roomId 0", {"currentMap", "roomId"}, int64_t{0}},
+    {"player imageType missing", {"currentMap", "player", "imageType"}, std::monostate{}},
+    {"player imageType unknown", {"currentMap", "player", "imageType"}, std::string("portrait")},
+    {"player imageName unknown", {"currentMap", "player", "imageName"}, std::string("nobody")},
+    {"music unknown", {"lastPlayingBGMName"}, std::string("no-such-tune")},
+    {"camera target type unknown", {"camera", "targetType"}, std::string("nowhere")},
+    {"player speed 0", {"currentMap", "player", "speed"}, int64_t{0}, true},
+    {"player speed missing", {"currentMap", "player", "speed"}, std::monostate{}, true},
+    {"player speed -3", {"currentMap", "player", "speed"}, int64_t{-3}, true},
+    {"player speed 10^9", {"currentMap", "player", "speed"}, int64_t{1000000000}, true},
+};
+
+class TitleOverChangedSaveTest : public TitleMapSceneTest,
+                                 public ::testing::WithParamInterface<std::tuple<SavedChange, bool>> {};
+
+TEST_P(TitleOverChangedSaveTest, ResumesWhatThePlayerCanPlay) {
+  const auto& [change, withBackup] = GetParam();
+  const std::vector<uint8_t> damaged = Changed(SavedProgress(3), change);
+  const std::vector<uint8_t> backup = ProgressWithVariable();
+  stored = {damaged};
+  if (withBackup) stored.push_back(backup);
+  Begin({.Progress = damaged});
+  Tick();
+  if (change.mended) {
+    EXPECT_TRUE(log.empty()) << "the file itself is played";
+    EXPECT_EQ(manager->Progress(), damaged);
+  } else if (withBackup) {
+    EXPECT_EQ(log, std::vector<std::string>{"reload progress"});
+    EXPECT_EQ(manager->Progress(), backup);
+  } else {
+    EXPECT_FALSE(manager->HasProgress());
+    EXPECT_TRUE(Menu().ResumeGameButton().Disabled());
+    // A new game, without a question: there is nothing to lose.
+    Choose(0);
+    EXPECT_TRUE(overlays.overlays.empty());
+    Tick(32);
+    EXPECT_FALSE(Current()->IsTitle());
+    return;
+  }
+  ASSERT_FALSE(Menu().ResumeGameButton().Disabled());
+  Choose(1);
+  Tick(32);
+  ASSERT_FALSE(Current()->IsTitle());
+  EXPECT_EQ(CurrentGame().Services().Variables.VariableValue(1).value_or(0), change.mended ? 0 : 5);
+  // The first steps, which the unplayable saves ended the run (or the
+  // process) at.
+  for (input::Key key : {input::KeyArrowRight, input::KeyArrowDown, input::KeyArrowLeft}) {
+    Type(key);
+    Tick(20);
+  }
+  const gamestate::MapCharacter* player = CurrentGame().CurrentMap().PlayerCharacter();
+  ASSERT_NE(player, nullptr);
+  EXPECT_GE(player->Get().Speed(), data::Speed1);
+  EXPECT_LE(player->Get().Speed(), data::Speed7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TitleOverChangedSaveTest,
+                         ::testing::Combine(::testing::ValuesIn(SavedChanges), ::testing::Bool()),
+                         [](const auto& info) {
+                           std::string name = std::string(std::get<0>(info.param).name) +
+                                              (std::get<1>(info.param) ? " with backup" : " alone");
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 TEST_F(TitleMapSceneTest, TheTitleGamesCallsReachTheView) {
   Begin();

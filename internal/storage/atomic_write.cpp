@@ -1,6 +1,7 @@
 #include "internal/storage/atomic_write.h"
 
 #include <algorithm>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -110,6 +111,29 @@ base::Result<void> KeepBackup(Files& files, const std::string& path, const std::
 // What a write does with a file already at its path.
 enum class Existing { Replace, KeepAsBackup, LeaveAlone };
 
+// A directory where a file belongs (made by hand, or by a sync tool) takes
+// no rename over it: it is kept aside, and the write goes on.
+base::Result<void> ClearDirectory(Files& files, const std::string& path) {
+  auto directory = files.IsDirectory(path);
+  if (!directory) return std::unexpected(directory.error());
+  if (*directory && !KeepAside(files, path)) {
+    return base::Fail("%s is a directory that cannot be moved aside", osfile::Base(path));
+  }
+  return {};
+}
+
+// An empty version of a file with a backup: the current version becomes
+// the backup and the name is left free.
+base::Result<bool> RemoveKeepingBackup(Files& files, const std::string& path, const std::string& suffix) {
+  auto exists = files.Exists(path);
+  if (!exists) return std::unexpected(exists.error());
+  if (!*exists) return true;
+  if (auto kept = KeepBackup(files, path, suffix); !kept) return std::unexpected(kept.error());
+  if (auto removed = files.Remove(path); !removed) return std::unexpected(removed.error());
+  if (auto synced = files.SyncDir(osfile::Dir(path)); !synced) return std::unexpected(synced.error());
+  return true;
+}
+
 // The write under the folder's lock; false when it left an existing file
 // alone.
 base::Result<bool> WriteLocked(Files& files, const std::string& path, std::span<const uint8_t> bytes,
@@ -119,6 +143,12 @@ base::Result<bool> WriteLocked(Files& files, const std::string& path, std::span<
   auto lock = LockFolder(files, dir);
   if (!lock) return std::unexpected(lock.error());
   if (lock->Held()) RemoveLeftovers(files, path);
+  if (auto cleared = ClearDirectory(files, path); !cleared) return std::unexpected(cleared.error());
+  const std::string suffix = base::Sprintf(".%d.tmp", osfile::ProcessID());
+  if (existing == Existing::KeepAsBackup) {
+    if (auto cleared = ClearDirectory(files, path + ".back"); !cleared) return std::unexpected(cleared.error());
+    if (bytes.empty()) return RemoveKeepingBackup(files, path, suffix);
+  }
   bool current = false;
   if (existing != Existing::Replace) {
     auto exists = files.Exists(path);
@@ -126,7 +156,6 @@ base::Result<bool> WriteLocked(Files& files, const std::string& path, std::span<
     if (*exists && existing == Existing::LeaveAlone) return false;
     current = *exists;
   }
-  const std::string suffix = base::Sprintf(".%d.tmp", osfile::ProcessID());
   const std::string tmp = path + suffix;
   if (auto written = files.WriteSynced(tmp, bytes); !written) {
     Discard(files, tmp);
@@ -147,6 +176,18 @@ base::Result<bool> WriteLocked(Files& files, const std::string& path, std::span<
 }
 
 }  // namespace
+
+bool KeepAside(Files& files, const std::string& path) {
+  const std::tm utc = osfile::UtcTime(std::time(nullptr));
+  const std::string aside = base::Sprintf("%s.damaged-%04d%02d%02d%02d%02d%02d", path, utc.tm_year + 1900,
+                                          utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  if (auto moved = files.Rename(path, aside); !moved) {
+    gamelog::Printf("storage: keeping %s aside failed: %v", path, moved.error());
+    return false;
+  }
+  gamelog::Printf("storage: kept the damaged %s as %s", osfile::Base(path), osfile::Base(aside));
+  return true;
+}
 
 base::Result<void> AtomicWriteFile(Files& files, const std::string& path, std::span<const uint8_t> bytes,
                                    bool backup) {

@@ -17,11 +17,19 @@ inline constexpr int64_t MaxLockWaitMilliseconds = 5000;
 
 // Replaces the file at `path` with `bytes` so that the name always holds a
 // whole version, old or new, and with `backup` keeps the version it
-// replaces as "<path>.back". The caller orders the writes of its own
-// process; this orders them with other processes through the folder's
-// lock file.
+// replaces as "<path>.back". With `backup`, empty bytes leave no file: the
+// current version becomes the backup and the name is free, so that an
+// empty file is always damage. A directory in the place of the file or of
+// its backup is kept aside (KeepAside) first. The caller orders the
+// writes of its own process; this orders them with other processes
+// through the folder's lock file.
 base::Result<void> AtomicWriteFile(Files& files, const std::string& path, std::span<const uint8_t> bytes,
                                    bool backup);
+// Renames a damaged file (or a directory in a file's place) to
+// "<path>.damaged-<UTC digits>", so that no save overwrites what a player
+// may still want to recover, and logs it; false, logged, when it cannot.
+bool KeepAside(Files& files, const std::string& path);
+
 // The same write, no backup kept, of a file that is not there: false, and
 // nothing written, when a file has that name by the time the folder's lock
 // is held (another instance of the game saved it meanwhile).

@@ -13,6 +13,7 @@ base::Result<void> Files::WriteSynced(const std::string& path, std::span<const u
   return osfile::WriteFileSynced(path, bytes);
 }
 base::Result<bool> Files::Exists(const std::string& path) { return osfile::Exists(path); }
+base::Result<bool> Files::IsDirectory(const std::string& path) { return osfile::IsDirectory(path); }
 base::Result<void> Files::Remove(const std::string& path) { return osfile::Remove(path); }
 base::Result<void> Files::Link(const std::string& from, const std::string& to) { return osfile::Link(from, to); }
 base::Result<void> Files::Rename(const std::string& from, const std::string& to) {

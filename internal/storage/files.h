@@ -20,6 +20,7 @@ class Files {
   virtual base::Result<void> MakeDirs(const std::string& dir);
   virtual base::Result<void> WriteSynced(const std::string& path, std::span<const uint8_t> bytes);
   virtual base::Result<bool> Exists(const std::string& path);
+  virtual base::Result<bool> IsDirectory(const std::string& path);
   virtual base::Result<void> Remove(const std::string& path);
   virtual base::Result<void> Link(const std::string& from, const std::string& to);
   virtual base::Result<void> Rename(const std::string& from, const std::string& to);

@@ -1,9 +1,11 @@
 #include "internal/storage/storage.h"
 
-#include <ctime>
+#include <chrono>
+#include <memory>
 #include <mutex>
 
 #include "base/fatal.h"
+#include "base/task.h"
 #include "internal/gamelog/gamelog.h"
 #include "internal/osfile/osfile.h"
 #include "internal/storage/atomic_write.h"
@@ -40,20 +42,30 @@ std::string CloudFile(const char* name) {
   return osfile::Join(dir, name);
 }
 
-std::string Digits(const std::tm& utc) {
-  return base::Sprintf("%04d%02d%02d%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
-                       utc.tm_min, utc.tm_sec);
-}
+// How long a read of a save may take before it is reported and taken as
+// unreadable: a named pipe or a stalled network folder in the file's place
+// never returns.
+constexpr std::chrono::seconds ReadPatience{5};
 
-// Renames a damaged file out of the way so that the next save does not
-// overwrite what a player may still want to recover.
-void KeepAside(const std::string& path) {
-  std::string aside = path + ".damaged-" + Digits(osfile::UtcTime(std::time(nullptr)));
-  if (auto moved = Ops().Rename(path, aside); !moved) {
-    gamelog::Printf("storage: keeping %s aside failed: %v", path, moved.error());
-    return;
+// The file's bytes, read on a task of its own: a read that has not returned
+// within ReadPatience is logged and abandoned (its task ends whenever the
+// read does, holding nothing of the caller's) and fails.
+base::Result<std::optional<Bytes>> ReadWithin(const std::string& path) {
+  struct Pending {
+    base::Latch Done{1};
+    base::Result<std::optional<Bytes>> Read;
+  };
+  auto pending = std::make_shared<Pending>();
+  base::Go([pending, path, &files = Ops()] {
+    pending->Read = files.Read(path);
+    pending->Done.CountDown();
+  });
+  if (!pending->Done.WaitFor(ReadPatience)) {
+    gamelog::Printf("storage: reading %s has not returned in %d s; it is taken as unreadable", osfile::Base(path),
+                    static_cast<int64_t>(ReadPatience.count()));
+    return base::Fail("storage: reading %s did not return", osfile::Base(path));
   }
-  gamelog::Printf("storage: kept the damaged %s as %s", osfile::Base(path), osfile::Base(aside));
+  return std::move(pending->Read);
 }
 
 // What a read found: the file's contents, nothing when it does not exist,
@@ -64,7 +76,7 @@ struct Found {
 };
 
 Found ReadChecked(const std::string& path, const Check& check) {
-  auto bytes = Ops().Read(path);
+  auto bytes = ReadWithin(path);
   if (!bytes) {
     gamelog::Printf("storage: %s cannot be read: %v", osfile::Base(path), bytes.error());
     return {std::nullopt, true};
@@ -95,7 +107,7 @@ void Restore(const std::string& back, const std::string& path, const Bytes& byte
 base::Result<std::optional<Bytes>> LoadWithBackup(const std::string& path, const Check& check) {
   Found main = ReadChecked(path, check);
   if (!main.damaged) return std::move(main.bytes);
-  KeepAside(path);
+  KeepAside(Ops(), path);
   const std::string back = path + ".back";
   Found backup = ReadChecked(back, check);
   if (!backup.bytes) {
@@ -110,7 +122,7 @@ base::Result<std::optional<Bytes>> LoadWithBackup(const std::string& path, const
 // A file without a backup: a damaged one is kept aside and reads as absent.
 base::Result<std::optional<Bytes>> LoadAlone(const std::string& path, const Check& check) {
   Found found = ReadChecked(path, check);
-  if (found.damaged) KeepAside(path);
+  if (found.damaged) KeepAside(Ops(), path);
   return std::move(found.bytes);
 }
 

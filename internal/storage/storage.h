@@ -19,8 +19,14 @@
 // and leaves every file as it was. Writes run on background tasks, never on
 // the frame-loop thread, so the wait holds up only the save.
 //
+// An empty progress or permanent save leaves no file: the version it
+// replaces becomes the backup. A directory in the place of a file or of its
+// backup is kept aside (below) by the next save, which then goes on.
+//
 // Reads may be given a check of the contents; a file that fails it, or
-// cannot be read at all (a folder in its place), is damaged. A damaged file
+// cannot be read at all (a folder in its place, or a read that has not
+// returned within 5 s: a named pipe, a stalled network folder; it is
+// logged and left behind), is damaged. A damaged file
 // is logged and kept aside as "<name>.damaged-<UTC digits>", so that no save
 // overwrites what a player may still want to recover. A damaged progress or
 // permanent file falls back to its ".back" copy, which is put back in its

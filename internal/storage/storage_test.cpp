@@ -127,6 +127,46 @@ TEST_F(StorageTest, AnUnreadableFileIsDamagedAndKeptAside) {
   EXPECT_EQ(names[0].rfind("settings.msgpack.damaged-", 0), 0u);
 }
 
+TEST_F(StorageTest, AnEmptySaveLeavesNoFileAndKeepsTheVersionItReplacesAsTheBackup) {
+  for (const auto& file : BackedUp) {
+    SCOPED_TRACE(file.Name);
+    const std::string name = file.Name;
+    ASSERT_TRUE(file.Save(Of("ok:v1")).has_value());
+    ASSERT_TRUE(file.Save(Of("ok:v2")).has_value());
+    ASSERT_TRUE(file.Save({}).has_value());
+    // No empty file is ever left: an empty one is always damage.
+    EXPECT_FALSE(FileAt(Cloud(name)).has_value());
+    EXPECT_EQ(FileAt(Cloud(name + ".back")), Of("ok:v2"));
+    ASSERT_TRUE(file.Save({}).has_value()) << "nothing to replace";
+    EXPECT_EQ(FileAt(Cloud(name + ".back")), Of("ok:v2"));
+    // The next save of a version finds no file, so the backup stays.
+    ASSERT_TRUE(file.Save(Of("ok:v3")).has_value());
+    EXPECT_EQ(FileAt(Cloud(name)), Of("ok:v3"));
+    EXPECT_EQ(FileAt(Cloud(name + ".back")), Of("ok:v2"));
+  }
+}
+
+TEST_F(StorageTest, ADirectoryInTheFilesOrTheBackupsPlaceIsKeptAsideAtTheSave) {
+  for (const char* stray : {"progress.msgpack", "progress.msgpack.back"}) {
+    SCOPED_TRACE(stray);
+    std::filesystem::remove_all(CloudStoragePath());
+    Put(Cloud("progress.msgpack"), "ok:v1");
+    std::filesystem::remove(Cloud(stray));
+    std::filesystem::create_directories(Cloud(stray) + "/inside");
+    for (const char* version : {"ok:v2", "ok:v3"}) {
+      auto saved = SaveProgress(Of(version));
+      ASSERT_TRUE(saved.has_value()) << saved.error().Message();
+    }
+    EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:v3"));
+    EXPECT_EQ(FileAt(Cloud("progress.msgpack.back")), Of("ok:v2"));
+    auto names = Names(CloudStoragePath());
+    auto aside = std::find_if(names.begin(), names.end(),
+                              [&](const std::string& n) { return n.rfind(std::string(stray) + ".damaged-", 0) == 0; });
+    ASSERT_NE(aside, names.end()) << "the directory is kept, renamed";
+    EXPECT_TRUE(std::filesystem::is_directory(Cloud(*aside) + "/inside"));
+  }
+}
+
 TEST_F(StorageTest, UnsetFoldersStopTheProgram) {
   auto panic = [](const std::function<void()>& fn) -> std::string {
     try {

@@ -264,5 +264,42 @@ TEST_F(TypingEffectTest, AColourChangeAfterAPauseAndWideCharactersColoursItsOwnC
   EXPECT_TRUE(std::any_of(other.begin() + 72, other.end(), [](bool b) { return b; })) << "white again after it";
 }
 
+// The columns of the image that hold any ink.
+std::vector<bool> InkColumns(const veskel::Image& image) {
+  const auto [red, other] = RedAndOtherInk(image);
+  std::vector<bool> ink(red.size());
+  for (size_t x = 0; x < ink.size(); ++x) ink[x] = red[x] || other[x];
+  return ink;
+}
+
+// In a right-to-left language a message is put in display order whether it
+// has one colour or several, in its edge and shadow passes too: "OK!" shows
+// as "!OK" however it is coloured.
+TEST_F(TypingEffectTest, RightToLeftMessagesAreReorderedWhateverTheirColours) {
+  veskel::glframe::Frame frame;
+  const veskel::RGBA64 white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  const veskel::RGBA64 grey{0x8000, 0x8000, 0x8000, 0xFFFF};
+  struct Case {
+    const char* name;
+    std::optional<veskel::RGBA64> edge, shadow;
+  };
+  const Case cases[] = {{"plain", std::nullopt, std::nullopt}, {"edged and shadowed", grey, grey}};
+  auto draw = [&](const std::string& text, const std::string& language, std::string_view align, const Case& c) {
+    language_.Set(language);
+    lang::Set(languagetag::Language::MustParse(language));
+    TypingEffect effect = Effect(text, 0, "", true, language);
+    auto image = veskel::NewImage(96, 40);
+    effect.Draw(*image, 80, 8, 2, align, white, c.edge, c.shadow);
+    return InkColumns(*image);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<bool> oneColour = draw("OK!", "ar", "start", c);
+    EXPECT_EQ(oneColour, draw("O\\c[#f00]K\\c[0]!", "ar", "start", c)) << "the same order with colour changes";
+    // Both end at x; in display order the narrow "!" comes first.
+    EXPECT_NE(oneColour, draw("OK!", "en", "end", c)) << "not left in the order typed";
+  }
+}
+
 }  // namespace
 }  // namespace typingeffect

@@ -216,11 +216,18 @@ class ScriptedRemover : public Remover {
  public:
   void Remove(int64_t id) override { Removed.push_back(id); }
   void RemoveAll() override { All = true; }
-  int64_t IDLimit() const override { return Limit; }
+  std::vector<int64_t> IDsIn(int64_t first, int64_t last) const override {
+    std::vector<int64_t> in;
+    for (int64_t id : InUse) {
+      if (id >= first && id <= last) in.push_back(id);
+    }
+    return in;
+  }
 
   std::vector<int64_t> Removed;
   bool All = false;
-  int64_t Limit = 100;
+  std::vector<int64_t> InUse;  // ascending
+
 };
 
 }  // namespace world::testutil

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "internal/world/device.h"
@@ -218,8 +219,8 @@ class Remover {
   virtual ~Remover() = default;
   virtual void Remove(int64_t id) = 0;
   virtual void RemoveAll() = 0;
-  // One past the highest id that may be in use.
-  virtual int64_t IDLimit() const = 0;
+  // The ids in use from first to last, both included, in ascending order.
+  virtual std::vector<int64_t> IDsIn(int64_t first, int64_t last) const = 0;
 };
 
 }  // namespace world

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ class BusyScene : public AssetInterface, public AnimationManagerInterface {
   void AddAnimation(std::unique_ptr<Animation>) override {}
   AssetInterface& Assets() override { return *this; }
   void HandleEvent(Animation&, const AnimationEvent&) override {}
+  double UniformRandom() override { return std::uniform_real_distribution<double>(0, 1)(generator_); }
 
   // One tick and one layout of every animation; the sprites by priority.
   const std::vector<Sprite>& Frame() {
@@ -60,6 +62,7 @@ class BusyScene : public AssetInterface, public AnimationManagerInterface {
   size_t sprites() const { return sprites_.size(); }
 
  private:
+  std::mt19937_64 generator_{1};
   std::shared_ptr<const AnimationData> doc_;
   std::vector<std::unique_ptr<Animation>> animations_;
   std::vector<Sprite> sprites_;

@@ -90,7 +90,8 @@ TEST_F(GameCommandsRunTest, TheAutoPageRoutesSoundsTransfersAndSaves) {
   EXPECT_EQ(testutil::VariableOf(*report, gamestate::SpecialVariableEventMoved), 1) << "the page's event moved itself";
   EXPECT_EQ(testutil::VariableOf(*report, 5), 1);
   EXPECT_EQ(testutil::VariableOf(*report, 6), 1);
-  EXPECT_EQ(report->Sounds, (std::vector<std::string>{"se loud 0.4", "bgm village 0.3 0"}));
+  // The fading transfer asks the memory hook once while the screen is covered.
+  EXPECT_EQ(report->Sounds, (std::vector<std::string>{"se loud 0.4", "bgm village 0.3 0", "gc"}));
   ASSERT_EQ(report->Requests.size(), 2u);
   EXPECT_EQ(report->Requests[0], "unlock achievement first_steps");
   EXPECT_EQ(report->Requests[1], "save progress 1 (" + std::to_string(report->Progress.size()) + " bytes)");

@@ -31,22 +31,34 @@ def run(*command):
 
 def visible_windows(title):
     """The ids of the visible windows named `title`, waiting until there is
-    one. xdotool's search stops with status 1 at an X error (BadWindow) when
-    a window it looks at goes away meanwhile, as Wine's own windows do while
-    a program starts or ends under it: such a search is made again until
-    TOOL_SECONDS have passed, and then fails with the count of tries and
-    every different error."""
+    one (see search_windows)."""
+    return search_windows("the window %r" % title, "--name", "^%s$" % title)
+
+
+def windows_of(pid):
+    """The ids of the visible windows of the process `pid`, waiting until
+    there is one (see search_windows)."""
+    return search_windows("the windows of process %d" % pid, "--pid", str(pid))
+
+
+def search_windows(what, *criteria):
+    """The ids of the visible windows that xdotool's search `criteria` find,
+    waiting until there is one. The search stops with status 1 at an X
+    error (BadWindow) when a window it looks at goes away meanwhile, as
+    Wine's own windows do while a program starts or ends under it: such a
+    search is made again until TOOL_SECONDS have passed, and then fails with
+    the count of tries and every different error."""
     deadline = time.monotonic() + TOOL_SECONDS
     errors = []
     while True:
-        done = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title],
+        done = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible"] + list(criteria),
                               capture_output=True, text=True, timeout=max(deadline - time.monotonic(), 1))
         if done.returncode == 0:
             return done.stdout.split()
         errors.append("status %d: %s" % (done.returncode, " ".join(done.stderr.split())))
         if "X Error" not in done.stderr or time.monotonic() >= deadline:
-            raise RuntimeError("xdotool search for the window %r failed in %d tries: %s" %
-                               (title, len(errors), "; ".join(sorted(set(errors)))))
+            raise RuntimeError("xdotool search for %s failed in %d tries: %s" %
+                               (what, len(errors), "; ".join(sorted(set(errors)))))
 
 
 def window_area(title, width, height):
@@ -115,7 +127,17 @@ def close_window(title):
     """Asks the visible window named `title` to close as a window manager
     does when its close button is pressed (the test's X server has none):
     the client message WM_PROTOCOLS with WM_DELETE_WINDOW, through Xlib."""
-    window = int(visible_windows(title)[-1])
+    close_window_id(int(visible_windows(title)[-1]))
+
+
+def close_window_of(pid):
+    """The same for the visible window of the process `pid`, whatever its
+    title (before a game has loaded it has none)."""
+    close_window_id(int(windows_of(pid)[-1]))
+
+
+def close_window_id(window):
+    """Sends the close request of close_window to the X window `window`."""
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]

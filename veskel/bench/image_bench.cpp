@@ -7,16 +7,18 @@
 // the window, event processing and every driver call (the command queue's
 // flush and the buffer swap come to it through the call queue), and the
 // game thread runs the frames, whose Draw moves and draws the sprites onto
-// the game's 1280 x 720 image before the frame code copies that onto the
-// window's screen and ends the frame. Vertical sync is off
+// the game's 960 x 540 image before the frame code scales that onto the
+// 1280 x 720 window's screen and ends the frame; SDL2 composes the same way
+// through a target texture. Vertical sync is off
 // (FPSModeVsyncOffMaximum). The benchmark cases run on a third thread and
 // ask the game for one frame per iteration (FrameRequests below).
 //
 // Reported per case: frames per second and the CPU time per frame of the
 // submitting thread (the game thread; SDL2 has one thread), of the main
-// thread (the driver's; SDL2 has none of its own) and of the whole process
-// (llvmpipe's rasteriser threads included), and at the end one table of
-// both sides and their ratios (medians when repeated). The OpenGL driver
+// thread (the driver's; SDL2 has none of its own), of the two together
+// (what SDL2's one thread does) and of the whole process (llvmpipe's
+// rasteriser threads included), and at the end one table of both sides and
+// their ratios (medians when repeated). The OpenGL driver
 // keeps freed heap memory in the process (see opengl/heap.h); the setting
 // is process-wide, so it is made before any case and both sides draw with
 // it.
@@ -101,7 +103,7 @@ class SpriteGame final : public Game {
     lastDraw_ = ThreadCPUNanos() - start_.game;
   }
 
-  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {kWindowWidth, kWindowHeight}; }
+  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {kScreenWidth, kScreenHeight}; }
   base::Result<> Update() override {
     if (done_) return base::Fail(RegularTermination());
     return {};
@@ -190,12 +192,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       f.fps.push_back(counter("fps"));
       f.cpuMs.push_back(counter("cpu_ms"));
       f.mainMs.push_back(counter("main_ms"));
+      f.bothMs.push_back(counter("cpu_ms") + counter("main_ms"));
       f.processMs.push_back(counter("proc_ms"));
     }
   }
 
   struct Figures {
-    std::vector<double> fps, cpuMs, mainMs, processMs;
+    std::vector<double> fps, cpuMs, mainMs, bothMs, processMs;
   };
   // Case (sprites/side) -> side of the comparison -> figures of each run.
   std::map<std::string, std::map<std::string, Figures>> entries;
@@ -222,9 +225,9 @@ void PrintSummary(const SummaryReporter& r) {
   LoadAverage(load, sizeof load);
   std::printf(
       "\nMedians of each case's runs; CPU ms per frame; veskel's submitting thread is the game thread, its driver "
-      "thread the main thread (load %s)\n"
-      "sprites/side   runs   veskel fps   SDL2 fps   ratio   veskel game   SDL2 thread   ratio   veskel main   "
-      "veskel process   SDL2 process   ratio\n",
+      "thread the main thread, SDL2's one thread does both (load %s)\n"
+      "sprites/side   runs   veskel fps   SDL2 fps   ratio   veskel game   veskel main   game+main   SDL2 thread   "
+      "ratio   veskel process   SDL2 process   ratio\n",
       load);
   for (const auto& [args, sides] : r.entries) {
     auto v = sides.find("BM_Veskel");
@@ -234,10 +237,11 @@ void PrintSummary(const SummaryReporter& r) {
     const SummaryReporter::Figures& vf = v->second;
     const SummaryReporter::Figures& sf = s->second;
     const double vfps = Median(vf.fps), sfps = Median(sf.fps), vcpu = Median(vf.cpuMs), scpu = Median(sf.cpuMs);
+    const double vmain = Median(vf.mainMs), vboth = Median(vf.bothMs);
     const double vproc = Median(vf.processMs), sproc = Median(sf.processMs);
-    std::printf("%-13s  %4zu  %11.1f  %9.1f  %6.2f  %12.2f  %12.2f  %6.2f  %12.2f  %15.2f  %13.2f  %6.2f\n",
-                args.c_str(), std::min(vf.fps.size(), sf.fps.size()), vfps, sfps, ratio(vfps, sfps), vcpu, scpu,
-                ratio(vcpu, scpu), Median(vf.mainMs), vproc, sproc, ratio(vproc, sproc));
+    std::printf("%-13s  %4zu  %11.1f  %9.1f  %6.2f  %12.2f  %12.2f  %10.2f  %12.2f  %6.2f  %15.2f  %13.2f  %6.2f\n",
+                args.c_str(), std::min(vf.fps.size(), sf.fps.size()), vfps, sfps, ratio(vfps, sfps), vcpu, vmain,
+                vboth, scpu, ratio(vboth, scpu), vproc, sproc, ratio(vproc, sproc));
   }
 }
 

@@ -7,11 +7,21 @@
 // memory they take:
 //   veskel_sdl_window --frames 1      against      veskel_demo --frames 1
 // "--frames N" presents N frames with vsync (the default 1).
+//
+// "--idle" is the peer of an idle game screen (main/idle_measure.py): each
+// frame draws the picture, as a 960 x 540 texture, into a 960 x 540 target,
+// scales that (linear) to the window and presents it, 60 frames a second
+// (vsync asked for, and the frames paced on the monotonic clock where the
+// swap does not wait, as the engine paces them), until it is ended. At each
+// SIGUSR1 it prints the count of frames presented so far.
 #include <SDL2/SDL.h>
+#include <time.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,13 +36,90 @@ void Fill(SDL_Renderer* renderer, int x0, int y0, int x1, int y1, Uint8 r, Uint8
   SDL_RenderFillRect(renderer, &rect);
 }
 
+volatile std::sig_atomic_t countAsked = 0;
+volatile std::sig_atomic_t ended = 0;
+
+// The demo's picture as RGBA bytes.
+std::vector<Uint8> Picture() {
+  std::vector<Uint8> pix(static_cast<size_t>(LogicalWidth) * LogicalHeight * 4);
+  for (int y = 0; y < LogicalHeight; ++y) {
+    for (int x = 0; x < LogicalWidth; ++x) {
+      Uint8* p = &pix[(static_cast<size_t>(y) * LogicalWidth + x) * 4];
+      const bool white = x < LogicalHeight / 5 && y < LogicalHeight / 5;
+      const bool green = y >= LogicalHeight - LogicalHeight / 10;
+      p[0] = white || (!green && x < LogicalWidth / 2) ? 255 : 0;
+      p[1] = white || green ? 255 : 0;
+      p[2] = white || (!green && x >= LogicalWidth / 2) ? 255 : 0;
+      p[3] = 255;
+    }
+  }
+  return pix;
+}
+
+int Idle(SDL_Renderer* renderer) {
+  std::signal(SIGUSR1, [](int) { countAsked = 1; });
+  std::signal(SIGTERM, [](int) { ended = 1; });
+  SDL_Texture* picture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, LogicalWidth, LogicalHeight);
+  SDL_Texture* target =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, LogicalWidth, LogicalHeight);
+  if (!picture || !target) {
+    std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    return 1;
+  }
+  const std::vector<Uint8> pix = Picture();
+  SDL_UpdateTexture(picture, nullptr, pix.data(), LogicalWidth * 4);
+  SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+  constexpr long Interval = 1000000000L / 60;
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  long frames = 0;
+  while (!ended) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) ended = 1;
+    }
+    SDL_SetRenderTarget(renderer, target);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, target, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    ++frames;
+    if (countAsked) {
+      countAsked = 0;
+      std::printf("frames %ld\n", frames);
+      std::fflush(stdout);
+    }
+    deadline.tv_nsec += Interval;
+    if (deadline.tv_nsec >= 1000000000L) {
+      deadline.tv_nsec -= 1000000000L;
+      deadline.tv_sec++;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec > deadline.tv_nsec)) {
+      deadline = now;  // a late frame does not make the next ones hurry
+    } else {
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+    }
+  }
+  SDL_DestroyTexture(target);
+  SDL_DestroyTexture(picture);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   long frames = 1;
+  const bool idle = argc == 2 && std::strcmp(argv[1], "--idle") == 0;
   if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) frames = std::strtol(argv[2], nullptr, 10);
-  if (frames < 1 || (argc != 1 && argc != 3)) {
-    std::fprintf(stderr, "usage: veskel_sdl_window [--frames N]\n");
+  if (frames < 1 || (argc != 1 && argc != 3 && !idle)) {
+    std::fprintf(stderr, "usage: veskel_sdl_window [--frames N | --idle]\n");
     return 2;
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -43,10 +130,19 @@ int main(int argc, char** argv) {
   SDL_Window* window = SDL_CreateWindow("Veskel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
                                         WindowHeight, SDL_WINDOW_OPENGL);
   SDL_Renderer* renderer =
-      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+      window ? SDL_CreateRenderer(window, -1,
+                                  SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE)
+             : nullptr;
   if (renderer == nullptr) {
     std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
     return 1;
+  }
+  if (idle) {
+    const int r = Idle(renderer);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return r;
   }
   SDL_RenderSetLogicalSize(renderer, LogicalWidth, LogicalHeight);
   bool quit = false;

@@ -59,7 +59,7 @@ class SpriteRun final : public Game {
     DrawSprites(screen, sprites_, options_.side, pictures_);
   }
 
-  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {kWindowWidth, kWindowHeight}; }
+  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {kScreenWidth, kScreenHeight}; }
 
   void Print() const {
     const double seconds = std::chrono::duration<double>(end_.wall - start_.wall).count();

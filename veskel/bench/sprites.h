@@ -1,6 +1,7 @@
 // The scene both sides of the sprite benchmark draw each frame: n moving
-// sprites of s x s pixels over a cleared 1280 x 720 window, each one of 64
-// sprite pictures that share one texture, then presented with vsync off.
+// sprites of s x s pixels over a cleared 960 x 540 screen, each one of 64
+// sprite pictures that share one texture; the screen then scaled to the
+// 1280 x 720 window and presented with vsync off.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,9 @@ namespace veskel::bench {
 
 inline constexpr int kWindowWidth = 1280;
 inline constexpr int kWindowHeight = 720;
+// The game's screen, where the sprites move.
+inline constexpr int kScreenWidth = 960;
+inline constexpr int kScreenHeight = 540;
 // Sprite pictures, in an 8 x 8 grid on the shared texture.
 inline constexpr int kPictures = 64;
 inline constexpr int kWarmUpFrames = 10;
@@ -34,20 +38,20 @@ inline std::vector<Sprite> Sprites(int n, int side) {
     return static_cast<int>((state >> 8) % static_cast<uint32_t>(bound));
   };
   for (int i = 0; i < n; ++i) {
-    sprites.push_back({static_cast<float>(next(kWindowWidth - side)), static_cast<float>(next(kWindowHeight - side)),
+    sprites.push_back({static_cast<float>(next(kScreenWidth - side)), static_cast<float>(next(kScreenHeight - side)),
                        static_cast<float>(next(7) - 3) + 0.5f, static_cast<float>(next(7) - 3) + 0.5f,
                        next(kPictures)});
   }
   return sprites;
 }
 
-// One step of motion, bouncing off the window's edges.
+// One step of motion, bouncing off the screen's edges.
 inline void Move(std::vector<Sprite>& sprites, int side) {
   for (Sprite& s : sprites) {
     s.x += s.vx;
     s.y += s.vy;
-    if (s.x < 0 || s.x > kWindowWidth - side) s.vx = -s.vx;
-    if (s.y < 0 || s.y > kWindowHeight - side) s.vy = -s.vy;
+    if (s.x < 0 || s.x > kScreenWidth - side) s.vx = -s.vx;
+    if (s.y < 0 || s.y > kScreenHeight - side) s.vy = -s.vy;
   }
 }
 

@@ -28,6 +28,7 @@ class Environment final : public restorable::GLEnvironment {
 base::Result<> BeginFrame() { return buffered::BeginFrame(restorable::GLEnvironment::Driver()); }
 
 base::Result<> EndFrame() {
+  mipmap::EndHeldRedraws();
   return graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(restorable::GLEnvironment::Driver()); });
 }
 

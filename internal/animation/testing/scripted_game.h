@@ -12,6 +12,7 @@
 
 #include "internal/animation/animations.h"
 #include "internal/assets/assets.h"
+#include "internal/effectrand/effectrand.h"
 #include "internal/input/scripted_devices.h"
 
 namespace animation {
@@ -42,6 +43,8 @@ class ScriptedGame final : public GameState, public SoundPlayer {
     friend bool operator==(const Sound&, const Sound&) = default;
   };
   std::vector<Sound> sounds;
+  // The generator the manager's emitted animations draw from.
+  effectrand::Generator effects;
 
   std::optional<Point> CharacterInCurrentRoom(int64_t eventID) override;
   Point Offset() override { return offset; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "base/fatal.h"
 
@@ -53,6 +54,64 @@ TEST_F(GamepaddbTest, ThePS4LineOfTheCollection) {
     pad.axes[5] = v;
     EXPECT_EQ(AxisValue(kPS4, StandardAxisRightStickVertical, pad), v);
   }
+}
+
+// The collection's PS5 line for Windows: face buttons, triggers on raw
+// axes 3 and 4, the right stick's vertical on raw axis 5, the guide button.
+TEST_F(GamepaddbTest, ThePS5LineOfTheCollectionMapsOnWindows) {
+  Load(DatabaseText());
+  constexpr std::string_view ps5 = "030000004c050000e60c000000000000";
+  EXPECT_EQ(Name(ps5), "PS5 Controller");
+  ASSERT_TRUE(HasStandardLayoutMapping(ps5));
+  struct Case {
+    int raw;
+    StandardButton button;
+  } buttons[] = {{1, StandardButtonRightBottom},  {2, StandardButtonRightRight}, {0, StandardButtonRightLeft},
+                 {3, StandardButtonRightTop},     {8, StandardButtonCenterLeft}, {9, StandardButtonCenterRight},
+                 {12, StandardButtonCenterCenter}};
+  for (const auto& c : buttons) {
+    Pad pad;
+    pad.buttons[c.raw] = true;
+    for (const auto& other : buttons) {
+      EXPECT_EQ(IsButtonPressed(ps5, other.button, pad), other.raw == c.raw) << "raw " << c.raw << " standard "
+                                                                              << other.button;
+    }
+  }
+  // The triggers rest at -1.
+  Pad pad;
+  pad.axes[3] = 1;
+  pad.axes[4] = -1;
+  EXPECT_TRUE(IsButtonPressed(ps5, StandardButtonFrontBottomLeft, pad));
+  EXPECT_FALSE(IsButtonPressed(ps5, StandardButtonFrontBottomRight, pad));
+  pad.axes[5] = -0.25;
+  EXPECT_EQ(AxisValue(ps5, StandardAxisRightStickVertical, pad), -0.25);
+  pad.hats[0] = HatDown;
+  EXPECT_TRUE(IsButtonPressed(ps5, StandardButtonLeftBottom, pad));
+}
+
+// The embedded collection is the whole edition kept in this folder: its
+// five platform sections with all their lines, each line ending in its
+// section's platform element.
+TEST(GamepaddbEmbedded, TheCollectionHasEverySectionWhole) {
+  std::string_view text = DatabaseText();
+  EXPECT_TRUE(text.starts_with("# Game Controller DB for SDL in 2.0.16 format\n"));
+  EXPECT_EQ(text.find('\r'), std::string_view::npos);
+  std::map<std::string, int> lines;
+  std::string section;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string_view::npos) << "every line ends in a line feed";
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with("# ")) {
+      section = std::string(line.substr(2));
+    } else if (!line.empty()) {
+      EXPECT_TRUE(line.ends_with(",platform:" + section + ",")) << section << ": " << line;
+      ++lines[section];
+    }
+  }
+  EXPECT_EQ(lines, (std::map<std::string, int>{
+                       {"Windows", 866}, {"Mac OS X", 317}, {"Linux", 734}, {"Android", 299}, {"iOS", 42}}));
 }
 
 TEST_F(GamepaddbTest, HalfAxesReversedAxesAndHats) {

@@ -1,5 +1,6 @@
 #include "veskel/internal/mipmap/mipmap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -19,7 +20,7 @@ std::shared_ptr<Mipmap> New(int width, int height) {
 }
 
 std::shared_ptr<Mipmap> NewScreenFramebufferMipmap(int width, int height) {
-  return std::make_shared<Mipmap>(width, height, buffered::NewScreenFramebufferImage(width, height));
+  return std::make_shared<Mipmap>(width, height, buffered::NewScreenFramebufferImage(width, height), true);
 }
 
 std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> program) {
@@ -106,35 +107,81 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
                            const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
                            bool canSkipMipmap) {
   if (indices.empty()) return;
+  beforeRead(bindings);
+  beforeWrite();
   writes_++;
-  drawAtLevel(bindings, vertices, indices, colorM, state, levelFor(bindings, vertices, indices, state, canSkipMipmap));
+  if (bindings.Shader) {
+    // The record does not know shaders and their uniforms.
+    spoilRedraw();
+  } else if (recordDraw(drawOf(DrawKind::Triangles, bindings, colorM, state, canSkipMipmap), vertices,
+                        indices, {}, WritesWholeImage(vertices, indices, state, width_, height_))) {
+    return;
+  }
+  sendTriangles(bindings, vertices, indices, colorM, state, canSkipMipmap);
 }
 
 void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap) {
-  writes_++;
   const Bindings bindings{.Sources = {&src}};
-  const int level = canSkipMipmap || src.volatile_ ? 0 : QuadLevel(quad, state.Filter);
-  if (level == 0) {
-    orig_->DrawQuad(*src.orig_, quad, colorM, state);
-    disposeMipmaps();
+  beforeRead(bindings);
+  beforeWrite();
+  writes_++;
+  if (recordDraw(drawOf(DrawKind::Quad, bindings, colorM, state, canSkipMipmap), {}, {},
+                 std::span(&quad, 1), WritesWholeImage(quad, state, width_, height_))) {
     return;
   }
-  std::span<float> v = graphicsdriver::QuadVertices(quad);
-  drawAtLevel(bindings, v, graphicsdriver::QuadIndices, colorM, state, level);
+  sendQuad(src, quad, colorM, state, canSkipMipmap);
 }
 
 void Mipmap::DrawQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
                        const graphicsdriver::DrawState& state) {
   if (quads.empty()) return;
+  const Bindings bindings{.Sources = {&src}};
+  beforeRead(bindings);
+  beforeWrite();
   writes_++;
+  if (recordDraw(drawOf(DrawKind::Quads, bindings, colorM, state, false), {}, {}, quads, false)) return;
+  sendQuads(src, quads, colorM, state);
+}
+
+void Mipmap::sendTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
+                           const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
+                           bool canSkipMipmap) {
+  version_++;
+  // Opaque pixels over the whole image: source-over is a copy, bit for
+  // bit, that does not read the image.
+  graphicsdriver::DrawState sent = state;
+  if (noteTrianglesOpacity(bindings, vertices, indices, colorM, state)) sent.Mode = graphicsdriver::CompositeModeCopy;
+  drawAtLevel(bindings, vertices, indices, colorM, sent, levelFor(bindings, vertices, indices, sent, canSkipMipmap));
+}
+
+void Mipmap::sendQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                      const graphicsdriver::DrawState& state, bool canSkipMipmap) {
+  version_++;
+  graphicsdriver::DrawState sent = state;
+  if (noteQuadOpacity(src, quad, colorM, state)) sent.Mode = graphicsdriver::CompositeModeCopy;
+  const Bindings bindings{.Sources = {&src}};
+  const int level = canSkipMipmap || src.volatile_ ? 0 : QuadLevel(quad, sent.Filter);
+  if (level == 0) {
+    orig_->DrawQuad(*src.orig_, quad, colorM, sent);
+    disposeMipmaps();
+    return;
+  }
+  std::span<float> v = graphicsdriver::QuadVertices(quad);
+  drawAtLevel(bindings, v, graphicsdriver::QuadIndices, colorM, sent, level);
+}
+
+void Mipmap::sendQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+                       const graphicsdriver::DrawState& state) {
   // Levels of this image are let go after the first draw, before the
   // others, as draw by draw.
   if (!imgs_.empty()) {
-    DrawQuad(src, quads.front(), colorM, state, true);
+    sendQuad(src, quads.front(), colorM, state, true);
     quads = quads.subspan(1);
     if (quads.empty()) return;
   }
+  version_++;
+  if (state.Mode != graphicsdriver::CompositeModeSourceOver) opaque_ = false;
   orig_->DrawQuads(*src.orig_, quads, colorM, state);
   disposeMipmaps();
 }
@@ -226,15 +273,29 @@ void Mipmap::disposeMipmaps() {
 }
 
 void Mipmap::ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width, int height) {
+  beforeWrite();
+  spoilRedraw();
   writes_++;
+  version_++;
+  const size_t n = std::min(pix.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  bool allOpaque = n == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  for (size_t i = 3; i < n && allOpaque; i += 4) allOpaque = pix[i] == 255;
+  const bool whole = x == 0 && y == 0 && width == width_ && height == height_;
+  opaque_ = allOpaque && (whole || opaque_);
   orig_->ReplacePixels(pix, x, y, width, height);
   disposeMipmaps();
 }
 
-base::Result<RGBA> Mipmap::At(graphicsdriver::Graphics& graphics, int x, int y) { return orig_->At(graphics, x, y); }
+base::Result<RGBA> Mipmap::At(graphicsdriver::Graphics& graphics, int x, int y) {
+  EndRedraw();
+  return orig_->At(graphics, x, y);
+}
 
 void Mipmap::SetVolatile(bool v) {
   if (volatile_ == v) return;
+  // Draws from this image pick their level by the flag.
+  beforeWrite();
+  EndRedraw();
   volatile_ = v;
   if (v) disposeMipmaps();
   orig_->SetVolatile(v);
@@ -242,13 +303,23 @@ void Mipmap::SetVolatile(bool v) {
 
 void Mipmap::SetIndependent(bool independent) { orig_->SetIndependent(independent); }
 
+Mipmap::~Mipmap() {
+  beforeWrite();
+  if (redraw_ && (redraw_->holding || redraw_->firstDeferred)) RemoveHolder(this);
+}
+
 void Mipmap::MarkDisposed() {
+  // Held draws into it are let go with it; those from it go down first.
+  beforeWrite();
+  if (redraw_ && (redraw_->holding || redraw_->firstDeferred)) RemoveHolder(this);
+  redraw_.reset();
   disposeMipmaps();
   if (orig_) orig_->MarkDisposed();
   orig_.reset();
 }
 
 base::Result<> Mipmap::DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg) {
+  EndRedraw();
   return orig_->DumpScreenshot(graphics, path, blackbg);
 }
 

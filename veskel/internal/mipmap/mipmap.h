@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "veskel/internal/affine/colorm.h"
@@ -27,6 +29,7 @@
 #include "veskel/internal/graphicsdriver/draw_state.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
+#include "veskel/internal/mipmap/redraw.h"
 
 namespace veskel::hooks {
 class FatalError;
@@ -52,8 +55,11 @@ class Mipmap {
  public:
   Mipmap(const Mipmap&) = delete;
   Mipmap& operator=(const Mipmap&) = delete;
-  explicit Mipmap(int width, int height, std::shared_ptr<buffered::Image> orig)
-      : width_(width), height_(height), orig_(std::move(orig)) {}
+  // `screen`: the window's back buffer, whose pixels do not outlast a
+  // frame, so that every draw into it goes down (redraw.h).
+  explicit Mipmap(int width, int height, std::shared_ptr<buffered::Image> orig, bool screen = false)
+      : width_(width), height_(height), screen_(screen), orig_(std::move(orig)) {}
+  ~Mipmap();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -81,8 +87,19 @@ class Mipmap {
   void SetVolatile(bool v);
   void SetIndependent(bool independent);
   // Counts the calls that change the image's pixels (draws into it, pixel
-  // uploads): equal counts mean nothing was drawn in between.
+  // uploads), held ones included: equal counts mean nothing was drawn in
+  // between.
   uint64_t Writes() const { return writes_; }
+  // Whether every pixel is known to be opaque: after pixels all opaque over
+  // the whole image, or a whole-image opaque draw, and any source-over
+  // draws since.
+  bool KnownOpaque() const { return opaque_; }
+  // Ends the image's redraw (redraw.h): the held draws are dropped when
+  // they repeated the whole last redraw, else sent down. Reading the image
+  // ends it by itself; the frame's end ends every held one.
+  void EndRedraw();
+  // Whether the image holds draws back that read `source`.
+  bool HeldDrawsRead(const buffered::Image* source) const;
   // Drops the levels and releases the image; nothing is called afterwards.
   void MarkDisposed();
   base::Result<> DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg);
@@ -101,10 +118,70 @@ class Mipmap {
   std::shared_ptr<buffered::Image> level(int level);
   void disposeMipmaps();
 
+  // The redraw's part of each draw: records it and says whether it was
+  // held back or already sent down from the record (true) or is the
+  // caller's to send (false).
+  bool recordDraw(RecordedDraw draw, std::span<const float> floats, std::span<const uint16_t> indices,
+                  std::span<const graphicsdriver::Quad> quads, bool writesWhole);
+  RecordedDraw drawOf(DrawKind kind, const Bindings& bindings, const affine::ColorMPtr& colorM,
+                      const graphicsdriver::DrawState& state, bool canSkipMipmap) const;
+  // Before this image changes or goes: sources read, held draws reading it
+  // sent down.
+  void beforeRead(const Bindings& bindings);
+  void beforeWrite();
+  // A write the record cannot repeat: the redraw goes down and ends, and
+  // there is no last redraw to compare with.
+  void spoilRedraw();
+  void stopHolding();
+  // Sends draws [first, end) of the record; a first draw that the second
+  // writes over whole is left out.
+  void sendRecorded(size_t first, size_t end);
+  // Sends or drops the deferred first draw, before draw `next` of the
+  // record goes down (none: the redraw ends).
+  void settleDeferred(const RecordedDraw* next);
+  // Whether the draw writes every pixel whatever they held: a whole-image
+  // copy, or a whole-image source-over draw of an opaque source, sampled
+  // nearest inside its bounds, without colour change or transparency.
+  bool overwritesWhole(const DrawRecord& rec, const RecordedDraw& d) const;
+  // Keep opaque_ as a draw goes down; true for a whole-image opaque draw,
+  // whose source-over is a copy bit for bit.
+  bool noteTrianglesOpacity(const Bindings& bindings, std::span<const float> vertices,
+                            std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                            const graphicsdriver::DrawState& state);
+  bool noteQuadOpacity(const Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                       const graphicsdriver::DrawState& state);
+  // The draws themselves, as they go down.
+  void sendTriangles(const Bindings& bindings, std::span<float> vertices, std::span<const uint16_t> indices,
+                     const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state, bool canSkipMipmap);
+  void sendQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                const graphicsdriver::DrawState& state, bool canSkipMipmap);
+  void sendQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
+                 const graphicsdriver::DrawState& state);
+
+  struct Redraw {
+    DrawRecord current, last;
+    bool recording = false;
+    bool holding = false;
+    // The first draw, a whole-image copy, waits for the next draw into the
+    // image: when that one writes over it whole, it is never sent.
+    bool firstDeferred = false;
+    // Draws of `current` that repeat `last`'s (while holding).
+    size_t matched = 0;
+    bool lastValid = false;
+    // version_ when `last` ended.
+    uint64_t versionAtEnd = 0;
+  };
+
   int width_;
   int height_;
+  bool screen_ = false;
   bool volatile_ = false;
+  // Every pixel is known to be opaque.
+  bool opaque_ = false;
   uint64_t writes_ = 0;
+  // Counts the writes sent down: the version of the pixels.
+  uint64_t version_ = 0;
+  std::unique_ptr<Redraw> redraw_;
   std::shared_ptr<buffered::Image> orig_;
   // Built levels; a null entry records a level that cannot be made.
   std::map<int, std::shared_ptr<buffered::Image>> imgs_;
@@ -161,6 +238,10 @@ struct State {
   std::atomic<graphicsdriver::Graphics*> Graphics{nullptr};
   std::atomic<hooks::FatalError*> RunFatalError{nullptr};
   std::unique_ptr<hooks::FatalError> OwnFatalError;
+  // The images holding draws back (redraw.h), and their count.
+  std::mutex HoldersM;
+  std::vector<Mipmap*> Holders;
+  std::atomic<int> HolderCount{0};
 };
 State& CurrentState();
 State* CreateState();

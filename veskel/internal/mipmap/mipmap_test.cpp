@@ -53,7 +53,9 @@ class MipmapTest : public testing::Test {
     base::Result<> r = buffered::BeginFrame(Driver());
     ASSERT_TRUE(r) << r.error().Message();
   }
+  // The frame's end as the run loop makes it.
   static void End() {
+    EndHeldRedraws();
     base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(Driver()); });
     ASSERT_TRUE(r) << r.error().Message();
   }
@@ -318,6 +320,178 @@ TEST_F(MipmapTest, AFreshStateHasNeitherTheDriverNorTheFatalErrorSetBefore) {
   DestroyState(other);
   EXPECT_EQ(&TheFatalError(), &fatal) << "the other state changed nothing of this one";
   EXPECT_EQ(ReadPixel(*image, 1, 1), (RGBA{1, 2, 3, 4}));
+}
+
+
+// Redraws (redraw.h): a layer filled and drawn the same way frame after
+// frame, from a sprite.
+class RedrawTest : public MipmapTest {
+ public:
+  static constexpr RGBA Red{255, 0, 0, 255};
+  static constexpr RGBA Green{0, 255, 0, 255};
+  static constexpr RGBA Blue{0, 0, 255, 255};
+  static void DrawAt(Mipmap& dst, Mipmap& src, float x, float y) {
+    std::span<float> v = graphicsdriver::QuadVertices(0, 0, static_cast<float>(src.Width()),
+                                                      static_cast<float>(src.Height()), 1, 0, 0, 1, x, y, 1, 1, 1, 1);
+    dst.DrawTriangles({.Sources = {&src}}, v, graphicsdriver::QuadIndices, affine::Identity(),
+                      {.DstRegion = {0, 0, static_cast<float>(dst.Width()), static_cast<float>(dst.Height())}}, false);
+  }
+  // The layer's redraw: blue, then the sprite at (x, 0).
+  void Redraw(float x) {
+    Fill(*layer_, 0, 0, 1, 1, 0, 0, 8, 8);
+    DrawAt(*layer_, *sprite_, x, 0);
+  }
+  // Ends the frame and begins the next, counting the driver's draws of the
+  // frame's end.
+  int NextFrame() {
+    Driver().ClearCounts();
+    End();
+    const int draws = Driver().counts().draws;
+    Begin();
+    return draws;
+  }
+  // Made within the first frame.
+  void SetUp() override {
+    MipmapTest::SetUp();
+    sprite_ = Filled(4, 4, [](int, int) { return Red; });
+    layer_ = Make(8, 8);
+  }
+  std::shared_ptr<Mipmap> sprite_;
+  std::shared_ptr<Mipmap> layer_;
+};
+
+TEST_F(RedrawTest, ARedrawRepeatingTheLastOneDrawsNothingAndKeepsItsPixels) {
+  // Drawn onto once, so that it has its own texture by the last frame.
+  auto out = Make(8, 8);
+  DrawAt(*out, *sprite_, 4, 4);
+  Redraw(0);
+  EXPECT_GT(NextFrame(), 0);
+  EXPECT_EQ(At(*layer_, 0, 0), Red);
+  for (int frame = 0; frame < 3; ++frame) {
+    Redraw(0);
+    EXPECT_EQ(NextFrame(), 0) << "frame " << frame;
+  }
+  Redraw(0);
+  EXPECT_EQ(At(*layer_, 0, 0), Red) << "read while held";
+  EXPECT_EQ(At(*layer_, 4, 0), Blue);
+  // Drawn from: the copy alone reaches the driver.
+  Redraw(0);
+  DrawAt(*out, *layer_, 0, 0);
+  EXPECT_EQ(NextFrame(), 1);
+  EXPECT_EQ(At(*out, 0, 0), Red);
+  EXPECT_EQ(At(*out, 4, 4), Blue);
+}
+
+TEST_F(RedrawTest, ARedrawThatDiffersGoesDownWhole) {
+  struct Case {
+    std::string name;
+    std::function<void(RedrawTest&)> between;  // after the first redraw's frame
+    std::function<void(RedrawTest&)> redraw;   // the second redraw
+    std::vector<std::pair<std::pair<int, int>, RGBA>> want;
+  };
+  const std::vector<Case> cases = {
+      {"the sprite moved", {}, [](RedrawTest& t) { t.Redraw(4); }, {{{0, 0}, Blue}, {{4, 0}, Red}}},
+      {"a draw fewer, the frame ended", {}, [](RedrawTest& t) { Fill(*t.layer_, 0, 0, 1, 1, 0, 0, 8, 8); },
+       {{{0, 0}, Blue}}},
+      {"a draw more", {}, [](RedrawTest& t) {
+         t.Redraw(0);
+         DrawAt(*t.layer_, *t.sprite_, 4, 4);
+       },
+       {{{0, 0}, Red}, {{4, 4}, Red}, {{4, 0}, Blue}}},
+      {"the sprite changed",
+       [](RedrawTest& t) { t.sprite_->ReplacePixels(Bytes(4, 4, [](int, int) { return Green; }), 0, 0, 4, 4); },
+       [](RedrawTest& t) { t.Redraw(0); }, {{{0, 0}, Green}}},
+      {"the layer drawn onto since", [](RedrawTest& t) { DrawAt(*t.layer_, *t.sprite_, 4, 4); },
+       [](RedrawTest& t) { t.Redraw(0); }, {{{0, 0}, Red}, {{4, 4}, Blue}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sprite_ = Filled(4, 4, [](int, int) { return Red; });
+    layer_ = Make(8, 8);
+    Redraw(0);
+    NextFrame();
+    if (c.between) c.between(*this);
+    NextFrame();
+    c.redraw(*this);
+    EXPECT_GT(NextFrame(), 0);
+    for (const auto& [at, colour] : c.want) EXPECT_EQ(At(*layer_, at.first, at.second), colour) << at.first << ", " << at.second;
+  }
+}
+
+TEST_F(RedrawTest, AHeldDrawSeesItsSourceAsItWasWhenDrawn) {
+  struct Case {
+    std::string name;
+    std::function<void(RedrawTest&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"pixels replaced",
+       [](RedrawTest& t) { t.sprite_->ReplacePixels(Bytes(4, 4, [](int, int) { return Green; }), 0, 0, 4, 4); }},
+      {"filled", [](RedrawTest& t) { Fill(*t.sprite_, 0, 1, 0, 1, 0, 0, 4, 4); }},
+      {"disposed", [](RedrawTest& t) { t.sprite_->MarkDisposed(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sprite_ = Filled(4, 4, [](int, int) { return Red; });
+    layer_ = Make(8, 8);
+    Redraw(0);
+    DrawAt(*layer_, *sprite_, 4, 0);
+    NextFrame();
+    // Held while it repeats the last redraw's first draws; the sprite's
+    // change then sends them down, before it.
+    Redraw(0);
+    c.change(*this);
+    EXPECT_EQ(At(*layer_, 0, 0), Red);
+    EXPECT_EQ(At(*layer_, 4, 0), Blue);
+  }
+}
+
+TEST_F(RedrawTest, TheScreenIsDrawnEveryFrame) {
+  auto screen = NewScreenFramebufferMipmap(8, 8);
+  for (int frame = 0; frame < 3; ++frame) {
+    Fill(*screen, 0, 0, 1, 1, 0, 0, 8, 8);
+    DrawAt(*screen, *sprite_, 0, 0);
+    EXPECT_GT(NextFrame(), 0) << "frame " << frame;
+  }
+  screen->MarkDisposed();
+}
+
+TEST_F(RedrawTest, AClearThatAnOpaqueDrawWritesOverIsNotSent) {
+  struct Case {
+    std::string name;
+    RGBA corner;  // the cover's pixel (0, 0)
+    graphicsdriver::Filter filter;
+    float width, alpha;
+    int draws;  // reaching the driver
+    RGBA want;  // at (0, 0)
+  };
+  const std::vector<Case> cases = {
+      {"opaque", Red, graphicsdriver::FilterNearest, 8, 1, 1, Red},
+      {"a transparent pixel", RGBA{}, graphicsdriver::FilterNearest, 8, 1, 2, RGBA{}},
+      {"filtered", Red, graphicsdriver::FilterLinear, 8, 1, 2, Red},
+      {"short of the edge", Red, graphicsdriver::FilterNearest, 7, 1, 2, Red},
+      // Over transparent black; over the green a clear left out would leave,
+      // it would be opaque.
+      {"see-through", Red, graphicsdriver::FilterNearest, 8, 0.5f, 2, RGBA{64, 0, 0, 128}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto cover = Filled(8, 8, [&](int x, int y) { return x == 0 && y == 0 ? c.corner : Red; });
+    auto layer = Make(8, 8);
+    // Green until this frame: a clear left out wrongly shows it.
+    Fill(*layer, 0, 1, 0, 1, 0, 0, 8, 8);
+    DrawAt(*layer, *sprite_, 4, 4);
+    NextFrame();
+    Fill(*layer, 0, 0, 0, 0, 0, 0, 8, 8);
+    const float a = c.alpha;
+    std::span<float> v = graphicsdriver::QuadVertices(0, 0, 8, 8, c.width / 8, 0, 0, 1, 0, 0, a, a, a, a);
+    layer->DrawTriangles({.Sources = {cover.get()}}, v, graphicsdriver::QuadIndices, affine::Identity(),
+                         {.Filter = c.filter, .DstRegion = {0, 0, 8, 8}}, false);
+    EXPECT_EQ(NextFrame(), c.draws);
+    EXPECT_EQ(At(*layer, 0, 0), c.want);
+    if (c.width == 8 && c.filter == graphicsdriver::FilterNearest) {
+      EXPECT_EQ(At(*layer, 7, 7).at(3), c.alpha == 1 ? 255 : 128);
+    }
+  }
 }
 
 }  // namespace

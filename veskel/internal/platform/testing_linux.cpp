@@ -4,6 +4,7 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace veskel::platform {
 
@@ -25,6 +26,25 @@ bool ShownForTesting(const Window& window) {
   const bool known = XGetWindowAttributes(display, glfwGetX11Window(window.native().window), &attributes) != 0;
   XCloseDisplay(display);
   return known && attributes.map_state == IsViewable;
+}
+
+std::optional<std::vector<uint64_t>> CursorImageForTesting(const Window& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  const ::Window target = glfwGetX11Window(window.native().window);
+  XWindowAttributes attributes{};
+  std::optional<std::vector<uint64_t>> picture;
+  if (XGetWindowAttributes(display, target, &attributes) != 0 && attributes.map_state == IsViewable) {
+    XWarpPointer(display, None, target, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+    XSync(display, False);
+    if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+      picture.emplace(std::vector<uint64_t>{image->width, image->height});
+      picture->insert(picture->end(), image->pixels, image->pixels + size_t{image->width} * image->height);
+      XFree(image);
+    }
+  }
+  XCloseDisplay(display);
+  return picture;
 }
 
 namespace {

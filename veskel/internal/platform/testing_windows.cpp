@@ -13,6 +13,13 @@ bool ShownForTesting(const Window& window) {
   return IsWindowVisible(glfwGetWin32Window(window.native().window)) != 0;
 }
 
+std::optional<std::vector<uint64_t>> CursorImageForTesting(const Window& window) {
+  HWND hwnd = glfwGetWin32Window(window.native().window);
+  if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) return std::nullopt;
+  SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  return std::vector<uint64_t>{reinterpret_cast<uintptr_t>(GetCursor())};
+}
+
 std::unique_ptr<XResources> SetXResourcesForTesting(const std::string&) { return nullptr; }
 
 }  // namespace veskel::platform

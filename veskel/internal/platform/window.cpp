@@ -93,6 +93,14 @@ void Terminate() {
   TakeError();
 }
 
+base::Result<SystemCursor> NewStandardCursor(StandardCursor shape) {
+  static constexpr int shapes[] = {GLFW_IBEAM_CURSOR, GLFW_CROSSHAIR_CURSOR, GLFW_HAND_CURSOR, GLFW_HRESIZE_CURSOR,
+                                   GLFW_VRESIZE_CURSOR};
+  GLFWcursor* cursor = glfwCreateStandardCursor(shapes[static_cast<int>(shape)]);
+  if (cursor == nullptr) return base::Fail("platform: glfwCreateStandardCursor: %s", TakeError());
+  return SystemCursor{cursor};
+}
+
 void PollEvents() {
   glfwPollEvents();
   RethrowCallbackFault();
@@ -254,6 +262,11 @@ void Window::SetCursorMode(Cursor mode) {
   static constexpr int modes[] = {GLFW_CURSOR_NORMAL, GLFW_CURSOR_HIDDEN, GLFW_CURSOR_DISABLED};
   glfwSetInputMode(native_->window, GLFW_CURSOR, modes[static_cast<int>(mode)]);
   CheckError("glfwSetInputMode");
+}
+
+void Window::SetCursor(SystemCursor cursor) {
+  glfwSetCursor(native_->window, static_cast<GLFWcursor*>(cursor.Handle));
+  CheckError("glfwSetCursor");
 }
 
 void Window::SetStickyInput(bool sticky) {

@@ -59,6 +59,15 @@ struct WindowOptions {
 // How the cursor shows over the window.
 enum class Cursor : int { Normal = 0, Hidden = 1, Disabled = 2 };
 
+// A cursor of the window system's standard set; the zero value is none
+// (the system's default arrow).
+struct SystemCursor {
+  void* Handle = nullptr;
+  explicit operator bool() const { return Handle != nullptr; }
+  bool operator==(const SystemCursor&) const = default;
+};
+enum class StandardCursor : int { IBeam, Crosshair, Hand, HResize, VResize };
+
 // One icon picture: straight 8-bit RGBA, rows top to bottom.
 struct IconImage {
   int Width = 0;
@@ -71,6 +80,9 @@ struct IconImage {
 base::Result<> Init();
 // Releases the window system; every window must be gone.
 void Terminate();
+// Makes one of the standard cursors; the window system frees it at
+// Terminate. The window system must be initialised.
+base::Result<SystemCursor> NewStandardCursor(StandardCursor shape);
 // Handles the pending events of every window.
 void PollEvents();
 // Waits for at least one event, then handles the pending ones.
@@ -120,6 +132,8 @@ class Window {
   // No images: the system's default icon.
   void SetIcon(std::span<const IconImage> images);
   void SetCursorMode(Cursor mode);
+  // The cursor shown over the window; none: the system's default arrow.
+  void SetCursor(SystemCursor cursor);
   void SetStickyInput(bool sticky);
 
   bool Focused() const;

@@ -1,7 +1,10 @@
 #include "veskel/internal/platform/window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "base/child_run.h"
@@ -9,6 +12,7 @@
 #include "base/testing.h"
 
 #include "veskel/internal/platform/glfixture.h"
+#include "veskel/internal/platform/testing.h"
 
 namespace veskel::platform {
 namespace {
@@ -68,6 +72,37 @@ TEST_F(WindowTest, AFaultInACallbackComesOutOfEventProcessing) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(base::PanicMessage([] { PollEvents(); }), "(no panic)");
   other->reset();
+  window_->MakeContextCurrent();
+}
+
+// Each standard cursor shows over the window in place of the default
+// arrow, each its own, and none brings the arrow back.
+TEST_F(WindowTest, StandardCursorsShowOverTheWindow) {
+  base::Result<std::unique_ptr<Window>> shown = Window::New({.Width = 64, .Height = 64, .OpenGL = false});
+  ASSERT_TRUE(shown) << shown.error().Message();
+  Window& w = **shown;
+  std::optional<std::vector<uint64_t>> arrow;
+  for (int i = 0; i < 200 && !arrow; ++i) {
+    PollEvents();
+    arrow = CursorImageForTesting(w);
+    if (!arrow) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(arrow) << "the system does not tell the cursor over the window";
+  std::vector<std::vector<uint64_t>> seen = {*arrow};
+  for (StandardCursor shape : {StandardCursor::IBeam, StandardCursor::Crosshair, StandardCursor::Hand,
+                               StandardCursor::HResize, StandardCursor::VResize}) {
+    base::Result<SystemCursor> cursor = NewStandardCursor(shape);
+    ASSERT_TRUE(cursor) << cursor.error().Message();
+    ASSERT_TRUE(*cursor);
+    w.SetCursor(*cursor);
+    std::optional<std::vector<uint64_t>> image = CursorImageForTesting(w);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), *image), 0) << "shape " << static_cast<int>(shape);
+    seen.push_back(*image);
+  }
+  w.SetCursor({});
+  EXPECT_EQ(CursorImageForTesting(w), arrow);
+  shown->reset();
   window_->MakeContextCurrent();
 }
 

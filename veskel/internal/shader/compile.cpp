@@ -392,9 +392,14 @@ bool Compiler::ParseConstant(Scope& scope, const Node& spec) {
       AddError(pos, base::Sprintf("constant expression must be a number but not: %s", name));
       return false;
     }
-    // A typed constant holds a value of its type.
-    if (declared.Main == BasicType::Int && !ForceToInt(pos, &e)) return false;
-    if (declared.Main == BasicType::Float && e.Const->kind() == Constant::Kind::Int) e.Const = e.Const->ToFloat();
+    // The value is kept as it was computed, its kind and constant type
+    // included: `const c int = 2` beside a float or a vector is written as a
+    // floating number, beside an int it becomes an int there. Only a value
+    // that no int can hold is refused for an int constant.
+    if (declared.Main == BasicType::Int && !CanTruncateToInteger(e.Const)) {
+      AddError(pos, base::Sprintf("constant %s truncated to integer", e.Const->String()));
+      return false;
+    }
     if (name == "_") continue;
     scope.PushConst(NamedConstant{name, declared, e.ConstType, e.Const});
   }

@@ -160,6 +160,18 @@ TEST(CompileTest, Constants) {
   EXPECT_EQ(Body("\tconst c = h()"), "error: invalid constant expression: c");
   EXPECT_EQ(Body("\tconst (\n\t\ta = 1\n\t\tb\n\t)"), "error: missing init expr for const declaration: b");
   EXPECT_EQ(Body("\tconst i int = 2.5"), "error: constant 2.5 truncated to integer");
+  // A typed constant keeps the value's own kind: beside a vector or a float
+  // it is a floating number, beside an int an int.
+  const std::pair<const char*, const char*> typed[] = {
+      {"\tconst c int = 2\n\tv := color * c\n\t_ = v", "    l4 = (* l2 2)\n"},
+      {"\tconst c int = 2\n\tf := color.x * c\n\t_ = f", "    l4 = (* (. l2 x) 2)\n"},
+      {"\tconst c int = 2\n\ti := 3\n\tj := i * c\n\t_ = j", "    l5 = (* l4 2:i)\n"},
+      {"\tconst c float = 2\n\tv := color * c\n\t_ = v", "    l4 = (* l2 2)\n"},
+  };
+  for (const auto& [body, line] : typed) {
+    const std::string dump = Body(body);
+    EXPECT_NE(dump.find(line), std::string::npos) << body << "\n" << dump;
+  }
 }
 
 }  // namespace

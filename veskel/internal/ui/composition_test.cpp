@@ -101,14 +101,19 @@ class FillGame final : public Game {
 // The draws of a frame. Into the screen: the clear only where the game's
 // screen leaves bars, then the copy; a game that drew nothing gets the
 // clear alone, which is what the copy of its transparent screen would
-// leave. Into the game's screen: its clear and the game's own draws, and
-// nothing once a frame left it clear and nothing was drawn since.
+// leave. Into the game's screen: nothing, since the frame repeats the last
+// one (the clear, and the game's fill that writes it over).
 void ScreenDrawsChild(int64_t w, int64_t h, bool paints, size_t wantDraws) {
   FillGame game(w, h, paints);
   hooks::FatalError fatal;
   Context context(game, [](int64_t) { return int64_t{1}; }, fatal, [] {});
   graphicscommand::RecordingGraphics driver;
   mipmap::SetGraphicsDriver(&driver);
+  const auto intoGameScreen = [&] {
+    size_t n = 0;
+    for (const graphicscommand::DrawTrianglesCall& d : driver.Draws()) n += !driver.ImageByID(d.Dst)->screen();
+    return n;
+  };
   // The second frame: the first also clears the new screen image.
   Check(context.UpdateFrame(driver, 1280, 720, 1).has_value(), "first frame");
   driver.ClearCalls();
@@ -118,9 +123,7 @@ void ScreenDrawsChild(int64_t w, int64_t h, bool paints, size_t wantDraws) {
     if (driver.ImageByID(d.Dst)->screen()) draws.push_back(d);
   }
   CheckEq(draws.size(), wantDraws, "draws into the screen");
-  // The clear and the game's fill, both from the white picture in copy
-  // mode, merge into one draw.
-  CheckEq(driver.Draws().size() - draws.size(), size_t{paints ? 1u : 0u}, "draws into the game's screen");
+  CheckEq(intoGameScreen(), size_t{0}, "draws into the game's screen");
   for (const graphicscommand::DrawTrianglesCall& d : draws) {
     CheckEq(static_cast<int>(d.State.Mode), static_cast<int>(graphicsdriver::CompositeModeCopy), "mode");
   }

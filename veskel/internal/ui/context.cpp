@@ -66,9 +66,16 @@ base::Result<> Context::UpdateFrameImpl(graphicsdriver::Graphics& graphics, int6
     (void)graphicsdriver::LockAndResetVertices([&] { return buffered::EndFrame(graphics); });
     throw;
   }
-  base::Result<> ended = graphicsdriver::LockAndResetVertices([&] { return buffered::EndFrame(graphics); });
+  base::Result<> ended = endFrame(graphics);
   if (!result) return result;
   return ended;
+}
+
+base::Result<> Context::endFrame(graphicsdriver::Graphics& graphics) {
+  // Draws held back for a redraw belong to this frame.
+  mipmap::EndHeldRedraws();
+  if (beforeFrameEnd_) beforeFrameEnd_();
+  return graphicsdriver::LockAndResetVertices([&] { return buffered::EndFrame(graphics); });
 }
 
 std::pair<int64_t, int64_t> Context::layoutGame(double outsideWidth, double outsideHeight, double deviceScale) {
@@ -89,7 +96,6 @@ std::pair<int64_t, int64_t> Context::layoutGame(double outsideWidth, double outs
   // The adapter releases the replaced offscreen image as it makes the new one.
   if (offscreen_ && (offscreen_->Width() != w || offscreen_->Height() != h)) {
     offscreen_ = nullptr;
-    blankOffscreen_ = nullptr;
   }
   if (!offscreen_) {
     offscreen_ = game_.NewOffscreenImage(w, h);
@@ -106,13 +112,10 @@ graphicsdriver::Filter ScreenFilter(double s, bool screenFilterEnabled) {
 void Context::drawGame(graphicsdriver::Graphics& graphics) {
   // The offscreen image is cleared every frame: it never needs mipmaps.
   offscreen_->SetVolatile(true);
-  // Nothing drawn into it since the clear of an empty frame: it is still
-  // transparent black, and clearing it again would change nothing.
-  if (offscreen_ != blankOffscreen_ || offscreen_->Writes() != blankWrites_) {
-    mipmap::Fill(*offscreen_, 0, 0, 0, 0, 0, 0, offscreen_->Width(), offscreen_->Height());
-  }
+  // A frame that draws what the last one drew leaves the offscreen image
+  // as it is (the image layer holds back a redraw that repeats the last).
+  mipmap::Fill(*offscreen_, 0, 0, 0, 0, 0, 0, offscreen_->Width(), offscreen_->Height());
   const uint64_t cleared = offscreen_->Writes();
-  blankOffscreen_ = nullptr;
   game_.Draw();
 
   const ScaleAndOffsets so = ScreenScaleAndOffsets();
@@ -135,8 +138,6 @@ void Context::drawGame(graphicsdriver::Graphics& graphics) {
   // loading one, then costs a clear instead of a filtered copy).
   if (offscreen_->Writes() == cleared) {
     mipmap::Fill(*screen_, 0, 0, 0, 0, 0, 0, screen_->Width(), screen_->Height());
-    blankOffscreen_ = offscreen_;
-    blankWrites_ = cleared;
     return;
   }
   // Offsets of 0 on both sides: the game's screen fills the window's, and

@@ -62,6 +62,10 @@ class Context {
   base::Result<> UpdateFrameImpl(graphicsdriver::Graphics& graphics, int64_t updateCount, double outsideWidth,
                                  double outsideHeight, double deviceScale);
 
+  // Called on the frame's thread just before each frame ends in the image
+  // layers (null: nothing).
+  void SetBeforeFrameEnd(std::function<void()> f) { beforeFrameEnd_ = std::move(f); }
+
   ScaleAndOffsets ScreenScaleAndOffsets();
   // A window position in device-independent pixels in game coordinates;
   // NaN before the first frame.
@@ -70,21 +74,20 @@ class Context {
  private:
   std::pair<int64_t, int64_t> layoutGame(double outsideWidth, double outsideHeight, double deviceScale);
   void drawGame(graphicsdriver::Graphics& graphics);
+  // Ends the frame in the image layers.
+  base::Result<> endFrame(graphicsdriver::Graphics& graphics);
   ScaleAndOffsets screenScaleAndOffsetsLocked() const;
 
   Game& game_;
   TickCounter ticks_;
   hooks::FatalError& fatal_;
   std::function<void()> resetForTick_;
+  std::function<void()> beforeFrameEnd_;
   bool updateCalled_ = false;
   std::mutex m_;
   std::shared_ptr<mipmap::Mipmap> screen_;
   // Owned by the game's adapter.
   mipmap::Mipmap* offscreen_ = nullptr;
-  // The offscreen image after a frame in which the game drew nothing, and
-  // its write count then: while that count stays, it is still clear.
-  mipmap::Mipmap* blankOffscreen_ = nullptr;
-  uint64_t blankWrites_ = 0;
   double outsideWidth_ = 0;
   double outsideHeight_ = 0;
 };

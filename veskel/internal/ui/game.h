@@ -46,6 +46,17 @@ enum CursorMode : int {
   CursorModeCaptured = 2,
 };
 
+// The cursor over the window: the default arrow or one of the system's
+// standard cursors.
+enum CursorShape : int {
+  CursorShapeDefault = 0,
+  CursorShapeText = 1,
+  CursorShapeCrosshair = 2,
+  CursorShapePointer = 3,
+  CursorShapeEWResize = 4,
+  CursorShapeNSResize = 5,
+};
+
 inline constexpr int64_t DefaultTPS = 60;
 inline constexpr int64_t SyncWithFPS = -1;
 

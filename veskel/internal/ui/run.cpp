@@ -15,6 +15,7 @@
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/platform/system.h"
 #include "veskel/internal/thread/thread.h"
+#include "veskel/internal/ui/frame_end_thread.h"
 #include "veskel/internal/ui/graphics_library.h"
 #include "veskel/internal/ui/ui.h"
 
@@ -90,6 +91,15 @@ void UserInterface::initialize() {
   platform::VideoMode mode = platform::CurrentVideoMode(initMonitor_);
   initFullscreenWidthInDIP_ = static_cast<int64_t>(mode.Width / initDeviceScaleFactor_);
   initFullscreenHeightInDIP_ = static_cast<int64_t>(mode.Height / initDeviceScaleFactor_);
+  // Shape 0 is the default arrow, which needs no cursor of its own.
+  glfwSystemCursors_.clear();
+  for (platform::StandardCursor standard :
+       {platform::StandardCursor::IBeam, platform::StandardCursor::Crosshair, platform::StandardCursor::Hand,
+        platform::StandardCursor::HResize, platform::StandardCursor::VResize}) {
+    base::Result<platform::SystemCursor> cursor = platform::NewStandardCursor(standard);
+    if (!cursor) base::Fatal(cursor.error().Message());
+    glfwSystemCursors_.push_back(*cursor);
+  }
   platform::SetMonitorCallback([this] { updateMonitors(); });
   initialized_ = true;
 }
@@ -100,7 +110,13 @@ base::Result<> UserInterface::Run(Game& game) {
   TickCounter ticks = ticks_ ? ticks_ : TickCounter(clock::Update);
   context_ = std::make_unique<Context>(game, ticks, CurrentState().Fatal, [this] { resetForTick(); });
   t_ = thread::NewOSThread();
-  graphicscommand::SetRenderingThread(t_);
+  renderingThread_ = std::make_shared<FrameEndThread>(t_);
+  graphicscommand::SetRenderingThread(renderingThread_);
+  // Nothing happens between the frame's closing flush and its swap unless
+  // an icon waits: the swap then goes to the main thread with the flush.
+  context_->SetBeforeFrameEnd([this] {
+    if (presentWithFlush_ && convertedIcons_.empty()) renderingThread_->Arm([this] { swapBuffers(); });
+  });
 
   base::Chan<base::Error> result(1);
   std::exception_ptr fault;
@@ -133,6 +149,7 @@ base::Result<> UserInterface::Run(Game& game) {
   }
   graphicscommand::SetRenderingThread(nullptr);
   context_.reset();
+  renderingThread_.reset();
   t_.reset();
   if (fault) std::rethrow_exception(fault);
   if (std::optional<base::Error> err = result.Recv()) return std::unexpected(*err);
@@ -199,13 +216,21 @@ base::Result<> UserInterface::loop() {
     // end: the window must be visible by then.
     const bool swaps = graphicsDriver_->NeedsWindowContext();
     if (!swaps) showWithFirstFrame();
-    if (base::Result<> r = context_->UpdateFrame(*graphicsDriver_, outside->first, outside->second, scale,
-                                                 mode == FPSModeVsyncOffMinimum);
-        !r) {
-      return r;
+    presentWithFlush_ = swaps && windowShown_;
+    base::Result<> r;
+    try {
+      r = context_->UpdateFrame(*graphicsDriver_, outside->first, outside->second, scale,
+                                mode == FPSModeVsyncOffMinimum);
+    } catch (...) {
+      presentWithFlush_ = false;
+      renderingThread_->Disarm();
+      throw;
     }
+    presentWithFlush_ = false;
+    const bool presented = renderingThread_->Disarm();
+    if (!r) return r;
     updateIcon();
-    if (swaps) {
+    if (swaps && !presented) {
       showWithFirstFrame();
       t_->Call([&] { swapBuffers(); });
     }
@@ -332,6 +357,7 @@ void UserInterface::destroyWindow() {
   forgetWindowMonitor();
   windowShown_ = false;
   platform::Terminate();
+  glfwSystemCursors_.clear();
   initialized_ = false;
   monitors_.clear();
   initMonitor_ = {};

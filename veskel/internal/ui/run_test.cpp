@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,40 @@ void ShownWithTheFirstFrameChild() {
 }
 
 TEST(RunGameTest, TheWindowIsHiddenUntilItsFirstFrame) { EXPECT_CHILD_RUN(ShownWithTheFirstFrameChild); }
+
+// The shape set before the run is the window's cursor from its creation; one
+// set while it runs shows at once. Where the system cannot tell the cursor
+// from the game's thread (Windows), only the run is checked.
+void CursorShapeChild() {
+  PlayerWindow();
+  ScriptGame game(320, 240);
+  SetCursorShape(CursorShapeText);
+  CheckEq(int(CursorShapeValue()), int(CursorShapeText), "the shape before the run");
+  std::vector<std::optional<std::vector<uint64_t>>> images;
+  auto image = [] { return platform::CursorImageForTesting(*ui::CurrentState().UI.Window()); };
+  game.onUpdate = [&](int64_t tick) {
+    if (tick == 3) {
+      images.push_back(image());
+      SetCursorShape(CursorShapeDefault);
+      images.push_back(image());
+      SetCursorShape(CursorShapeCrosshair);
+      images.push_back(image());
+      RequestClose();
+    }
+    return base::Result<>();
+  };
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
+  Check(RunGame(game).has_value(), "RunGame");
+  CheckEq(images.size(), size_t{3}, "cursor pictures");
+  if (images.size() != 3 || !images[0]) return;
+  const auto& text = images[0];
+  const auto& arrow = images[1];
+  const auto& crosshair = images[2];
+  Check(text != arrow, "the text cursor set before the run is not the window's");
+  Check(crosshair != arrow && crosshair != text, "the crosshair set while running is not shown");
+}
+
+TEST(RunGameTest, TheCursorShapeAppliesAtCreationAndWhileRunning) { EXPECT_CHILD_RUN(CursorShapeChild); }
 
 void LayoutZeroChild() {
   PlayerWindow();

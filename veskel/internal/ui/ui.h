@@ -44,6 +44,8 @@ class OSThread;
 
 namespace veskel::ui {
 
+class FrameEndThread;
+
 // The smallest 64-bit integer: a position that is not set.
 inline constexpr int64_t InvalidPos = INT64_MIN;
 
@@ -110,6 +112,9 @@ class UserInterface {
   void SetFullscreen(bool fullscreen);
   void SetCursorMode(CursorMode mode);
   CursorMode CursorModeValue();
+  // A shape outside CursorShape stops the program.
+  void SetCursorShape(CursorShape shape);
+  CursorShape CursorShapeValue();
   bool IsScreenTransparent();
   std::pair<int64_t, int64_t> ScreenSizeInFullscreen();
   // Relative to the current monitor (to the initial one before the run).
@@ -161,6 +166,8 @@ class UserInterface {
   std::pair<int64_t, int64_t> adjustWindowPosition(int64_t x, int64_t y, platform::Monitor monitor);
   void setWindowResizingMode(WindowResizingMode mode);
   void setWindowTitle(const std::string& title);
+  // The system cursor of a shape; none for the default arrow.
+  platform::SystemCursor systemCursor(CursorShape shape);
   bool isFullscreen();
   void onSizeChanged(int width, int height);
   void onFramebufferSizeChanged(int width, int height);
@@ -190,6 +197,10 @@ class UserInterface {
   FPSModeType fpsMode_ = FPSModeVsyncOn;
   bool fpsModeInited_ = false;
   std::shared_ptr<thread::OSThread> t_;
+  // t_ as the command queue's rendering thread: the frame's closing flush
+  // takes the swap along while presentWithFlush_ is set.
+  std::shared_ptr<FrameEndThread> renderingThread_;
+  bool presentWithFlush_ = false;
   TickCounter ticks_;
   std::vector<GraphicsDriverCandidate> driverCandidates_;
   SystemFrameClock systemFrameClock_;
@@ -198,6 +209,8 @@ class UserInterface {
   std::thread::id mainThread_;
   FrameSeams seams_;
   bool initialized_ = false;
+  // The standard cursors of shapes 1 to 5, made at start-up.
+  std::vector<platform::SystemCursor> glfwSystemCursors_;
   std::vector<MonitorRecord> monitors_;
   // The monitor the window is on as last looked up, and when: each look-up
   // asks the window system for the window's and the monitors' places (on
@@ -221,6 +234,7 @@ class UserInterface {
   int64_t origWindowPosY_ = InvalidPos;
   bool runnableOnUnfocused_ = true;
   std::vector<IconSource> iconImages_;
+  CursorShape cursorShape_ = CursorShapeDefault;
   // Converted in a tick and waiting for the frame's end; the game thread's.
   std::vector<platform::IconImage> convertedIcons_;
   bool windowClosingHandled_ = false;

@@ -63,6 +63,7 @@ base::Result<> UserInterface::createWindow(int width, int height) {
   waitForFramebufferSize(width, height, nullptr);
   if (graphicsDriver_->NeedsWindowContext()) window_->MakeContextCurrent();
   window_->SetCursorMode(glfwCursorMode(initCursorMode_));
+  window_->SetCursor(systemCursor(CursorShapeValue()));
   window_->SetTitle(title_);
   registerCallbacks();
   updateWindowSizeLimits();
@@ -400,6 +401,27 @@ void UserInterface::SetCursorMode(CursorMode mode) {
 CursorMode UserInterface::CursorModeValue() {
   std::lock_guard lock(m_);
   return initCursorMode_;
+}
+
+void UserInterface::SetCursorShape(CursorShape shape) {
+  if (shape < CursorShapeDefault || shape > CursorShapeNSResize) {
+    base::Fatalf("ui: invalid CursorShape: %d", static_cast<int>(shape));
+  }
+  {
+    std::lock_guard lock(m_);
+    cursorShape_ = shape;
+  }
+  if (IsRunning()) onMain([&] { window_->SetCursor(systemCursor(shape)); });
+}
+
+CursorShape UserInterface::CursorShapeValue() {
+  std::lock_guard lock(m_);
+  return cursorShape_;
+}
+
+platform::SystemCursor UserInterface::systemCursor(CursorShape shape) {
+  if (shape == CursorShapeDefault) return {};
+  return glfwSystemCursors_.at(static_cast<size_t>(shape) - 1);
 }
 
 bool UserInterface::IsScreenTransparent() {

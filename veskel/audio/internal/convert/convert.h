@@ -5,6 +5,7 @@
 // nothing of files; the wav, mp3 and vorbis streams chain them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,18 +28,60 @@ class Resampling final : public stream::ReadSeeker {
   base::Result<int64_t> Seek(int64_t offset, stream::Whence whence) override;
 
  private:
+  // The taps of one output frame: the source frames within 8 of its
+  // position.
+  static constexpr int64_t Taps = 17;
+
   struct Block {
     int64_t number;
-    std::vector<double> left, right;
+    // Left and right of each frame, interleaved.
+    std::vector<double> frames;
   };
-  // Source frame i as floats; silence outside the source. False on a
-  // source failure, kept in err_.
-  bool src(int64_t i, double& left, double& right);
-  // Output frame t.
-  bool at(int64_t t, double& left, double& right);
+  // The tap weights of one phase of the ratio, made for a position whose
+  // fraction was `fraction` (NaN until made).
+  struct PhaseWeights {
+    double fraction;
+    std::array<double, Taps> weights;
+  };
+
+  // What one output frame sums: its taps' source frames, interleaved, and
+  // their weights.
+  struct Window {
+    const double* frames;
+    const double* weights;
+    int64_t taps;
+  };
+  // Copies a window needs where its frames straddle two blocks or its
+  // weights are made tap by tap; one set for each window in flight.
+  struct Scratch {
+    std::vector<double> straddle, weights;
+  };
+
+  // Block b of the source, read unless cached, now the most recently used;
+  // null on a source failure, kept in err_.
+  const Block* CachedBlock(int64_t b);
+  // Source frames first to last, which lie in the source, interleaved and
+  // contiguous: in their block, or copied into `scratch`. Null on a source
+  // failure.
+  const double* SourceFrames(int64_t first, int64_t last, Scratch& scratch);
+  // The weights of the taps first to last around source position tau,
+  // whose phase of the ratio is `phase`: kept for the phase, or made into
+  // `scratch`.
+  const double* Weights(double tau, int64_t phase, int64_t first, int64_t last, Scratch& scratch);
+  // The phase of output frame t: t x from modulo to, in the ratio's
+  // lowest terms; 0 where the phases are not kept.
+  int64_t PhaseOf(int64_t t) const;
+  // The window of output frame t at phase `phase`; false on a source
+  // failure. It stays valid while at most one more window is made.
+  bool WindowOf(int64_t t, int64_t phase, Scratch& scratch, Window& window);
 
   std::shared_ptr<stream::ReadSeeker> source_;
   const int64_t size_, from_, to_;
+  // The ratio's phases (to in lowest terms) and the step from one output
+  // frame's to the next's (from in lowest terms, modulo the count); no
+  // phases are kept when there are too many.
+  int64_t phaseCount_ = 0, phaseStep_ = 0;
+  std::vector<PhaseWeights> phases_;
   int64_t pos_ = 0;
   // The block after which the source stands (it was read last), so that
   // reading the next block needs no seek; -1 at the start.
@@ -46,6 +89,7 @@ class Resampling final : public stream::ReadSeeker {
   // Least recently used first.
   std::vector<Block> blocks_;
   std::vector<uint8_t> raw_;
+  std::array<Scratch, 2> scratch_;
   std::optional<base::Error> err_;
 };
 

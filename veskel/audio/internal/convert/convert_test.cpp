@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -79,6 +81,109 @@ TEST(Resampling, FirstFrameIsTheWindowedSincSumOfFramesZeroToEight) {
       const auto got = static_cast<int16_t>(buf[4 * frame + 2 * ch] | buf[4 * frame + 2 * ch + 1] << 8);
       EXPECT_NEAR(got, expected, 2) << "frame " << frame << " channel " << ch;
     }
+  }
+}
+
+// Output frame t computed tap by tap from the source in memory, in the
+// resampler's order of operations: the windowed sinc over source frames
+// startN to endN, each weight from the quick sine and cosine. The resampler
+// must give these samples bit for bit, however it gets its weights.
+std::array<int16_t, 2> TapByTapFrame(const std::vector<int16_t>& in, int64_t from, int64_t to, int64_t t) {
+  const auto frames = static_cast<int64_t>(in.size()) / 2;
+  const double tau = static_cast<double>(t) * static_cast<double>(from) / static_cast<double>(to);
+  int64_t startN = std::max<int64_t>(static_cast<int64_t>(tau - 8), 0);
+  int64_t endN = static_cast<int64_t>(tau + 8);
+  startN = std::min(startN, frames - 1);
+  endN = std::min(endN, frames - 1);
+  double sum[2] = {0, 0};
+  for (int64_t n = startN; n <= endN; ++n) {
+    const double d = tau - static_cast<double>(n);
+    const double x = d * 0.5;
+    const double sinc = std::fabs(x) < 1e-8 ? 1 : FastSin01(x) / (std::numbers::pi * 2 * x);
+    const double w = sinc * (0.5 + 0.5 * FastCos01(std::fabs(d) / 17));
+    for (int ch = 0; ch < 2; ++ch) sum[ch] += static_cast<double>(in[static_cast<size_t>(2 * n + ch)]) / 32767 * w;
+  }
+  return {static_cast<int16_t>(std::clamp(sum[0], -1.0, 1.0) * 32767),
+          static_cast<int16_t>(std::clamp(sum[1], -1.0, 1.0) * 32767)};
+}
+
+std::vector<int16_t> TapByTapFrames(const std::vector<int16_t>& in, int64_t from, int64_t to, int64_t first,
+                                    int64_t count) {
+  std::vector<int16_t> out;
+  for (int64_t t = first; t < first + count; ++t) {
+    const auto f = TapByTapFrame(in, from, to, t);
+    out.insert(out.end(), f.begin(), f.end());
+  }
+  return out;
+}
+
+struct RatioCase {
+  int64_t from, to;
+};
+void PrintTo(const RatioCase& c, std::ostream* os) { *os << c.from << " to " << c.to; }
+
+// Every common rate to the context's, down-sampling, a ratio with more
+// phases than the resampler keeps weights for, and small odd ratios.
+class ResamplingRatioTest : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(ResamplingRatioTest, EveryFrameIsTheTapByTapSum) {
+  const auto [from, to] = GetParam();
+  // Three blocks and a part: windows straddle block borders, and the
+  // source positions pass through several powers of two, where the
+  // fraction of a position loses bits.
+  const std::vector<int16_t> in = Noise(3 * 4096 + 777);
+  const std::string pcm = Pcm(in);
+  Resampling r(std::make_shared<BytesReader>(pcm), static_cast<int64_t>(pcm.size()), from, to);
+  const int64_t outFrames = r.Length() / 4;
+  // An odd chunk, so that reads start at every phase.
+  const auto out = audiotest::Samples(audiotest::ReadAll(r, 4 * 1021));
+  ASSERT_EQ(static_cast<int64_t>(out.size()), 2 * outFrames);
+  const auto want = TapByTapFrames(in, from, to, 0, outFrames);
+  for (int64_t t = 0; t < outFrames; ++t) {
+    ASSERT_EQ(out[static_cast<size_t>(2 * t)], want[static_cast<size_t>(2 * t)]) << "frame " << t;
+    ASSERT_EQ(out[static_cast<size_t>(2 * t + 1)], want[static_cast<size_t>(2 * t + 1)]) << "frame " << t;
+  }
+  // Seeks back and forth read the same frames again.
+  std::vector<uint8_t> buf(4 * 333);
+  for (int64_t t : {outFrames / 2, int64_t{0}, outFrames - 100, outFrames / 3 + 1}) {
+    SCOPED_TRACE(t);
+    ASSERT_EQ(r.Seek(4 * t, Whence::Start).value(), 4 * t);
+    const auto res = r.Read(buf);
+    ASSERT_FALSE(res.Failed());
+    const auto got = audiotest::Samples(std::string(reinterpret_cast<const char*>(buf.data()), res.N));
+    EXPECT_EQ(got, TapByTapFrames(in, from, to, t, res.N / 4));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Convert, ResamplingRatioTest,
+                         ::testing::Values(RatioCase{44100, 48000}, RatioCase{22050, 48000}, RatioCase{11025, 48000},
+                                           RatioCase{8000, 48000}, RatioCase{32000, 48000}, RatioCase{37800, 48000},
+                                           RatioCase{48000, 44100}, RatioCase{96000, 48000}, RatioCase{44101, 48000},
+                                           RatioCase{3, 7}, RatioCase{7, 3}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.from) + "To" + std::to_string(info.param.to);
+                         });
+
+// Far into a long source a position keeps fewer bits of its fraction than
+// near its start, so weights made for a phase early on are slightly off
+// there: a few dozen of two million frames would differ. Every frame is
+// still the tap-by-tap sum.
+TEST(Resampling, EveryFrameOfALongSourceIsTheTapByTapSum) {
+  for (const auto [from, to, frames] : {std::array<int64_t, 3>{44100, 48000, int64_t{1} << 21},
+                                        std::array<int64_t, 3>{11025, 48000, int64_t{1} << 20}}) {
+    SCOPED_TRACE(from);
+    const std::vector<int16_t> in = Noise(frames);
+    const std::string pcm = Pcm(in);
+    Resampling r(std::make_shared<BytesReader>(pcm), static_cast<int64_t>(pcm.size()), from, to);
+    const auto out = audiotest::Samples(audiotest::ReadAll(r, 1 << 16));
+    ASSERT_EQ(static_cast<int64_t>(out.size()), r.Length() / 2);
+    const auto want = TapByTapFrames(in, from, to, 0, r.Length() / 4);
+    int64_t differ = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == want[i]) continue;
+      if (++differ <= 3) ADD_FAILURE() << "frame " << i / 2 << " channel " << i % 2 << ": " << out[i] << ", not " << want[i];
+    }
+    EXPECT_EQ(differ, 0);
   }
 }
 

@@ -81,7 +81,10 @@ Decoder::~Decoder() {
 }
 
 stream::ReadResult Decoder::Read(std::span<uint8_t> buf) {
-  if (ended_) return {0, stream::EndOfStream()};
+  if (ended_ || pos_ >= length_) return {0, stream::EndOfStream()};
+  // The stream ends at its length: after a seek into a damaged file,
+  // libmpg123 may stand earlier than it says and decode past the end.
+  buf = buf.first(static_cast<size_t>(std::min(static_cast<int64_t>(buf.size()), length_ - pos_)));
   // A pass that decoded a frame header but no samples is repeated; every
   // pass consumes input, so this ends.
   for (;;) {
@@ -111,7 +114,8 @@ base::Result<int64_t> Decoder::Seek(int64_t offset, stream::Whence whence) {
   if (target < 0) return base::Fail("mp3: seek to a negative position");
   const off_t at = mpg123_seek(h_, static_cast<off_t>(std::min(target, length_) / stream::BytesPerSample), SEEK_SET);
   if (at < 0) return base::Fail(failure("seek failed"));
-  pos_ = static_cast<int64_t>(at) * stream::BytesPerSample;
+  // In a damaged file libmpg123 may report a place past the end it counted.
+  pos_ = std::min(static_cast<int64_t>(at) * stream::BytesPerSample, length_);
   ended_ = false;
   return pos_;
 }

@@ -135,13 +135,25 @@ class CustomDrawTest : public CustomShaderTest {
   graphicsdriver::Image* dst_ = nullptr;
 };
 
-TEST_F(CustomDrawTest, AUniformOfTheWrongLengthFailsBeforeDrawing) {
+// The drivers' table: Direct3D 12 draws every case, with the values packed
+// as they come.
+TEST_F(CustomDrawTest, UniformValuesOfOtherLengthsThanTheirTypes) {
   auto s = graphics_.NewShader(OffsetProgram());
   ASSERT_TRUE(s) << s.error().Message();
-  const std::vector<std::vector<float>> shortVec4 = {{1, 0, 0}, {1}};
-  auto r = Draw((*s)->ID(), shortVec4);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().Message(), "directx: length of a uniform variables U8 (vec4) doesn't match: expected 4 but 3");
+  const std::vector<drivertest::UniformLengthOutcome> got = drivertest::DrawUniformLengthCases(graphics_, (*s)->ID());
+  const auto cases = drivertest::UniformLengthCases();
+  ASSERT_EQ(got.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); i++) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_EQ(got[i].Error, "");
+    EXPECT_EQ(got[i].Pixel, drivertest::UniformLengthPixel(cases[i].Vec4X, cases[i].Float));
+  }
+  (*s)->Dispose();
+}
+
+TEST_F(CustomDrawTest, TooManyUniformValuesStopTheProgram) {
+  auto s = graphics_.NewShader(OffsetProgram());
+  ASSERT_TRUE(s) << s.error().Message();
   const std::vector<std::vector<float>> tooMany = {{1, 0, 0, 0}, {1}, {2}};
   EXPECT_EQ(base::PanicMessage([&] { (void)Draw((*s)->ID(), tooMany); }),
             "directx: too many uniform values: the shader has 10 uniforms but the draw gives 11");

@@ -42,9 +42,12 @@ base::Result<std::vector<const char*>> BuiltinMacros(bool useColorM, Filter filt
 
 // The float list of a custom shader's constant block: each value at its
 // uniform's byte offset, matrices transposed so that each column fills a
-// 16-byte register, array elements on 16-byte strides. A value whose
-// length is not its type's float count is an error (the draw is refused);
-// a uniform type that holds no floats stops the program.
+// 16-byte register, array elements on 16-byte strides. A float or vector
+// value is taken as it comes: a short one leaves zeros in the rest of its
+// place, a long one pushes the uniforms after it back until a padding gap
+// takes up the excess (the engine does not compare lengths with types). A
+// matrix or array value shorter than its type is an error (the draw is
+// refused); a uniform type that holds no floats stops the program.
 base::Result<std::vector<float>> UniformsToFloat32s(std::span<const shaderir::Type> types,
                                                     std::span<const int> offsets,
                                                     std::span<const std::span<const float>> values);

@@ -100,16 +100,35 @@ TEST(UniformsToFloat32sTest, PacksByTypeAtTheOffsets) {
   }
 }
 
-TEST(UniformsToFloat32sTest, AValueOfTheWrongLengthIsRefused) {
+// A float or vector value is taken as it comes: a short one leaves zeros in
+// the rest of its place, a long one pushes the next uniform back unless its
+// padding takes up the excess.
+TEST(UniformsToFloat32sTest, FloatsAndVectorsOfOtherLengthsArePackedAsTheyCome) {
   const PackCase cases[] = {
-      {"short vec4", {{BasicType::Float}, {BasicType::Vec4}}, {0, 16}, {{1}, {2, 3, 4}}, {}},
-      {"long float", {{BasicType::Float}, {BasicType::Vec4}}, {0, 16}, {{1, 9}, {2, 3, 4, 5}}, {}},
+      {"short last vec4", {{BasicType::Float}, {BasicType::Vec4}}, {0, 16}, {{1}, {2, 3, 4}}, {1, 0, 0, 0, 2, 3, 4, 0}},
+      {"empty float", {{BasicType::Float}, {BasicType::Vec4}}, {0, 16}, {{}, {2, 3, 4, 5}}, {0, 0, 0, 0, 2, 3, 4, 5}},
+      {"long float into its padding", {{BasicType::Float}, {BasicType::Vec4}}, {0, 16}, {{1, 9}, {2, 3, 4, 5}},
+       {1, 9, 0, 0, 2, 3, 4, 5}},
+      {"long vec2 pushing the next back", {{BasicType::Vec2}, {BasicType::Vec2}}, {0, 8}, {{1, 2, 3}, {4, 5}},
+       {1, 2, 3, 4, 5}},
+      {"short vec2 then a float", {{BasicType::Vec2}, {BasicType::Float}}, {0, 8}, {{1}, {6}}, {1, 0, 6}},
+      {"empty last float", {{BasicType::Vec4}, {BasicType::Float}}, {0, 16}, {{1, 2, 3, 4}, {}}, {1, 2, 3, 4, 0}},
+  };
+  for (const PackCase& c : cases) {
+    auto got = Pack(c);
+    ASSERT_TRUE(got) << c.name << ": " << got.error().Message();
+    EXPECT_EQ(*got, c.want) << c.name;
+  }
+}
+
+TEST(UniformsToFloat32sTest, AShortMatrixOrArrayIsRefused) {
+  const PackCase cases[] = {
       {"short mat2", {{BasicType::Mat2}}, {0}, {{1, 2, 3}}, {}},
+      {"short float[3]", {{BasicType::Float}, Array({BasicType::Float}, 3)}, {0, 16}, {{1}, {7, 8}}, {}},
   };
   const char* const want[] = {
-      "directx: length of a uniform variables U1 (vec4) doesn't match: expected 4 but 3",
-      "directx: length of a uniform variables U0 (float) doesn't match: expected 1 but 2",
       "directx: length of a uniform variables U0 (mat2) doesn't match: expected 4 but 3",
+      "directx: length of a uniform variables U1 (float[3]) doesn't match: expected 3 but 2",
   };
   for (size_t i = 0; i < std::size(cases); i++) {
     auto got = Pack(cases[i]);

@@ -80,10 +80,9 @@ base::Result<std::vector<float>> UniformsToFloat32s(std::span<const Type> types,
                        (t.Main == BasicType::Array && !t.Sub.empty() &&
                         (t.Sub[0].Main == BasicType::Float || t.Sub[0].IsVector() || t.Sub[0].IsMatrix()));
     if (!known) NotImplemented(t);
-    // A shorter value would leave the rest of its registers to whatever
-    // follows, a longer one would shift the uniforms after it: both are
-    // refused, with the text the OpenGL driver gives.
-    if (t.FloatNum() != static_cast<int>(v.size())) {
+    const bool plain = t.Main == BasicType::Float || t.IsVector();
+    // Matrices and arrays are read by position up to their type's floats.
+    if (!plain && static_cast<int>(v.size()) < t.FloatNum()) {
       return base::Fail("directx: length of a uniform variables U%d (%s) doesn't match: expected %d but %d",
                         static_cast<int>(i), t.String(), t.FloatNum(), static_cast<int>(v.size()));
     }
@@ -95,6 +94,10 @@ base::Result<std::vector<float>> UniformsToFloat32s(std::span<const Type> types,
       AppendMatrix(out, v, MatrixSide(t.Main));
     } else {
       out.insert(out.end(), v.begin(), v.end());
+      // A short value's place is zeros, also when no uniform follows to
+      // pad it: the constant block holds nothing else there.
+      const size_t end = at + static_cast<size_t>(t.FloatNum());
+      if (out.size() < end) out.resize(end, 0.0f);
     }
   }
   return out;

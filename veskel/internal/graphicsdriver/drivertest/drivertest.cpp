@@ -105,6 +105,68 @@ std::shared_ptr<shaderir::Program> CustomProgram(std::vector<shaderir::Type> use
   return p;
 }
 
+namespace {
+
+// The cases' sources: red 16 of 255, premultiplied.
+constexpr RGBA UniformLengthSource{16, 0, 0, 16};
+
+}  // namespace
+
+std::span<const UniformLengthCase> UniformLengthCases() {
+  static const UniformLengthCase cases[] = {
+      {"lengths as the types", {{1, 0, 0, 0}, {1}}, 1, 1, ""},
+      {"a short vec4", {{1, 0, 0}, {1}}, 1, 1,
+       "opengl: length of a uniform variables U8 (vec4) doesn't match: expected 4 but 3"},
+      {"an empty vec4", {{}, {1}}, 0, 1,
+       "opengl: length of a uniform variables U8 (vec4) doesn't match: expected 4 but 0"},
+      {"a long vec4 pushes the float back", {{1, 0, 0, 0, 2}, {1}}, 1, 2,
+       "opengl: length of a uniform variables U8 (vec4) doesn't match: expected 4 but 5"},
+      {"a long last float", {{1, 0, 0, 0}, {1, 9}}, 1, 1,
+       "opengl: length of a uniform variables U9 (float) doesn't match: expected 1 but 2"},
+      {"an empty last float", {{1, 0, 0, 0}, {}}, 1, 0,
+       "opengl: length of a uniform variables U9 (float) doesn't match: expected 1 but 0"},
+  };
+  return cases;
+}
+
+RGBA UniformLengthPixel(float vec4X, float f) {
+  const auto v = static_cast<uint8_t>(static_cast<float>(UniformLengthSource.r) * (vec4X + 1) * f + 0.5f);
+  return {v, 0, 0, v};
+}
+
+std::vector<UniformLengthOutcome> DrawUniformLengthCases(graphicsdriver::Graphics& graphics, ShaderID shader) {
+  base::Result<graphicsdriver::Image*> src = graphics.NewImage(16, 16);
+  base::Result<graphicsdriver::Image*> dst = graphics.NewImage(16, 16);
+  if (!src || !dst) base::Fatal("drivertest: the uniform cases' images were not made");
+  const std::vector<RGBA> fill(16 * 16, UniformLengthSource);
+  const ReplacePixelsArgs upload{.Pixels = {reinterpret_cast<const uint8_t*>(fill.data()), fill.size() * 4},
+                                 .Width = 16,
+                                 .Height = 16};
+  if (base::Result<> r = (*src)->ReplacePixels(std::span(&upload, 1)); !r) base::Fatal(r.error().Message());
+  const float quad[] = {0, 0,  0, 0, 1, 1, 1, 1, 16, 0,  1, 0, 1, 1, 1, 1,
+                        0, 16, 0, 1, 1, 1, 1, 1, 16, 16, 1, 1, 1, 1, 1, 1};
+  if (base::Result<> r = graphics.SetVertices(quad, QuadIndices); !r) base::Fatal(r.error().Message());
+  std::vector<UniformLengthOutcome> outcomes;
+  for (const UniformLengthCase& c : UniformLengthCases()) {
+    UniformLengthOutcome& o = outcomes.emplace_back();
+    const ImageID source = (*src)->ID();
+    base::Result<> drawn = graphics.DrawTriangles(
+        (*dst)->ID(), {.Sources = {source, source}, .Shader = shader, .Uniforms = c.Uniforms},
+        {.Mode = CompositeModeCopy, .DstRegion = {0, 0, 16, 16}, .SrcRegion = {0, 0, 1, 1}}, IdentityColorM(), 6, 0);
+    if (!drawn) {
+      o.Error = drawn.error().Message();
+      continue;
+    }
+    std::vector<RGBA> read(16 * 16);
+    base::Result<> r = (*dst)->ReadPixels({reinterpret_cast<uint8_t*>(read.data()), read.size() * 4});
+    if (!r) base::Fatal(r.error().Message());
+    o.Pixel = read[8 * 16 + 8];
+  }
+  (*src)->Dispose();
+  (*dst)->Dispose();
+  return outcomes;
+}
+
 void PixelTest::SetUp() {
   // Driver calls run synchronously on the test's thread.
   ASSERT_EQ(graphicscommand::RenderingThread(), nullptr);

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "veskel/internal/affine/colorm.h"
@@ -78,6 +80,34 @@ const ColorM& IdentityColorM();
 // `user` (named "u0", "u1", ...), four textures. Its GLSL or HLSL comes from
 // the test (SetGLSLCompiler, SetHLSLCompiler of the drivers).
 std::shared_ptr<shaderir::Program> CustomProgram(std::vector<shaderir::Type> user);
+
+// Custom-shader draws whose own uniform values (U8, a vec4, and U9, a float,
+// of CustomProgram({vec4, float})) have other lengths than their types, as
+// the engine passes them on unchecked. The shader draws (source 0 x U8.x +
+// source 1) x U9. Direct3D 12 packs the values as they come: a short one
+// leaves zeros in the rest of its place, a long one pushes the uniform after
+// it back. OpenGL refuses such a draw with its length error.
+struct UniformLengthCase {
+  const char* Name;
+  std::vector<std::vector<float>> Uniforms;
+  // What the shader reads as U8.x and U9 where the draw is made.
+  float Vec4X = 0, Float = 0;
+  const char* OpenGLError = "";  // empty: OpenGL draws it
+};
+std::span<const UniformLengthCase> UniformLengthCases();
+
+// What one of those draws did: its error, or the pixel it drew.
+struct UniformLengthOutcome {
+  std::string Error;
+  RGBA Pixel{};
+};
+// The pixel a draw that reads (vec4X, f) makes from sources of the cases'
+// colour.
+RGBA UniformLengthPixel(float vec4X, float f);
+// Draws every case straight into the driver, a 16 x 16 source into a 16 x 16
+// destination, with `shader` (made from CustomProgram({vec4, float})): the
+// caller has begun the driver's frame and sets the vertices afterwards.
+std::vector<UniformLengthOutcome> DrawUniformLengthCases(graphicsdriver::Graphics& graphics, ShaderID shader);
 
 // A driver ready to be initialised, with whatever it needs around it (a
 // window with a current context for OpenGL).

@@ -121,6 +121,22 @@ TEST_F(CustomDrawTest, AUniformOfTheWrongLengthFailsBeforeDrawing) {
   EXPECT_EQ(calls["glBindTexture"], 0);
 }
 
+// The drivers' table: OpenGL draws only the values of their types' lengths
+// and refuses the others before drawing.
+TEST_F(CustomDrawTest, UniformValuesOfOtherLengthsThanTheirTypes) {
+  const std::vector<drivertest::UniformLengthOutcome> got = drivertest::DrawUniformLengthCases(graphics_, shader_);
+  const auto cases = drivertest::UniformLengthCases();
+  ASSERT_EQ(got.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); i++) {
+    const drivertest::UniformLengthCase& c = cases[i];
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(got[i].Error, c.OpenGLError);
+    if (*c.OpenGLError == 0) {
+      EXPECT_EQ(got[i].Pixel, drivertest::UniformLengthPixel(c.Vec4X, c.Float));
+    }
+  }
+}
+
 TEST_F(CustomDrawTest, MoreValuesThanUniformsIsFatal) {
   const std::vector<std::vector<float>> uniforms = {{1, 0, 0, 0}, {1}, {2}};
   EXPECT_EQ(PanicMessage([&] { (void)Draw(dst_, uniforms); }),

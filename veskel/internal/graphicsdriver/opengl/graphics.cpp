@@ -1,6 +1,8 @@
 #include "veskel/internal/graphicsdriver/opengl/graphics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "base/current.h"
 #include "base/fatal.h"
@@ -164,7 +166,7 @@ void Graphics::BuiltinUniforms(const Image& dst, const Image& src, const ColorM&
     uniformVars_.push_back({&kColorMatrixBody, v.colorMatrixBody, &kMat4Type});
     uniformVars_.push_back({&kColorMatrixTranslation, v.colorMatrixTranslation, &kVec4Type});
   }
-  if (filter != FilterNearest) {
+  if (filter != FilterNearest || srcRegion == nullptr) {
     v.sourceSize = {static_cast<float>(src.framebufferWidth_), static_cast<float>(src.framebufferHeight_)};
     uniformVars_.push_back({&kSourceSize, v.sourceSize, &kVec2Type});
   }
@@ -336,6 +338,8 @@ base::Result<> Graphics::DrawTrianglesRun(ImageID dstID, const Bindings& binding
   if (state.Address == AddressUnsafe || state.Filter == FilterScreen) {
     return DrawBuiltin(dst, src, state, colorM, false, total, indexOffset);
   }
+  const auto srcWidth = static_cast<float>(src.framebufferWidth_);
+  const auto srcHeight = static_cast<float>(src.framebufferHeight_);
   const auto vertexCount = static_cast<int>(vertices_.size() / VertexFloatNum);
   if (regions_.size() < static_cast<size_t>(vertexCount) * 4) regions_.resize(static_cast<size_t>(vertexCount) * 4);
   // The draws gathered so far: their indices start at `gathered`, their
@@ -360,10 +364,16 @@ base::Result<> Graphics::DrawTrianglesRun(ImageID dstID, const Bindings& binding
       first = std::min<int>(first, indices_[static_cast<size_t>(i)]);
       last = std::max<int>(last, indices_[static_cast<size_t>(i)]);
     }
+    // The vertices carry the region in texels, which the shader rounds to
+    // whole ones: a region off the texel grid goes alone too.
+    const Region& r = d.SrcRegion;
+    const float region[4] = {r.X * srcWidth, r.Y * srcHeight, (r.X + r.Width) * srcWidth,
+                             (r.Y + r.Height) * srcHeight};
+    const bool onGrid = std::all_of(std::begin(region), std::end(region), [](float v) { return std::floor(v) == v; });
     // A draw that shares vertices with the ones gathered starts a new
     // gathering; one that indexes past the batch cannot give its vertices
     // its region and goes alone, with the region as a uniform.
-    const bool alone = last >= vertexCount || end > static_cast<int>(indices_.size());
+    const bool alone = last >= vertexCount || end > static_cast<int>(indices_.size()) || !onGrid;
     if (alone || first <= high) {
       if (base::Result<> r = drawGathered(offset); !r) return r;
       gathered = offset;
@@ -375,8 +385,6 @@ base::Result<> Graphics::DrawTrianglesRun(ImageID dstID, const Bindings& binding
       offset = gathered = end;
       continue;
     }
-    const Region& r = d.SrcRegion;
-    const float region[4] = {r.X, r.Y, r.X + r.Width, r.Y + r.Height};
     for (int v = first; v <= last; v++) std::copy_n(region, 4, regions_.data() + static_cast<size_t>(v) * 4);
     low = std::min(low, first);
     high = std::max(high, last);

@@ -127,9 +127,10 @@ class Graphics final : public graphicsdriver::Graphics, public RunDrawer, public
                                int indexLen, int indexOffset) override;
   // One glDrawElements for the whole run: where the programs read the
   // source region (clamping, repeating), each draw's vertices carry its
-  // own region as vertex input A3; otherwise the region is not read at
-  // all. A draw whose vertices an earlier draw of the run also indexes
-  // starts a second call.
+  // own region in whole texels as vertex input A3; otherwise the region is
+  // not read at all. A draw whose vertices an earlier draw of the run also
+  // indexes starts a second call; one whose region is off the texel grid
+  // is drawn alone with the region as a uniform.
   base::Result<> DrawTrianglesRun(ImageID dstID, const Bindings& bindings, const DrawState& state,
                                   const ColorM& colorM, std::span<const RunDraw> draws, int indexOffset) override;
   base::Result<> End(bool present) override;
@@ -199,8 +200,8 @@ class Graphics final : public graphicsdriver::Graphics, public RunDrawer, public
   // that are a clear.
   std::span<const float> vertices_;
   std::span<const uint16_t> indices_;
-  // The source region of each vertex of the batch that a run drew (4
-  // floats a vertex), kept for the next batches.
+  // The source region of each vertex of the batch that a run drew, in
+  // texels of its source (4 floats a vertex), kept for the next batches.
   std::vector<float> regions_;
   std::unordered_map<int, std::string> uniformVariableNameCache_;
   std::unordered_map<int, std::string> textureVariableNameCache_;

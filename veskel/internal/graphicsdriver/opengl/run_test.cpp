@@ -3,8 +3,10 @@
 // clamping and repeating (where each vertex carries its draw's region) and
 // without.
 #include <cstring>
+#include <vector>
 
 #include "veskel/internal/graphicsdriver/opengl/gltest.h"
+#include "veskel/internal/graphicsdriver/opengl/program.h"
 
 namespace veskel::graphicsdriver::opengl {
 namespace {
@@ -64,6 +66,63 @@ TEST_F(RunTest, ARunDrawsWhatItsDrawsDrawOneByOne) {
       for (const Quad& q : quads) Draw(*run, *src, q);
       Flush();
       EXPECT_EQ(calls["glDrawElements"], 1) << filter << " " << address;
+      EXPECT_EQ(Read(*run), Read(*oneByOne)) << filter << " " << address;
+    }
+  }
+}
+
+// What a GPU's interpolation may make of a value that is the same at every
+// vertex of a triangle: a little off, and not the same across it. Every
+// odd vertex's region, as the driver uploads it, grows by a factor of
+// OffBy: its far edges move by 0.03 to 0.13 texels of the sheet.
+constexpr float OffBy = 0.004f;
+Functions unperturbed;
+PFNGLGETVERTEXATTRIBIVPROC getVertexAttribiv = nullptr;
+
+void APIENTRY PerturbedBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+  GLint bound = 0;
+  GLint regions = 0;
+  unperturbed.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+  getVertexAttribiv(RegionAttribute, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &regions);
+  if (target != GL_ARRAY_BUFFER || regions == 0 || bound != regions) {
+    unperturbed.BufferSubData(target, offset, size, data);
+    return;
+  }
+  std::vector<float> v(static_cast<size_t>(size) / sizeof(float));
+  std::memcpy(v.data(), data, v.size() * sizeof(float));
+  for (size_t i = 0; i + 3 < v.size(); i += 4) {
+    if ((static_cast<size_t>(offset) / 16 + i / 4) % 2 == 0) continue;
+    v[i] *= 1 - OffBy;
+    v[i + 1] *= 1 - OffBy;
+    v[i + 2] *= 1 + OffBy;
+    v[i + 3] *= 1 + OffBy;
+  }
+  unperturbed.BufferSubData(target, offset, size, v.data());
+}
+
+TEST_F(RunTest, RegionsALittleOffInTheInterpolationStillLimitTheirDrawsExactly) {
+  getVertexAttribiv = Proc<PFNGLGETVERTEXATTRIBIVPROC>("glGetVertexAttribiv");
+  ASSERT_NE(getVertexAttribiv, nullptr);
+  auto src = NewImage(32, 32);
+  Fill(*src, Pattern(32, 32));
+  for (Filter filter : {FilterNearest, FilterLinear}) {
+    for (Address address : {AddressClampToZero, AddressRepeat}) {
+      auto oneByOne = NewImage(64, 64);
+      auto run = NewImage(64, 64);
+      Fill(*oneByOne, RGBA{10, 20, 30, 255});
+      Fill(*run, RGBA{10, 20, 30, 255});
+      Flush();
+      const std::vector<Quad> quads = SheetQuads(filter, address);
+      for (const Quad& q : quads) {
+        Draw(*oneByOne, *src, q);
+        Flush();
+      }
+      Functions& gl = graphics_.GLContext().MutableGL();
+      unperturbed = gl;
+      gl.BufferSubData = &PerturbedBufferSubData;
+      for (const Quad& q : quads) Draw(*run, *src, q);
+      Flush();
+      gl.BufferSubData = unperturbed.BufferSubData;
       EXPECT_EQ(Read(*run), Read(*oneByOne)) << filter << " " << address;
     }
   }

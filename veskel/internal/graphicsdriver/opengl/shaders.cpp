@@ -25,7 +25,8 @@ attribute vec4 A2;
 varying vec2 varying_tex;
 varying vec4 varying_color_scale;
 #if defined(SOURCE_REGION_PER_VERTEX)
-// The draw's source region, the same at each of its vertices.
+// The draw's source region in whole texels, the same at each of its
+// vertices.
 attribute vec4 A3;
 varying highp vec4 varying_source_region;
 #endif
@@ -62,10 +63,10 @@ precision mediump float;
 
 uniform sampler2D T0;
 // Left, top, right and bottom of the source region in texture coordinates:
-// a uniform, or in a run of draws with their own regions each vertex's.
+// a uniform, or in a run of draws with their own regions each vertex's, in
+// whole texels (see main).
 #if defined(SOURCE_REGION_PER_VERTEX)
 varying highp vec4 varying_source_region;
-#define source_region varying_source_region
 #else
 uniform vec4 source_region;
 #endif
@@ -75,7 +76,8 @@ uniform mat4 color_matrix_body;
 uniform vec4 color_matrix_translation;
 #endif
 
-// The source texture's size in texels (the linear and screen filter).
+// The source texture's size in texels (the linear and screen filter, and
+// the regions of a run).
 uniform highp vec2 source_size;
 
 #if defined(FILTER_SCREEN)
@@ -100,6 +102,13 @@ highp vec2 adjustTexelByAddress(highp vec2 p, highp vec4 region) {
 
 void main(void) {
   highp vec2 pos = varying_tex;
+#if defined(SOURCE_REGION_PER_VERTEX)
+  // A value the same at every vertex can come out of the interpolation a
+  // little off, and a region edge that moves takes in or drops a texel:
+  // rounded to the whole texels it was, it is exact, and divided by the
+  // texture's power-of-two size it is the region the uniform would give.
+  highp vec4 source_region = floor(varying_source_region + 0.5) / source_size.xyxy;
+#endif
 
 #if defined(FILTER_NEAREST)
 # if defined(ADDRESS_UNSAFE)

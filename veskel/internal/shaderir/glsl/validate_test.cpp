@@ -47,6 +47,34 @@ TEST(GLSLValidateTest, CorpusCompilesInEveryDialect) {
   }
 }
 
+// Typed constants beside floats, vectors and ints: strict desktop GLSL 1.10
+// has no implicit int to float conversion, so a floating operand needs a
+// floating literal.
+TEST(GLSLValidateTest, TypedConstantsCompileInEveryDialect) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"an int constant times a float", "\tf := color.x * c\n\treturn vec4(f)"},
+      {"an int constant times a vector", "\treturn color * c"},
+      {"an int constant beside an int", "\ti := 3\n\treturn vec4(float(i * c))"},
+      {"a float constant of an int value", "\treturn color * h"},
+  };
+  const std::string dir = ::testing::TempDir();
+  const std::string suffix = shader::testing::ReadFile("../../shader/testdata/suffix.go");
+  for (const auto& [name, body] : cases) {
+    SCOPED_TRACE(name);
+    const std::string source = std::string("package main\n\nconst c int = 2\nconst h float = 1\n\n") +
+                               "func Fragment(position vec4, texCoord vec2, color vec4) vec4 {\n" + body + "\n}\n";
+    auto program = shader::CompileSource(source + suffix, "__vertex", "Fragment", 4);
+    ASSERT_TRUE(program) << program.error().Message();
+    for (const Dialect& d : kDialects) {
+      const std::string path = dir + "/typed_constant." + d.name + ".frag.glsl";
+      const std::string fragment = Compile(*program, d.version).Fragment;
+      shaderir::testing::WriteFile(path, fragment);
+      auto frag = Validate(path, "frag", d.flags);
+      EXPECT_EQ(frag.status, 0) << d.name << ":\n" << frag.output << "\n" << fragment;
+    }
+  }
+}
+
 TEST(GLSLValidateTest, MarkersAreRefused) {
   Program program = shaderir::testing::CompileCorpus("tint");
   program.FragmentFunc.Block->Stmts.insert(program.FragmentFunc.Block->Stmts.begin(),

@@ -1,6 +1,6 @@
 // The developer panels against a scripted game whose switches and
 // variables are the game state's own tables.
-#include "internal/debugpanel/debugpanel.h"
+#include "internal/debug/debug.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "internal/variables/variables.h"
 #include "veskel/glframe/glframe.h"
 
-namespace debugpanel {
+namespace debug {
 namespace {
 
 const auto* const debugGlEnvironment = veskel::glframe::AddEnvironment();
@@ -233,4 +233,4 @@ TEST(DevConfigPanel, TwoSwitchesBoundToTheHiddenFlags) {
 }
 
 }  // namespace
-}  // namespace debugpanel
+}  // namespace debug

@@ -1,6 +1,6 @@
-#include "internal/debugpanel/debugpanel.h"
+#include "internal/debug/debug.h"
 
-namespace debugpanel {
+namespace debug {
 
 void DevConfigPanel::Update(int64_t offscreenWidth, int64_t offscreenHeight) {
   screenWidth_ = offscreenWidth;
@@ -28,4 +28,4 @@ void DevConfigPanel::Draw(ui2::Canvas& screen) {
   windowButton_->Draw(screen);
 }
 
-}  // namespace debugpanel
+}  // namespace debug

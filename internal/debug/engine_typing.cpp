@@ -1,11 +1,11 @@
-#include "internal/debugpanel/debugpanel.h"
+#include "internal/debug/debug.h"
 #include "veskel/input.h"
 
-namespace debugpanel {
+namespace debug {
 
 std::u32string EngineTyping::TypedChars() {
   const std::vector<char32_t> chars = veskel::InputChars();
   return std::u32string(chars.begin(), chars.end());
 }
 
-}  // namespace debugpanel
+}  // namespace debug

@@ -1,5 +1,4 @@
-// debugpanel: two developer panels that take over the map scene while
-// active (the package is not named "debug", a word CMake keeps for itself).
+// debug: two developer panels that take over the map scene while active.
 // DebugPanel is a scrolling editor of the project's switches or number
 // variables: tap a group to fold it, tap a switch to flip it, tap the
 // arrows beside a variable to step it or its value to type a new one.
@@ -13,7 +12,7 @@
 // (gamestate::DebugPanelGame) and the map scene's portrait widgets
 // implement them.
 //
-//   debugpanel::DebugPanel panel(env, game, debugpanel::DebugPanelTypeVariable);
+//   debug::DebugPanel panel(env, game, debug::DebugPanelTypeVariable);
 //   // each tick:   if (auto r = panel.Update(); !r) return r;
 //   // each frame:  panel.Draw(canvas);
 #pragma once
@@ -39,7 +38,7 @@ namespace ui2 {
 class Canvas;
 }
 
-namespace debugpanel {
+namespace debug {
 
 using DebugPanelType = std::string_view;
 inline constexpr DebugPanelType DebugPanelTypeSwitch = "switch";
@@ -174,4 +173,4 @@ class DevConfigPanel {
   int64_t screenWidth_ = 0;
 };
 
-}  // namespace debugpanel
+}  // namespace debug

@@ -3,14 +3,14 @@
 
 #include "base/fatal.h"
 #include "internal/data/project.h"
-#include "internal/debugpanel/debugpanel.h"
+#include "internal/debug/debug.h"
 #include "internal/font/font.h"
 #include "internal/input/input.h"
 #include "internal/ui2/canvas.h"
 #include "internal/ui2/nine_patch.h"
 #include "veskel/image.h"
 
-namespace debugpanel {
+namespace debug {
 namespace {
 
 constexpr double VelocityDecay = 0.9;
@@ -226,4 +226,4 @@ void DebugPanel::Draw(ui2::Canvas& screen) {
   }
 }
 
-}  // namespace debugpanel
+}  // namespace debug

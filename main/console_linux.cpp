@@ -1,0 +1,7 @@
+#include "main/console.h"
+
+namespace player {
+
+void AttachParentConsole() {}
+
+}  // namespace player

@@ -1,0 +1,399 @@
+#include "veskel/internal/mipmap/redraw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "veskel/internal/mipmap/mipmap.h"
+
+namespace veskel::mipmap {
+
+void DrawRecord::Add(RecordedDraw draw, std::span<const float> floats, std::span<const uint16_t> indices,
+                     std::span<const graphicsdriver::Quad> quads) {
+  draw.FloatsBegin = floats_.size();
+  floats_.insert(floats_.end(), floats.begin(), floats.end());
+  draw.FloatsEnd = floats_.size();
+  draw.IndicesBegin = indices_.size();
+  indices_.insert(indices_.end(), indices.begin(), indices.end());
+  draw.IndicesEnd = indices_.size();
+  draw.QuadsBegin = quads_.size();
+  quads_.insert(quads_.end(), quads.begin(), quads.end());
+  draw.QuadsEnd = quads_.size();
+  for (const SourceKey& key : draw.Keys) {
+    if (key.Image && std::find(sources_.begin(), sources_.end(), key.Image.get()) == sources_.end()) {
+      sources_.push_back(key.Image.get());
+    }
+  }
+  draws_.push_back(std::move(draw));
+}
+
+namespace {
+
+template <typename T>
+bool SameBits(std::span<const T> a, std::span<const T> b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
+}
+
+bool SameColorM(const affine::ColorMPtr& a, const affine::ColorMPtr& b) {
+  if (a == b) return true;
+  return a && b && a->Equals(*b);
+}
+
+}  // namespace
+
+bool DrawRecord::SameDraw(size_t i, const DrawRecord& other, size_t j) const {
+  const RecordedDraw& a = draws_[i];
+  const RecordedDraw& b = other.draws_[j];
+  if (a.Kind != b.Kind || a.CanSkipMipmap != b.CanSkipMipmap || a.Keys != b.Keys || !(a.State == b.State)) {
+    return false;
+  }
+  if (std::memcmp(a.Offsets.data(), b.Offsets.data(), sizeof a.Offsets) != 0) return false;
+  if (!SameBits(Floats(a), other.Floats(b)) || !SameBits(Indices(a), other.Indices(b))) return false;
+  if (!SameBits(Quads(a), other.Quads(b))) return false;
+  return SameColorM(a.ColorM, b.ColorM);
+}
+
+bool DrawRecord::Reads(const buffered::Image* source) const {
+  return std::find(sources_.begin(), sources_.end(), source) != sources_.end();
+}
+
+void DrawRecord::Clear() {
+  draws_.clear();
+  floats_.clear();
+  indices_.clear();
+  quads_.clear();
+  sources_.clear();
+}
+
+namespace {
+
+bool RegionCovers(const graphicsdriver::Region& r, int width, int height) {
+  return r.X <= 0 && r.Y <= 0 && r.X + r.Width >= static_cast<float>(width) &&
+         r.Y + r.Height >= static_cast<float>(height);
+}
+
+// Corners in QuadIndices' order: top left, top right, bottom left, bottom
+// right of an axis-aligned rectangle over (0, 0)-(width, height).
+bool CornersCover(const std::array<float, 4>& x, const std::array<float, 4>& y, int width, int height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  if (x[0] != x[2] || x[1] != x[3] || y[0] != y[1] || y[2] != y[3]) return false;
+  const float x0 = std::min(x[0], x[1]), x1 = std::max(x[0], x[1]);
+  const float y0 = std::min(y[0], y[2]), y1 = std::max(y[0], y[2]);
+  return x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= h;
+}
+
+bool CopiesOverWhole(const graphicsdriver::DrawState& state, int width, int height) {
+  return state.Mode == graphicsdriver::CompositeModeCopy && !state.EvenOdd &&
+         RegionCovers(state.DstRegion, width, height);
+}
+
+// One quad of QuadIndices' vertices over the whole image, its corners'
+// positions in x and y and its source positions in u and v.
+struct QuadGeometry {
+  std::array<float, 4> x, y, u, v, alpha;
+};
+
+std::optional<QuadGeometry> QuadOf(std::span<const float> vertices, std::span<const uint16_t> indices) {
+  using graphicsdriver::VertexFloatNum;
+  if (vertices.size() != 4 * VertexFloatNum || !std::ranges::equal(indices, graphicsdriver::QuadIndices)) {
+    return std::nullopt;
+  }
+  QuadGeometry g;
+  for (size_t k = 0; k < 4; ++k) {
+    g.x[k] = vertices[k * VertexFloatNum];
+    g.y[k] = vertices[k * VertexFloatNum + 1];
+    g.u[k] = vertices[k * VertexFloatNum + 2];
+    g.v[k] = vertices[k * VertexFloatNum + 3];
+    g.alpha[k] = vertices[k * VertexFloatNum + 7];
+  }
+  return g;
+}
+
+std::optional<QuadGeometry> QuadOf(const graphicsdriver::Quad& q) {
+  if (q.b != 0 || q.c != 0) return std::nullopt;
+  const graphicsdriver::QuadCorners p = graphicsdriver::CornersOf(q);
+  return QuadGeometry{p.x, p.y, {q.sx0, q.sx1, q.sx0, q.sx1}, {q.sy0, q.sy0, q.sy1, q.sy1}, {q.ca, q.ca, q.ca, q.ca}};
+}
+
+bool WritesOpaqueWhole(const Mipmap* src, const std::optional<QuadGeometry>& quad, const affine::ColorMPtr& colorM,
+                       const graphicsdriver::DrawState& state, int width, int height) {
+  if (!quad || !src || !src->KnownOpaque()) return false;
+  if (state.Mode != graphicsdriver::CompositeModeCopy && state.Mode != graphicsdriver::CompositeModeSourceOver) {
+    return false;
+  }
+  if (state.EvenOdd || state.Filter != graphicsdriver::FilterNearest || !colorM->IsIdentity() ||
+      !RegionCovers(state.DstRegion, width, height) || !CornersCover(quad->x, quad->y, width, height)) {
+    return false;
+  }
+  for (size_t k = 0; k < 4; ++k) {
+    if (quad->alpha[k] != 1 || quad->u[k] < 0 || quad->v[k] < 0 || quad->u[k] > static_cast<float>(src->Width()) ||
+        quad->v[k] > static_cast<float>(src->Height())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WritesWholeImage(std::span<const float> vertices, std::span<const uint16_t> indices,
+                      const graphicsdriver::DrawState& state, int width, int height) {
+  using graphicsdriver::VertexFloatNum;
+  if (!CopiesOverWhole(state, width, height)) return false;
+  if (vertices.size() != 4 * VertexFloatNum || !std::ranges::equal(indices, graphicsdriver::QuadIndices)) {
+    return false;
+  }
+  std::array<float, 4> x, y;
+  for (size_t k = 0; k < 4; ++k) {
+    x[k] = vertices[k * VertexFloatNum];
+    y[k] = vertices[k * VertexFloatNum + 1];
+  }
+  return CornersCover(x, y, width, height);
+}
+
+bool WritesWholeImage(const graphicsdriver::Quad& quad, const graphicsdriver::DrawState& state, int width,
+                      int height) {
+  if (!CopiesOverWhole(state, width, height) || quad.b != 0 || quad.c != 0) return false;
+  const graphicsdriver::QuadCorners p = graphicsdriver::CornersOf(quad);
+  return CornersCover(p.x, p.y, width, height);
+}
+
+void AddHolder(Mipmap* m) {
+  State& s = CurrentState();
+  std::lock_guard lock(s.HoldersM);
+  s.Holders.push_back(m);
+  s.HolderCount.store(static_cast<int>(s.Holders.size()));
+}
+
+void RemoveHolder(Mipmap* m) {
+  State& s = CurrentState();
+  std::lock_guard lock(s.HoldersM);
+  std::erase(s.Holders, m);
+  s.HolderCount.store(static_cast<int>(s.Holders.size()));
+}
+
+void ReleaseReadersOf(const Mipmap& source, const buffered::Image* sourceImage) {
+  State& s = CurrentState();
+  if (s.HolderCount.load(std::memory_order_relaxed) == 0 || !sourceImage) return;
+  std::vector<Mipmap*> readers;
+  {
+    std::lock_guard lock(s.HoldersM);
+    for (Mipmap* m : s.Holders) {
+      if (m != &source && m->HeldDrawsRead(sourceImage)) readers.push_back(m);
+    }
+  }
+  for (Mipmap* m : readers) m->EndRedraw();
+}
+
+void EndHeldRedraws() {
+  State& s = CurrentState();
+  if (s.HolderCount.load(std::memory_order_relaxed) == 0) return;
+  std::vector<Mipmap*> holders;
+  {
+    std::lock_guard lock(s.HoldersM);
+    holders = s.Holders;
+  }
+  for (Mipmap* m : holders) m->EndRedraw();
+}
+
+}  // namespace veskel::mipmap
+
+namespace veskel::mipmap {
+namespace {
+
+// A redraw longer than this is not kept: an image drawn onto frame after
+// frame without being read would grow its record for ever.
+constexpr size_t MaxRecordedDraws = 1 << 16;
+constexpr size_t MaxRecordedFloats = size_t{1} << 22;
+
+}  // namespace
+
+RecordedDraw Mipmap::drawOf(DrawKind kind, const Bindings& bindings, const affine::ColorMPtr& colorM,
+                            const graphicsdriver::DrawState& state, bool canSkipMipmap) const {
+  RecordedDraw d{.Kind = kind, .ColorM = colorM, .State = state, .Offsets = bindings.Offsets,
+                 .CanSkipMipmap = canSkipMipmap};
+  if (screen_) return d;  // never recorded
+  for (size_t i = 0; i < bindings.Sources.size(); ++i) {
+    Mipmap* src = bindings.Sources[i];
+    if (!src) continue;
+    d.Sources[i] = src;
+    d.Keys[i] = {src->orig_, src->version_, src->volatile_};
+  }
+  return d;
+}
+
+void Mipmap::beforeRead(const Bindings& bindings) {
+  for (Mipmap* src : bindings.Sources) {
+    if (src && src->redraw_ && src->redraw_->recording) src->EndRedraw();
+  }
+}
+
+void Mipmap::beforeWrite() { ReleaseReadersOf(*this, orig_.get()); }
+
+bool Mipmap::HeldDrawsRead(const buffered::Image* source) const {
+  return redraw_ && (redraw_->holding || redraw_->firstDeferred) && redraw_->current.Reads(source);
+}
+
+bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::span<const uint16_t> indices,
+                        std::span<const graphicsdriver::Quad> quads, bool writesWhole) {
+  if (screen_) return false;
+  if (writesWhole) {
+    // Whatever the image held before is written over: a new redraw. A
+    // redraw that is still only its deferred first draw is let go unsent,
+    // and the last one stays: the image still holds its pixels.
+    if (redraw_ && redraw_->firstDeferred && redraw_->current.Size() == 1) {
+      redraw_->firstDeferred = false;
+      redraw_->recording = false;
+      RemoveHolder(this);
+    }
+    EndRedraw();
+    if (!redraw_) redraw_ = std::make_unique<Redraw>();
+    Redraw& r = *redraw_;
+    r.current.Clear();
+    r.current.Add(std::move(draw), floats, indices, quads);
+    r.recording = true;
+    r.holding = r.lastValid && r.versionAtEnd == version_ && r.last.Size() > 0 && r.current.SameDraw(0, r.last, 0);
+    r.matched = r.holding ? 1 : 0;
+    // Not held: the copy waits for the next draw, which may write it over.
+    r.firstDeferred = !r.holding;
+    AddHolder(this);
+    return true;
+  }
+  if (!redraw_ || !redraw_->recording) return false;
+  Redraw& r = *redraw_;
+  r.current.Add(std::move(draw), floats, indices, quads);
+  if (r.current.Size() > MaxRecordedDraws || r.current.FloatCount() > MaxRecordedFloats) {
+    // Sends down what was held, this draw included, and forgets the redraw.
+    if (r.holding) {
+      stopHolding();
+      sendRecorded(0, r.current.Size());
+      r.recording = false;
+      r.lastValid = false;
+      return true;
+    }
+    r.recording = false;
+    r.lastValid = false;
+    return false;
+  }
+  if (r.firstDeferred) settleDeferred(&r.current.Draw(r.current.Size() - 1));
+  if (!r.holding) return false;
+  const size_t k = r.current.Size() - 1;
+  if (k < r.last.Size() && r.current.SameDraw(k, r.last, k)) {
+    r.matched++;
+    return true;
+  }
+  // The first draw that differs: the held ones go down before it, and it
+  // and the rest of the redraw as they come.
+  stopHolding();
+  sendRecorded(0, r.current.Size());
+  return true;
+}
+
+void Mipmap::EndRedraw() {
+  if (!redraw_ || !redraw_->recording) return;
+  Redraw& r = *redraw_;
+  if (r.firstDeferred) settleDeferred(nullptr);
+  if (r.holding) {
+    stopHolding();
+    // Held to the end and every draw of the last redraw repeated: the
+    // pixels are the last redraw's already.
+    if (r.matched != r.last.Size()) sendRecorded(0, r.current.Size());
+  }
+  r.recording = false;
+  std::swap(r.current, r.last);
+  r.current.Clear();
+  r.lastValid = true;
+  r.versionAtEnd = version_;
+}
+
+void Mipmap::spoilRedraw() {
+  if (!redraw_ || !redraw_->recording) return;
+  Redraw& r = *redraw_;
+  if (r.firstDeferred) settleDeferred(nullptr);
+  if (r.holding) {
+    stopHolding();
+    sendRecorded(0, r.current.Size());
+  }
+  r.recording = false;
+  r.lastValid = false;
+  r.current.Clear();
+}
+
+void Mipmap::stopHolding() {
+  redraw_->holding = false;
+  redraw_->firstDeferred = false;
+  RemoveHolder(this);
+}
+
+void Mipmap::settleDeferred(const RecordedDraw* next) {
+  const DrawRecord& rec = redraw_->current;
+  redraw_->firstDeferred = false;
+  RemoveHolder(this);
+  if (!next || !overwritesWhole(rec, *next)) sendRecorded(0, 1);
+}
+
+bool Mipmap::overwritesWhole(const DrawRecord& rec, const RecordedDraw& d) const {
+  switch (d.Kind) {
+    case DrawKind::Triangles:
+      return WritesWholeImage(rec.Floats(d), rec.Indices(d), d.State, width_, height_) ||
+             WritesOpaqueWhole(d.Sources[0], QuadOf(rec.Floats(d), rec.Indices(d)), d.ColorM, d.State, width_,
+                               height_);
+    case DrawKind::Quad:
+      return WritesWholeImage(rec.Quads(d).front(), d.State, width_, height_) ||
+             WritesOpaqueWhole(d.Sources[0], QuadOf(rec.Quads(d).front()), d.ColorM, d.State, width_, height_);
+    case DrawKind::Quads:
+      return false;
+  }
+  return false;
+}
+
+bool Mipmap::noteTrianglesOpacity(const Bindings& bindings, std::span<const float> vertices,
+                                  std::span<const uint16_t> indices, const affine::ColorMPtr& colorM,
+                                  const graphicsdriver::DrawState& state) {
+  if (bindings.Shader) {
+    opaque_ = false;
+    return false;
+  }
+  if (WritesOpaqueWhole(bindings.Sources[0], QuadOf(vertices, indices), colorM, state, width_, height_)) {
+    opaque_ = true;
+    return true;
+  }
+  if (state.Mode != graphicsdriver::CompositeModeSourceOver) opaque_ = false;
+  return false;
+}
+
+bool Mipmap::noteQuadOpacity(const Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
+                             const graphicsdriver::DrawState& state) {
+  if (WritesOpaqueWhole(&src, QuadOf(quad), colorM, state, width_, height_)) {
+    opaque_ = true;
+    return true;
+  }
+  if (state.Mode != graphicsdriver::CompositeModeSourceOver) opaque_ = false;
+  return false;
+}
+
+void Mipmap::sendRecorded(size_t first, size_t end) {
+  const DrawRecord& rec = redraw_->current;
+  if (first == 0 && end > 1 && overwritesWhole(rec, rec.Draw(1))) first = 1;
+  for (size_t i = first; i < end; ++i) {
+    const RecordedDraw& d = rec.Draw(i);
+    switch (d.Kind) {
+      case DrawKind::Triangles: {
+        const std::span<const float> floats = rec.Floats(d);
+        std::span<float> v = VertexFloats(static_cast<int>(floats.size() / graphicsdriver::VertexFloatNum));
+        std::copy(floats.begin(), floats.end(), v.begin());
+        const Bindings bindings{.Sources = d.Sources, .Offsets = d.Offsets};
+        sendTriangles(bindings, v, rec.Indices(d), d.ColorM, d.State, d.CanSkipMipmap);
+        break;
+      }
+      case DrawKind::Quad:
+        sendQuad(*d.Sources[0], rec.Quads(d).front(), d.ColorM, d.State, d.CanSkipMipmap);
+        break;
+      case DrawKind::Quads:
+        sendQuads(*d.Sources[0], rec.Quads(d), d.ColorM, d.State);
+        break;
+    }
+  }
+}
+
+}  // namespace veskel::mipmap
