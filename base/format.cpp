@@ -339,15 +339,7 @@ void Printer::FmtHexString(std::string_view s, std::string_view digits) {
 void Printer::FmtQ(std::string_view s) {
   s = Truncate(s);
   if (flags_.sharp && CanBackquote(s)) {
-    // Appended piece by piece: GCC 12 at -O3 reports `"`" + std::string`
-    // (operator+ of a literal and a temporary) as a memcpy whose ranges may
-    // overlap (-Wrestrict), which they cannot.
-    std::string quoted;
-    quoted.reserve(s.size() + 2);
-    quoted += '`';
-    quoted += s;
-    quoted += '`';
-    Pad(quoted);
+    Pad("`" + std::string(s) + "`");
     return;
   }
   Pad(QuoteWith(s, '"', flags_.plus));
