@@ -104,7 +104,8 @@ TEST_F(SampleGameTest, EveryRoomHasPassageData) {
 // The title's room fills the landscape screen of 960 x 540 logical pixels
 // (tiles of 48) and has open grass where the title menu stands: its
 // buttons, 240 x 32, start 288 pixels left of the right edge, the first at
-// y 300 and the last at 444.
+// y 300 and the last at 444; in a right-to-left language the menu is
+// mirrored, 48 pixels from the left edge.
 TEST_F(SampleGameTest, TitleRoomFillsTheScreen) {
   ASSERT_NE(game_->System->Title, nullptr);
   ASSERT_EQ(game_->System->Title->MapID, 1);
@@ -128,6 +129,9 @@ TEST_F(SampleGameTest, TitleRoomFillsTheScreen) {
   for (int64_t y = firstRow; y <= lastRow; ++y) {
     for (int64_t x = firstColumn; x <= lastColumn; ++x) {
       EXPECT_EQ(ground[static_cast<size_t>(x + y * width)], grass) << "the ground under the menu at " << x << ", " << y;
+      const int64_t mirrored = width - 1 - x;
+      EXPECT_EQ(ground[static_cast<size_t>(mirrored + y * width)], grass)
+          << "the ground under the right-to-left menu at " << mirrored << ", " << y;
     }
   }
 }
