@@ -41,7 +41,13 @@
 # The target's name is the folder's path without "internal/" with "/" as "_":
 # veskel/internal/clock -> veskel_clock, internal/data -> data.
 
-set(PLAYER_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# Warnings are errors where PLAYER_WERROR is on (the root CMakeLists.txt):
+# the test command and the presets turn it on, so a change that warns does
+# not go in; a user's build with another compiler or build type only warns.
+set(PLAYER_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(PLAYER_WERROR)
+  list(APPEND PLAYER_WARNINGS -Werror)
+endif()
 
 # The display's keyboard focus, as CTest locks. A test that types into a
 # window of its own, or reads the whole screen, holds every slot

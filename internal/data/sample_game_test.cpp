@@ -90,9 +90,55 @@ TEST_F(SampleGameTest, PassesTheFuzzChecks) {
   EXPECT_EQ(fuzzing::CheckProjectDecoding(ReadFile("project.msgpack")), "");
 }
 
+// Every room carries passage overrides: without them its walls, water and
+// trees would let the player through.
+TEST_F(SampleGameTest, EveryRoomHasPassageData) {
+  ASSERT_EQ(game_->Maps.size(), 1u);
+  ASSERT_TRUE(game_->Maps[0]->EnsureDecoded());
+  for (const auto& room : game_->Maps[0]->Rooms()) {
+    const auto [width, height] = room->Size();
+    EXPECT_EQ(room->PassageTypeOverrides.size(), static_cast<size_t>(width * height)) << "room " << room->ID;
+  }
+}
+
+// The title's room fills the landscape screen of 960 x 540 logical pixels
+// (tiles of 48) and has open grass where the title menu stands: its
+// buttons, 240 x 32, start 288 pixels left of the right edge, the first at
+// y 300 and the last at 444; in a right-to-left language the menu is
+// mirrored, 48 pixels from the left edge.
+TEST_F(SampleGameTest, TitleRoomFillsTheScreen) {
+  ASSERT_NE(game_->System->Title, nullptr);
+  ASSERT_EQ(game_->System->Title->MapID, 1);
+  ASSERT_TRUE(game_->Maps[0]->EnsureDecoded());
+  const Room* title = nullptr;
+  for (const auto& room : game_->Maps[0]->Rooms()) {
+    if (room->ID == game_->System->Title->RoomID) title = room.get();
+  }
+  ASSERT_NE(title, nullptr);
+  const auto [width, height] = title->Size();
+  EXPECT_GE(width, 20);
+  EXPECT_GE(height, 12);
+  constexpr int64_t TileSize = 48;
+  const int64_t firstColumn = (960 - 288) / TileSize, lastColumn = (960 - 288 + 240 - 1) / TileSize;
+  const int64_t firstRow = 300 / TileSize, lastRow = (444 + 32 - 1) / TileSize;
+  const auto& ground = title->Tiles.at(0);
+  ASSERT_EQ(ground.size(), static_cast<size_t>(width * height));
+  // The grass of the square's open ground, at (2, 2).
+  const Room& square = *game_->Maps[0]->Rooms().at(0);
+  const int64_t grass = square.Tiles.at(0)[static_cast<size_t>(2 + 2 * square.Size().first)];
+  for (int64_t y = firstRow; y <= lastRow; ++y) {
+    for (int64_t x = firstColumn; x <= lastColumn; ++x) {
+      EXPECT_EQ(ground[static_cast<size_t>(x + y * width)], grass) << "the ground under the menu at " << x << ", " << y;
+      const int64_t mirrored = width - 1 - x;
+      EXPECT_EQ(ground[static_cast<size_t>(mirrored + y * width)], grass)
+          << "the ground under the right-to-left menu at " << mirrored << ", " << y;
+    }
+  }
+}
+
 TEST_F(SampleGameTest, GameRecords) {
   ASSERT_EQ(game_->Maps.size(), 1u);
-  ASSERT_EQ(game_->Maps[0]->Rooms().size(), 4u);
+  ASSERT_EQ(game_->Maps[0]->Rooms().size(), 5u);
   const Room& garden = *game_->Maps[0]->Rooms().at(1);
   EXPECT_EQ(garden.Size(), std::make_pair(int64_t{10}, int64_t{10}));
   EXPECT_EQ(garden.Foreground.Name, "leaves");

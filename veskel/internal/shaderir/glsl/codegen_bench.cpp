@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +30,27 @@ std::string Read(const std::string& name) {
   s << in.rdbuf();
   return s.str();
 }
+
+// A folder of its own under TMPDIR for one benchmark's sources, removed at
+// its end: two runs at once never write each other's files.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "codegen_bench.XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  // Empty when the folder could not be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 template <class Generate>
 void BM_Generate(benchmark::State& state, const std::string& name, Generate generate) {
@@ -51,7 +73,12 @@ void BM_Glslang(benchmark::State& state, const std::string& name) {
     return;
   }
   const auto out = veskel::shaderir::glsl::Compile(*program, veskel::shaderir::glsl::GLSLVersion::GLSLVersionDefault);
-  const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/codegen_bench_" + name;
+  const ScratchFolder folder;
+  if (folder.Path().empty()) {
+    state.SkipWithError("no temporary folder for the sources");
+    return;
+  }
+  const std::string dir = folder.Path() + "/" + name;
   std::ofstream(dir + ".vert", std::ios::binary) << out.Vertex;
   std::ofstream(dir + ".frag", std::ios::binary) << out.Fragment;
   const std::string command = "glslangValidator -d " + dir + ".vert " + dir + ".frag >/dev/null 2>&1";
