@@ -113,8 +113,10 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
   if (bindings.Shader) {
     // The record does not know shaders and their uniforms.
     spoilRedraw();
-  } else if (recordDraw(drawOf(DrawKind::Triangles, bindings, colorM, state, canSkipMipmap), vertices,
-                        indices, {}, WritesWholeImage(vertices, indices, state, width_, height_))) {
+  } else if (const bool whole = WritesWholeImage(vertices, indices, state, width_, height_);
+             takesDraw(whole) &&
+             recordDraw(drawOf(DrawKind::Triangles, bindings, colorM, state, canSkipMipmap), vertices, indices, {},
+                        whole)) {
     return;
   }
   sendTriangles(bindings, vertices, indices, colorM, state, canSkipMipmap);
@@ -126,8 +128,9 @@ void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affin
   beforeRead(bindings);
   beforeWrite();
   writes_++;
-  if (recordDraw(drawOf(DrawKind::Quad, bindings, colorM, state, canSkipMipmap), {}, {},
-                 std::span(&quad, 1), WritesWholeImage(quad, state, width_, height_))) {
+  if (const bool whole = WritesWholeImage(quad, state, width_, height_);
+      takesDraw(whole) &&
+      recordDraw(drawOf(DrawKind::Quad, bindings, colorM, state, canSkipMipmap), {}, {}, std::span(&quad, 1), whole)) {
     return;
   }
   sendQuad(src, quad, colorM, state, canSkipMipmap);
@@ -140,7 +143,9 @@ void Mipmap::DrawQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads,
   beforeRead(bindings);
   beforeWrite();
   writes_++;
-  if (recordDraw(drawOf(DrawKind::Quads, bindings, colorM, state, false), {}, {}, quads, false)) return;
+  if (takesDraw(false) && recordDraw(drawOf(DrawKind::Quads, bindings, colorM, state, false), {}, {}, quads, false)) {
+    return;
+  }
   sendQuads(src, quads, colorM, state);
 }
 

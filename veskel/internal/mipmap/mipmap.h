@@ -14,6 +14,7 @@
 //   dst->DrawTriangles({.Sources = {m.get()}}, v, QuadIndices, colorM, state, /*canSkipMipmap=*/false);
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -123,6 +124,14 @@ class Mipmap {
   // caller's to send (false).
   bool recordDraw(RecordedDraw draw, std::span<const float> floats, std::span<const uint16_t> indices,
                   std::span<const graphicsdriver::Quad> quads, bool writesWhole);
+  // Whether recordDraw takes a draw: cheap, so that the draw is made into
+  // a RecordedDraw only when it does.
+  bool takesDraw(bool writesWhole) const {
+    return !screen_ && (writesWhole || (redraw_ && redraw_->recording));
+  }
+  // The redraw stops being recorded, what it held gone down: there is no
+  // last redraw to compare the next one with.
+  void stopRecording();
   RecordedDraw drawOf(DrawKind kind, const Bindings& bindings, const affine::ColorMPtr& colorM,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap) const;
   // Before this image changes or goes: sources read, held draws reading it
@@ -170,6 +179,19 @@ class Mipmap {
     bool lastValid = false;
     // version_ when `last` ended.
     uint64_t versionAtEnd = 0;
+    // Whether this redraw is kept for the next one to compare with. An
+    // image whose redraws differ from the last is not recorded past its
+    // first differing draw, and its next `skipped` redraws not at all:
+    // twice as many after each differing redraw, up to MaxSkippedRedraws.
+    bool keeping = false;
+    int skipped = 0;
+    int skipNext = 0;
+
+    static constexpr int MaxSkippedRedraws = 32;
+    void differed() {
+      skipped = skipNext;
+      skipNext = std::min(std::max(2 * skipNext, 1), MaxSkippedRedraws);
+    }
   };
 
   int width_;

@@ -418,6 +418,53 @@ TEST_F(RedrawTest, ARedrawThatDiffersGoesDownWhole) {
   }
 }
 
+TEST_F(RedrawTest, AnImageThatKeepsChangingKeepsItsPixelsAndIsHeldOnceItStops) {
+  struct Case {
+    std::string name;
+    std::function<int(int)> x;  // the sprite's place in a frame
+    bool second;                // a second sprite at (x, 4) on odd places
+  };
+  const std::vector<Case> cases = {
+      {"moving every frame", [](int frame) { return frame % 5; }, false},
+      {"moving every third frame", [](int frame) { return frame / 3 % 5; }, false},
+      {"a draw more and fewer", [](int frame) { return frame / 2 % 5; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layer_ = Make(8, 8);
+    const auto draw = [&](int x) {
+      Redraw(static_cast<float>(x));
+      if (c.second && x % 2 == 1) DrawAt(*layer_, *sprite_, static_cast<float>(x), 4);
+    };
+    const auto check = [&](int x, int frame) {
+      for (int px = 0; px < 8; ++px) {
+        const bool inside = px >= x && px < x + 4;
+        EXPECT_EQ(At(*layer_, px, 0), inside ? Red : Blue) << "frame " << frame << ", x " << px;
+        EXPECT_EQ(At(*layer_, px, 4), inside && c.second && x % 2 == 1 ? Red : Blue) << "frame " << frame;
+      }
+    };
+    // Longer than the longest run of redraws left unrecorded.
+    constexpr int Moving = 80;
+    for (int frame = 0; frame < Moving; ++frame) {
+      draw(c.x(frame));
+      NextFrame();
+      check(c.x(frame), frame);
+    }
+    const int last = c.x(Moving - 1);
+    int heldFrom = -1;
+    for (int frame = 0; frame < 40; ++frame) {
+      draw(last);
+      const int draws = NextFrame();
+      check(last, frame);
+      if (draws == 0 && heldFrom < 0) heldFrom = frame;
+      if (heldFrom >= 0) {
+        EXPECT_EQ(draws, 0) << "frame " << frame << " after the stop";
+      }
+    }
+    EXPECT_GE(heldFrom, 0) << "never held once it stopped";
+  }
+}
+
 TEST_F(RedrawTest, AHeldDrawSeesItsSourceAsItWasWhenDrawn) {
   struct Case {
     std::string name;

@@ -252,7 +252,14 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
     r.current.Clear();
     r.current.Add(std::move(draw), floats, indices, quads);
     r.recording = true;
-    r.holding = r.lastValid && r.versionAtEnd == version_ && r.last.Size() > 0 && r.current.SameDraw(0, r.last, 0);
+    r.keeping = r.skipped == 0;
+    if (!r.keeping) r.skipped--;
+    const bool comparable = r.keeping && r.lastValid && r.versionAtEnd == version_ && r.last.Size() > 0;
+    r.holding = comparable && r.current.SameDraw(0, r.last, 0);
+    if (comparable && !r.holding) {
+      r.keeping = false;
+      r.differed();
+    }
     r.matched = r.holding ? 1 : 0;
     // Not held: the copy waits for the next draw, which may write it over.
     r.firstDeferred = !r.holding;
@@ -276,6 +283,11 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
     return false;
   }
   if (r.firstDeferred) settleDeferred(&r.current.Draw(r.current.Size() - 1));
+  if (!r.keeping) {
+    // Only the first draw's deferral needed the record.
+    stopRecording();
+    return false;
+  }
   if (!r.holding) return false;
   const size_t k = r.current.Size() - 1;
   if (k < r.last.Size() && r.current.SameDraw(k, r.last, k)) {
@@ -283,10 +295,21 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
     return true;
   }
   // The first draw that differs: the held ones go down before it, and it
-  // and the rest of the redraw as they come.
+  // and the rest of the redraw as they come, unrecorded: an image whose
+  // draws changed is likely to change again, and recording each of its
+  // draws costs about as much as sending it.
   stopHolding();
   sendRecorded(0, r.current.Size());
+  stopRecording();
+  r.differed();
   return true;
+}
+
+void Mipmap::stopRecording() {
+  Redraw& r = *redraw_;
+  r.recording = false;
+  r.lastValid = false;
+  r.current.Clear();
 }
 
 void Mipmap::EndRedraw() {
@@ -297,7 +320,11 @@ void Mipmap::EndRedraw() {
     stopHolding();
     // Held to the end and every draw of the last redraw repeated: the
     // pixels are the last redraw's already.
-    if (r.matched != r.last.Size()) sendRecorded(0, r.current.Size());
+    if (r.matched != r.last.Size()) {
+      sendRecorded(0, r.current.Size());
+    } else {
+      r.skipNext = 0;
+    }
   }
   r.recording = false;
   std::swap(r.current, r.last);

@@ -9,7 +9,10 @@
 // read) or the frame ends with every draw repeated, nothing is drawn;
 // at the first draw that differs, or when the image is read after a part of
 // the last redraw only, the held draws go down in their order, and the rest
-// of the redraw goes down as it comes. A held draw never sees a source
+// of the redraw goes down as it comes, no longer recorded. An image whose
+// redraw differed is likely to differ again: after its second differing
+// redraw its next one goes down unrecorded, and after each further one
+// twice as many (up to 32), until a redraw repeats the last one whole. A held draw never sees a source
 // changed after it: a source about to change first sends down every held
 // draw that reads it.
 //
