@@ -148,7 +148,8 @@ TEST_F(MipmapTest, AnImageAbove4096PixelsFallsBackToTheFullImage) {
 
 // A one-pixel checkerboard shrunk to a tenth averages to mid grey over its
 // whole area when drawn from a level; sampled from the full image it would
-// alias into black and white. The result is kept as a PNG.
+// alias into black and white. The result is kept as a PNG in the test's
+// temporary folder.
 TEST_F(MipmapTest, AMinifiedDrawIsSmoothed) {
   auto src = Filled(256, 256, Checker);
   auto dst = Make(26, 26);
@@ -160,7 +161,7 @@ TEST_F(MipmapTest, AMinifiedDrawIsSmoothed) {
       ASSERT_EQ(c[3], 255) << "at " << x << ", " << y;
     }
   }
-  base::Result<> r = dst->DumpScreenshot(Driver(), "mipmap_minified.png", true);
+  base::Result<> r = dst->DumpScreenshot(Driver(), ::testing::TempDir() + "mipmap_minified.png", true);
   EXPECT_TRUE(r) << r.error().Message();
 }
 
