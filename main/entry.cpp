@@ -1,5 +1,6 @@
 #include "main/entry.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,9 @@
 
 namespace player {
 namespace {
+
+// Set when a run leaves a background task behind (EndWithoutExitHandlers).
+std::atomic<bool> endWithoutExitHandlers{false};
 
 [[noreturn]] void StopStartup(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -164,8 +168,13 @@ void RunEntry(const Startup& startup, const std::vector<std::string>& args, cons
     LogFaultAndExit(std::current_exception());
   }
   gamelog::Close();
-  std::fflush(nullptr);
-  std::_Exit(status);
+  if (endWithoutExitHandlers.load()) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  std::exit(status);
 }
+
+void EndWithoutExitHandlers() { endWithoutExitHandlers.store(true); }
 
 }  // namespace player

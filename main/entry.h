@@ -57,11 +57,16 @@ struct WindowSize {
 // The entry routine; ends the process with the status of its end. A log
 // that cannot be opened or written (a read-only or full folder) is no stop:
 // the entries go to the standard error instead, with a line that says so.
-// The process ends without its exit handlers, the log closed and the
-// standard streams flushed first: a background task may still be at work
-// (a loader left behind in a read that never returns, internal/game/game.h),
-// and the destructors of process-wide state must not meet it.
+// The process ends through its exit handlers, unless the run asked for an
+// end without them (EndWithoutExitHandlers): then the log is closed and the
+// standard streams are flushed first.
 [[noreturn]] void RunEntry(const Startup& startup, const std::vector<std::string>& args,
                            const ShellFactory& makeShell, WindowSize window = {});
+
+// Makes RunEntry end the process without its exit handlers: a background
+// task is still at work (a loader left behind in a read that never returns,
+// internal/game/game.h), and the destructors of process-wide state must not
+// meet it. Safe from any thread.
+void EndWithoutExitHandlers();
 
 }  // namespace player

@@ -22,6 +22,7 @@
 #include "internal/sceneimpl/program_scenes.h"
 #include "internal/scenewidgets/scenewidgets.h"
 #include "internal/ui2/program_services.h"
+#include "main/entry.h"
 #include "veskel/image.h"
 #include "veskel/window.h"
 
@@ -142,6 +143,7 @@ game::Services ShippedServices(const std::string& dataFolder, InitialSceneFactor
   s.setWindowIcon = [](std::vector<std::shared_ptr<veskel::Image>> icons) { veskel::SetWindowIcon(std::move(icons)); };
   s.updateAudio = [] { return audio::Update(); };
   s.warmUp = [] { font::WarmUpPalettes(); };
+  s.leftLoaderBehind = [] { EndWithoutExitHandlers(); };
   return s;
 }
 

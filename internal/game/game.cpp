@@ -91,6 +91,7 @@ Game::~Game() {
   }
   gamelog::Printf("game: the loader has not ended %d s after the run; it is left behind",
                   static_cast<int64_t>(LoaderPatience.count()));
+  if (services_.leftLoaderBehind) services_.leftLoaderBehind();
 }
 
 std::pair<int64_t, int64_t> Game::Layout(int64_t outsideWidth, int64_t outsideHeight) {

@@ -86,6 +86,10 @@ struct Services {
   // Work that needs the first frame, done once at the first tick: the text
   // palettes.
   std::function<void()> warmUp;
+  // Told when the shell ends with its loader still at work, left behind
+  // (a read that never returns): the process must then end without its
+  // exit handlers, whose destructors the loader may still reach.
+  std::function<void()> leftLoaderBehind;
 };
 
 // The logical size for a first layout of the given outside size: 960 wide
