@@ -194,11 +194,14 @@ TEST(ShellEnd, LeavesALoaderThatDoesNotEndBehind) {
     progress.Close();
     ended->CountDown();
   };
+  bool told = false;
+  s.leftLoaderBehind = [&told] { told = true; };
   std::unique_ptr<Game> shell = NewWithDefaultRequester("1.3.0", std::move(s));
   shell->Layout(720, 1280);
   ASSERT_TRUE(shell->Update());
   ASSERT_TRUE(shell->LoadingStarted());
   shell.reset();
+  EXPECT_TRUE(told) << "the entry must be told to end the process without its exit handlers";
   // Released only now: the shell went while the loader still waited.
   release->Send(true);
   ended->Wait();
