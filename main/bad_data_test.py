@@ -34,13 +34,11 @@ def damaged(data, work, name, keep):
 
 
 def main(argv):
-    args = argv[1:]
-    wine = "--wine" in args
-    args = [a for a in args if not a.startswith("--")]
-    if len(args) != 2 or not os.environ.get("DISPLAY"):
-        print(__doc__)
+    parsed = window_capture.command_line(argv, __doc__, 2)
+    if parsed is None:
         return 2
-    player, data = args
+    (player, data), flags = parsed
+    wine = "--wine" in flags
     work = tempfile.mkdtemp(prefix="bad-data-")
     # (the folder, what the error line must name)
     cases = [

@@ -238,13 +238,11 @@ def closed_while_reading(player, data, install, wine):
 
 
 def main(argv):
-    args = argv[1:]
-    wine = "--wine" in args
-    args = [a for a in args if not a.startswith("--")]
-    if len(args) != 2 or not os.environ.get("DISPLAY"):
-        print(__doc__)
+    parsed = window_capture.command_line(argv, __doc__, 2)
+    if parsed is None:
         return 2
-    player, data = args
+    (player, data), flags = parsed
+    wine = "--wine" in flags
     work = tempfile.mkdtemp(prefix="damaged-saves-")
     first = os.path.join(work, "first")
     os.makedirs(first)

@@ -286,11 +286,11 @@ def arguments(argv, usage):
     """A play test's command line: the paths PROBE DATA REFERENCES
     ARTIFACTS, and whether --wine and --write-references are given; None,
     the usage printed, for another one or without DISPLAY."""
-    paths = [a for a in argv[1:] if not a.startswith("--")]
-    if len(paths) != 4 or not os.environ.get("DISPLAY"):
-        print(usage)
+    parsed = window_capture.command_line(argv, usage, 4)
+    if parsed is None:
         return None
-    return paths, "--wine" in argv, "--write-references" in argv
+    paths, flags = parsed
+    return paths, "--wine" in flags, "--write-references" in flags
 
 
 def drivers(wine):

@@ -25,6 +25,17 @@ from PIL import Image
 TOOL_SECONDS = 120
 
 
+def command_line(argv, usage, count):
+    """A test's command line: its `count` paths and the set of its --flags;
+    None, the usage printed, for another number of paths or without
+    DISPLAY."""
+    paths = [a for a in argv[1:] if not a.startswith("--")]
+    if len(paths) != count or not os.environ.get("DISPLAY"):
+        print(usage)
+        return None
+    return paths, {a for a in argv[1:] if a.startswith("--")}
+
+
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True, timeout=TOOL_SECONDS).stdout
 
