@@ -138,23 +138,34 @@ class ShellTest : public testing::Test {
   std::shared_ptr<base::Chan<bool>> sent_ = std::make_shared<base::Chan<bool>>(0);
 };
 
+// A shell over a plain scene manager (scripted window and input) and the
+// loader each test hands it.
+class ShellEnd : public testing::Test {
+ protected:
+  void SetUp() override { RegisterFlags(); }
+  Services PlainServices() {
+    Services s;
+    s.newManager = [this](int64_t w, int64_t h, int64_t fade, scene::TaskPoster& poster, const std::string& version) {
+      return std::make_unique<scene::Manager>(w, h, fade, poster, version,
+                                              scene::ManagerServices{&host, &input, nullptr, {}});
+    };
+    s.requester.UserStats = &steam;
+    return s;
+  }
+
+  input::ScriptedDevices devices;
+  input::State input{&devices};
+  scene::ScriptedHost host;
+  NoSteam steam;
+};
+
 // The shell going while its loader still runs (the window closed during
 // loading): the destructor returns only after the loader has ended, taking
 // the records it still sends, more than the queue holds.
-TEST(ShellEnd, WaitsForTheLoaderAndTakesWhatItStillSends) {
-  RegisterFlags();
-  input::ScriptedDevices devices;
-  input::State input(&devices);
-  scene::ScriptedHost host;
-  NoSteam steam;
+TEST_F(ShellEnd, WaitsForTheLoaderAndTakesWhatItStillSends) {
   auto release = std::make_shared<base::Chan<bool>>(0);
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  Services s;
-  s.newManager = [&](int64_t w, int64_t h, int64_t fade, scene::TaskPoster& poster, const std::string& version) {
-    return std::make_unique<scene::Manager>(w, h, fade, poster, version,
-                                            scene::ManagerServices{&host, &input, nullptr, {}});
-  };
-  s.requester.UserStats = &steam;
+  Services s = PlainServices();
   s.load = [release, ended](base::Chan<load::LoadProgress>& progress) {
     release->Recv();
     for (int i = 0; i < 10; ++i) progress.Send({i / 10.0, nullptr, std::nullopt});
@@ -174,20 +185,10 @@ TEST(ShellEnd, WaitsForTheLoaderAndTakesWhatItStillSends) {
 // The window closed while the loader is stuck in a read that never returns
 // (a named pipe in a save's place): the shell goes anyway, leaving the
 // loader behind with what it shares; the loader may end later.
-TEST(ShellEnd, LeavesALoaderThatDoesNotEndBehind) {
-  RegisterFlags();
-  input::ScriptedDevices devices;
-  input::State input(&devices);
-  scene::ScriptedHost host;
-  NoSteam steam;
+TEST_F(ShellEnd, LeavesALoaderThatDoesNotEndBehind) {
   auto release = std::make_shared<base::Chan<bool>>(0);
   auto ended = std::make_shared<base::Latch>(1);
-  Services s;
-  s.newManager = [&](int64_t w, int64_t h, int64_t fade, scene::TaskPoster& poster, const std::string& version) {
-    return std::make_unique<scene::Manager>(w, h, fade, poster, version,
-                                            scene::ManagerServices{&host, &input, nullptr, {}});
-  };
-  s.requester.UserStats = &steam;
+  Services s = PlainServices();
   s.load = [release, ended](base::Chan<load::LoadProgress>& progress) {
     release->Recv();
     progress.Send({0.5, nullptr, std::nullopt});
