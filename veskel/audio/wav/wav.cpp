@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 
 #include "base/fatal.h"
 #include "veskel/audio/internal/convert/convert.h"
@@ -101,13 +100,16 @@ base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate, s
   if (std::memcmp(riff + 8, "WAVE", 4) != 0) return base::Fail("wav: invalid header: 'WAVE' not found");
   int64_t headerSize = 12;
   Format format;
-  // The byte after a chunk of odd size when it was not a pad byte.
-  std::optional<uint8_t> pending;
+  // The byte after a chunk of odd size when it was not a pad byte: the
+  // next chunk's first byte, already read. (A plain flag and byte: GCC's
+  // size optimisation took an optional's value for uninitialised here.)
+  bool pending = false;
+  uint8_t pendingByte = 0;
   for (;;) {
     uint8_t chunk[8];
-    if (pending) chunk[0] = *pending;
+    if (pending) chunk[0] = pendingByte;
     if (!ReadExactly(*src, std::span(chunk).subspan(pending ? 1 : 0))) return InvalidHeader();
-    pending.reset();
+    pending = false;
     const int64_t size = Le32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) {
       headerSize += 8;
@@ -156,7 +158,8 @@ base::Result<std::shared_ptr<Stream>> DecodeWithSampleRate(int64_t sampleRate, s
       if (pad == 0) {
         headerSize += 1;
       } else {
-        pending = pad;
+        pending = true;
+        pendingByte = pad;
       }
     }
   }
