@@ -80,6 +80,33 @@ TEST_F(StateTest, ResetReplacesTheProgramsAndRestoresSourceOver) {
   EXPECT_EQ(calls["glBlendFunc"], 1);
 }
 
+// A copy writes the source as it is, so it draws with blending off; every
+// other mode blends, and so does the state a reset leaves.
+TEST_F(StateTest, OnlyTheCopyModeDrawsWithBlendingOff) {
+  Context& c = graphics_.GLContext();
+  const struct {
+    CompositeMode mode;
+    bool blends;
+  } cases[] = {
+      {CompositeModeCopy, false},       {CompositeModeSourceOver, true}, {CompositeModeCopy, false},
+      {CompositeModeCopy, false},       {CompositeModeClear, true},      {CompositeModeCopy, false},
+      {CompositeModeDestinationIn, true}, {CompositeModeLighter, true},
+  };
+  for (const auto& k : cases) {
+    c.BlendFunc(k.mode);
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, k.blends) << CompositeModeName(k.mode);
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+    const auto [wantSrc, wantDst] = Operations(k.mode);
+    EXPECT_EQ(static_cast<GLenum>(src), convertOperation(wantSrc)) << CompositeModeName(k.mode);
+    EXPECT_EQ(static_cast<GLenum>(dst), convertOperation(wantDst)) << CompositeModeName(k.mode);
+  }
+  c.BlendFunc(CompositeModeCopy);
+  ASSERT_TRUE(graphics_.Reset());
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
+}
+
 TEST_F(StateTest, RepeatedBindsIssueOneCall) {
   Context& c = graphics_.GLContext();
   base::Result<TextureNative> t1 = c.NewTexture(16, 16);
