@@ -15,24 +15,28 @@ using StateTest = DriverTest;
 TEST_F(StateTest, AllBuiltinProgramsLinkUnderTheirKeys) {
   auto getProgramiv = Proc<PFNGLGETPROGRAMIVPROC>("glGetProgramiv");
   std::set<ProgramNative> distinct;
-  for (bool regionPerVertex : {false, true}) {
-    for (bool useColorM : {false, true}) {
-      for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
-        for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
-          base::Result<ProgramNative> p = graphics_.BuiltinProgram({useColorM, filter, address, regionPerVertex});
-          ASSERT_TRUE(p) << p.error().Message();
-          ASSERT_NE(*p, zeroProgram) << useColorM << " " << filter << " " << address << " " << regionPerVertex;
-          GLint linked = GL_FALSE;
-          getProgramiv(*p, GL_LINK_STATUS, &linked);
-          EXPECT_EQ(linked, GL_TRUE);
-          distinct.insert(*p);
-          // Linked once: asked again, the same program.
-          EXPECT_EQ(*graphics_.BuiltinProgram({useColorM, filter, address, regionPerVertex}), *p);
+  for (bool identityScale : {false, true}) {
+    for (bool regionPerVertex : {false, true}) {
+      for (bool useColorM : {false, true}) {
+        for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
+          for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
+            const ProgramKey key{useColorM, filter, address, regionPerVertex, identityScale};
+            base::Result<ProgramNative> p = graphics_.BuiltinProgram(key);
+            ASSERT_TRUE(p) << p.error().Message();
+            ASSERT_NE(*p, zeroProgram) << useColorM << " " << filter << " " << address << " " << regionPerVertex
+                                       << " " << identityScale;
+            GLint linked = GL_FALSE;
+            getProgramiv(*p, GL_LINK_STATUS, &linked);
+            EXPECT_EQ(linked, GL_TRUE);
+            distinct.insert(*p);
+            // Linked once: asked again, the same program.
+            EXPECT_EQ(*graphics_.BuiltinProgram(key), *p);
+          }
         }
       }
     }
   }
-  EXPECT_EQ(distinct.size(), 36u);
+  EXPECT_EQ(distinct.size(), 72u);
 }
 
 TEST_F(StateTest, ProgramsAreLinkedAtTheirFirstUseOnly) {
