@@ -50,6 +50,7 @@ base::Result<> Context::Reset() {
   lastViewportHeight_ = 0;
   lastCompositeMode_ = CompositeModeUnknown;
   gl_.Enable(GL_BLEND);
+  blendEnabled_ = true;
   gl_.Enable(GL_SCISSOR_TEST);
   BlendFunc(CompositeModeSourceOver);
   GLint binding = 0;
@@ -103,6 +104,18 @@ void Context::BlendFunc(CompositeMode mode) {
   if (mode == lastCompositeMode_) return;
   lastCompositeMode_ = mode;
   const auto [src, dst] = Operations(mode);
+  // A copy's factors (one, zero) write the source as it is: with blending
+  // off the same bytes land, and the renderer neither reads the
+  // destination nor blends (on llvmpipe, a dearer pixel in every copy).
+  const bool blend = src != Operation::One || dst != Operation::Zero;
+  if (blend != blendEnabled_) {
+    if (blend) {
+      gl_.Enable(GL_BLEND);
+    } else {
+      gl_.Disable(GL_BLEND);
+    }
+    blendEnabled_ = blend;
+  }
   gl_.BlendFunc(convertOperation(src), convertOperation(dst));
 }
 

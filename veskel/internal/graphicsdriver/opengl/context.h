@@ -72,8 +72,8 @@ class Context {
   Context& operator=(const Context&) = delete;
 
   // At driver initialisation and reset: loads the entry points (first time
-  // only), forgets every cached binding and uniform location, enables
-  // blending and the scissor test for good, sets source-over blending and
+  // only), forgets every cached binding and uniform location, enables the
+  // scissor test for good, enables blending, sets source-over blending and
   // takes the current framebuffer as the screen's.
   base::Result<> Reset();
   void SetProcResolver(ProcResolver resolve) { resolve_ = resolve; }
@@ -84,6 +84,8 @@ class Context {
   // Binds the framebuffer and sets the viewport to its size.
   void SetViewport(const Framebuffer& fb);
   int64_t GetMaxTextureSize();
+  // Sets the mode's blend factors; the copy mode turns blending off (its
+  // factors write the source unchanged) and every other mode on.
   void BlendFunc(CompositeMode mode);
   void Scissor(int32_t x, int32_t y, int32_t width, int32_t height);
 
@@ -155,6 +157,7 @@ class Context {
   int64_t lastViewportWidth_ = 0;
   int64_t lastViewportHeight_ = 0;
   CompositeMode lastCompositeMode_ = CompositeModeUnknown;
+  bool blendEnabled_ = false;
   int64_t maxTextureSize_ = 0;
   std::once_flag maxTextureSizeOnce_;
   // Whether the entry points have been loaded.

@@ -7,6 +7,7 @@
 #include "base/current.h"
 #include "base/fatal.h"
 #include "veskel/internal/graphicsdriver/opengl/heap.h"
+#include "veskel/internal/graphicsdriver/opengl/vertex_colors.h"
 #include "veskel/internal/shaderir/glsl/glsl.h"
 #include "veskel/internal/shaderir/program.h"
 
@@ -305,8 +306,11 @@ base::Result<> Graphics::DrawBuiltin(Image& dst, const Image& src, const DrawSta
     return {};
   }
   context_.BlendFunc(state.Mode);
+  // The screen filter never reads the colour scale: its one program.
+  const bool identityScale =
+      state.Filter != FilterScreen && ColorScalesAreOne(vertices_, indices_, indexOffset, indexLen);
   base::Result<ProgramNative> program =
-      state_.Program(context_, {!colorM.IsIdentity(), state.Filter, state.Address, regionPerVertex});
+      state_.Program(context_, {!colorM.IsIdentity(), state.Filter, state.Address, regionPerVertex, identityScale});
   if (!program) return std::unexpected(program.error());
   BuiltinUniforms(dst, src, colorM, state.Filter, regionPerVertex ? nullptr : &state.SrcRegion);
   std::array<TextureVariable, ShaderImageNum> textures{};

@@ -84,7 +84,8 @@ base::Result<ProgramNative> OpenGLState::Program(Context& context, const Program
     vertexShader = compileBuiltin(context, GL_VERTEX_SHADER, vertexShaderStr(key.RegionPerVertex));
   }
   const ShaderNative fragmentShader = compileBuiltin(
-      context, GL_FRAGMENT_SHADER, fragmentShaderStr(key.UseColorM, key.Filter, key.Address, key.RegionPerVertex));
+      context, GL_FRAGMENT_SHADER, fragmentShaderStr(key.UseColorM, key.Filter, key.Address, key.RegionPerVertex,
+                                                           key.IdentityColorScale));
   const ShaderNative pair[] = {vertexShader, fragmentShader};
   static const std::string withRegion[] = {"A0", "A1", "A2", "A3"};
   const std::span<const std::string> names =

@@ -1,7 +1,8 @@
 // The program side of the driver: the vertex layout that every program
 // shares, the 18 built-in programs (colour matrix off or on, three filters,
-// three address modes) and their twins that take the source region from
-// each vertex, each linked at its first use, the one vertex and index
+// three address modes), their twins that take the source region from each
+// vertex and the twins of all those for draws whose colour scale is one at
+// every vertex, each linked at its first use, the one vertex and index
 // buffer, and the records UseProgram takes.
 #pragma once
 
@@ -56,11 +57,15 @@ struct ProgramKey {
   // source_region: the program of a run of draws that differ only in their
   // source regions.
   bool RegionPerVertex = false;
+  // Every vertex of the draw has the colour scale (1, 1, 1, 1): the program
+  // does not multiply by it (the same bytes for less work per pixel).
+  bool IdentityColorScale = false;
 
-  static constexpr int Count = 2 * 3 * 3 * 2;
+  static constexpr int Count = 2 * 3 * 3 * 2 * 2;
   // A dense index 0 .. Count - 1.
   int Index() const {
-    return (RegionPerVertex ? 18 : 0) + (UseColorM ? 9 : 0) + static_cast<int>(Filter) * 3 + static_cast<int>(Address);
+    return (IdentityColorScale ? 36 : 0) + (RegionPerVertex ? 18 : 0) + (UseColorM ? 9 : 0) +
+           static_cast<int>(Filter) * 3 + static_cast<int>(Address);
   }
 };
 

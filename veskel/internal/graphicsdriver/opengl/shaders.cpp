@@ -178,9 +178,11 @@ void main(void) {
   color.rgb /= color.a + (1.0 - sign(color.a));
   color = color_matrix_body * color + color_matrix_translation;
   color.rgb *= color.a;
+#  if !defined(IDENTITY_COLOR_SCALE)
   color *= varying_color_scale;
+#  endif
   color.rgb = min(color.rgb, color.a);
-# else
+# elif !defined(IDENTITY_COLOR_SCALE)
   color *= varying_color_scale;
 # endif
   gl_FragColor = color;
@@ -214,9 +216,11 @@ const std::string& vertexShaderStr(bool regionPerVertex) {
   return regionPerVertex ? perVertex : source;
 }
 
-std::string fragmentShaderStr(bool useColorM, Filter filter, Address address, bool regionPerVertex) {
+std::string fragmentShaderStr(bool useColorM, Filter filter, Address address, bool regionPerVertex,
+                              bool identityColorScale) {
   std::vector<std::string_view> defs;
   if (useColorM) defs.push_back("#define USE_COLOR_MATRIX");
+  if (identityColorScale) defs.push_back("#define IDENTITY_COLOR_SCALE");
   if (regionPerVertex) defs.push_back("#define SOURCE_REGION_PER_VERTEX");
   switch (filter) {
     case FilterNearest:

@@ -18,8 +18,11 @@ namespace veskel::graphicsdriver::opengl {
 const std::string& vertexShaderStr(bool regionPerVertex = false);
 
 // The fragment shader of one built-in program; fatal for an invalid filter
-// or address.
-std::string fragmentShaderStr(bool useColorM, Filter filter, Address address, bool regionPerVertex = false);
+// or address. `identityColorScale`: every vertex's colour scale is
+// (1, 1, 1, 1), so the program leaves out its multiply (x * 1 is x: the
+// same bytes, and one interpolated input less per pixel).
+std::string fragmentShaderStr(bool useColorM, Filter filter, Address address, bool regionPerVertex = false,
+                              bool identityColorScale = false);
 
 // Stops the program when a word that some GLSL version reserves is used as
 // an identifier outside a "//" comment.

@@ -32,12 +32,14 @@ TEST(ShadersTest, ReservedWordsStopOnlyOutsideComments) {
 TEST(ShadersTest, BuiltinSourcesPassTheCheck) {
   EXPECT_EQ(PanicMessage([] { checkGLSL(vertexShaderStr()); }), "(no panic)");
   bool commentSaysFilter = false;
-  for (bool useColorM : {false, true}) {
-    for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
-      for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
-        const std::string source = fragmentShaderStr(useColorM, filter, address);
-        EXPECT_EQ(PanicMessage([&] { checkGLSL(source); }), "(no panic)");
-        commentSaysFilter = commentSaysFilter || source.find("filter") != std::string::npos;
+  for (bool identityScale : {false, true}) {
+    for (bool useColorM : {false, true}) {
+      for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
+        for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
+          const std::string source = fragmentShaderStr(useColorM, filter, address, false, identityScale);
+          EXPECT_EQ(PanicMessage([&] { checkGLSL(source); }), "(no panic)");
+          commentSaysFilter = commentSaysFilter || source.find("filter") != std::string::npos;
+        }
       }
     }
   }
@@ -54,6 +56,11 @@ TEST(ShadersTest, DefinitionsFollowTheKey) {
   EXPECT_NE(matrix.find("#define USE_COLOR_MATRIX\n#define FILTER_NEAREST\n#define ADDRESS_CLAMP_TO_ZERO\n"),
             std::string::npos);
   EXPECT_NE(fragmentShaderStr(false, FilterScreen, AddressUnsafe).find("#define FILTER_SCREEN\n#define ADDRESS_UNSAFE"),
+            std::string::npos);
+  EXPECT_EQ(matrix.find("#define IDENTITY_COLOR_SCALE"), std::string::npos);
+  EXPECT_NE(fragmentShaderStr(true, FilterLinear, AddressUnsafe, true, true)
+                .find("#define USE_COLOR_MATRIX\n#define IDENTITY_COLOR_SCALE\n#define SOURCE_REGION_PER_VERTEX\n"
+                      "#define FILTER_LINEAR\n"),
             std::string::npos);
 }
 

@@ -15,24 +15,28 @@ using StateTest = DriverTest;
 TEST_F(StateTest, AllBuiltinProgramsLinkUnderTheirKeys) {
   auto getProgramiv = Proc<PFNGLGETPROGRAMIVPROC>("glGetProgramiv");
   std::set<ProgramNative> distinct;
-  for (bool regionPerVertex : {false, true}) {
-    for (bool useColorM : {false, true}) {
-      for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
-        for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
-          base::Result<ProgramNative> p = graphics_.BuiltinProgram({useColorM, filter, address, regionPerVertex});
-          ASSERT_TRUE(p) << p.error().Message();
-          ASSERT_NE(*p, zeroProgram) << useColorM << " " << filter << " " << address << " " << regionPerVertex;
-          GLint linked = GL_FALSE;
-          getProgramiv(*p, GL_LINK_STATUS, &linked);
-          EXPECT_EQ(linked, GL_TRUE);
-          distinct.insert(*p);
-          // Linked once: asked again, the same program.
-          EXPECT_EQ(*graphics_.BuiltinProgram({useColorM, filter, address, regionPerVertex}), *p);
+  for (bool identityScale : {false, true}) {
+    for (bool regionPerVertex : {false, true}) {
+      for (bool useColorM : {false, true}) {
+        for (Filter filter : {FilterNearest, FilterLinear, FilterScreen}) {
+          for (Address address : {AddressUnsafe, AddressClampToZero, AddressRepeat}) {
+            const ProgramKey key{useColorM, filter, address, regionPerVertex, identityScale};
+            base::Result<ProgramNative> p = graphics_.BuiltinProgram(key);
+            ASSERT_TRUE(p) << p.error().Message();
+            ASSERT_NE(*p, zeroProgram) << useColorM << " " << filter << " " << address << " " << regionPerVertex
+                                       << " " << identityScale;
+            GLint linked = GL_FALSE;
+            getProgramiv(*p, GL_LINK_STATUS, &linked);
+            EXPECT_EQ(linked, GL_TRUE);
+            distinct.insert(*p);
+            // Linked once: asked again, the same program.
+            EXPECT_EQ(*graphics_.BuiltinProgram(key), *p);
+          }
         }
       }
     }
   }
-  EXPECT_EQ(distinct.size(), 36u);
+  EXPECT_EQ(distinct.size(), 72u);
 }
 
 TEST_F(StateTest, ProgramsAreLinkedAtTheirFirstUseOnly) {
@@ -78,6 +82,33 @@ TEST_F(StateTest, ResetReplacesTheProgramsAndRestoresSourceOver) {
   graphics_.GLContext().BlendFunc(CompositeModeLighter);
   graphics_.GLContext().BlendFunc(CompositeModeLighter);
   EXPECT_EQ(calls["glBlendFunc"], 1);
+}
+
+// A copy writes the source as it is, so it draws with blending off; every
+// other mode blends, and so does the state a reset leaves.
+TEST_F(StateTest, OnlyTheCopyModeDrawsWithBlendingOff) {
+  Context& c = graphics_.GLContext();
+  const struct {
+    CompositeMode mode;
+    bool blends;
+  } cases[] = {
+      {CompositeModeCopy, false},       {CompositeModeSourceOver, true}, {CompositeModeCopy, false},
+      {CompositeModeCopy, false},       {CompositeModeClear, true},      {CompositeModeCopy, false},
+      {CompositeModeDestinationIn, true}, {CompositeModeLighter, true},
+  };
+  for (const auto& k : cases) {
+    c.BlendFunc(k.mode);
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, k.blends) << CompositeModeName(k.mode);
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+    const auto [wantSrc, wantDst] = Operations(k.mode);
+    EXPECT_EQ(static_cast<GLenum>(src), convertOperation(wantSrc)) << CompositeModeName(k.mode);
+    EXPECT_EQ(static_cast<GLenum>(dst), convertOperation(wantDst)) << CompositeModeName(k.mode);
+  }
+  c.BlendFunc(CompositeModeCopy);
+  ASSERT_TRUE(graphics_.Reset());
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
 }
 
 TEST_F(StateTest, RepeatedBindsIssueOneCall) {

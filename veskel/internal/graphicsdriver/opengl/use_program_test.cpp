@@ -20,6 +20,12 @@ void main(void) {
 }
 )";
 
+// The draws' lists: the driver reads them until the last draw, so they
+// outlive the fixture's SetUp.
+constexpr float kQuad[] = {0, 0,  0, 0, 1, 1, 1, 1, 16, 0,  1, 0, 1, 1, 1, 1,
+                           0, 16, 0, 1, 1, 1, 1, 1, 16, 16, 1, 1, 1, 1, 1, 1};
+constexpr uint16_t kQuadIndices[] = {0, 1, 2, 1, 2, 3};
+
 class UseProgramTest : public DriverTest {
  protected:
   void SetUp() override {
@@ -28,10 +34,7 @@ class UseProgramTest : public DriverTest {
     a_ = NewDriverImage(graphics_, 16, 16).ID();
     b_ = NewDriverImage(graphics_, 16, 16).ID();
     dst_ = NewDriverImage(graphics_, 16, 16).ID();
-    const float quad[] = {0, 0,  0, 0, 1, 1, 1, 1, 16, 0,  1, 0, 1, 1, 1, 1,
-                          0, 16, 0, 1, 1, 1, 1, 1, 16, 16, 1, 1, 1, 1, 1, 1};
-    const uint16_t indices[] = {0, 1, 2, 1, 2, 3};
-    ASSERT_TRUE(graphics_.SetVertices(quad, indices));
+    ASSERT_TRUE(graphics_.SetVertices(kQuad, kQuadIndices));
 
     graphics_.SetGLSLCompiler([](const shaderir::Program&) {
       return std::pair<std::string, std::string>(kCustomVertexShader, kFourTexturesFragment);
