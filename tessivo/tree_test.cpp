@@ -631,6 +631,105 @@ TEST(Tree, LayoutsInAnyOrderMatchAFirstLayout) {
   }
 }
 
+// Every field of every node of the graph, depth first, bit for bit, and the
+// sprite list.
+std::string GraphSnapshot(const Node& node, int depth = 0) {
+  std::string out(static_cast<size_t>(depth) * 2, ' ');
+  auto add = [&](double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, " %a", v);
+    out += text;
+  };
+  out += std::string(node.name) + " [" + std::string(node.blendType) + "]";
+  for (double v : {node.position.x, node.position.y, node.scale.x, node.scale.y, node.rotation, node.alpha,
+                   node.color[0], node.color[1], node.color[2], node.priority, node.velocity.x, node.velocity.y,
+                   node.absAlpha(), node.absColor()[0], node.absColor()[1], node.absColor()[2], node.absPriority()}) {
+    add(v);
+  }
+  out += " depth " + std::to_string(node.depth()) + " root " + std::to_string(node.rootDepth) + " centre " +
+         std::to_string(node.center[0]) + "," + std::to_string(node.center[1]);
+  if (node.sprite) {
+    const Rect& r = node.sprite->srcRect;
+    out += " cell " + std::string(node.sprite->srcPath);
+    for (int64_t v : {r.x, r.y, r.w, r.h}) out += " " + std::to_string(v);
+  }
+  for (const auto& row : node.WorldTransform().m) {
+    for (double v : row) add(v);
+  }
+  out += "\n";
+  for (const auto& c : node.children()) out += GraphSnapshot(*c, depth + 1);
+  return out;
+}
+
+std::string SpritesSnapshot(const std::vector<Sprite>& sprites) {
+  std::string out;
+  for (const Sprite& s : sprites) {
+    char text[40];
+    std::snprintf(text, sizeof text, " %a", s.absPriority);
+    out += std::string(s.node->name) + " " + std::string(s.srcPath) + " " + std::to_string(s.srcRect.x) + " " +
+           std::to_string(s.srcRect.y) + text + "\n";
+  }
+  return out;
+}
+
+// A layout reuses the nodes of the last one, each timeline mostly the node
+// it had, which keeps what the timeline's keys surely write again. Played
+// at times in any order, so that timelines come and go, nested animations
+// and previews replace cells, and nodes change hands between timelines
+// that write different fields, one animation shows at every time what a
+// new animation shows at its first layout, in every field of every node.
+TEST(Tree, KeptNodesMatchNewNodesAsTimelinesComeAndGo) {
+  ScriptedHost host;
+  host.images["strip"] = ImageInfo{16, 8, 4, 1, kRepeatTypeLoop};
+  host.documents["inner"] = R"({"layers": [{"timelines": [
+    {"name": "leaf", "positionX": [)" + Key(0, 0) + "," + Key(10, 100) + R"(], "scaleX": [)" + Key(2, 300) +
+                            R"(]},
+    {"name": "leaf2", "colorB": [)" + Key(0, 255) + "," + Wait(4) + R"(],
+     "source": [{"frameNo": 0, "type": "Image", "id": "strip", "blendType": "mul", "center": [1, 1]}]}]}]})";
+  host.documents["a"] = R"({"layers": [{"priority": 0, "timelines": [
+    {"name": "spin", "positionX": [)" + Key(1, 0) + "," + Key(8, 40, "easeout") + R"(],
+     "positionY": [)" + Key(1, 5) + "," + Key(12, -5) + R"(], "scaleY": [)" + Key(3, 50) + "," + Key(9, 150) +
+                        R"(],
+     "rotation": [{"frameNo": 1, "value": 0, "tween": "linear", "facingOption": "FaceToMov"},
+                  {"frameNo": 12, "value": 30, "tween": "linear", "facingOption": "FaceToMov"}]},
+    {"name": "flash", "alpha": [)" + Key(0, 255, "fix") + "," + Wait(4) + "," + Key(7, 128) + R"(],
+     "colorG": [)" + Key(0, 255) + "," + Key(10, 0) + R"(],
+     "source": [{"frameNo": 0, "type": "Image", "id": "strip", "srcX": 1},
+                {"frameNo": 6, "type": "Animation", "id": "inner", "speed": 100},
+                {"frameNo": 11, "type": "Image", "id": "strip", "blendType": "add", "center": [3, -2]}]},
+    {"name": "late", "colorR": [)" + Key(5, 100) + "," + Key(9, -255) + R"(], "colorB": [)" + Key(5, 20) + R"(],
+     "scaleX": [)" + Key(2, 100) + "," + Wait(6) + R"(],
+     "source": [{"frameNo": 3, "type": "Image", "id": "strip", "center": [4, 4], "speed": 50},
+                {"frameNo": 8, "type": "Image", "id": "strip", "srcY": 1}]}]},
+   {"priority": 5, "timelines": [
+    {"name": "blink", "alpha": [)" + Key(2, 255, "fix") + "," + Wait(5) + "," + Key(9, 255, "fix") + "," + Wait(11) +
+                        R"(],
+     "source": [{"frameNo": 0, "type": "Image", "id": "strip", "srcX": 2}]},
+    {"name": "emit", "alpha": [)" + Key(0, 200, "fix") + "," + Key(13, 200, "fix") + R"(],
+     "positionX": [)" + Key(0, -7) + R"(],
+     "source": [{"frameNo": 0, "type": "Animation", "id": "inner", "emitter": true}, {"frameNo": 10, "wait": true}]},
+    {"name": "hidden", "hidden": true, "alpha": [)" + Key(0, 255) + R"(]}]}]})";
+  std::vector<double> times;
+  for (double t = -1; t < 16; t += 0.49) times.push_back(t);
+  std::mt19937_64 rng(7);
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<double> shuffled(times.begin(), times.begin() + 35);
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    times.insert(times.end(), shuffled.begin(), shuffled.end());
+  }
+  auto again = host.Play("a", "freeze");
+  ASSERT_NE(again, nullptr);
+  for (double t : times) {
+    auto first = host.Play("a", "freeze");
+    first->SetTime(t);
+    const std::string firstSprites = SpritesSnapshot(first->CreateSprites(false, 0, 0));
+    again->SetTime(t);
+    const std::string againSprites = SpritesSnapshot(again->CreateSprites(false, 0, 0));
+    ASSERT_EQ(GraphSnapshot(again->Root()), GraphSnapshot(first->Root())) << "at " << t;
+    ASSERT_EQ(againSprites, firstSprites) << "at " << t;
+  }
+}
+
 }  // namespace
 // A store's records by path across the blocks they lie in: a record stays
 // where it is while more are made, a copy has records of its own with the
