@@ -264,6 +264,10 @@ struct State {
   std::mutex HoldersM;
   std::vector<Mipmap*> Holders;
   std::atomic<int> HolderCount{0};
+  // One bit (SourceBit) for each image that a draw recorded since the
+  // holders were last none may read: a write to an image without its bit
+  // sends nothing down and skips the search of the holders.
+  std::atomic<uint64_t> HeldSources{0};
 };
 State& CurrentState();
 State* CreateState();

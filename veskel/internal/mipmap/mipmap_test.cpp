@@ -493,6 +493,28 @@ TEST_F(RedrawTest, AHeldDrawSeesItsSourceAsItWasWhenDrawn) {
   }
 }
 
+// Two layers hold draws of the same sprite; one lets go of its own (a draw
+// more than its last redraw) before the sprite changes: the other's held
+// draws still go down before the change.
+TEST_F(RedrawTest, AnotherHolderLettingGoLeavesTheHeldDrawsOfTheRestToGoDownFirst) {
+  auto other = Make(8, 8);
+  auto redrawOther = [&] {
+    Fill(*other, 0, 0, 1, 1, 0, 0, 8, 8);
+    DrawAt(*other, *sprite_, 0, 0);
+  };
+  Redraw(0);
+  DrawAt(*layer_, *sprite_, 4, 0);
+  redrawOther();
+  NextFrame();
+  Redraw(0);
+  redrawOther();
+  DrawAt(*other, *sprite_, 4, 4);
+  sprite_->ReplacePixels(Bytes(4, 4, [](int, int) { return Green; }), 0, 0, 4, 4);
+  EXPECT_EQ(At(*layer_, 0, 0), Red);
+  EXPECT_EQ(At(*layer_, 4, 0), Blue);
+  EXPECT_EQ(At(*other, 4, 4), Red);
+}
+
 TEST_F(RedrawTest, TheScreenIsDrawnEveryFrame) {
   auto screen = NewScreenFramebufferMipmap(8, 8);
   for (int frame = 0; frame < 3; ++frame) {

@@ -158,6 +158,23 @@ bool WritesWholeImage(const graphicsdriver::Quad& quad, const graphicsdriver::Dr
   return CornersCover(p.x, p.y, width, height);
 }
 
+namespace {
+
+// The bit of State::HeldSources for an image: one of 64, from its address.
+uint64_t SourceBit(const buffered::Image* image) {
+  return uint64_t{1} << ((reinterpret_cast<uintptr_t>(image) * uint64_t{0x9E3779B97F4A7C15}) >> 58);
+}
+
+}  // namespace
+
+void NoteRecordedSources(const RecordedDraw& draw) {
+  uint64_t bits = 0;
+  for (const SourceKey& key : draw.Keys) {
+    if (key.Image) bits |= SourceBit(key.Image.get());
+  }
+  if (bits) CurrentState().HeldSources.fetch_or(bits, std::memory_order_relaxed);
+}
+
 void AddHolder(Mipmap* m) {
   State& s = CurrentState();
   std::lock_guard lock(s.HoldersM);
@@ -170,11 +187,15 @@ void RemoveHolder(Mipmap* m) {
   std::lock_guard lock(s.HoldersM);
   std::erase(s.Holders, m);
   s.HolderCount.store(static_cast<int>(s.Holders.size()));
+  // No holder is left to read what was noted; a record made from here on
+  // notes its sources again before it holds.
+  if (s.Holders.empty()) s.HeldSources.store(0, std::memory_order_relaxed);
 }
 
 void ReleaseReadersOf(const Mipmap& source, const buffered::Image* sourceImage) {
   State& s = CurrentState();
   if (s.HolderCount.load(std::memory_order_relaxed) == 0 || !sourceImage) return;
+  if ((s.HeldSources.load(std::memory_order_relaxed) & SourceBit(sourceImage)) == 0) return;
   std::vector<Mipmap*> readers;
   {
     std::lock_guard lock(s.HoldersM);
@@ -250,6 +271,7 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
     if (!redraw_) redraw_ = std::make_unique<Redraw>();
     Redraw& r = *redraw_;
     r.current.Clear();
+    NoteRecordedSources(draw);
     r.current.Add(std::move(draw), floats, indices, quads);
     r.recording = true;
     r.keeping = r.skipped == 0;
@@ -268,6 +290,7 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
   }
   if (!redraw_ || !redraw_->recording) return false;
   Redraw& r = *redraw_;
+  NoteRecordedSources(draw);
   r.current.Add(std::move(draw), floats, indices, quads);
   if (r.current.Size() > MaxRecordedDraws || r.current.FloatCount() > MaxRecordedFloats) {
     // Sends down what was held, this draw included, and forgets the redraw.

@@ -110,6 +110,9 @@ bool WritesWholeImage(const graphicsdriver::Quad& quad, const graphicsdriver::Dr
 // The images of the current mipmap state that hold draws back.
 void AddHolder(Mipmap* m);
 void RemoveHolder(Mipmap* m);
+// Notes the sources of a draw about to be recorded, which a holder's draws
+// may then read (State::HeldSources).
+void NoteRecordedSources(const RecordedDraw& draw);
 // Sends down the held draws of every other image that read `source`,
 // before `source` changes.
 void ReleaseReadersOf(const Mipmap& source, const buffered::Image* sourceImage);
