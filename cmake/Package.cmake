@@ -15,12 +15,18 @@
 #     LABELS   gl                  CTest labels ("gl": needs a display)
 #     BENCHMARKS a_bench.cpp       one Google Benchmark program each (native)
 #     FUZZ     a_fuzz.cpp          one libFuzzer target each (cmake/Fuzz.cmake)
-#     FUZZ_SOURCES a.cpp           the fuzz build's library of the package:
-#     FUZZ_DEPS base ...           these sources alone, linking these, where
-#                                  the fuzzed code (of this package's targets
-#                                  or of a package whose fuzzed code uses it)
-#                                  needs less than the whole library, such as
-#                                  no engine; default: the whole library
+#     FUZZ_SOURCES a.cpp           the part of the package that its fuzz
+#     FUZZ_DEPS base ...           targets reach, in the fuzz build the
+#                                  library <target>_fuzzpart: these sources
+#                                  alone, linking these (a dep's own part
+#                                  where it has one), where the fuzzed code
+#                                  (of this package's targets or of a
+#                                  package whose fuzzed code uses it) needs
+#                                  less than the whole library, such as no
+#                                  engine; default: the whole library
+#     FUZZ_WHOLE a_fuzz.cpp        fuzz targets that link the whole library
+#                                  all the same (a target that plays the
+#                                  whole game)
 #     NATIVE_ONLY                  the package is not part of the Windows build
 #     WINDOWS_ONLY                 the package is only part of the Windows build
 #   )
@@ -143,7 +149,8 @@ endfunction()
 
 function(player_package)
   cmake_parse_arguments(P "NATIVE_ONLY;WINDOWS_ONLY"
-    "" "SOURCES;LINUX;WINDOWS;DEPS;TESTS;TEST_DEPS;TEST_SUPPORT;LABELS;BENCHMARKS;FUZZ;FUZZ_SOURCES;FUZZ_DEPS" ${ARGN})
+    "" "SOURCES;LINUX;WINDOWS;DEPS;TESTS;TEST_DEPS;TEST_SUPPORT;LABELS;BENCHMARKS;FUZZ;FUZZ_SOURCES;FUZZ_DEPS;FUZZ_WHOLE"
+    ${ARGN})
   if(P_NATIVE_ONLY AND WIN32)
     return()
   endif()
@@ -162,10 +169,14 @@ function(player_package)
   else()
     list(APPEND sources ${P_LINUX})
   endif()
-  # The fuzz build compiles only what its fuzz targets reach.
+  # The fuzz build compiles only what its fuzz targets reach: the part they
+  # need, linking the parts of the packages it uses where those have one.
   if(PLAYER_FUZZ AND P_FUZZ_SOURCES)
-    set(sources ${P_FUZZ_SOURCES})
-    set(P_DEPS ${P_FUZZ_DEPS})
+    add_library(${name}_fuzzpart STATIC ${P_FUZZ_SOURCES})
+    player_common_options(${name}_fuzzpart)
+    foreach(dep ${P_FUZZ_DEPS})
+      target_link_libraries(${name}_fuzzpart PUBLIC "$<IF:$<TARGET_EXISTS:${dep}_fuzzpart>,${dep}_fuzzpart,${dep}>")
+    endforeach()
   endif()
 
   if(sources)
@@ -233,7 +244,16 @@ function(player_package)
   endif()
 
   foreach(fuzz ${P_FUZZ})
-    player_fuzz_target(${name} ${fuzz})
+    set(linked ${name})
+    if(TARGET ${name}_fuzzpart AND NOT fuzz IN_LIST P_FUZZ_WHOLE)
+      set(linked ${name}_fuzzpart)
+    endif()
+    player_fuzz_target(${name} ${fuzz} ${linked})
+  endforeach()
+  foreach(fuzz ${P_FUZZ_WHOLE})
+    if(NOT fuzz IN_LIST P_FUZZ)
+      player_fuzz_target(${name} ${fuzz} ${name})
+    endif()
   endforeach()
 endfunction()
 

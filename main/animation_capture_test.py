@@ -41,7 +41,9 @@ APART = 12
 INTO_THE_GROVE = [
     ((None, 0, FADE + 10), None, None),
     (playthrough.action(2 * FADE + 10), None, None),
-    # West along the path from (4, 6); its end at (1, 6) leads to the grove.
+    # West along the path from (6, 6), under the arch; its end at (1, 6)
+    # leads to the grove.
+    (playthrough.arrow("Left"), None, None), (playthrough.arrow("Left"), None, None),
     (playthrough.arrow("Left"), None, None), (playthrough.arrow("Left"), None, None),
     (("Left", playthrough.ARROW, 2 * FADE + 40), "grove-halo-1", None),
     ((None, 0, APART), "grove-halo-2", None),

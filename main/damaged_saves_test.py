@@ -5,17 +5,26 @@ the test's X display and typed into with xdotool. A first run makes the
 good save: quick play, then one step, which saves. Then, each from a copy
 of that save:
 
-- a saved game naming a map the game does not have (mapId 999), and an
-  empty progress.msgpack (what a power loss leaves on some file systems):
-  with the backup the title resumes it (Return on Resume Game), and its
-  first step saves the backup's game one step on; without one the file is
-  kept aside and Return starts a new game, which saves at its start;
-- a named pipe in the place of progress.msgpack (a read that never
-  returns; natively only): after 5 s the log reports it, the pipe is kept
-  aside and the backup resumed as above; and a window closed while that
-  read still waits ends the process normally all the same;
-- a directory in the place of progress.msgpack.back: the resumed game's
-  step saves (the directory kept aside), the run goes on.
+- saved games the game cannot play: one naming a map the game does not
+  have (mapId 999), one whose player stands outside the room, one holding
+  an item the game does not have, one that lost its variables entry, and
+  an empty progress.msgpack (what a power loss leaves on some file
+  systems): with a good backup the title resumes it (Return on Resume
+  Game), and its first step saves the backup's game one step on; beside a
+  backup just as damaged both are kept aside and Return starts a new game,
+  which saves at its start;
+- files of the wrong kind in the place of progress.msgpack (natively
+  only: a named pipe, a link that leads nowhere, a link to /dev/zero):
+  each is refused without being read, kept aside and the backup resumed as
+  above; the run over the link to /dev/zero peaks within 100 MB of the run
+  over the link that leads nowhere (the player's own memory);
+- a directory or a link in a loop in the place of progress.msgpack.back:
+  the resumed game's step saves (the thing kept aside), the run goes on;
+- a file in the place of the cloud folder: it is kept aside and a new
+  game saves;
+- a named pipe in the place of game.log: it is kept aside, the log is a
+  file, and the window's close ends the run (as it does over a pipe in the
+  save's place).
 
 Every run ends by the window's close, with status 0.
 
@@ -31,6 +40,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import msgpack
@@ -44,7 +54,7 @@ SCENE_SETTLES = 2.5     # seconds for a scene's fade, with room for a slow machi
 START_LIMIT = 60        # seconds the program may take to start
 SAVE_LIMIT = 20         # ... to save after a step
 END_LIMIT = 30          # ... to end after its window's close
-READ_PATIENCE = 5       # seconds after which a read of a save is given up
+MEMORY_LIMIT_KIB = 100 * 1024  # what a run over an endless save may take beyond the player's own
 CLOUD = os.path.join("userdata", "42", "cloud")
 
 
@@ -97,9 +107,7 @@ class Run:
 
     def press(self, keys):
         window = window_capture.visible_windows(TITLE)[-1]
-        window_capture.run("xdotool", "windowfocus", "--sync", window)
-        for key in keys:
-            window_capture.run("xdotool", "keydown", key, "sleep", KEY_HELD, "keyup", key, "sleep", KEY_HELD)
+        window_capture.press_keys(window, keys, KEY_HELD)
 
     def save_after(self, keys):
         """Types the keys and waits for the save they make; its bytes, or None."""
@@ -151,15 +159,17 @@ def good_save(player, data, install, wine):
 
 def prepare(work, name, good, main, backup):
     """A fresh install folder whose progress.msgpack is made by `main` (a
-    function of its path) and whose backup is the good save when `backup`."""
-    install = os.path.join(work, name.replace(" ", "-"))
+    function of its path) and whose backup is the good save when `backup`
+    is True, or made by `backup` when it is such a function."""
+    install = os.path.join(work, name.replace(" ", "-").replace("/", ""))
     cloud = os.path.join(install, CLOUD)
     os.makedirs(cloud)
     path = os.path.join(cloud, "progress.msgpack")
     main(path)
+    if backup is True:
+        backup = write(good)
     if backup:
-        with open(path + ".back", "wb") as f:
-            f.write(good)
+        backup(path + ".back")
     return install
 
 
@@ -175,11 +185,14 @@ def kept_aside(install, name):
     return any(n.startswith(name + ".damaged-") for n in os.listdir(cloud))
 
 
-def resumes(player, data, install, wine, good, logged, what):
+def resumes(player, data, install, wine, good, logged, what, watch=None):
     """The title over a damaged save and its good backup: the log says
     `logged`, Return resumes, and the first step saves the backup's game one
-    step on. The failures."""
+    step on. `watch`, when given, runs beside on a thread of its own with
+    the run. The failures."""
     run = Run(player, data, install, wine)
+    if watch is not None:
+        threading.Thread(target=watch, args=(run,), daemon=True).start()
     failures = []
     try:
         window_capture.visible_windows(TITLE)
@@ -204,8 +217,8 @@ def resumes(player, data, install, wine, good, logged, what):
 
 
 def starts_anew(player, data, install, wine, what):
-    """The title over a damaged save without a backup: the file is kept
-    aside, Return starts a new game, which saves. The failures."""
+    """The title over a damaged save and a backup just as damaged: both are
+    kept aside, Return starts a new game, which saves. The failures."""
     run = Run(player, data, install, wine)
     failures = []
     try:
@@ -215,6 +228,8 @@ def starts_anew(player, data, install, wine, what):
             failures.append("%s: the log does not say that nothing is usable" % what)
         if not kept_aside(install, "progress.msgpack"):
             failures.append("%s: the damaged file was not kept aside" % what)
+        if not kept_aside(install, "progress.msgpack.back"):
+            failures.append("%s: the refused backup was not kept aside" % what)
         time.sleep(SCENE_SETTLES)
         save = run.save_after(["Return"])
         if save is None or "currentMap" not in unpack(save):
@@ -226,15 +241,83 @@ def starts_anew(player, data, install, wine, what):
     return failures
 
 
-def closed_while_reading(player, data, install, wine):
-    """The window closed while the read of a named pipe waits: the process
-    ends, status 0."""
+def peak_memory_kib(pid):
+    """The process's peak resident memory so far (VmHWM), in KiB; None once
+    it has gone."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def closes(player, data, install, wine, what):
+    """The window's close ends a run at its title: status 0. The failures."""
     run = Run(player, data, install, wine)
     window_capture.windows_of(run.process.pid)
+    run.wait_for_log(["params lang"], START_LIMIT)
     status = run.close()
-    if "has not returned" in run.log():
-        return ["the read had been given up before the window closed: the test shows nothing"]
-    return [] if status == 0 else ["the run closed during a blocked read ended with status %s" % status]
+    return [] if status == 0 else ["%s: the window's close ended the run with status %s" % (what, status)]
+
+
+def pipe_for_the_log(player, data, work, good, wine):
+    """A named pipe in the place of game.log: kept aside, the log a file of
+    its own, and the window's close ends the run. The failures."""
+    install = prepare(work, "pipe log", good, write(good), True)
+    local = os.path.join(install, "userdata", "42", "local")
+    os.makedirs(local)
+    os.mkfifo(os.path.join(local, "game.log"))
+    failures = closes(player, data, install, wine, "named pipe for the log")
+    log = os.path.join(local, "game.log")
+    if not os.path.isfile(log) or os.path.islink(log):
+        failures.append("named pipe for the log: game.log is not a file after the run")
+    elif "was not a regular file; it is kept as" not in (read(log) or b"").decode(errors="replace"):
+        failures.append("named pipe for the log: the log does not say the pipe was kept aside")
+    if not any(n.startswith("game.log.damaged-") for n in os.listdir(local)):
+        failures.append("named pipe for the log: not kept aside")
+    return failures
+
+
+def file_for_the_folder(player, data, work, good, wine):
+    """A file in the place of the cloud folder: a new game saves (the file
+    kept aside) and the run goes on. The failures."""
+    install = os.path.join(work, "file-for-the-folder")
+    os.makedirs(os.path.dirname(os.path.join(install, CLOUD)))
+    with open(os.path.join(install, CLOUD), "wb") as f:
+        f.write(good)
+    run = Run(player, data, install, wine)
+    failures = []
+    try:
+        window_capture.visible_windows(TITLE)
+        run.wait_for_log(["params lang"], START_LIMIT)
+        time.sleep(SCENE_SETTLES)
+        save = run.save_after(["Return"])
+        if save is None or "currentMap" not in unpack(save):
+            failures.append("file for the folder: the new game saved nothing")
+        if run.process.poll() is not None:
+            failures.append("file for the folder: the run ended at its first save")
+    finally:
+        status = run.close()
+    if status != 0:
+        failures.append("file for the folder: the run ended with status %s" % status)
+    if not any(n.startswith("cloud.damaged-") for n in os.listdir(os.path.dirname(os.path.join(install, CLOUD)))):
+        failures.append("file for the folder: not kept aside")
+    return failures
+
+
+def resumes_watching_memory(player, data, install, wine, good, logged, what):
+    """As resumes; the failures and the run's peak memory in KiB."""
+    peak = [0]
+
+    def watch(run):
+        while run.process.poll() is None:
+            peak[0] = max(peak[0], peak_memory_kib(run.process.pid) or 0)
+            time.sleep(0.05)
+
+    return resumes(player, data, install, wine, good, logged, what, watch), peak[0]
 
 
 def main(argv):
@@ -248,30 +331,64 @@ def main(argv):
     os.makedirs(first)
     good, failures = good_save(player, data, first, wine)
     if not failures:
-        tree = unpack(good)
-        tree["currentMap"]["mapId"] = 999
-        no_map = msgpack.packb(tree, use_bin_type=True)
+        def changed(change):
+            tree = unpack(good)
+            change(tree)
+            return msgpack.packb(tree, use_bin_type=True)
+
+        damaged = [
+            ("mapId 999", changed(lambda t: t["currentMap"].update(mapId=999))),
+            ("outside the room", changed(lambda t: t["currentMap"]["player"].update(x=1000))),
+            ("unknown item", changed(lambda t: t["items"].update(items=[9999]))),
+            ("variables lost", changed(lambda t: t.pop("variables"))),
+            ("empty file", b""),
+        ]
         backup_taken = "storage: using the backup progress.msgpack.back in place of the damaged progress.msgpack"
-        for what, main_file in [("mapId 999", write(no_map)), ("empty file", write(b""))]:
-            failures += resumes(player, data, prepare(work, what + " backup", good, main_file, True), wine, good,
+        for what, content in damaged:
+            failures += resumes(player, data, prepare(work, what + " backup", good, write(content), True), wine, good,
                                 backup_taken, what + " with backup")
-            failures += starts_anew(player, data, prepare(work, what + " alone", good, main_file, False), wine,
+            failures += starts_anew(player, data,
+                                    prepare(work, what + " alone", good, write(content), write(content)), wine,
                                     what + " alone")
         # A named pipe is a file of Linux; under Wine it is not what a
         # Windows folder holds.
+        # A named pipe and links are files of Linux; under Wine they are not
+        # what a Windows folder holds.
         if not wine:
-            failures += closed_while_reading(player, data, prepare(work, "pipe closed", good, os.mkfifo, True), wine)
-            pipe = prepare(work, "pipe backup", good, os.mkfifo, True)
-            failures += resumes(player, data, pipe, wine, good,
-                                "storage: reading progress.msgpack has not returned in %d s" % READ_PATIENCE,
-                                "named pipe with backup")
-            if not kept_aside(pipe, "progress.msgpack"):
-                failures.append("named pipe: not kept aside")
+            failures += closes(player, data, prepare(work, "pipe closed", good, os.mkfifo, True), wine,
+                               "named pipe for the save")
+            failures += pipe_for_the_log(player, data, work, good, wine)
+            wrong_kinds = [
+                ("named pipe", os.mkfifo),
+                ("link that leads nowhere", lambda path: os.symlink("nowhere", path)),
+            ]
+            # The peak of a run over a file that is refused at once is the
+            # player's own: the endless device's run must stay within
+            # MEMORY_LIMIT_KIB of it (an unbounded read filled the memory at
+            # about 130 MB/s).
+            wrong_kinds.append(("link to /dev/zero", lambda path: os.symlink("/dev/zero", path)))
+            peaks = {}
+            for what, plant in wrong_kinds:
+                install = prepare(work, what, good, plant, True)
+                more, peaks[what] = resumes_watching_memory(player, data, install, wine, good, backup_taken,
+                                                            what + " with backup")
+                failures += more
+                if not kept_aside(install, "progress.msgpack"):
+                    failures.append("%s: not kept aside" % what)
+            print("peak memory of the runs (KiB): %s" % peaks)
+            if peaks["link to /dev/zero"] >= peaks["link that leads nowhere"] + MEMORY_LIMIT_KIB:
+                failures.append("link to /dev/zero: the run's peak memory was %d KiB" % peaks["link to /dev/zero"])
+            loop = prepare(work, "loop backup", good, write(good), False)
+            os.symlink("progress.msgpack.back", os.path.join(loop, CLOUD, "progress.msgpack.back"))
+            failures += resumes(player, data, loop, wine, good, "params lang", "link in a loop for the backup")
+            if not kept_aside(loop, "progress.msgpack.back"):
+                failures.append("link in a loop for the backup: not kept aside")
         stray = prepare(work, "stray backup", good, write(good), False)
         os.makedirs(os.path.join(stray, CLOUD, "progress.msgpack.back", "inside"))
         failures += resumes(player, data, stray, wine, good, "params lang", "directory for the backup")
         if not kept_aside(stray, "progress.msgpack.back"):
             failures.append("directory for the backup: not kept aside")
+        failures += file_for_the_folder(player, data, work, good, wine)
     output = os.path.join(work, "output.txt")
     with open(output, "ab"):
         pass

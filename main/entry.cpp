@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 #include "base/fatal.h"
+#include "base/task.h"
 #include "internal/flags/flags.h"
 #include "internal/game/game.h"
 #include "internal/gamelog/gamelog.h"
@@ -37,12 +39,20 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-// Logs the fault or error with a stack, keeps a dated copy of the log and
-// ends the process at once with status 1. Whoever started the program also
-// reads the error, and where the log is, on the standard error.
+// How long an error end waits for the saves asked for before it: a save
+// command and the error in the ticks after it must not cost that save.
+constexpr std::chrono::seconds SavePatience{2};
+
+// Logs the fault or error with a stack, waits a bounded time for the saves
+// under way, keeps a dated copy of the log and ends the process at once
+// with status 1. Whoever started the program also reads the error, and
+// where the log is, on the standard error.
 [[noreturn]] void LogErrorAndExit(const std::string& text, const std::string& stack) {
   const std::string logPath = gamelog::Path();
   gamelog::Print(base::Sprintf("%v: %s", text, stack.empty() ? base::CurrentStack(1) : stack));
+  if (!storage::WaitForSaves(SavePatience)) {
+    gamelog::Printf("main: saves still under way after %d s are cut short", static_cast<int64_t>(SavePatience.count()));
+  }
   if (!logPath.empty()) {
     (void)gamelog::MakeBackup();  // a failed copy is not reported
     gamelog::Close();
@@ -161,6 +171,10 @@ void RunEntry(const Startup& startup, const std::vector<std::string>& args, cons
       std::fprintf(stderr, "player: %s; the log goes to the standard error\n", opened.error().Message().c_str());
     }
   }
+  // A fault in a background task (a save, a read, a parse) is logged as the
+  // frame loop's are, and ends the run the same way.
+  base::SetBackgroundFaultHandler(
+      [](const base::FaultReport& report) { LogErrorAndExit(report.Message, report.Stack); });
   int status = 0;
   try {
     status = RunEntryUnguarded(startup, args, makeShell, window);

@@ -2,6 +2,7 @@
 // started with the Steam stand-in's folders in a fresh temporary folder,
 // its exit status, output, log and crash copy checked afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -118,6 +119,24 @@ TEST_F(EntryTest, AnErrorOfTheRunIsLoggedAndEndsWithOne) {
   EXPECT_EQ(run.output, "player: probe: the run failed (more in " + (Local() / "game.log").string() + ")\n");
 }
 
+TEST_F(EntryTest, AFaultInABackgroundTaskIsLoggedAndCopied) {
+  Outcome run = Start("background-fault", "");
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string log = ReadAll(Local() / "game.log");
+  EXPECT_NE(log.find("probe: a fault in a background task: "), std::string::npos) << log;
+  std::vector<fs::path> backups = Backups();
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(ReadAll(backups[0]), log);
+}
+
+// The run ends with an error while a save is under way: the save lands
+// before the process ends.
+TEST_F(EntryTest, AnErrorEndWaitsForTheSaveUnderWay) {
+  Outcome run = Start("error-while-saving", "");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(ReadAll(dir_ / "userdata" / "42" / "cloud" / "progress.msgpack"), "saved");
+}
+
 // The window closed while the loader still runs: the entry waits for the
 // loader, whose last line is then in the log.
 TEST_F(EntryTest, ARunClosedWhileLoadingEndsAfterTheLoader) {
@@ -141,11 +160,12 @@ TEST_F(EntryTest, ARunClosedWhileTheLoaderIsStuckEndsWithoutIt) {
   EXPECT_EQ(log.find("probe: the loader ends"), std::string::npos) << log;
 }
 
-// A log that cannot be opened (here a directory in its place; a read-only
-// folder does the same) does not stop the start: the entries go to the
-// standard error.
+// A log that cannot be opened (here a file in its folder's place; a
+// read-only folder does the same) does not stop the start: the entries go
+// to the standard error. (A folder in the log's own place is moved aside.)
 TEST_F(EntryTest, ALogThatCannotBeOpenedGoesToTheStandardError) {
-  fs::create_directories(Local() / "game.log");
+  fs::create_directories(Local().parent_path());
+  std::ofstream(Local()) << "not a folder";
   Outcome run = Start("error", "");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("player: gamelog: open " + (Local() / "game.log").string()), std::string::npos)
@@ -153,7 +173,27 @@ TEST_F(EntryTest, ALogThatCannotBeOpenedGoesToTheStandardError) {
   EXPECT_NE(run.output.find("; the log goes to the standard error\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(" build version: 1.3.0\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(" probe: the run failed: "), std::string::npos) << run.output;
-  EXPECT_TRUE(fs::is_directory(Local() / "game.log"));
+  EXPECT_TRUE(fs::is_regular_file(Local()));
+}
+
+// A named pipe in the log's place, which held up a run that ended on an
+// error for ever (its crash copy read the pipe): it is moved aside, and
+// the log, a file, takes the error and its copy.
+TEST_F(EntryTest, APipeInTheLogsPlaceIsMovedAsideAndAnErrorEndIsLogged) {
+  fs::create_directories(Local());
+  ASSERT_EQ(::mkfifo((Local() / "game.log").c_str(), 0644), 0);
+  Outcome run = Start("error", "");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Local() / "game.log")));
+  const std::string log = ReadAll(Local() / "game.log");
+  EXPECT_NE(log.find("was not a regular file; it is kept as"), std::string::npos) << log;
+  EXPECT_NE(log.find("probe: the run failed: "), std::string::npos) << log;
+  EXPECT_EQ(Backups().size(), 1u);
+  bool aside = false;
+  for (const auto& e : fs::directory_iterator(Local())) {
+    aside |= e.path().filename().string().starts_with("game.log.damaged-") && fs::is_fifo(fs::symlink_status(e.path()));
+  }
+  EXPECT_TRUE(aside);
 }
 
 TEST_F(EntryTest, SteamworksFailuresStopTheStartWithTwo) {

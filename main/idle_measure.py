@@ -8,11 +8,14 @@ clock. Prints each run, the medians and the load average. With --profile,
 perf samples the whole process over the last run's measured ticks and the
 shares of its processor time by the library the samples fall in are
 printed (the software renderer's compiled shaders show as "[JIT]").
-With --peer, each run is followed by one of the SDL2 peer that composes as
-the engine does (veskel_sdl_window --idle: a 960 x 540 picture drawn into a
-960 x 540 target each frame, that scaled to the 1280 x 720 window, 60
-frames a second), measured over as long, and the ratios of the medians are
-printed.
+With --peer, each run is followed by one of each of the two SDL2 peers,
+measured over as long, and the ratios of the medians are printed: the one
+that composes as the engine does when it draws (veskel_sdl_window --idle: a
+960 x 540 picture drawn into a 960 x 540 target each frame, that scaled to
+the 1280 x 720 window, 60 frames a second) and the one that presents a
+still frame as the idle title does, its redraws held (veskel_sdl_window
+--still: the target drawn once, only scaled to the window and presented
+each frame).
 
   idle_measure.py [--runs N] [--profile] [--peer SDL_WINDOW] PROBE DATA
 
@@ -83,9 +86,13 @@ def frames_now(peer):
     return int(line.split()[1])
 
 
-def peer_run(program):
+# The peers' modes, each with the name its figures are printed under.
+PEER_MODES = (("--idle", "redrawing peer"), ("--still", "still peer"))
+
+
+def peer_run(program, mode):
     """The peer's share of a core and frames a second over as long as a run."""
-    peer = subprocess.Popen([program, "--idle"], stdout=subprocess.PIPE, text=True)
+    peer = subprocess.Popen([program, mode], stdout=subprocess.PIPE, text=True)
     try:
         time.sleep(SETTLE_TICKS / 60)
         frames, cpu, start = frames_now(peer), process_cpu_seconds(peer.pid), time.monotonic()
@@ -111,23 +118,28 @@ def main(argv):
     if len(args) != 2 or not os.environ.get("DISPLAY"):
         print(__doc__)
         return 2
-    results, peers = [], []
+    results, peers = [], {mode: [] for mode, _ in PEER_MODES}
     recorded = tempfile.mkdtemp(prefix="idle-profile-")
     uptime = lambda: subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
     for run in range(runs):
         last = profile and run == runs - 1
         results.append(one_run(*args, profile=os.path.join(recorded, "perf.data") if last else None))
         print("run %d: %.1f %% of a core, %.1f frames a second; %s" % ((run + 1,) + results[-1] + (uptime(),)))
-        if peer:
-            peers.append(peer_run(peer))
-            print("peer %d: %.1f %% of a core, %.1f frames a second; %s" % ((run + 1,) + peers[-1] + (uptime(),)))
+        for mode, name in PEER_MODES if peer else ():
+            peers[mode].append(peer_run(peer, mode))
+            print("%s %d: %.1f %% of a core, %.1f frames a second; %s" % (
+                (name, run + 1) + peers[mode][-1] + (uptime(),)))
     cpu, fps = statistics.median(r[0] for r in results), statistics.median(r[1] for r in results)
     print("median: %.1f %% of a core, %.1f frames a second" % (cpu, fps))
-    if peer:
-        peer_cpu, peer_fps = statistics.median(r[0] for r in peers), statistics.median(r[1] for r in peers)
-        print("peer median: %.1f %% of a core, %.1f frames a second" % (peer_cpu, peer_fps))
-        print("per frame: %.2f ms against the peer's %.2f ms (%.2fx), frame rate %.2fx" % (
-            10 * cpu / fps, 10 * peer_cpu / peer_fps, (cpu / fps) / (peer_cpu / peer_fps), fps / peer_fps))
+    for mode, name in PEER_MODES if peer else ():
+        peer_cpu = statistics.median(r[0] for r in peers[mode])
+        peer_fps = statistics.median(r[1] for r in peers[mode])
+        print("%s median: %.1f %% of a core, %.1f frames a second" % (name, peer_cpu, peer_fps))
+        print("per frame: %.2f ms against the %s's %.2f ms (%.2fx), frame rate %.2fx" % (
+            10 * cpu / fps, name, 10 * peer_cpu / peer_fps, (cpu / fps) / (peer_cpu / peer_fps), fps / peer_fps))
+        # Each run against the peer's run that followed it.
+        paired = sorted((r[0] / r[1]) / (p[0] / p[1]) for r, p in zip(results, peers[mode]))
+        print("  run by run: %.2fx to %.2fx (median %.2fx)" % (paired[0], paired[-1], statistics.median(paired)))
     if profile:
         print("the last run's processor time by shared object:")
         print("\n".join(profile_report(os.path.join(recorded, "perf.data"))[:12]))

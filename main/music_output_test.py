@@ -135,10 +135,9 @@ def check(name, level, sound):
 def press(keys):
     # Given the keyboard again should another window have taken it; Wine
     # takes it a while after the X server has moved it.
-    window_capture.focus_window(title_capture_test.TITLE)
+    window = window_capture.focus_window(title_capture_test.TITLE)
     time.sleep(float(KEY_HELD))
-    for key in keys:
-        window_capture.run("xdotool", "keydown", key, "sleep", KEY_HELD, "keyup", key, "sleep", KEY_HELD)
+    window_capture.press_keys(window, keys, KEY_HELD)
 
 
 def stretch_level(recording, name, sound):

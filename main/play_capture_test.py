@@ -42,10 +42,8 @@ END = "end"                # a step after which the program ends by itself
 FIRST_RUN = [
     (None, FADE + 10, "title"),
     ("Return", 2 * FADE + 10, "new-game"),
-    # Round the pond to the tile right of the elder and turn to face him.
+    # Up past the pond to the tile right of the elder and turn to face him.
     ("Up", 16, None),
-    ("Right", 16, None),
-    ("Right", 16, None),
     ("Up", 16, None),
     ("Up", 16, None),
     ("Up", 16, None),
@@ -175,13 +173,15 @@ class Probe:
         """The key held for `ticks` ticks, then let go; the hold after the
         program has seen it let go (None once the program has ended)."""
         self.focus()
-        window_capture.run("xdotool", "keydown", name)
+        window_capture.send_to_window(self.window, "keydown", name)
         held = self.wait_for(lambda p: KEYS[name] in p.keys, "the key %s" % name)
         if held is not None:
             held = self.run(ticks)
         if held is not None:
             self.focus()
-        window_capture.run("xdotool", "keyup", name)
+            window_capture.send_to_window(self.window, "keyup", name)
+        else:
+            window_capture.run("xdotool", "keyup", name)  # the program has ended: the key is only let go
         if held is not None:
             held = self.wait_for(lambda p: KEYS[name] not in p.keys, "the release of %s" % name)
         return held

@@ -42,13 +42,10 @@ def one_run(probe_path, data):
         try:
             probe.first_scene()
             for typed, capture, _ in playthrough.TO_THE_GARDEN_SAVE + playthrough.TO_THE_CREDITS:
-                if typed[0] == "click":
-                    probe.click(typed[1], typed[2], typed[3], playthrough.ACTION)
-                else:
-                    key, hold, after = typed
-                    if key:
-                        probe.key(key, hold)
-                    probe.run(after)
+                key, hold, after = typed
+                if key:
+                    probe.key(key, hold)
+                probe.run(after)
                 if capture in PLACES:
                     frames, cpu = probe.frames, probe.cpu
                     probe.run(MEASURED_TICKS)

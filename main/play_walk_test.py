@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The player's walk on the sample game's square through the program as
 shipped (play_probe, which holds the game still between steps), under the
-test's X display: from a new game two tiles right and one down with the
-arrow keys typed by xdotool, then a click of the pointer on a tile that no
+test's X display: from a new game a tile right, back left and one down
+with the arrow keys typed by xdotool, then a click of the pointer on a tile that no
 straight walk reaches (the pond and the elder stand in the way), which the
 player walks to by path search, then one more step up. Captures are
 compared with reference pictures (made once with --write-references and
@@ -48,7 +48,7 @@ AFTER_TAP = 200
 TAP_MARKED = 6
 TAP_ON_THE_WAY = 30
 MAP, ROOM = 1, 1
-START = (4, 6)  # where a new game starts
+START = (6, 6)  # where a new game starts
 # The tile clicked: left of the elder (4, 2) and right above the pond
 # (3, 3) to (5, 4). From (6, 7) every shortest way there ends through one
 # of the two; the path search goes round them, 10 steps for 8 tiles.
@@ -67,8 +67,8 @@ ROOM_LEFT, ROOM_TOP = 320, 0
 # player.
 STEPS = [
     (("key", "Right"), AFTER_KEY, None, START),
-    (("key", "Right"), AFTER_KEY, None, (5, 6)),
-    (("key", "Down"), AFTER_KEY, "walked-by-keys", (6, 6)),
+    (("key", "Left"), AFTER_KEY, None, (7, 6)),
+    (("key", "Down"), AFTER_KEY, "walked-by-keys", START),
     (("click", CLICKED), TAP_MARKED, "clicked", (6, 7)),
     (None, TAP_ON_THE_WAY - TAP_MARKED, "walking-round", None),
     (None, AFTER_TAP - TAP_ON_THE_WAY, "walked-by-click", None),

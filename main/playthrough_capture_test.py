@@ -2,9 +2,9 @@
 """The sample game played from the title to the credits through the program
 as shipped (play_probe, which holds the game still between steps and seeds
 every game's random source alike, so that a run repeats frame for frame),
-under the test's X display: keys typed with xdotool (the torch chosen in
-the brazier's inventory by key too), one click of the pointer on the item
-preview's Check, captures with xwd. Each capture is compared with its reference picture
+under the test's X display: keys alone typed with xdotool (the item
+preview's Check and the torch chosen in the brazier's inventory by key
+too), captures with xwd. Each capture is compared with its reference picture
 (made once with --write-references and checked by eye); the saved progress
 is read with python3-msgpack after each step that saves and checked for
 what that step implies (the room, the player's tile, switches, variables,
@@ -80,15 +80,13 @@ def action(after):
     return ("Return", ACTION, after)
 
 
-# Each step: (what is typed or clicked, capture or None, saved game or None).
-# What is typed: (key, ticks held, ticks after); a click: ("click", x, y,
-# ticks after) in the window; None: ticks after only.
+# Each step: (what is typed, capture or None, saved game or None). What is
+# typed: (key, ticks held, ticks after); a key of None: ticks after only.
 TO_THE_GARDEN_SAVE = [
     ((None, 0, FADE + 10), "title", None),
     (action(2 * FADE + 10), "new-game", NEW_GAME),
-    # Round the pond to the tile right of the elder and turn to face him.
-    (arrow("Up"), None, None), (arrow("Right"), None, None), (arrow("Right"), None, None),
-    (arrow("Up"), None, None), (arrow("Up"), None, None), (arrow("Up"), None, None),
+    # Up past the pond to the tile right of the elder and turn to face him.
+    (arrow("Up"), None, None), (arrow("Up"), None, None), (arrow("Up"), None, None), (arrow("Up"), None, None),
     (arrow("Left"), None, None),
     (arrow("Left"), "at-elder", None),
     (action(MESSAGE), "elder-hello", None),
@@ -122,9 +120,10 @@ TO_THE_CREDITS = [
     (action(MESSAGE), None, None),
     (action(MESSAGE), "combine-banner", None),
     (action(MESSAGE), "match-preview", None),
-    # The oil picked in the bar, then Check clicked: the oiled match.
+    # The oil picked in the bar, then Check taken by the action key: the
+    # oiled match.
     (arrow("Right"), "oil-picked", None),
-    (("click", 644, 472, 120), "combined", None),
+    (action(120), "combined", None),
     (action(40), None, None),
     # To the tile below the brazier, facing it.
     (arrow("Up"), None, COMBINED),
@@ -139,10 +138,16 @@ TO_THE_CREDITS = [
     (action(MESSAGE + 50), "dawn", None),
     (action(MESSAGE + 50), "fire-lives", None),
     (action(MESSAGE + 50), "tally", None),
-    # The last banner closed: the game's clear, its save, the credits.
-    (action(MESSAGE + 50), "credits", CLEARED),
+    # The last banner closed: the game's clear, the credits, then the way to
+    # the title saves the game past itself.
+    (action(MESSAGE + 50), "credits", None),
     ((None, 0, 200), "credits-end", None),
-    ((None, 0, 900), "title-after-credits", None),
+    ((None, 0, 900), "title-after-credits", CLEARED),
+    # Resume Game goes on after the way to the title: the shrine at dawn,
+    # not the credits again; then back to the title.
+    (action(2 * FADE + 120), "resumed-after-the-clear", None),
+    (("Escape", ACTION, 20), None, None), (("Up", ACTION, 10), None, None),
+    (("Return", ACTION, 2 * FADE + 20), None, None),
 ]
 # The title's Quit, from Resume Game (focused over saved progress): the
 # program ends by itself.
@@ -152,8 +157,8 @@ QUIT = [(("Down", ACTION, 10), None, None), (("Down", ACTION, 10), None, None),
 BACK_TO_THE_TITLE = [(("Escape", ACTION, 20), "quit-question", None), (("Up", ACTION, 10), None, None),
                      (("Return", ACTION, 2 * FADE + 20), "back-at-title", None)]
 
-# The credits roll starts once the game's last save is answered, which a
-# background task does: sooner or later by as many ticks as the machine is
+# The credits roll starts once the save of the permanent variables before
+# it is answered, which a background task does: sooner or later by as many ticks as the machine is
 # busy (15 ticks in a loaded full test run, where the roll moves 3.75 window
 # pixels a tick). Its captures are compared at the best vertical shift
 # within ROLL_SHIFT pixels.
@@ -259,14 +264,11 @@ def play(command, env, errors, steps, each, install, prefix):
             if held is None:
                 failures.append(prefix + "the program ended before the step %s %s" % (typed, capture))
                 break
-            if typed[0] == "click":
-                held = probe.click(typed[1], typed[2], typed[3], ACTION)
-            else:
-                key, hold, after = typed
-                if key:
-                    held = probe.key(key, hold)
-                if held is not None:
-                    held = probe.run(after)
+            key, hold, after = typed
+            if key:
+                held = probe.key(key, hold)
+            if held is not None:
+                held = probe.run(after)
             if capture == END:
                 if held is not None:
                     failures.append(prefix + "the program still runs after its Quit")

@@ -47,6 +47,7 @@ KILL_WITHIN = 0.15         # seconds after the step's start the kill may come
 SAVE_TICKS = 20            # ticks in which the game hands a save to its background task
 ROOM, ROW = 1, 5            # the square's row below the pond
 MIDDLE = 5                 # the steps go toward this column first
+START_COLUMN = 6           # a new game's column (its row is below ROW)
 ARROWS = {1: "Right", -1: "Left"}
 
 
@@ -95,7 +96,7 @@ def kill(probe):
 
 
 def first_save(command, env, errors, install):
-    """A new game walked up onto the row and one step right: the failures,
+    """A new game walked up onto the row and one step left: the failures,
     and the column the progress holds."""
     probe, held = start(command, env, errors)
     try:
@@ -107,14 +108,14 @@ def first_save(command, env, errors, install):
         probe.key("Up", ARROW)
         probe.run(AUTOSAVE_INTERVAL)
         stamp, _ = saved(install)
-        probe.key("Right", ARROW)
+        probe.key("Left", ARROW)
         probe.run(SAVE_TICKS)
         where = wait_for_save(install, stamp)
     finally:
         kill(probe)
-    if where != (ROOM, 4, ROW):
-        return ["the new game's second step saved %s, not %s" % (where, (ROOM, 4, ROW))], None
-    return [], 4
+    if where != (ROOM, START_COLUMN, ROW):
+        return ["the new game's second step saved %s, not %s" % (where, (ROOM, START_COLUMN, ROW))], None
+    return [], START_COLUMN
 
 
 def round_over(command, env, errors, install, each, old, new, number):
@@ -144,7 +145,7 @@ def round_over(command, env, errors, install, each, old, new, number):
         probe.run(AUTOSAVE_INTERVAL)
         # The step back, killed while it saves.
         probe.focus()
-        window_capture.run("xdotool", "keydown", ARROWS[-way])
+        window_capture.send_to_window(probe.window, "keydown", ARROWS[-way])
         probe.process.stdin.write(b"run 20\n")
         probe.process.stdin.flush()
         time.sleep(random.uniform(0, KILL_WITHIN))

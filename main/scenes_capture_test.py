@@ -124,7 +124,7 @@ def main(argv):
         return failures + check_shades(name, picture)
 
     def after(name):
-        window_capture.press_keys(KEYS_AFTER.get(name, []))
+        window_capture.press_keys(window_capture.visible_windows(TITLE)[-1], KEYS_AFTER.get(name, []))
 
     seen, failures, status = window_capture.run_captures(command, env, os.path.join(install, "stderr.txt"), TITLE,
                                                          WIDTH, HEIGHT, each, after)

@@ -128,9 +128,7 @@ class Run:
         """Each key held, then let go, long enough for a tick to see it on a
         busy machine."""
         window = window_capture.visible_windows(self.title)[-1]
-        window_capture.run("xdotool", "windowfocus", "--sync", window)
-        for key in keys:
-            window_capture.run("xdotool", "keydown", key, "sleep", KEY_HELD, "keyup", key, "sleep", KEY_HELD)
+        window_capture.press_keys(window, keys, KEY_HELD)
 
     def steps(self, steps, each):
         """Types each step's keys, waits and captures; the failures."""

@@ -8,6 +8,10 @@ namespace tessivo {
 
 namespace {
 
+// How far into a frame its entry time lies: a layout soon after the time
+// crossed into it.
+constexpr double kEntryNudge = 1.0 / 1024;
+
 int64_t WholeFrame(double t) {
   double f = std::floor(t);
   return !(f == f) ? 0 : f >= 9.2e18 ? INT64_MAX : f <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(f);
@@ -69,7 +73,7 @@ void Animation::Update() {
   if (!IsPlaying()) return;
   tree_->SetDelegate(this);
   const int64_t from = WholeFrame(time_);
-  if (!startEntered_) Enter(from);
+  if (!startEntered_) Enter(from, time_);
   startEntered_ = true;
   double dt = 0.49 * speed_scale_;
   time_ += dt;
@@ -80,12 +84,14 @@ void Animation::Update() {
 
 void Animation::DropEnteredFrames() {
   store_.enteredFrames.clear();
+  store_.enteredTimes.clear();
   store_.layersEmitted.clear();
   store_.framesTaken = false;
 }
 
-void Animation::Enter(int64_t frame) {
+void Animation::Enter(int64_t frame, double time) {
   if (store_.enteredFrames.size() >= kMaxEnteredFrames) return;
+  store_.enteredTimes.push_back(time);
   if (Looping()) {
     // The loop's played time wraps with the period max(D - 1, 1).
     const int64_t period = tree_->LoopDuration(1);
@@ -93,6 +99,8 @@ void Animation::Enter(int64_t frame) {
     store_.enteredFrames.push_back(wrapped < 0 ? wrapped + period : wrapped);
   } else if (frame >= 0 && frame < Duration()) {
     store_.enteredFrames.push_back(frame);
+  } else {
+    store_.enteredTimes.pop_back();
   }
 }
 
@@ -115,7 +123,9 @@ void Animation::EnterFramesAfter(int64_t from, int64_t to) {
   // A huge step enters at most the list's room in frames.
   for (int64_t f = from; f != to && store_.enteredFrames.size() < kMaxEnteredFrames;) {
     f += step;
-    Enter(f);
+    // Just after the time crossed into the frame: its start going forward,
+    // its end going back.
+    Enter(f, static_cast<double>(step > 0 ? f : f + 1) + static_cast<double>(step) * kEntryNudge);
   }
 }
 
@@ -161,20 +171,26 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
   if (storeTagPending_) TakeTagIntoStore();
   std::vector<EmitRequest> queue = std::move(store_.emitAnimations);
   store_.emitAnimations.clear();
+  // Frame by frame, as a layout after each frame would have made them.
+  std::stable_sort(queue.begin(), queue.end(),
+                   [](const EmitRequest& a, const EmitRequest& b) { return a.frame < b.frame; });
   for (const EmitRequest& request : queue) Emit(request);
-  node_->AppendSprites(out);
+  if (out != nullptr) node_->AppendSprites(out);
 }
 
 void Animation::Emit(const EmitRequest& data) {
   if (*family_live_ >= kMaxEmittedAnimations) return;
-  Node& node = *data.node;
-  Matrix m = node.LocalNodeTransformMatrix();
-  if (node.parent() != nullptr) m = MultiplyMatrix(m, node.parent()->TransformMatrix());
+  // The emitting node as its layout left it, under its parent as the
+  // layout finished it.
+  Node& parent = *data.parent;
+  const int64_t depth = parent.depth() + 1;
   Base base;
-  base.transform = m;
-  base.alpha = node.alpha;
-  base.priority = node.absPriority();
-  base.color = node.color;
+  base.transform =
+      MultiplyMatrix(NodeTransformMatrix(data.position.x, data.position.y, data.rotation, data.scale.x, data.scale.y),
+                     parent.TransformMatrix());
+  base.alpha = data.alpha;
+  base.priority = data.priority / PriorityScale(parent.rootDepth + depth) + parent.absPriority();
+  base.color = data.color;
   auto child = New(*manager_, data.id, "oneshot", base, target_, data.speedScale);
   if (!child) return;  // a missing document emits nothing
   Animation& c = **child;
@@ -188,7 +204,7 @@ void Animation::Emit(const EmitRequest& data) {
                     static_cast<double>(data.minEmitAngle)) * std::numbers::pi / 180;
     c.node_->velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
   }
-  c.node_->rootDepth = node.depth();
+  c.node_->rootDepth = depth;
   c.family_live_ = family_live_;
   c.emitted_ = true;
   ++*family_live_;

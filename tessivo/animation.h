@@ -5,9 +5,9 @@
 //
 // Each frame the updates enter (every whole frame crossed, the frame it
 // starts in included) has its events dispatched once, and each emitter key
-// shown on it emits once, at the first layout after those updates, however
-// many updates or layouts there are per drawn frame; at most
-// kMaxEnteredFrames wait for a layout.
+// current on it emits once (in frame order), at the first layout after those
+// updates, however many updates or layouts there are per drawn frame; at
+// most kMaxEnteredFrames wait for a layout.
 //
 // Emission is capped: an animation and everything emitted from it, directly
 // or through its emitted children, hold at most kMaxEmittedAnimations live
@@ -57,9 +57,14 @@ class Animation : public AnimationEventDelegate {
   // without laying the animation out, so their events and emissions are
   // not made later.
   void DropEnteredFrames();
+  // Frames the updates entered wait for a layout to hand over their events
+  // and emissions. A oneshot that ends in an update may have some: its host
+  // lays it out once more (drawing none of its sprites) before it drops it.
+  bool FramesAwaitLayout() const { return !store_.enteredFrames.empty() && !store_.framesTaken; }
   std::vector<Sprite> CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority);
   // The same layout with its sprites appended to `out`, for a drawing pass
-  // that gathers the sprites of many animations in one list.
+  // that gathers the sprites of many animations in one list; a null `out`
+  // lists none (the events and emissions are made all the same).
   void CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPriority, std::vector<Sprite>* out);
   NodePlace NodePosition(std::string_view name);
   bool IsPlaying() const;
@@ -94,9 +99,9 @@ class Animation : public AnimationEventDelegate {
   Animation() = default;
   bool Looping() const { return looping_; }
   void Emit(const EmitRequest& request);
-  // Records `frame` as entered, as the played tree's frame; frames outside
-  // a oneshot's or a freeze's duration are none of its own.
-  void Enter(int64_t frame);
+  // Records `frame` as entered at `time`, as the played tree's frame;
+  // frames outside a oneshot's or a freeze's duration are none of its own.
+  void Enter(int64_t frame, double time);
   // Records the frames after `from` up to `to`, in either direction.
   void EnterFramesAfter(int64_t from, int64_t to);
   void TakeTagIntoStore() {

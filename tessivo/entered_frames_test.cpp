@@ -2,7 +2,9 @@
 // number of updates per draw, of draws per update and of passes per draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -35,6 +37,52 @@ std::string TwelveFrames() {
 constexpr const char* kStill = R"({"layers": [{"timelines": [{"name": "s",
   "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}]}]}]})";
 
+// Emitters that are not current on every frame, 24 frames long, an event
+// "f" on each. Layer 0: "burst" emits "one" on frame 5 alone, "ten" on frames
+// 9 to 18 and "tail" from frame 22 on (the last key, which goes on past its
+// span); "gated" emits "gate" from a key current throughout, but only on the
+// frames its alpha plays (0-3 and 8-11); "host" shows "inner" at speed 100,
+// whose own emitter gives "nested" on its frame 2 of every pass of 5 frames.
+// Layer 1 (priority 1000): "late" from frame 13 on, its alpha from 10.
+std::string Spans() {
+  constexpr const char* kHeld = R"("alpha": [{"frameNo": 0, "value": 255, "tween": "fix"},
+                                             {"frameNo": 23, "value": 255, "tween": "fix"}])";
+  auto emitter = [](int frame, const char* id) {
+    return "{\"frameNo\": " + std::to_string(frame) + R"(, "type": "Animation", "id": ")" + id +
+           R"(", "emitter": true, "speed": 100})";
+  };
+  auto wait = [](int frame) { return "{\"frameNo\": " + std::to_string(frame) + ", \"wait\": true}"; };
+  const std::string burst = std::string(R"({"name": "burst", )") + kHeld + R"(, "source": [)" + wait(0) + ", " +
+                            emitter(5, "one") + ", " + wait(6) + ", " + emitter(9, "ten") + ", " + wait(19) + ", " +
+                            emitter(22, "tail") + "]}";
+  const std::string gated = R"({"name": "gated", "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"},
+      {"frameNo": 4, "wait": true}, {"frameNo": 8, "value": 255, "tween": "fix"}, {"frameNo": 12, "wait": true}],
+      "source": [)" + emitter(0, "gate") + "]}";
+  const std::string host = std::string(R"({"name": "host", )") + kHeld +
+                           R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "inner", "speed": 100}]})";
+  const std::string late = R"({"name": "late", "alpha": [{"frameNo": 10, "value": 255, "tween": "fix"},
+      {"frameNo": 23, "value": 255, "tween": "fix"}], "source": [)" + wait(0) + ", " + emitter(13, "late") + "]}";
+  std::string events;
+  for (int f = 0; f < 24; ++f) events += "{\"frameNo\": " + std::to_string(f) + ", \"name\": \"f\"},";
+  events.pop_back();
+  return R"({"layers": [{"priority": 0, "timelines": [)" + burst + ", " + gated + ", " + host +
+         R"(]}, {"priority": 1000, "timelines": [)" + late + "]}], \"events\": [" + events + "]}";
+}
+
+// Shown inside "host": six frames, an emitter on its frame 2 alone.
+constexpr const char* kInner = R"({"layers": [{"timelines": [{"name": "i",
+  "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 5, "value": 255, "tween": "fix"}],
+  "source": [{"frameNo": 0, "wait": true},
+             {"frameNo": 2, "type": "Animation", "id": "nested", "emitter": true, "speed": 100},
+             {"frameNo": 3, "wait": true}]}]}]})";
+
+// The played document "a", the one shown inside it and those it emits.
+std::map<std::string, std::string> Documents(const std::string& played) {
+  std::map<std::string, std::string> documents{{"a", played}, {"inner", kInner}};
+  for (const char* id : {"spark", "ember", "one", "ten", "tail", "gate", "nested", "late"}) documents[id] = kStill;
+  return documents;
+}
+
 struct Range {
   int64_t min, max;
 };
@@ -52,65 +100,110 @@ struct Schedule {
 };
 
 void PrintTo(const Schedule& s, std::ostream* os) { *os << s.name; }
+std::string ScheduleName(const testing::TestParamInfo<Schedule>& info) { return info.param.name; }
 
-// The frames the played time goes through: every whole frame from the
-// start to the end, a loop's wrapped by its period of 11.
-std::vector<int64_t> FramesGoneThrough(const Schedule& s, int ticks) {
-  std::vector<int64_t> frames;
-  if (std::string(s.playType) == "loop") {
-    const auto last = static_cast<int64_t>(std::floor(0.49 * s.speed * ticks));
-    for (int64_t n = 0; n <= last; ++n) frames.push_back(n % 11);
-  } else if (s.speed < 0) {
-    for (int64_t n = 11; n >= 0; --n) frames.push_back(n);
-  } else {
-    for (int64_t n = 0; n < 12; ++n) frames.push_back(n);
+// What a play handed over: the events with their frames, and the emitted
+// children by the pass that emitted them, each in the order they came.
+struct Outcome {
+  std::vector<std::pair<int64_t, std::string>> events;
+  std::vector<std::pair<size_t, std::string>> children;
+};
+
+// A play's draws: each lays the animation out in every pass. A oneshot that
+// ends with frames no layout took yet is laid out once more, as its host
+// does.
+class Player {
+ public:
+  Player(ScriptedHost& host, Animation& a, const std::vector<Range>& passes) : host_(host), a_(a), passes_(passes) {}
+
+  // What one draw handed over: how many "f" events, and how many children
+  // of each id.
+  struct Counts {
+    size_t frames = 0;
+    std::map<std::string, size_t> children;
+  };
+  Counts Draw() {
+    Counts counts;
+    const size_t events = host_.events.size();
+    for (size_t p = 0; p < passes_.size(); ++p) {
+      const size_t emitted = host_.emitted.size();
+      a_.CreateSprites(true, passes_[p].min, passes_[p].max);
+      for (size_t i = emitted; i < host_.emitted.size(); ++i) {
+        outcome.children.emplace_back(p, host_.emitted[i]->ID());
+        ++counts.children[host_.emitted[i]->ID()];
+      }
+    }
+    for (size_t i = events; i < host_.events.size(); ++i) {
+      outcome.events.emplace_back(host_.events[i].event.FrameNo, host_.events[i].event.Name);
+      counts.frames += host_.events[i].event.Name == "f";
+    }
+    return counts;
   }
-  return frames;
+  bool Finished() const { return a_.IsDone() && !a_.FramesAwaitLayout(); }
+
+  Outcome outcome;
+
+ private:
+  ScriptedHost& host_;
+  Animation& a_;
+  const std::vector<Range>& passes_;
+};
+
+// The same play walked in small steps: at a speed that moves the time less
+// than a quarter of a frame a tick, with one layout after each tick, every
+// layout finds at most one new frame and lays out a time inside it. The
+// walk goes on until the time has left a oneshot's or a freeze's span, or
+// has reached the whole frame `lastFrame` of a loop.
+Outcome WalkInSmallSteps(const Schedule& s, const std::string& document, int64_t lastFrame) {
+  ScriptedHost host;
+  host.documents = Documents(document);
+  const double steps = std::ceil(std::abs(s.speed) * 0.49 / 0.25);
+  auto a = host.Play("a", s.playType, s.speed / steps);
+  Player player(host, *a, s.passes);
+  const bool loop = std::string(s.playType) == "loop";
+  while (loop ? std::floor(a->Time()) < static_cast<double>(lastFrame) : a->IsPlaying()) {
+    a->Update();
+    player.Draw();
+  }
+  return player.outcome;
+}
+
+// Plays `document` on the schedule for 60 ticks or to its end and compares
+// what it handed over with the walk in small steps.
+void PlayAgainstTheWalk(const Schedule& s, const std::string& document, bool layersEmitEveryFrame) {
+  constexpr int kTicks = 60;
+  ScriptedHost host;
+  host.documents = Documents(document);
+  auto a = host.Play("a", s.playType, s.speed);
+  Player player(host, *a, s.passes);
+  int ticks = 0;
+  while (ticks < kTicks && !player.Finished()) {
+    for (int i = 0; i < s.ticksPerDraw && ticks < kTicks && !a->IsDone(); ++i, ++ticks) a->Update();
+    for (int d = 0; d < s.drawsPerTick && !player.Finished(); ++d) {
+      // Each layer emits once per frame, in the draw whose layouts
+      // dispatch the frame's events.
+      Player::Counts counts = player.Draw();
+      if (layersEmitEveryFrame) {
+        EXPECT_EQ(counts.children["spark"], counts.frames);
+        EXPECT_EQ(counts.children["ember"], counts.frames);
+      }
+    }
+  }
+  const Outcome walked = WalkInSmallSteps(s, document, static_cast<int64_t>(std::floor(a->Time())));
+  EXPECT_EQ(player.outcome.events, walked.events);
+  // The passes of a draw come one after the other, each with the children
+  // of all its frames: the order holds within each pass.
+  auto byPass = [](std::vector<std::pair<size_t, std::string>> children) {
+    std::stable_sort(children.begin(), children.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    return children;
+  };
+  EXPECT_EQ(byPass(player.outcome.children), byPass(walked.children));
+  EXPECT_FALSE(walked.events.empty());
 }
 
 class EnteredFrames : public testing::TestWithParam<Schedule> {};
 
-TEST_P(EnteredFrames, EachFrameHasItsEventsAndEmissionsOnce) {
-  const Schedule& s = GetParam();
-  constexpr int kTicks = 60;
-  ScriptedHost host;
-  host.documents["a"] = TwelveFrames();
-  host.documents["spark"] = kStill;
-  host.documents["ember"] = kStill;
-  auto a = host.Play("a", s.playType, s.speed);
-  // What each draw handed over: frames of "f" events, sparks, embers.
-  struct Draw {
-    size_t frames = 0, sparks = 0, embers = 0;
-  };
-  std::vector<Draw> draws;
-  int ticks = 0;
-  while (ticks < kTicks && !a->IsDone()) {
-    for (int i = 0; i < s.ticksPerDraw && ticks < kTicks && !a->IsDone(); ++i, ++ticks) a->Update();
-    if (a->IsDone()) break;
-    for (int d = 0; d < s.drawsPerTick; ++d) {
-      const size_t events = host.events.size(), emitted = host.emitted.size();
-      for (const Range& pass : s.passes) a->CreateSprites(true, pass.min, pass.max);
-      Draw& draw = draws.emplace_back();
-      for (size_t i = events; i < host.events.size(); ++i) draw.frames += host.events[i].event.Name == "f";
-      for (size_t i = emitted; i < host.emitted.size(); ++i) {
-        (host.emitted[i]->ID() == "spark" ? draw.sparks : draw.embers) += 1;
-      }
-    }
-  }
-  std::vector<std::pair<int64_t, std::string>> want, got;
-  for (int64_t f : FramesGoneThrough(s, ticks)) {
-    want.emplace_back(f, "f");
-    if (f == 4) want.emplace_back(4, "second");
-  }
-  for (const auto& e : host.events) got.emplace_back(e.event.FrameNo, e.event.Name);
-  EXPECT_EQ(got, want);
-  // Each layer emits once per frame, in the draw whose layouts dispatch
-  // the frame's events.
-  for (size_t i = 0; i < draws.size(); ++i) {
-    EXPECT_EQ(draws[i].sparks, draws[i].frames) << "draw " << i;
-    EXPECT_EQ(draws[i].embers, draws[i].frames) << "draw " << i;
-  }
-}
+TEST_P(EnteredFrames, EachFrameHasItsEventsAndEmissionsOnce) { PlayAgainstTheWalk(GetParam(), TwelveFrames(), true); }
 
 INSTANTIATE_TEST_SUITE_P(
     Schedules, EnteredFrames,
@@ -121,6 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Schedule{"SpeedThree", "oneshot", 3, 1, 1, kWhole},
                     Schedule{"SpeedThreeTwoDrawsPerTick", "oneshot", 3, 1, 2, kWhole},
                     Schedule{"SpeedThreeTwoTicksPerDraw", "oneshot", 3, 2, 1, kWhole},
+                    Schedule{"SpeedFive", "oneshot", 5, 1, 1, kWhole},
+                    Schedule{"FiveTicksPerDraw", "oneshot", 1, 5, 1, kWhole},
+                    Schedule{"SpeedThreeThreeTicksPerDraw", "oneshot", 3, 3, 1, kWhole},
+                    Schedule{"SpeedFiveGroundPasses", "oneshot", 5, 1, 1, kGround},
+                    Schedule{"BackwardSpeedFiveThreeTicksPerDraw", "oneshot", -5, 3, 1, kWhole},
+                    Schedule{"FreezeSpeedFive", "freeze", 5, 1, 1, kWhole},
+                    Schedule{"LoopSpeedFiveFiveTicksPerDraw", "loop", 5, 5, 1, kWhole},
                     Schedule{"GroundPasses", "oneshot", 1, 1, 1, kGround},
                     Schedule{"GroundPassesTwoDrawsPerTickSpeedThree", "oneshot", 3, 1, 2, kGround},
                     Schedule{"OnePassTwiceInADraw", "oneshot", 1, 1, 1, {kWhole[0], kWhole[0]}},
@@ -128,7 +228,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Schedule{"FreezeHeldPastItsEnd", "freeze", 1, 1, 2, kWhole},
                     Schedule{"Loop", "loop", 1, 2, 1, kWhole},
                     Schedule{"LoopSpeedThreeTwoDrawsPerTick", "loop", 3, 1, 2, kGround}),
-    [](const testing::TestParamInfo<Schedule>& info) { return std::string(info.param.name); });
+    ScheduleName);
+
+// The emitters of Spans start, end and wrap inside the frames one draw
+// takes; each frame's emissions are those of its current keys.
+class EmitterSpans : public testing::TestWithParam<Schedule> {};
+
+TEST_P(EmitterSpans, EachFrameEmitsFromTheKeysCurrentOnIt) { PlayAgainstTheWalk(GetParam(), Spans(), false); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, EmitterSpans,
+    testing::Values(Schedule{"OneTickPerDraw", "oneshot", 1, 1, 1, kWhole},
+                    Schedule{"SpeedThree", "oneshot", 3, 1, 1, kWhole},
+                    Schedule{"SpeedFive", "oneshot", 5, 1, 1, kWhole},
+                    Schedule{"ThreeTicksPerDraw", "oneshot", 1, 3, 1, kWhole},
+                    Schedule{"FiveTicksPerDraw", "oneshot", 1, 5, 1, kWhole},
+                    Schedule{"SpeedFiveGroundPasses", "oneshot", 5, 1, 1, kGround},
+                    Schedule{"SpeedOneAndAHalfTwoDrawsPerTick", "oneshot", 1.5, 1, 2, kWhole},
+                    Schedule{"BackwardSpeedThree", "oneshot", -3, 1, 1, kWhole},
+                    Schedule{"FreezeSpeedFive", "freeze", 5, 1, 1, kWhole},
+                    Schedule{"LoopSpeedThree", "loop", 3, 1, 1, kWhole},
+                    Schedule{"LoopSpeedFiveFiveTicksPerDraw", "loop", 5, 5, 1, kGround}),
+    ScheduleName);
 
 // A draw that leaves a layer out: its emitters emit for nothing the next
 // draw's updates did not enter.
@@ -146,6 +267,27 @@ TEST(EnteredFramesOfALayer, ALayerLeftOutOfADrawEmitsOnlyForItsOwnFrames) {
   std::vector<std::string> ids;
   for (const auto& child : host.emitted) ids.push_back(child->ID());
   EXPECT_EQ(ids, (std::vector<std::string>{"spark", "spark", "spark", "ember"}));
+}
+
+// An emission owed to a frame the layout's time has left takes its
+// timeline's node as the layout left it, though the node is gone by then.
+TEST(EnteredFramesOfALayer, AnEmissionOwedToAnEarlierFrameTakesItsTimelineAsTheLayoutLeftIt) {
+  ScriptedHost host;
+  host.documents = Documents(R"({"layers": [{"priority": 3, "timelines": [{"name": "keep",
+      "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 11, "value": 255, "tween": "fix"}]},
+    {"name": "t", "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 6, "wait": true}],
+     "positionX": [{"frameNo": 0, "value": 7, "tween": "fix"}],
+     "source": [{"frameNo": 0, "wait": true}, {"frameNo": 5, "type": "Animation", "id": "one", "emitter": true},
+                {"frameNo": 6, "wait": true}]}]}]})");
+  auto a = host.Play("a", "oneshot", 5);
+  for (int i = 0; i < 3; ++i) a->Update();  // 7.35: frames 0 to 7
+  a->CreateSprites(true, 0, 2147483647);
+  EXPECT_EQ(a->NodePosition("t").found, false) << "the timeline plays on no key at 7.35";
+  ASSERT_EQ(host.emitted.size(), 1u);
+  EXPECT_EQ(host.emitted[0]->ID(), "one");
+  const Node& root = host.emitted[0]->Root();
+  EXPECT_EQ(root.WorldTransform().m[2][0], 7);
+  EXPECT_EQ(root.priority, (3 + 1) / 100.0) << "timeline 1 of a layer of priority 3, one level below the root";
 }
 
 // Frames no layout took before the host drops them are never handed over.

@@ -329,6 +329,7 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
     key.blendType = k.BlendType.empty() ? std::string("alpha") : k.BlendType;
     key.image = k.SourceType == "Image";
     key.nestable = k.SourceType == "Animation" && !k.Emitter && !k.Id.empty();
+    key.emitter = !key.image && k.Emitter;
     key.speedFraction = static_cast<double>(k.Speed) / 100;
   }
   Measure(&seq);
@@ -536,8 +537,14 @@ struct TimelineRun {
   Reciprocal& cellPeriod;
 };
 
+// The source clock's time at the animation's time c, as UpdateTime left it.
+double ClockAt(const TimelineRecord& record, double c, double s) { return s * (c - record.startTime) + record.delta; }
+
+// `owed`: the frames entered that this key holds and whose emissions the
+// layout makes, with the outer tree's times; a nested animation it shows
+// makes them at its clock's times.
 bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
-                 double speedScale) {
+                 double speedScale, std::vector<FrameAt>* owed) {
   const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
   node.blendType = key.blendType;
   double s = key.speedFraction * speedScale;
@@ -552,12 +559,19 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
     if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) *nested = std::make_unique<AnimationTree>(doc);
   }
   if (nested != nullptr && *nested) {
+    std::vector<FrameAt>* const outerFrames = ctx.frames;
+    if (owed != nullptr && !owed->empty()) {
+      const TimelineRecord& record = RecordOf(ctx, keys);
+      for (FrameAt& f : *owed) f.t = ClockAt(record, ctx.store->enteredTimes[f.frame], s);
+    }
+    ctx.frames = owed;
     const NestingLink document{src.Id, ctx.documents};
     ctx.documents = &document;
     ++ctx.nesting;
     (*nested)->ApplyLooped(node, keys, ctx, t, s);
     --ctx.nesting;
     ctx.documents = document.outer;
+    ctx.frames = outerFrames;
     return true;
   }
   if (key.image) {
@@ -567,31 +581,25 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
     node.center = {src.Center[0], src.Center[1]};
     return true;
   }
-  if (!src.Emitter) return true;
-  if (!ctx.playing) {
-    // A still picture of the emitted animation's first frame.
-    if (deep_enough) return true;
-    // Kept with the playing tree like a nested animation: the nodes it
-    // lays out name their texts in its document.
-    std::unique_ptr<AnimationTree>& preview = run.previews[static_cast<size_t>(key.nestedSlot)];
-    if (!preview) {
-      if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) preview = std::make_unique<AnimationTree>(doc);
-    }
-    if (preview) {
-      // An emitted animation plays on its own, not inside its emitter.
-      const NestingLink document{src.Id};
-      const NestingLink* outer = ctx.documents;
-      ctx.documents = &document;
-      ++ctx.nesting;
-      preview->Apply(node, keys, ctx, 0, s);
-      --ctx.nesting;
-      ctx.documents = outer;
-    }
-    return true;
+  // A playing emitter's emissions are its sequence's (ApplySources).
+  if (!src.Emitter || ctx.playing) return true;
+  // A still picture of the emitted animation's first frame.
+  if (deep_enough) return true;
+  // Kept with the playing tree like a nested animation: the nodes it
+  // lays out name their texts in its document.
+  std::unique_ptr<AnimationTree>& preview = run.previews[static_cast<size_t>(key.nestedSlot)];
+  if (!preview) {
+    if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) preview = std::make_unique<AnimationTree>(doc);
   }
-  for (int64_t i = 0; i < ctx.store->emissions; ++i) {
-    ctx.store->emitAnimations.push_back(EmitRequest{&node, src.Id, s, src.MinEmitSpeed, src.MaxEmitSpeed,
-                                                    src.MinEmitAngle, src.MaxEmitAngle});
+  if (preview) {
+    // An emitted animation plays on its own, not inside its emitter.
+    const NestingLink document{src.Id};
+    const NestingLink* outer = ctx.documents;
+    ctx.documents = &document;
+    ++ctx.nesting;
+    preview->Apply(node, keys, ctx, 0, s);
+    --ctx.nesting;
+    ctx.documents = outer;
   }
   return true;
 }
@@ -608,11 +616,10 @@ bool Holds(const KeyInterval& key, double t) { return !(t < key.from) && (key.la
   return !(t < key.from) && t < key.to;
 }
 
-// The key of time t when the span of the last layout's key does not hold
-// it: the first whose running end lies past t, else the last. With ends
-// that never fall, that is the key whose span holds t, which is mostly the
-// one after the last layout's.
-[[gnu::noinline]] size_t FindKey(const Sequence& seq, double t, uint32_t* last) {
+// The index of the key of time t: the first whose running end lies past t,
+// else the last. With ends that never fall, that is the key whose span
+// holds t.
+[[gnu::always_inline]] inline size_t KeyIndexOfTime(const Sequence& seq, double t) {
   const size_t n = seq.keys.size();
   const std::vector<double>& ends = seq.endTimes;
   size_t i = 0;
@@ -620,12 +627,15 @@ bool Holds(const KeyInterval& key, double t) { return !(t < key.from) && (key.la
     while (i + 1 < n && !(t < ends[i])) ++i;
     return i;
   }
-  if (*last + 1 < n && Holds(seq.keys[*last + 1], t)) {
-    i = *last + 1;
-  } else {
-    i = static_cast<size_t>(std::upper_bound(ends.begin(), ends.begin() + static_cast<ptrdiff_t>(n - 1), t) -
-                            ends.begin());
-  }
+  return static_cast<size_t>(std::upper_bound(ends.begin(), ends.begin() + static_cast<ptrdiff_t>(n - 1), t) -
+                             ends.begin());
+}
+
+// The key of time t when the span of the last layout's key does not hold
+// it, which is mostly the one after the last layout's.
+[[gnu::noinline]] size_t FindKey(const Sequence& seq, double t, uint32_t* last) {
+  if (!seq.ordered) return KeyIndexOfTime(seq, t);
+  const size_t i = *last + 1 < seq.keys.size() && Holds(seq.keys[*last + 1], t) ? *last + 1 : KeyIndexOfTime(seq, t);
   *last = static_cast<uint32_t>(i);
   return i;
 }
@@ -668,16 +678,49 @@ bool Holds(const KeyInterval& key, double t) { return !(t < key.from) && (key.la
   return t < key.length;
 }
 
+const KeyInterval& KeyOfTime(const Sequence& seq, double t) { return seq.keys[KeyIndexOfTime(seq, t)]; }
+
+// Whether a value key of the sequence plays within its span at t.
+bool PlaysAt(const Sequence& seq, double t) {
+  const KeyInterval& key = KeyOfTime(seq, t);
+  return key.kind == KeyInterval::Kind::kAttribute && t - key.start < key.length;
+}
+
 // The source sequence: true when a source key plays within its span.
+// `frames`: the frames owed emissions on which an attribute key of the
+// timeline plays; each has one from the emitter key current on it. The
+// emissions take the node as this layout leaves it.
 bool ApplySources(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
-                  double speedScale) {
+                  double speedScale, const std::vector<FrameAt>* frames) {
   const KeyInterval& key = KeyAt(seq, t, &run.lastKeys[seq.slot]);
+  std::vector<FrameAt>* owed = nullptr;
+  if (frames != nullptr && !frames->empty()) {
+    if (key.nestable) {
+      owed = &ctx.store->frameLists[2 + 2 * static_cast<size_t>(ctx.nesting)];
+      owed->clear();
+    }
+    for (const FrameAt& f : *frames) {
+      const KeyInterval& current = KeyOfTime(seq, f.t);
+      if (&current == &key && owed != nullptr) owed->push_back(f);
+      if (!current.emitter) continue;
+      const SourceKeyframe& src = run.document.Source[static_cast<size_t>(current.sourceIndex)];
+      EmitRequest& r = ctx.store->emitAnimations.emplace_back();
+      r.node = &node;
+      r.frame = f.frame;
+      r.id = src.Id;
+      r.speedScale = current.speedFraction * speedScale;
+      r.minEmitSpeed = src.MinEmitSpeed;
+      r.maxEmitSpeed = src.MaxEmitSpeed;
+      r.minEmitAngle = src.MinEmitAngle;
+      r.maxEmitAngle = src.MaxEmitAngle;
+    }
+  }
   t -= key.start;
   if (key.kind != KeyInterval::Kind::kSource) {
     if (t < key.length) RecordOf(ctx, keys).lastID.clear();  // a wait
     return false;
   }
-  return ApplySource(key, run, node, keys, ctx, t, speedScale) && t < key.length;
+  return ApplySource(key, run, node, keys, ctx, t, speedScale, owed) && t < key.length;
 }
 
 // Asks the processor to fetch all of a list's lines into the cache.
@@ -700,14 +743,46 @@ bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& nod
   const Sequence* const end = seq + timeline.sequences.size();
   const Sequence* const values_end = end[-1].isSource ? end - 1 : end;
   for (; seq != values_end; ++seq) active = ApplyValues(*seq, run, node, keys, ctx, t, placed) || active;
-  if (seq != end) {
-    // A source emits only on a timeline some attribute key keeps active.
-    const int64_t emissions = ctx.store->emissions;
-    if (!active) ctx.store->emissions = 0;
-    active = ApplySources(*seq, run, node, keys, ctx, t, speedScale) || active;
-    ctx.store->emissions = emissions;
+  if (seq == end) return active;
+  // A source emits, and a nested animation's emitters emit, only on frames
+  // on which some attribute key of the timeline plays.
+  std::vector<FrameAt>* frames = nullptr;
+  if (timeline.mayEmit && ctx.frames != nullptr && !ctx.frames->empty()) {
+    frames = &ctx.store->frameLists[1 + 2 * static_cast<size_t>(ctx.nesting)];
+    frames->clear();
+    for (const FrameAt& f : *ctx.frames) {
+      for (const Sequence* v = timeline.sequences.data(); v != values_end; ++v) {
+        if (!PlaysAt(*v, f.t)) continue;
+        frames->push_back(f);
+        break;
+      }
+    }
   }
-  return active;
+  return ApplySources(*seq, run, node, keys, ctx, t, speedScale, frames) || active;
+}
+
+// What the emissions queued for a timeline's node take of it, kept in the
+// requests before the node may go. A node that goes (`kept` false) takes
+// along the emissions of the nested animation it showed, which hang under it.
+void KeepEmitter(std::vector<EmitRequest>& requests, size_t first, const Node* child, Node& parent, double priority,
+                 bool kept) {
+  if (!kept) {
+    requests.erase(std::remove_if(requests.begin() + static_cast<ptrdiff_t>(first), requests.end(),
+                                  [&](const EmitRequest& r) { return r.node == nullptr && r.parent == child; }),
+                   requests.end());
+  }
+  for (size_t i = first; i < requests.size(); ++i) {
+    EmitRequest& r = requests[i];
+    if (r.node != child) continue;
+    r.parent = &parent;
+    r.position = child->position;
+    r.scale = child->scale;
+    r.rotation = child->rotation;
+    r.alpha = child->alpha;
+    r.color = child->color;
+    r.priority = priority;
+    r.node = nullptr;
+  }
 }
 
 }  // namespace
@@ -736,7 +811,9 @@ std::shared_ptr<const Intervals> BuildIntervals(const AnimationData& document) {
         Sequence& source = ti.sequences.emplace_back(SourceSequence(tl.Source));
         for (KeyInterval& key : source.keys) {
           if (key.kind == KeyInterval::Kind::kSource) key.nestedSlot = intervals->nestedSlots++;
+          ti.mayEmit = ti.mayEmit || key.emitter || key.nestable;
         }
+        intervals->mayEmit = intervals->mayEmit || ti.mayEmit;
       }
       for (Sequence& seq : ti.sequences) seq.slot = static_cast<uint32_t>(intervals->sequences++);
       for (const Sequence& s : ti.sequences) ti.duration = std::max(ti.duration, s.duration);
@@ -762,9 +839,14 @@ int64_t AnimationTree::LoopDuration(int64_t count) const {
 
 void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
   double m = static_cast<double>(std::max<int64_t>(Sub(Duration(), 1), 1));
-  double r = FloatRemainder(t, m, loopPeriod_);
-  if (r < 0) r += m;
-  Apply(node, keys, ctx, r, speedScale);
+  auto wrap = [&](double time) {
+    double r = FloatRemainder(time, m, loopPeriod_);
+    return r < 0 ? r + m : r;
+  };
+  if (ctx.frames != nullptr) {
+    for (FrameAt& f : *ctx.frames) f.t = wrap(f.t);
+  }
+  Apply(node, keys, ctx, wrap(t), speedScale);
 }
 
 void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
@@ -786,15 +868,26 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
   if (entered && store.layersEmitted.size() < intervals_->layers.size()) {
     store.layersEmitted.resize(intervals_->layers.size());
   }
+  // The lists of every level are made before a layout points into them.
+  const bool owesEmissions = entered && intervals_->mayEmit;
+  if (owesEmissions && store.frameLists.empty()) store.frameLists.resize(2 * kMaxNesting + 3);
   for (size_t li = 0; li < intervals_->layers.size(); ++li) {
     const LayerInterval& layer = intervals_->layers[li];
     keys.indexes.push_back(li);
     bool skipped = top && (layer.priority < store.minPriority ||
                            (store.maxPriority > 0 && layer.priority > store.maxPriority));
+    if (top) ctx.frames = nullptr;
     if (entered && !skipped) {
       // A layer emits for the frames entered the first time it is laid out
       // after them; nested trees emit for the layer that shows them.
-      store.emissions = store.layersEmitted[li] ? 0 : static_cast<int64_t>(store.enteredFrames.size());
+      if (owesEmissions && !store.layersEmitted[li]) {
+        std::vector<FrameAt>& frames = store.frameLists[0];
+        frames.clear();
+        for (size_t j = 0; j < store.enteredFrames.size(); ++j) {
+          frames.push_back(FrameAt{j, static_cast<double>(store.enteredFrames[j])});
+        }
+        ctx.frames = &frames;
+      }
       store.layersEmitted[li] = true;
     }
     // The timeline's index, rewritten for each timeline.
@@ -807,13 +900,17 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
       // The source clock reads the timeline's record after the attribute
       // keys: it is fetched into the cache meanwhile.
       if (ctx.record->record != nullptr) __builtin_prefetch(ctx.record->record);
-      bool active = ApplyTimeline(layer.timelines[ti], run, *child, keys, ctx, t, speedScale);
+      const TimelineInterval& timeline = layer.timelines[ti];
+      const size_t requests = timeline.mayEmit ? store.emitAnimations.size() : 0;
+      bool active = ApplyTimeline(timeline, run, *child, keys, ctx, t, speedScale);
       ctx.record = &records_[layer.firstTimeline + ti];  // nested trees use the field too
+      const double priority = static_cast<double>(layer.priority) + static_cast<double>(ti);
+      if (timeline.mayEmit) KeepEmitter(store.emitAnimations, requests, child, node, priority, active);
       if (!active) {
         RecordOf(ctx, keys).lastID.clear();
         node.RemoveChild(child);
       } else {
-        child->priority = static_cast<double>(layer.priority) + static_cast<double>(ti);
+        child->priority = priority;
       }
     }
     keys.indexes.pop_back();
@@ -821,7 +918,7 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
   }
   ctx.record = outer;
   if (!top) return;
-  store.emissions = 0;
+  ctx.frames = nullptr;
   if (store.framesTaken) return;
   store.framesTaken = true;
   if (delegate_ == nullptr) return;

@@ -109,12 +109,30 @@ class TimelineRecords {
   size_t count_ = 0;
 };
 
-// One emission queued during a layout, made when the layout is over.
+// One emission queued during a layout, made when the layout is over. The
+// emitting timeline's node may be gone by then (its timeline inactive at the
+// layout's time, the emission owed to a frame entered before): the request
+// keeps what the emission takes of it, and the node it hangs under.
 struct EmitRequest {
-  Node* node = nullptr;
+  Node* node = nullptr;  // while the emitting timeline is laid out
+  Node* parent = nullptr;
+  // The node's own attributes and priority, as its layout left them.
+  Point position, scale{1, 1};
+  double rotation = 0, alpha = 1, priority = 0;
+  std::array<double, 3> color{0, 0, 0};
+  // The place of the frame it is owed to among the frames entered: the
+  // emissions are made frame by frame, in the tree's order within a frame.
+  size_t frame = 0;
   std::string id;
   double speedScale = 0;
   int64_t minEmitSpeed = 0, maxEmitSpeed = 0, minEmitAngle = 0, maxEmitAngle = 0;
+};
+
+// A frame entered whose emissions a layout makes: its place among the
+// frames entered, and the time it stands for in the tree being laid out.
+struct FrameAt {
+  size_t frame = 0;
+  double t = 0;
 };
 
 // A number no other data store has held: a store takes a new one when it is
@@ -146,14 +164,14 @@ class StoreGeneration {
 // Events and emissions follow the frames entered, whatever the number of
 // updates per layout: the updates record the frames they enter; the first
 // playing layout after them dispatches those frames' events, and each
-// top-level layer, the first time a layout lays it out, emits once per
-// frame entered from each emitter key it shows. Layouts before the next
-// update dispatch and emit nothing more.
+// top-level layer, the first time a layout lays it out, emits for every
+// frame entered from the emitter key current on that frame, when some
+// attribute key of its timeline plays on it too (nested animations from the
+// source key the layout shows, at the time its clock had on the frame).
+// Layouts before the next update dispatch and emit nothing more.
 class DataStore {
  public:
   double currentTime = 0;
-  // The emissions of each emitter key of the layer being laid out.
-  int64_t emissions = 0;
   // A playing layout has taken enteredFrames: the next update starts anew.
   bool framesTaken = false;
   int64_t minPriority = 0, maxPriority = 0;
@@ -162,9 +180,15 @@ class DataStore {
   // The frames of the played tree (a loop's wrapped) entered by the updates
   // since a layout last took them, in the order entered.
   std::vector<int64_t> enteredFrames;
+  // Of each frame entered, the animation's time just after it was entered,
+  // which the source clocks of nested animations read.
+  std::vector<double> enteredTimes;
   // Of each top-level layer, whether a layout has laid it out since the
   // frames were entered.
   std::vector<bool> layersEmitted;
+  // The frames owed emissions at each level of a layout (two lists per
+  // level of nesting), kept for their room.
+  std::vector<std::vector<FrameAt>> frameLists;
 
   // The record of the timeline at `path` ("0:2:1:0"), made when there is
   // none. Records are never removed, so a record stays where it is for the
@@ -201,6 +225,9 @@ struct ApplyContext {
   int nesting = 0;  // levels of nested animations above the current tree
   RecordCache* record = nullptr;  // of the timeline being laid out, if kept
   const NestingLink* documents = nullptr;  // the current tree's document, innermost
+  // The frames whose emissions the layer being laid out makes, with the
+  // current tree's time for each; null or empty: none.
+  std::vector<FrameAt>* frames = nullptr;
 };
 
 // The path of indexes (layer, timeline, layer, timeline ...) from the
@@ -257,6 +284,7 @@ struct alignas(64) KeyInterval {
   bool aimed = false;
   bool image = false;     // source keys: type "Image"
   bool nestable = false;  // source keys: type "Animation", no emitter, an id
+  bool emitter = false;   // source keys: not "Image", an emitter
   // The last key of the sequence, which plays at every time from its start.
   bool last = false;
   // A value key that does not aim, whose value a layout tweens alone.
@@ -308,6 +336,9 @@ struct alignas(64) Sequence {
 struct TimelineInterval {
   std::string name;
   bool hidden = false;
+  // Its source sequence has an emitter key or one that shows a nested
+  // animation: a layout works out what it owes the frames entered.
+  bool mayEmit = false;
   // Of the lists alpha, colorR/G/B, scaleX/Y, positionX/Y, rotation and
   // source in this order, those with keys.
   std::vector<Sequence> sequences;
@@ -330,6 +361,7 @@ struct Intervals {
   std::vector<LayerInterval> layers;
   int64_t duration = 0;
   int nestedSlots = 0;  // source keys that may show a nested animation
+  bool mayEmit = false;  // of some timeline
   size_t timelines = 0;  // of all layers
   size_t sequences = 0;  // of all timelines
 };

@@ -227,6 +227,8 @@ void Image::DrawImageCells(const Image& src, std::span<const CellDraw> draws) {
   if (!from) base::Fatal("veskel: the given image to DrawImage must not be disposed");
   mipmap::Mipmap* to = mipmap();
   if (!to) return;
+  // Once for the run of draws.
+  const mipmap::LayerLock lock;
   // The run being gathered: draws at full size with one state and one
   // colour matrix, which the layers below take at once.
   constexpr size_t maxRun = 64;
@@ -270,6 +272,9 @@ void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint
   if (!to) return;
   static const DrawTrianglesOptions defaults;
   const DrawTrianglesOptions& op = options ? *options : defaults;
+  // Vertex storage is the frame's: taken under the lock that the frame's
+  // end waits for, it cannot outlive its frame before the draw uses it.
+  const mipmap::LayerLock lock;
   std::span<float> v = VertexFloats(vertices);
   graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
                                   .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
@@ -293,6 +298,7 @@ void Image::DrawRectShader(int64_t width, int64_t height, const Shader& shader, 
                                     "veskel: all the source images must be the same size with the rectangle");
   // Before taking vertex storage: a wrong uniform value stops here.
   const std::vector<std::vector<float>> uniforms = shader.convertUniforms(op.Uniforms);
+  const mipmap::LayerLock lock;
   const auto sx = static_cast<float>(s.first.MinX);
   const auto sy = static_cast<float>(s.first.MinY);
   const std::array<float, 6> e = op.GeoM.elements32();
@@ -324,6 +330,7 @@ void Image::DrawTrianglesShader(std::span<const Vertex> vertices, std::span<cons
   ShaderSources s = ShaderSourcesOf(op.Images, first ? first->Size() : std::pair<int64_t, int64_t>{}, disposed,
                                     "veskel: all the source images must be the same size");
   const std::vector<std::vector<float>> uniforms = shader.convertUniforms(op.Uniforms);
+  const mipmap::LayerLock lock;
   std::span<float> v = VertexFloats(vertices);
   s.bindings.Shader = shader.mipmap();
   s.bindings.Uniforms = uniforms;
@@ -354,11 +361,13 @@ void Image::Dispose() {
   mipmap_.reset();
 }
 
-DrawBatch::DrawBatch() : holds_(mipmap::HoldFrameLock()) {}
-
-DrawBatch::~DrawBatch() {
-  if (holds_) mipmap::ReleaseFrameLock();
+DrawBatch::DrawBatch() {
+  const mipmap::FrameLockHold hold = mipmap::HoldFrameLock();
+  holdsLayer_ = hold.Layer;
+  holdsFrame_ = hold.Frame;
 }
+
+DrawBatch::~DrawBatch() { mipmap::ReleaseFrameLock({.Layer = holdsLayer_, .Frame = holdsFrame_}); }
 
 std::shared_ptr<Image> NewImage(int64_t width, int64_t height) {
   CheckRunNotEnded();

@@ -469,6 +469,59 @@ TEST_F(ImageTest, DrawTrianglesDrawsTheGivenTriangles) {
   EXPECT_EQ(PanicMessage([&] { dst->DrawTriangles(v, beyond, *src); }), "veskel: index 3 is beyond the 3 vertices");
 }
 
+// A clamped draw from a sub-image samples transparent black outside it: a
+// whole-image source-over draw of it keeps the destination there, even
+// from an opaque root, and the fill before it still goes down.
+TEST_F(ImageTest, AClampedDrawFromAPartOfAnOpaqueImageKeepsTheDestinationOutsideThePart) {
+  auto opaque = NewImageFromImage(Decoded(8, 8, [](int64_t, int64_t) { return kRed; }));
+  std::shared_ptr<Image> part = opaque->SubImage(Rectangle{0, 0, 4, 4});
+  auto dst = NewImage(8, 8);
+  dst->Fill(kGreen64);
+  const Vertex v[] = {{0, 0, 0, 0}, {8, 0, 8, 0}, {0, 8, 0, 8}, {8, 8, 8, 8}};
+  const uint16_t indices[] = {0, 1, 2, 1, 2, 3};
+  DrawTrianglesOptions op;
+  op.Address = AddressClampToZero;
+  dst->DrawTriangles(v, indices, *part, &op);
+  constexpr RGBA green{0, 255, 0, 255};
+  ExpectPixels(*dst, 8, 8, [](int64_t x, int64_t y) { return x < 4 && y < 4 ? kRed : green; });
+}
+
+// A layer redrawn every frame with a custom shader: the image layer holds
+// back no shader draw (it would not know its uniforms), and what it holds
+// before one goes down before it.
+TEST_F(ImageTest, ALayerRedrawnWithACustomShaderShowsEachFramesDraw) {
+  base::Result<std::shared_ptr<Shader>> shader = NewShader(R"(package main
+
+var Shade float
+
+func Fragment(position vec4, texCoord vec2, color vec4) vec4 {
+	return vec4(Shade, 0, 0, 1)
+}
+)");
+  ASSERT_TRUE(shader) << shader.error().Message();
+  auto layer = NewImage(8, 4);
+  struct Frame {
+    float x, shade;
+    uint8_t red;
+  };
+  for (const Frame& f : {Frame{0, 1, 255}, Frame{4, 0.5f, 128}, Frame{4, 1, 255}, Frame{4, 1, 255}}) {
+    SCOPED_TRACE(testing::Message() << "at " << f.x << ", shade " << f.shade);
+    layer->Fill(RGBA64{0, 0, 65535, 65535});
+    DrawRectShaderOptions op;
+    op.GeoM.Translate(f.x, 0);
+    op.Uniforms["Shade"] = f.shade;
+    layer->DrawRectShader(4, 4, **shader, &op);
+    // The frame's end as the run loop makes it.
+    mipmap::EndHeldRedraws();
+    End();
+    Begin();
+    ExpectPixels(*layer, 8, 4, [&](int64_t x, int64_t) {
+      return x >= f.x && x < f.x + 4 ? RGBA{f.red, 0, 0, 255} : kBlue;
+    });
+  }
+  (*shader)->Dispose();
+}
+
 // DrawImage builds its quad's vertices on a path of its own; the same quad
 // given to DrawTriangles goes the generic way. Both must write the same
 // pixels for every kind of transform, every snapping band of the

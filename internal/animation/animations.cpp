@@ -248,6 +248,9 @@ std::optional<Point> Animations::AttachablePosition(GameState& game, std::string
 }
 
 void Animations::Update(GameState& game) {
+  // A draw has laid the finished animations out, or left them out: their
+  // frames are handed over or forgotten.
+  if (drawnSinceUpdate_) finishing_.clear();
   const Point offset = game.Offset();
   const Size screen = game.ScreenSize();
   // The records and their animations lie apart, and the frame's drawing
@@ -276,6 +279,11 @@ void Animations::Update(GameState& game) {
     if (drawnSinceUpdate_) a.Tessivo->DropEnteredFrames();
     a.Tessivo->Update();
   }
+  // A oneshot that ended in this tick may have entered frames no draw has
+  // laid out: it waits for the next draw apart from the playing ones.
+  for (std::unique_ptr<Animation>& a : animationList_) {
+    if (a->Tessivo->IsDone() && a->Tessivo->FramesAwaitLayout()) finishing_.push_back(std::move(a));
+  }
   KeepOnly([](const Animation& a) { return !a.Tessivo->IsDone(); });
   gameState_ = &game;
   drawnSinceUpdate_ = false;
@@ -283,7 +291,8 @@ void Animations::Update(GameState& game) {
 
 template <class Keep>
 void Animations::KeepOnly(Keep keep) {
-  std::erase_if(animationList_, [&](const std::unique_ptr<Animation>& a) { return !keep(*a); });
+  // (A null record was moved to the finishing ones.)
+  std::erase_if(animationList_, [&](const std::unique_ptr<Animation>& a) { return a == nullptr || !keep(*a); });
   emittedLive_ = std::ranges::count_if(animationList_, [](const std::unique_ptr<Animation>& a) { return a->Emitted; });
 }
 
@@ -376,10 +385,12 @@ void Animations::HandleEvent(tessivo::Animation& animation, const tessivo::Anima
   // game's handle; a pass drawn before any Update delivers only sounds.
   if (const auto* kv = std::get_if<tessivo::KeyValueArgs>(&event.Args);
       kv != nullptr && event.Name == "keyvalue" && gameState_ != nullptr) {
-    for (const std::unique_ptr<Animation>& a : animationList_) {
-      if (a->Tessivo.get() != &animation) continue;
-      gameState_->SetAnimationEventValue(a->ID, kv->Key, kv->Value);
-      return;
+    for (const auto* list : {&animationList_, &finishing_}) {
+      for (const std::unique_ptr<Animation>& a : *list) {
+        if (a->Tessivo.get() != &animation) continue;
+        gameState_->SetAnimationEventValue(a->ID, kv->Key, kv->Value);
+        return;
+      }
     }
   } else if (const auto* shake = std::get_if<tessivo::ShakeArgs>(&event.Args);
              shake != nullptr && event.Name == "shake" && gameState_ != nullptr) {

@@ -56,6 +56,10 @@ namespace effectrand {
 class Generator;
 }  // namespace effectrand
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace animation {
 
 class AssetManager;
@@ -201,7 +205,10 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // "oneshot" animations are dropped. `game` serves the events and
   // emissions until the next Update. The frames an animation enters have
   // their events and emissions at its first layout after the tick; when a
-  // draw goes by without laying it out, the next tick forgets them.
+  // draw goes by without laying it out, the next tick forgets them. A
+  // oneshot that ends with such frames is no longer the game's (no command
+  // or saved game sees it) but is laid out by the next draw's passes, none
+  // of its sprites drawn, and dropped at the tick after that draw.
   void Update(GameState& game);
   // A looping animation as the room's "background" or "foreground" layer;
   // its automatic id (0 when nothing starts). One of that file already
@@ -238,6 +245,8 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // elements are passed over); a key outside it fails the reading. The
   // next automatic id comes above every id read.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Whether every animation's courses have kinds that a curve draws.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
 
   // ---- the Tessivo host ----
 
@@ -274,6 +283,9 @@ class Animations final : public tessivo::AnimationManagerInterface {
   SoundPlayer& sounds_;
   effectrand::Generator& effects_;
   std::vector<std::unique_ptr<Animation>> animationList_;
+  // Finished oneshots whose last frames wait for a draw, in the order they
+  // finished.
+  std::vector<std::unique_ptr<Animation>> finishing_;
   int64_t seqID_ = 0;
   GameState* gameState_ = nullptr;                  // of the last Update
   bool drawnSinceUpdate_ = false;                   // a pass has run since the last Update

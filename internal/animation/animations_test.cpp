@@ -49,6 +49,10 @@ class AnimationsTest : public testing::Test {
                   R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "spark", "emitter": true, "speed": 100},
                                                         {"frameNo": 30, "wait": true}])")))},
         {"self", Document(Layer(Held("t", 4, R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "self"}])")))},
+        {"last frames", Document(Layer(Held("body", 11)),
+                                 R"({"frameNo": 9, "name": "keyvalue", "args": {"key": "f", "value": 9}},
+                                    {"frameNo": 10, "name": "keyvalue", "args": {"key": "f", "value": 10}},
+                                    {"frameNo": 11, "name": "keyvalue", "args": {"key": "f", "value": 11}})")},
     });
     game_.characters[-1] = {40, 64};
     game_.characters[3] = {24, 32};
@@ -196,8 +200,13 @@ TEST_F(AnimationsTest, UnknownKindsAndPlayTypesStopTheProgram) {
   EXPECT_EQ(base::PanicMessage([&] { Play(2, "still", Position("map"), "twice"); }),
             "animation: PlayType=twice does not exist");
   EXPECT_EQ(animations_.Find(2), nullptr) << "removed before the play type was checked";
-  EXPECT_EQ(base::PanicMessage([&] { Play(3, "nothing", Position("map")); }),
-            "assets: resource not found: animations/nothing.json");
+}
+
+TEST_F(AnimationsTest, AMissingDocumentPlaysNothingAndIsLogged) {
+  gamelog::testing::LogCapture log;
+  Play(3, "nothing", Position("map"));
+  EXPECT_EQ(animations_.Find(3), nullptr);
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"animation: tessivo: no animation \"nothing\""});
 }
 
 // Nested documents are read when their keys are first shown: a document
@@ -337,6 +346,41 @@ TEST_F(AnimationsTest, EventsComeAtTheFirstDrawThatLaysTheirAnimationOut) {
     auto dst = veskel::NewImage(16, 16);
     animations_.DrawCharacterOriginAnimations(*dst, 3, 0, 0);
     EXPECT_EQ(game_.shakes.size(), c.shakes) << c.what;
+  }
+}
+
+// A oneshot whose last update enters frames no draw has laid out yet hands
+// their events over at the next draw, however many ticks come before it;
+// meanwhile no command sees it, so a replay under its id leaves it be.
+TEST_F(AnimationsTest, AOneshotThatEndsInATickHandsOverItsLastFramesAtTheNextDraw) {
+  struct Case {
+    const char* what;
+    double speed;
+    int ticksPerDraw;
+    bool replayed;  // played again under its id once it is no longer playing
+  };
+  for (const Case& c : {Case{"speed 5", 5, 1, false}, Case{"speed 3", 3, 1, false},
+                        Case{"five ticks a draw", 1, 5, false}, Case{"three ticks a draw", 1, 3, false},
+                        Case{"speed 5, replayed", 5, 1, true}, Case{"speed 3, three ticks a draw", 3, 3, false}}) {
+    game_.eventValues.clear();
+    animations_.RemoveAll();
+    animations_.PlayAnimation(game_, 3, 7, "last frames", Position("map"), Position("none"), "top", "oneshot",
+                              c.speed);
+    bool replay = c.replayed;
+    for (int draw = 0; draw < 60; ++draw) {
+      for (int i = 0; i < c.ticksPerDraw; ++i) {
+        Ticks(1);
+        if (replay && !animations_.IsPlaying(7)) {
+          EXPECT_EQ(animations_.Find(7), nullptr) << c.what;
+          animations_.PlayAnimation(game_, 3, 7, "still", Position("map"), Position("none"), "bottom", "loop", 1);
+          replay = false;
+        }
+      }
+      Draw();
+    }
+    std::vector<int64_t> frames;
+    for (const ScriptedGame::EventValue& v : game_.eventValues) frames.push_back(v.value);
+    EXPECT_EQ(frames, (std::vector<int64_t>{9, 10, 11})) << c.what;
   }
 }
 

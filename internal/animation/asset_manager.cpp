@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "base/fatal.h"
 #include "internal/assets/assets.h"
+#include "internal/gamelog/gamelog.h"
 #include "tessivo/document.h"
 #include "veskel/image.h"
 
@@ -37,12 +37,17 @@ AssetManager::~AssetManager() = default;
 
 std::shared_ptr<const tessivo::AnimationData> AssetManager::GetAnimation(std::string_view id) {
   const std::string path = DocumentPath(id);
+  // The id may come from a saved game or another document: one the game
+  // does not have, or cannot read, is no animation.
+  if (!store_.Exists(path)) return nullptr;
   const assets::FileBytes& bytes = store_.GetResource(path);
   auto kept = documents_.find(id);
   if (kept != documents_.end() && kept->second.bytes == bytes) return kept->second.data;
-  base::Result<tessivo::AnimationData> read =
-      tessivo::ReadAnimation(bytes.Chars());
-  if (!read) base::Fatalf("error=%s len=%d", read.error().Message(), static_cast<int64_t>(bytes.Size()));
+  base::Result<tessivo::AnimationData> read = tessivo::ReadAnimation(bytes.Chars());
+  if (!read) {
+    gamelog::Printf("animation: %s: error=%s len=%d", path, read.error().Message(), static_cast<int64_t>(bytes.Size()));
+    return nullptr;
+  }
   auto data = std::make_shared<const tessivo::AnimationData>(std::move(*read));
   if (kept == documents_.end()) kept = documents_.emplace(std::string(id), Document{}).first;
   kept->second = Document{bytes, data};
@@ -54,22 +59,27 @@ AssetManager::ImageLookup& AssetManager::Lookup(std::string_view id) {
   auto kept = images_.find(id);
   if (kept == images_.end()) kept = images_.emplace(std::string(id), ImageLookup{}).first;
   ImageLookup& lookup = kept->second;
-  if (!lookup.image) lookup.image = store_.GetLocalizedImage(ImagePath(id));
+  if (!lookup.image) lookup.image = FindImage(id);
   lastID_.assign(id);
   last_ = &lookup;
   return lookup;
 }
 
+std::shared_ptr<veskel::Image> AssetManager::FindImage(std::string_view id) {
+  base::Result<std::shared_ptr<veskel::Image>> image = store_.GetLocalizedImage(ImagePath(id));
+  return image ? *std::move(image) : nullptr;
+}
+
 tessivo::ImageInfo AssetManager::GetImageInfo(std::string_view id) {
   if (id.empty()) return {};
   if (keeping_ == 0) {
-    const std::string path = ImagePath(id);
-    const std::shared_ptr<veskel::Image> image = store_.GetLocalizedImage(path);
-    return CellLayout(*image, store_.GetLocalizedSizeAndRepeatInfo(path));
+    const std::shared_ptr<veskel::Image> image = FindImage(id);
+    if (image == nullptr) return {};
+    return CellLayout(*image, store_.GetLocalizedSizeAndRepeatInfo(ImagePath(id)));
   }
   ImageLookup& lookup = Lookup(id);
   if (!lookup.hasInfo) {
-    lookup.info = CellLayout(*lookup.image, store_.GetLocalizedSizeAndRepeatInfo(ImagePath(id)));
+    if (lookup.image) lookup.info = CellLayout(*lookup.image, store_.GetLocalizedSizeAndRepeatInfo(ImagePath(id)));
     lookup.hasInfo = true;
   }
   return lookup.info;
@@ -77,7 +87,7 @@ tessivo::ImageInfo AssetManager::GetImageInfo(std::string_view id) {
 
 veskel::Image* AssetManager::GetImage(std::string_view id) {
   // The store keeps every image it decoded, so the pointer outlives the draw.
-  if (keeping_ == 0) return store_.GetLocalizedImage(ImagePath(id)).get();
+  if (keeping_ == 0) return FindImage(id).get();
   return Lookup(id).image.get();
 }
 

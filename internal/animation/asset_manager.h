@@ -36,16 +36,18 @@ class AssetManager final : public tessivo::AssetInterface, public tessivo::Veske
   AssetManager(const AssetManager&) = delete;
   AssetManager& operator=(const AssetManager&) = delete;
 
-  // The document of "animations/" + id + ".json". A missing file stops the
-  // program with "assets: resource not found: <path>", a file that does not
-  // parse with "error=<the reader's text> len=<the file's bytes>".
+  // The document of "animations/" + id + ".json"; null for a missing file
+  // (a saved game may name one), and for a file that does not parse, which
+  // is logged as "animation: <path>: error=<the reader's text> len=<the
+  // file's bytes>".
   std::shared_ptr<const tessivo::AnimationData> GetAnimation(std::string_view id) override;
   // The cell layout of the image "animations/" + id: its size information's
   // cells, else the whole image as one cell (so also for size information of
-  // a zero cell width or height). The empty id answers zeros. A missing image
-  // stops the program in the store.
+  // a zero cell width or height). The empty id and a missing or undecodable
+  // image answer zeros.
   tessivo::ImageInfo GetImageInfo(std::string_view id) override;
-  // The store's image "animations/" + id; a missing one stops the program.
+  // The store's image "animations/" + id; null for a missing or undecodable
+  // one, which draws nothing.
   veskel::Image* GetImage(std::string_view id) override;
   // Whether the store has the file "animations/" + id + ".json".
   bool AnimationExists(std::string_view id) const;
@@ -68,6 +70,9 @@ class AssetManager final : public tessivo::AssetInterface, public tessivo::Veske
     load::FileBytes bytes;  // what it was parsed from (a share of the archive)
     std::shared_ptr<const tessivo::AnimationData> data;
   };
+  // The store's image of the id; null where GetImage answers null.
+  std::shared_ptr<veskel::Image> FindImage(std::string_view id);
+
   struct ImageLookup {
     std::shared_ptr<veskel::Image> image;
     tessivo::ImageInfo info;

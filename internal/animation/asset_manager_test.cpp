@@ -5,6 +5,7 @@
 #include "base/testing.h"
 #include "internal/animation/testing/scripted_game.h"
 #include "internal/assets/testing/png_writer.h"
+#include "internal/gamelog/testing/log_capture.h"
 #include "internal/lang/lang.h"
 #include "tessivo/document.h"
 #include "veskel/glframe/glframe.h"
@@ -49,10 +50,15 @@ TEST_F(AssetManagerTest, ImagesAreCutIntoTheCellsOfTheirSizeInformation) {
       << "a cell of no width is the whole image";
   EXPECT_EQ(assets_.GetImageInfo(""), (tessivo::ImageInfo{0, 0, 0, 0, 0})) << "nothing looked up";
   EXPECT_EQ(assets_.GetImage("whole")->Size(), (std::pair<int64_t, int64_t>{128, 32}));
-  EXPECT_EQ(base::PanicMessage([&] { assets_.GetImageInfo("none"); }),
-            "assets: GetLocalizedImage() image not found: animations/none");
-  EXPECT_EQ(base::PanicMessage([&] { assets_.GetImage("none"); }),
-            "assets: GetLocalizedImage() image not found: animations/none");
+  // A document may name an image the game does not have: it has no cells
+  // and draws nothing.
+  EXPECT_EQ(assets_.GetImageInfo("none"), (tessivo::ImageInfo{0, 0, 0, 0, tessivo::kRepeatTypePingPong}));
+  EXPECT_EQ(assets_.GetImage("none"), nullptr);
+  {
+    AssetManager::KeptImageLookups kept(assets_);
+    EXPECT_EQ(assets_.GetImageInfo("none"), (tessivo::ImageInfo{0, 0, 0, 0, tessivo::kRepeatTypePingPong}));
+    EXPECT_EQ(assets_.GetImage("none"), nullptr);
+  }
 }
 
 TEST_F(AssetManagerTest, ImageAnswersAreKeptOnlyWhileLookupsAreKept) {
@@ -86,15 +92,20 @@ TEST_F(AssetManagerTest, DocumentsAreParsedOnceAndAgainWhenTheirBytesChange) {
   EXPECT_EQ(first->Layers.size(), 1u) << "a document in use stays as it was";
 }
 
-TEST_F(AssetManagerTest, AMissingOrUnreadableDocumentStopsTheProgram) {
+// A saved game or a document may name a document the game does not have or
+// cannot read: there is none, and an unreadable one is logged.
+TEST_F(AssetManagerTest, AMissingOrUnreadableDocumentIsNoneAndTheUnreadableIsLogged) {
+  gamelog::testing::LogCapture log;
   files_.Set({{"broken", "[1,"}, {"kind", R"({"layers": 3})"}});
-  EXPECT_EQ(base::PanicMessage([&] { assets_.GetAnimation("fx/none"); }),
-            "assets: resource not found: animations/fx/none.json");
-  const std::string broken = base::PanicMessage([&] { assets_.GetAnimation("broken"); });
-  EXPECT_TRUE(broken.starts_with("error=") && broken.ends_with(" len=3")) << broken;
-  const std::string kind = base::PanicMessage([&] { assets_.GetAnimation("kind"); });
+  EXPECT_EQ(assets_.GetAnimation("fx/none"), nullptr);
+  EXPECT_EQ(assets_.GetAnimation("broken"), nullptr);
+  EXPECT_EQ(assets_.GetAnimation("kind"), nullptr);
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+  EXPECT_TRUE(lines[0].starts_with("animation: animations/broken.json: error=") && lines[0].ends_with(" len=3"))
+      << lines[0];
   const std::string reader = tessivo::ReadAnimation(R"({"layers": 3})").error().Message();
-  EXPECT_EQ(kind, "error=" + reader + " len=13");
+  EXPECT_EQ(lines[1], "animation: animations/kind.json: error=" + reader + " len=13");
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ void Animations::DrawPass(veskel::Image& dst, int64_t offsetX, int64_t offsetY, 
     if (range) animationList_[i]->Tessivo->CreateSprites(true, range->min, range->max, &passSprites_);
     range = next;
   }
+  // Finished oneshots hand over the events and emissions of their last
+  // frames; they are not drawn.
+  for (size_t i = 0; i < finishing_.size(); ++i) {
+    if (std::optional<LayerRange> last = select(*finishing_[i])) {
+      finishing_[i]->Tessivo->CreateSprites(true, last->min, last->max, nullptr);
+    }
+  }
   sorter.Sort(&passSprites_);
   tessivoScreen_->DrawTessivoSprites(dst, assets_, passSprites_, static_cast<double>(offsetX),
                                      static_cast<double>(offsetY));

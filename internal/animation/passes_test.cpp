@@ -76,6 +76,28 @@ TEST_F(PassesTest, SpritesOfOnePassInterleaveByPriorityThenListOrder) {
   EXPECT_EQ(dst_->At(6, 6), None);
 }
 
+// A oneshot whose last tick entered its last frames is laid out by the next
+// draw for their events, and shows nothing there.
+TEST_F(PassesTest, AOneshotEndedInATickHandsOverItsLastFrameAtTheNextDrawAndIsNotDrawn) {
+  Files({{"last", Document(Cell("red", 1), R"({"frameNo": 20, "name": "keyvalue", "args": {"key": "end", "value": 1}})")}});
+  animations_.PlayAnimation(game_, 3, 1, "last", Position("map", 1, 1), Position("none", 0, 0), "top", "oneshot", 5);
+  for (int tick = 0; tick < 8; ++tick) {  // to 19.6
+    animations_.Update(game_);
+    animations_.DrawAnimations(*dst_, "top", 0, 0);
+  }
+  EXPECT_EQ(dst_->At(1, 1), Red);
+  EXPECT_TRUE(game_.eventValues.empty());
+  animations_.Update(game_);  // 22.05: frame 20 entered, and the animation done
+  EXPECT_FALSE(animations_.IsPlaying(1));
+  auto last = veskel::NewImage(8, 8);
+  animations_.DrawAnimations(*last, "top", 0, 0);
+  EXPECT_EQ(last->At(1, 1), None);
+  EXPECT_EQ(game_.eventValues, (std::vector<ScriptedGame::EventValue>{{1, "end", 1}}));
+  animations_.Update(game_);
+  animations_.DrawAnimations(*last, "top", 0, 0);
+  EXPECT_EQ(game_.eventValues.size(), 1u);
+}
+
 TEST_F(PassesTest, EachPassDrawsItsOwnAnimationsAtItsOffset) {
   Files({{"red1", Document(Cell("red", 1))}, {"hidden", Document(Cell("red", -1))}});
   // A cell is centred on its node: the 2 x 2 cells of animations at (x, y)

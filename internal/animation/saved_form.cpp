@@ -55,18 +55,24 @@ struct SavedAnimation {
     using S = SavedAnimation;
     constexpr FreshTween fresh;
     return easymsgpack::Record<S>(
-               "Animation", Field("id", &S::ID), Field("originType", &S::OriginType), Field("originId", &S::OriginID),
-               Field("originName", &S::OriginName), Field("originAnchorX", &S::OriginAnchorX),
-               Field("originAnchorY", &S::OriginAnchorY), Field("originAttach", &S::OriginAttach),
-               Field("targetType", &S::TargetType), Field("targetId", &S::TargetID),
-               Field("targetName", &S::TargetName), Field("targetAnchorX", &S::TargetAnchorX),
-               Field("targetAnchorY", &S::TargetAnchorY), Field("targetAttach", &S::TargetAttach),
-               Field("prioirty", &S::Priority), Field("animationId", &S::AnimationID), Field("time", &S::Time),
-               Field("ax", &S::AX, fresh), Field("ay", &S::AY, fresh), Field("scaleX", &S::ScaleX, fresh),
-               Field("scaleY", &S::ScaleY, fresh), Field("angle", &S::Angle, fresh),
-               Field("opacity", &S::Opacity, fresh), Field("tint", &S::Tint), Field("speed", &S::Speed, fresh),
-               Field("x", &S::X), Field("y", &S::Y), Field("targetX", &S::TargetX), Field("targetY", &S::TargetY),
-               Field("playType", &S::PlayType))
+               "Animation", Field("id", &S::ID).NothingToCheck(), Field("originType", &S::OriginType).NothingToCheck(),
+               Field("originId", &S::OriginID).NothingToCheck(), Field("originName", &S::OriginName).NothingToCheck(),
+               Field("originAnchorX", &S::OriginAnchorX).NothingToCheck(),
+               Field("originAnchorY", &S::OriginAnchorY).NothingToCheck(),
+               Field("originAttach", &S::OriginAttach).NothingToCheck(),
+               Field("targetType", &S::TargetType).NothingToCheck(), Field("targetId", &S::TargetID).NothingToCheck(),
+               Field("targetName", &S::TargetName).NothingToCheck(),
+               Field("targetAnchorX", &S::TargetAnchorX).NothingToCheck(),
+               Field("targetAnchorY", &S::TargetAnchorY).NothingToCheck(),
+               Field("targetAttach", &S::TargetAttach).NothingToCheck(),
+               Field("prioirty", &S::Priority).NothingToCheck(), Field("animationId", &S::AnimationID).NothingToCheck(),
+               Field("time", &S::Time).NothingToCheck(), Field("ax", &S::AX, fresh).CheckedInside(),
+               Field("ay", &S::AY, fresh).CheckedInside(), Field("scaleX", &S::ScaleX, fresh).CheckedInside(),
+               Field("scaleY", &S::ScaleY, fresh).CheckedInside(), Field("angle", &S::Angle, fresh).CheckedInside(),
+               Field("opacity", &S::Opacity, fresh).CheckedInside(), Field("tint", &S::Tint).CheckedInside(),
+               Field("speed", &S::Speed, fresh).CheckedInside(), Field("x", &S::X).NothingToCheck(),
+               Field("y", &S::Y).NothingToCheck(), Field("targetX", &S::TargetX).NothingToCheck(),
+               Field("targetY", &S::TargetY).NothingToCheck(), Field("playType", &S::PlayType).NothingToCheck())
         .StrictKeys("animation: %s.DecodeMsgpack failed: invalid key: %s")
         .ReadFailures("animation: %s.DecodeMsgpack failed: %w");
   }
@@ -117,6 +123,15 @@ base::Result<> Animations::EncodeMsgpack(easymsgpack::Writer& writer) const {
   for (const std::unique_ptr<Animation>& a : animationList_) {
     if (base::Result<> written = easymsgpack::WriteAny(writer, Saved(*a)); !written) {
       return base::Fail("animation: Animations.EncodeMsgpack failed: %w", written.error());
+    }
+  }
+  return {};
+}
+
+base::Result<> Animations::CheckSaved(const world::SavedReferences& refs) const {
+  for (const std::unique_ptr<Animation>& a : animationList_) {
+    if (base::Result<> checked = easymsgpack::CheckSaved(Saved(*a), refs); !checked) {
+      return base::Fail("animation: animation %d: %w", a->ID, checked.error());
     }
   }
   return {};

@@ -159,6 +159,12 @@ TEST_F(SavedFormTest, AResumedRoomTakesUpItsGroundAnimationsRatherThanPlayingThe
 
 TEST_F(SavedFormTest, DamagedFormsAreRefusedWithTheReadersTextAndChangeNothing) {
   const std::map<std::string, std::string> cases = ReadingCases();
+  animations_.PlayAnimation(game_, 1, 3, "still", Position("map"), Position("map"), "top", "loop", 1);
+  const std::string before = Encode(animations_);
+  // A game update may remove a document that a saved animation plays.
+  std::string missing = before;
+  ASSERT_NE(missing.find("\xa5still"), std::string::npos);
+  missing.replace(missing.find("\xa5still"), 6, "\xa5gone_");
   struct Case {
     std::string form;
     std::string error;  // the text, or its start when it ends in "..."
@@ -172,9 +178,10 @@ TEST_F(SavedFormTest, DamagedFormsAreRefusedWithTheReadersTextAndChangeNothing) 
       {base::ReadTestFile("testdata/truncated.msgpack"),
        "animation: Animations.DecodeMsgpack failed: animation: Animation.DecodeMsgpack failed: ..."},
       {"\x92", "animation: Animations.DecodeMsgpack failed: msgpack: ..."},
+      {missing,
+       "animation: Animations.DecodeMsgpack failed: animation: Animation.DecodeMsgpack failed: "
+       "tessivo: no animation \"gone_\""},
   };
-  animations_.PlayAnimation(game_, 1, 3, "still", Position("map"), Position("map"), "top", "loop", 1);
-  const std::string before = Encode(animations_);
   for (const Case& c : damaged) {
     base::Result<> r = Decode(animations_, c.form);
     ASSERT_FALSE(r.has_value()) << c.error;

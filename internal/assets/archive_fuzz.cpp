@@ -8,42 +8,14 @@
 
 #include "internal/assets/assets.h"
 #include "internal/assets/names.h"
+#include "internal/input/no_devices.h"
 #include "internal/load/load.h"
-
-namespace {
-
-// No device is ever used.
-class NoDevices final : public input::Devices {
- public:
-  bool IsKeyPressed(input::Key) const override { return false; }
-  int64_t KeyPressDuration(input::Key) const override { return 0; }
-  bool IsKeyJustReleased(input::Key) const override { return false; }
-  std::pair<int64_t, int64_t> CursorPosition() const override { return {0, 0}; }
-  bool IsMouseButtonPressed(input::MouseButton) const override { return false; }
-  std::pair<double, double> Wheel() const override { return {0, 0}; }
-  std::vector<input::TouchID> TouchIDs() const override { return {}; }
-  std::pair<int64_t, int64_t> TouchPosition(input::TouchID) const override { return {0, 0}; }
-  std::vector<input::GamepadID> GamepadIDs() const override { return {}; }
-  std::string GamepadName(input::GamepadID) const override { return ""; }
-  bool IsStandardGamepadLayoutAvailable(input::GamepadID) const override { return false; }
-  double StandardGamepadAxisValue(input::GamepadID, input::StandardGamepadAxis) const override { return 0; }
-  bool IsStandardGamepadButtonPressed(input::GamepadID, input::StandardGamepadButton) const override { return false; }
-  int64_t StandardGamepadButtonPressDuration(input::GamepadID, input::StandardGamepadButton) const override {
-    return 0;
-  }
-  bool IsStandardGamepadButtonJustReleased(input::GamepadID, input::StandardGamepadButton) const override {
-    return false;
-  }
-  void VibrateGamepad(input::GamepadID, const input::VibrateGamepadOptions&) override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   load::LoadedData loaded;
   // The entries view the input, which outlives them.
   if (!load::ParseAssets(load::FileBytes(nullptr, std::span(data, size)), &loaded)) return 0;
-  NoDevices devices;
+  input::NoDevices devices;
   input::State state(&devices);
   assets::Store store(&state);
   std::vector<std::string> paths;

@@ -6,14 +6,15 @@
 // metadata.
 //
 // One process-wide store (CurrentState().Assets) is filled at the loading hand-off and
-// read on the frame-loop thread only; it has no lock. Mandatory lookups of
-// missing or undecodable images stop the program with the message that
-// names the asset; ImageExists, Exists and GetLocalizedSizeAndRepeatInfo
-// report absence instead.
+// read on the frame-loop thread only; it has no lock. GetLocalizedImage,
+// whose keys come from saved games and the game's data, fails with the
+// message that names the asset; the lookups of the player's own images
+// (GetImage, GetIconImage, GetResource) stop the program instead;
+// ImageExists, Exists and GetLocalizedSizeAndRepeatInfo report absence.
 //
 //   auto& store = assets::CurrentState().Assets;
 //   if (auto err = store.Set(std::move(loaded.Assets), std::move(loaded.AssetsMetadata)); !err) ...
-//   auto title = store.GetLocalizedImage("titles/title");
+//   base::Result<std::shared_ptr<veskel::Image>> title = store.GetLocalizedImage("titles/title");
 #pragma once
 
 #include <cstdint>
@@ -77,8 +78,12 @@ class Store {
   // An image by its path below the image folder, with its extension.
   std::shared_ptr<veskel::Image> GetImage(std::string_view path);
   std::shared_ptr<veskel::Image> GetIconImage(std::string_view name);
-  // The best variant of an image key without extension.
-  std::shared_ptr<veskel::Image> GetLocalizedImage(std::string_view key);
+  // The best variant of an image key without extension. Fails with
+  // "assets: GetLocalizedImage() image not found: <key>" when no folder has
+  // one, or with the decode error of a file that is no PNG image: the key
+  // often comes from a saved game or the game's data, so neither stops the
+  // program.
+  base::Result<std::shared_ptr<veskel::Image>> GetLocalizedImage(std::string_view key);
   // The archive path GetLocalizedImage would decode; none when neither
   // folder has a variant.
   std::optional<std::string> LocalizedImagePath(std::string_view key) const;
@@ -98,8 +103,8 @@ class Store {
 
  private:
   // The image of an archive path, from the cache or decoded; none when the
-  // archive does not have it.
-  std::shared_ptr<veskel::Image> LoadImage(const std::string& path);
+  // archive does not have it, an error when it is no PNG image.
+  base::Result<std::shared_ptr<veskel::Image>> LoadImage(const std::string& path);
   std::optional<std::string> VariantPath(std::string_view folder, std::string_view key) const;
   // Variant attributes in the order they are tried.
   std::vector<std::string> VariantAttributes() const;

@@ -112,8 +112,8 @@ TEST_F(StoreTest, TheAlternativeFolderComesFirst) {
   EXPECT_EQ(store_.LocalizedImagePath("p"), "alt/p@en.png");
   EXPECT_TRUE(store_.ImageExists("only"));
   EXPECT_EQ(store_.LocalizedImagePath("none"), std::nullopt);
-  EXPECT_EQ(base::PanicMessage([&] { (void)store_.GetLocalizedImage("none"); }),
-            "assets: GetLocalizedImage() image not found: none");
+  EXPECT_EQ(store_.GetLocalizedImage("none").error().Message(), "assets: GetLocalizedImage() image not found: none")
+      << "a saved game may name an image the game does not have";
   EXPECT_EQ(base::PanicMessage([&] { (void)store_.GetImage("none.png"); }), "assets: image not found: images/none.png");
 }
 

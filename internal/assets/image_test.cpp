@@ -48,7 +48,7 @@ TEST_F(ImageTest, DecodesOnceAndKeepsTheImage) {
   EXPECT_EQ(marker->At(4, 1), (veskel::RGBA{160, 40, 200, 255}));
   EXPECT_EQ(marker->At(1, 2), (veskel::RGBA{20, 40, 100, 128})) << "premultiplied";
   EXPECT_EQ(store_.GetImage("system/game/marker.png"), marker);
-  EXPECT_EQ(store_.GetLocalizedImage("system/game/marker"), marker) << "one cache for both lookups";
+  EXPECT_EQ(*store_.GetLocalizedImage("system/game/marker"), marker) << "one cache for both lookups";
   EXPECT_EQ(store_.GetIconImage("key.png")->At(1, 1), (veskel::RGBA{10, 20, 30, 255}));
 }
 
@@ -74,8 +74,8 @@ TEST_F(ImageTest, ADamagedImageStopsTheProgramNamingIt) {
   veskel::glframe::Frame frame;
   EXPECT_TRUE(base::PanicMessage([&] { (void)store_.GetImage("bad.png"); })
                   .starts_with("assets: image decode error: images/bad.png, png: "));
-  EXPECT_TRUE(base::PanicMessage([&] { (void)store_.GetLocalizedImage("text"); })
-                  .starts_with("assets: image decode error: images/text.png, png: "));
+  EXPECT_TRUE(store_.GetLocalizedImage("text").error().Message().starts_with(
+      "assets: image decode error: images/text.png, png: "));
 }
 
 TEST(DecodePNG, RefusesHugeImagesBeforeTakingTheirMemory) {

@@ -13,12 +13,12 @@
 
 namespace assets {
 
-std::shared_ptr<veskel::Image> Store::LoadImage(const std::string& path) {
+base::Result<std::shared_ptr<veskel::Image>> Store::LoadImage(const std::string& path) {
   if (auto cached = images_.find(path); cached != images_.end()) return cached->second;
   auto it = assets_.find(path);
   if (it == assets_.end()) return nullptr;
   base::Result<veskel::RGBAImage> decoded = DecodePNG(it->second);
-  if (!decoded) base::Fatalf("assets: image decode error: %s, %v", path, decoded.error());
+  if (!decoded) return base::Fail("assets: image decode error: %s, %w", path, decoded.error());
   std::shared_ptr<veskel::Image> image = veskel::NewImageFromImage(*decoded);
   images_[path] = image;
   return image;
@@ -26,21 +26,24 @@ std::shared_ptr<veskel::Image> Store::LoadImage(const std::string& path) {
 
 std::shared_ptr<veskel::Image> Store::GetImage(std::string_view path) {
   if (!altImageDir_.empty()) {
-    if (auto image = LoadImage(JoinPath(altImageDir_, path))) return image;
+    base::Result<std::shared_ptr<veskel::Image>> image = LoadImage(JoinPath(altImageDir_, path));
+    if (!image) base::Fatal(image.error().Message());
+    if (*image) return *image;
   }
   const std::string joined = JoinPath(ImagesFolder, path);
-  auto image = LoadImage(joined);
-  if (!image) base::Fatalf("assets: image not found: %s", joined);
-  return image;
+  base::Result<std::shared_ptr<veskel::Image>> image = LoadImage(joined);
+  if (!image) base::Fatal(image.error().Message());
+  if (!*image) base::Fatalf("assets: image not found: %s", joined);
+  return *image;
 }
 
 std::shared_ptr<veskel::Image> Store::GetIconImage(std::string_view name) {
   return GetImage("icons/" + std::string(name));
 }
 
-std::shared_ptr<veskel::Image> Store::GetLocalizedImage(std::string_view key) {
+base::Result<std::shared_ptr<veskel::Image>> Store::GetLocalizedImage(std::string_view key) {
   std::optional<std::string> path = LocalizedImagePath(key);
-  if (!path) base::Fatalf("assets: GetLocalizedImage() image not found: %s", key);
+  if (!path) return base::Fail("assets: GetLocalizedImage() image not found: %s", key);
   return LoadImage(*path);
 }
 

@@ -28,6 +28,10 @@ class Reader;
 class Writer;
 }  // namespace easymsgpack
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace camera {
 
 // A character's point lies this far above its foot point.
@@ -106,6 +110,9 @@ class Camera {
   // Keys in any order; an unknown key fails with "gamestate:
   // Camera.DecodeMsgpack failed: invalid key: <key>".
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Whether the saved camera follows a target of a known type on a course
+  // a curve draws.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
 
  private:
   // The point of the character two tiles above its feet; the player's when

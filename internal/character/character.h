@@ -49,6 +49,10 @@ namespace veskel {
 class Image;
 }  // namespace veskel
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace character {
 
 inline constexpr int64_t PlayerEventID = -1;
@@ -141,7 +145,8 @@ class Character {
   // The top-left corner of the drawn cell.
   Point DrawPosition();
 
-  // The whole sheet: (0, 0) without image, (16, 16) for an icon.
+  // The whole sheet: (0, 0) without image or for one the store lacks,
+  // (16, 16) for an icon.
   Point ImageSize();
   // One cell: (0, 0) without image, (16, 16) for an icon.
   Point Size();
@@ -204,12 +209,18 @@ class Character {
   // A map of 26 entries: "eventId", "speed", ... "tint" (saved_form.cpp).
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Keys in any order, unknown ones passed over; the caches start afresh
-  // and a playing character animation is forgotten.
+  // and a playing character animation is forgotten. A sheet that CheckSheet
+  // refuses is refused, naming the key.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Whether the saved character's image, place and step resolve in the
+  // game and its room.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
 
  private:
   // The asset key of the sheet: "characters/<name>" or "icons/<name>".
   std::string ImageKey() const;
+  // Null for an image the store does not have or cannot decode: nothing is
+  // drawn and the sheet measures (0, 0).
   std::shared_ptr<veskel::Image> Sheet() const;
   // The cell size and loop mark of a "character" sheet, taken once.
   void TakeCell();
@@ -241,6 +252,12 @@ Character NewEvent(assets::Store& store, int64_t id, int64_t x, int64_t y);
 // The player at tile (x, y): speed 3, facing down, frame 1, visible,
 // walking, opaque, no image.
 Character NewPlayer(assets::Store& store, int64_t x, int64_t y);
+
+// Whether a sheet of that type and name (without size suffix) can be drawn
+// and measured: always for the empty name; else the type is "character" or
+// "icon", the store has the image in some variant, and a "character" sheet
+// has size information. The failure names the image.
+base::Result<> CheckSheet(const assets::Store& store, std::string_view imageType, std::string_view imageName);
 
 // The tile next to (x, y) in `dir` (0 to 7), wrapping at the ends of the
 // integer range; none for any other direction.

@@ -35,7 +35,8 @@ Character Walking(assets::Store& store) {
 }
 
 TEST(CharacterSavedFormTest, WritesWhatPythonPacks) {
-  assets::Store store;
+  testing::Sheets sheets;
+  assets::Store& store = sheets.store;
   const Character walking = Walking(store);
   easymsgpack::Writer writer;
   writer.WriteArrayHeader(2);
@@ -55,7 +56,8 @@ TEST(CharacterSavedFormTest, WritesWhatPythonPacks) {
 }
 
 TEST(CharacterSavedFormTest, PassesOverUnknownKeysAndStripsTheSizeSuffix) {
-  assets::Store store;
+  testing::Sheets sheets;
+  assets::Store& store = sheets.store;
   const std::string bytes = base::ReadTestFile("testdata/extra_keys.msgpack");
   easymsgpack::Reader reader(bytes);
   ASSERT_EQ(*reader.ReadArrayLen(), 1);
@@ -102,6 +104,48 @@ TEST(CharacterSavedFormTest, AFailedReadNamesTheCharacterAndChangesNothing) {
   EXPECT_EQ(read.error().Message().rfind("character: Character.DecodeMsgpack failed: ", 0), 0u)
       << read.error().Message();
   EXPECT_EQ(c.Position(), (Point{5, 6}));
+}
+
+// A saved character's sheet is measured at its first draw: one the game
+// does not have (an update renamed it), one without size information, or an
+// unknown image type is refused at the read, naming the image.
+TEST(CharacterSavedFormTest, ASheetThatCannotBeMeasuredIsRefusedNamingTheImage) {
+  testing::Sheets sheets;
+  struct Case {
+    std::string type, name;
+    std::string error;  // after "character: Character.DecodeMsgpack failed: imageName: "; empty: read
+  };
+  const Case cases[] = {
+      {"character", "hero_16_16", ""},
+      {"icon", "key", ""},
+      {"portrait", "", ""},
+      {"character", "nobody", "character: the game has no image characters/nobody"},
+      {"icon", "lock", "character: the game has no image icons/lock"},
+      {"character", "bare", "character: image bare doesn't have size information"},
+      {"portrait", "hero", "character: the image hero has the unknown image type \"portrait\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type + " " + c.name);
+    easymsgpack::Writer writer;
+    writer.WriteMapHeader(3);
+    writer.WriteString("imageType");
+    writer.WriteString(c.type);
+    writer.WriteString("imageName");
+    writer.WriteString(c.name);
+    writer.WriteString("x");
+    writer.WriteInt(9);
+    Character read = NewEvent(sheets.store, 1, 5, 6);
+    easymsgpack::Reader reader(writer.bytes());
+    base::Result<> result = read.DecodeMsgpack(reader);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result) << result.error().Message();
+      EXPECT_EQ(read.Position(), (Point{9, 6}));
+      continue;
+    }
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().Message(), "character: Character.DecodeMsgpack failed: imageName: " + c.error);
+    EXPECT_EQ(read.Position(), (Point{5, 6})) << "a refused form changes nothing";
+  }
 }
 
 }  // namespace

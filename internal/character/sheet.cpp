@@ -15,13 +15,31 @@ std::string Character::ImageKey() const {
   base::Fatal("character: invalid image type:" + s_.ImageType);
 }
 
-std::shared_ptr<veskel::Image> Character::Sheet() const { return store_->GetLocalizedImage(ImageKey()); }
+base::Result<> CheckSheet(const assets::Store& store, std::string_view imageType, std::string_view imageName) {
+  if (imageName.empty()) return {};
+  if (imageType != ImageTypeCharacter && imageType != ImageTypeIcon) {
+    return base::Fail("character: the image %s has the unknown image type %q", imageName, imageType);
+  }
+  const std::string key = std::string(imageType == ImageTypeIcon ? "icons/" : "characters/") + std::string(imageName);
+  if (!store.LocalizedImagePath(key)) return base::Fail("character: the game has no image %s", key);
+  if (imageType == ImageTypeCharacter && !store.GetLocalizedSizeAndRepeatInfo(key)) {
+    return base::Fail("character: image %s doesn't have size information", imageName);
+  }
+  return {};
+}
+
+std::shared_ptr<veskel::Image> Character::Sheet() const {
+  base::Result<std::shared_ptr<veskel::Image>> sheet = store_->GetLocalizedImage(ImageKey());
+  return sheet ? *std::move(sheet) : nullptr;
+}
 
 Point Character::ImageSize() {
   if (s_.ImageName.empty()) return {0, 0};
   if (s_.ImageType == ImageTypeIcon) return {IconWidth, IconHeight};
   if (imageW_ == 0) {
-    const auto [w, h] = Sheet()->Size();
+    const std::shared_ptr<veskel::Image> sheet = Sheet();
+    if (sheet == nullptr) return {0, 0};
+    const auto [w, h] = sheet->Size();
     imageW_ = w;
     imageH_ = h;
   }
@@ -103,7 +121,11 @@ void Character::Draw(veskel::Image& screen, int64_t offsetX, int64_t offsetY) {
   const int64_t minY = row * h;
   const veskel::Rectangle source{minX, minY, WrappingAdd(minX, w), minY + h};
   auto& cell = cells_[{source.MinX, source.MinY, source.MaxX, source.MaxY}];
-  if (!cell) cell = Sheet()->SubImage(source);
+  if (!cell) {
+    const std::shared_ptr<veskel::Image> sheet = Sheet();
+    if (sheet == nullptr) return;
+    cell = sheet->SubImage(source);
+  }
 
   veskel::DrawImageOptions options;
   options.GeoM.Translate(static_cast<double>(-(w / 2)), static_cast<double>(-(h / 2)));

@@ -53,7 +53,7 @@ base::Result<CommandIterator> CommandIterator::New(std::shared_ptr<const data::C
   Position at;
   at.Size = 1;
   if (!it.RecordLabels(*it.saved_.Commands, at)) {
-    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", MaxIndentation);
+    return base::Fail("commanditerator: too deep indent: maximum indentation is %d", MaxIndentation);
   }
   it.saved_.Cursor.Size = 1;
   if (base::Result<> adjusted = it.Adjust(context); !adjusted) return base::Fail(adjusted.error());
@@ -127,13 +127,15 @@ void CommandIterator::Next() {
   ++counter_;
 }
 
-void CommandIterator::Enter(int64_t branch) {
+base::Result<> CommandIterator::Enter(int64_t branch) {
   if (saved_.Terminating) {
     End();
-    return;
+    return {};
   }
+  // The commands may come from a saved game: nested too deep is an error of
+  // the move.
   if (saved_.Cursor.Size + 2 > MaxIndicesSize) {
-    base::Fatalf("commanditerator: too deep indent: maximum indentation is %d", MaxIndentation);
+    return base::Fail("commanditerator: too deep indent: maximum indentation is %d", MaxIndentation);
   }
   // A branch index a position cannot hold names a branch no command has.
   const bool representable = branch >= 0 && branch < MaxListLength;
@@ -142,6 +144,7 @@ void CommandIterator::Enter(int64_t branch) {
   saved_.Cursor.Indices[static_cast<size_t>(saved_.Cursor.Size + 1)] = 0;
   saved_.Cursor.Size += 2;
   ++counter_;
+  return {};
 }
 
 void CommandIterator::Terminate() { End(); }
@@ -154,7 +157,7 @@ base::Result<> CommandIterator::Advance(const Context& context) {
 
 base::Result<> CommandIterator::Choose(int64_t branch, const Context& context) {
   if (IsTerminated()) return {};
-  Enter(branch);
+  if (base::Result<> entered = Enter(branch); !entered) return entered;
   return Adjust(context);
 }
 
@@ -251,11 +254,8 @@ base::Result<> SetLoopVariable(const Context& context, const data::CommandArgsLo
 }  // namespace
 
 base::Result<> CommandIterator::EnterOrLeave(bool run) {
-  if (run) {
-    Enter(0);
-  } else {
-    Next();
-  }
+  if (run) return Enter(0);
+  Next();
   return {};
 }
 

@@ -109,7 +109,8 @@ class CommandIterator {
   base::Result<> Adjust(const Context& context);
   // The moves that control flow ends in; each one settles with Adjust's loop.
   void Next();
-  void Enter(int64_t branch);
+  // Fails for a branch nested deeper than a position holds.
+  base::Result<> Enter(int64_t branch);
   // Into the loop's body when it runs, else past the loop.
   base::Result<> EnterOrLeave(bool run);
   void End();

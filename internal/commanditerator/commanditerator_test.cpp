@@ -270,12 +270,10 @@ TEST(IteratorTest, NestingLimit) {
 
   it = Start(Nested(32), game);
   for (int i = 0; i < 31; ++i) ASSERT_TRUE(it.Choose(0, game));
-  try {
-    (void)it.Choose(0, game);
-    FAIL() << "no stop";
-  } catch (const base::Panic& panic) {
-    EXPECT_EQ(panic.message(), "commanditerator: too deep indent: maximum indentation is 32");
-  }
+  // A saved interpreter carries its commands: nested too deep is an error.
+  base::Result<> chosen = it.Choose(0, game);
+  ASSERT_FALSE(chosen);
+  EXPECT_EQ(chosen.error().Message(), "commanditerator: too deep indent: maximum indentation is 32");
 }
 
 TEST(IteratorTest, TerminateGracefully) {

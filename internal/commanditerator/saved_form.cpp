@@ -92,10 +92,11 @@ struct LoopRangeStatesForm {
 
 constexpr auto CommandIterator::Saved::MsgpackFields() {
   using easymsgpack::Field;
-  return easymsgpack::Record<Saved>("CommandIterator", Field("indices", &Saved::Cursor, CursorForm()),
-                                    Field("commands", &Saved::Commands, CommandsForm()),
-                                    Field("terminating", &Saved::Terminating),
-                                    Field("loopRangeStates", &Saved::LoopRangeStates, LoopRangeStatesForm()))
+  return easymsgpack::Record<Saved>(
+             "CommandIterator", Field("indices", &Saved::Cursor, CursorForm()).NothingToCheck(),
+             Field("commands", &Saved::Commands, CommandsForm()).NothingToCheck(),
+             Field("terminating", &Saved::Terminating).NothingToCheck(),
+             Field("loopRangeStates", &Saved::LoopRangeStates, LoopRangeStatesForm()).NothingToCheck())
       .StrictKeys("commanditerator: %s.DecodeMsgpack failed: invalid key: %s")
       .ReadFailures("commanditerator: %s.DecodeMsgpack failed: %w");
 }

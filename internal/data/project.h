@@ -186,8 +186,10 @@ struct Game {
   // counts, or the tables of a name in order (table.cpp).
   int64_t TableRecordsCount(std::string_view table) const;
   base::Result<int64_t> TableRecordID(std::string_view table, int64_t index) const;
-  TableValueType GetTableValueType(std::string_view table, std::string_view attr) const;
-  easymsgpack::Value GetTableValue(std::string_view table, int64_t id, std::string_view attr) const;
+  // The record id may come from a variable (of a saved game): a table,
+  // record or id that is not there fails, naming it.
+  base::Result<TableValueType> GetTableValueType(std::string_view table, std::string_view attr) const;
+  base::Result<easymsgpack::Value> GetTableValue(std::string_view table, int64_t id, std::string_view attr) const;
 
   // The combination of the held item on the target, or null.
   std::shared_ptr<const Combine> CreateCombine(int64_t held, int64_t target) const;

@@ -294,19 +294,19 @@ TEST_F(TableTest, CountsAndIDs) {
 }
 
 TEST_F(TableTest, ValuesAndTypes) {
-  EXPECT_EQ(game_->GetTableValueType("enemies", "hp"), "int");
-  EXPECT_EQ(game_->GetTableValueType("enemies", "speed"), "");
-  EXPECT_EQ(PanicMessage([&] { game_->GetTableValueType("missing", "hp"); }),
+  EXPECT_EQ(*game_->GetTableValueType("enemies", "hp"), "int");
+  EXPECT_EQ(*game_->GetTableValueType("enemies", "speed"), "");
+  EXPECT_EQ(game_->GetTableValueType("missing", "hp").error().Message(),
             "GetTableValueType: could not find a schema type missing:hp");
 
-  EXPECT_EQ(InterfaceToInt(game_->GetTableValue("enemies", 7, "hp")).first, 50);
+  EXPECT_EQ(InterfaceToInt(*game_->GetTableValue("enemies", 7, "hp")).first, 50);
   // Records of later tables of the same name are found too.
-  EXPECT_EQ(game_->GetTableValue("enemies", 13, "hp"), Value(std::string("many")));
-  EXPECT_TRUE(game_->GetTableValue("enemies", 1, "label").IsNil());
-  EXPECT_EQ(PanicMessage([&] { game_->GetTableValue("enemies", 99, "hp"); }),
-            "GetTableValue: failed to convert ID x");
-  EXPECT_EQ(PanicMessage([&] { game_->GetTableValue("broken", 1, "hp"); }), "GetTableValue: failed to convert ID one");
-  EXPECT_EQ(PanicMessage([&] { game_->GetTableValue("missing", 3, "hp"); }),
+  EXPECT_EQ(*game_->GetTableValue("enemies", 13, "hp"), Value(std::string("many")));
+  EXPECT_TRUE(game_->GetTableValue("enemies", 1, "label")->IsNil());
+  // The record id may come from a saved variable: an error, not the end.
+  EXPECT_EQ(game_->GetTableValue("enemies", 99, "hp").error().Message(), "GetTableValue: failed to convert ID x");
+  EXPECT_EQ(game_->GetTableValue("broken", 1, "hp").error().Message(), "GetTableValue: failed to convert ID one");
+  EXPECT_EQ(game_->GetTableValue("missing", 3, "hp").error().Message(),
             "GetTableValue: could not find a value missing:3:hp");
 }
 

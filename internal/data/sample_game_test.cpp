@@ -140,7 +140,7 @@ TEST_F(SampleGameTest, GameRecords) {
   ASSERT_EQ(game_->Maps.size(), 1u);
   ASSERT_EQ(game_->Maps[0]->Rooms().size(), 5u);
   const Room& garden = *game_->Maps[0]->Rooms().at(1);
-  EXPECT_EQ(garden.Size(), std::make_pair(int64_t{10}, int64_t{10}));
+  EXPECT_EQ(garden.Size(), std::make_pair(int64_t{10}, int64_t{12}));
   EXPECT_EQ(garden.Foreground.Name, "leaves");
   const Room& shrine = *game_->Maps[0]->Rooms().at(2);
   EXPECT_EQ(shrine.Size(), std::make_pair(int64_t{12}, int64_t{9}));
@@ -162,9 +162,9 @@ TEST_F(SampleGameTest, GameRecords) {
   EXPECT_EQ(game_->BGMMasterVolume("village"), 60);
   EXPECT_EQ(game_->MessageStyleOrDefault(1)->TypingEffectDelay, 2);
   EXPECT_EQ(game_->TableRecordsCount("seasons"), 3);
-  EXPECT_EQ(game_->GetTableValue("seasons", 2, "label"), easymsgpack::Value(std::string("summer")));
+  EXPECT_EQ(*game_->GetTableValue("seasons", 2, "label"), easymsgpack::Value(std::string("summer")));
   // A "uuid" cell holds a text id in its text form.
-  const easymsgpack::Value summer = game_->GetTableValue("seasons", 2, "name");
+  const easymsgpack::Value summer = *game_->GetTableValue("seasons", 2, "name");
   ASSERT_NE(summer.Get<std::string>(), nullptr);
   base::Result<UUID> summerID = UUIDFromString(*summer.Get<std::string>());
   ASSERT_TRUE(summerID) << summerID.error().Message();

@@ -3,7 +3,6 @@
 
 #include "internal/data/project.h"
 #include "internal/data/value_text.h"
-#include "base/fatal.h"
 #include "internal/easymsgpack/codec.h"
 
 namespace data {
@@ -38,28 +37,28 @@ base::Result<int64_t> Game::TableRecordID(std::string_view table, int64_t index)
   return base::Fail("TableRecordID: invalid tablName or index %s:%d", table, index);
 }
 
-TableValueType Game::GetTableValueType(std::string_view table, std::string_view attr) const {
+base::Result<TableValueType> Game::GetTableValueType(std::string_view table, std::string_view attr) const {
   for (const auto& t : Tables) {
     if (!t || t->Name != table) continue;
     const auto found = t->Schema.find(attr);
     return found == t->Schema.end() ? TableValueType() : found->second;
   }
-  base::Fatalf("GetTableValueType: could not find a schema type %s:%s", table, attr);
+  return base::Fail("GetTableValueType: could not find a schema type %s:%s", table, attr);
 }
 
-easymsgpack::Value Game::GetTableValue(std::string_view table, int64_t id, std::string_view attr) const {
+base::Result<easymsgpack::Value> Game::GetTableValue(std::string_view table, int64_t id, std::string_view attr) const {
   for (const auto& t : Tables) {
     if (!t || t->Name != table) continue;
     for (const auto& record : t->Records) {
       const easymsgpack::Value& stored = RecordID(record);
       const auto [number, ok] = easymsgpack::InterfaceToInt(stored);
-      if (!ok) base::Fatalf("GetTableValue: failed to convert ID %s", ValueText(stored));
+      if (!ok) return base::Fail("GetTableValue: failed to convert ID %s", ValueText(stored));
       if (number != id) continue;
       const auto found = record.find(attr);
       return found == record.end() ? easymsgpack::Value() : found->second;
     }
   }
-  base::Fatalf("GetTableValue: could not find a value %s:%d:%s", table, id, attr);
+  return base::Fail("GetTableValue: could not find a value %s:%d:%s", table, id, attr);
 }
 
 std::shared_ptr<const Combine> Game::CreateCombine(int64_t held, int64_t target) const {

@@ -161,15 +161,31 @@ namespace easymsgpack {
 // The form that a member's type gives (see above).
 struct TypeForm {};
 
-template <class Owner, class Member, class Codec = TypeForm>
+// What a saved field's check is (CheckSaved, below): none decided yet, which
+// the readers, writers and checks of saved records refuse at compile time;
+// nothing to check (the value resolves against nothing outside the save, or
+// its user refuses a bad one itself); or a function of the record and the
+// references the check resolves against.
+struct Undecided {};
+struct NothingToCheckForm {};
+template <auto Hook>
+struct CheckedBy {};
+// The value is checked by its own CheckSaved(refs), or by its table when it
+// is a plain record; lists, dictionaries and pointers element by element.
+struct CheckedInsideForm {};
+
+template <class Owner, class Member, class Codec = TypeForm, class Check = Undecided>
 struct FieldSpec {
   using OwnerType = Owner;
   using CodecType = Codec;
+  using CheckType = Check;
   std::string_view key;
   Member Owner::*member;
   std::string_view alias;  // a second key read into the member (never written)
   // Run on the record each time the member has been read.
   base::Result<> (*after_read)(Owner&) = nullptr;
+  // Every save of the game holds this key: a read without it fails.
+  bool required = false;
 
   constexpr FieldSpec Alias(std::string_view other) const {
     FieldSpec field = *this;
@@ -183,6 +199,25 @@ struct FieldSpec {
     field.after_read = [](Owner& owner) { return (owner.*Hook)(); };
     return field;
   }
+  constexpr FieldSpec Required() const {
+    FieldSpec field = *this;
+    field.required = true;
+    return field;
+  }
+  // The saved value names nothing that has to resolve.
+  constexpr FieldSpec<Owner, Member, Codec, NothingToCheckForm> NothingToCheck() const {
+    return {key, member, alias, after_read, required};
+  }
+  // Hook is `base::Result<> Check(const Owner& record, const Refs& refs)`
+  // for the references a saved game's check resolves against
+  // (CheckSaved).
+  template <auto Hook>
+  constexpr FieldSpec<Owner, Member, Codec, CheckedBy<Hook>> Checked() const {
+    return {key, member, alias, after_read, required};
+  }
+  constexpr FieldSpec<Owner, Member, Codec, CheckedInsideForm> CheckedInside() const {
+    return {key, member, alias, after_read, required};
+  }
 };
 
 template <class Owner, class Member>
@@ -194,10 +229,11 @@ constexpr FieldSpec<Owner, Member, Codec> Field(std::string_view key, Member Own
   return {key, member};
 }
 
-// A member that no key carries: the record's after-read hook sets it.
+// A member that no key carries: the record's after-read hook sets it from
+// the fields it follows from, which carry the checks.
 struct ComputedForm {};
 template <class Owner, class Member>
-constexpr FieldSpec<Owner, Member, ComputedForm> Computed(Member Owner::*member) {
+constexpr FieldSpec<Owner, Member, ComputedForm, NothingToCheckForm> Computed(Member Owner::*member) {
   return {{}, member};
 }
 
@@ -206,8 +242,10 @@ struct NoOwner {};
 struct IgnoredKey {
   using OwnerType = NoOwner;
   using CodecType = IgnoredKey;
+  using CheckType = NothingToCheckForm;
   std::string_view key;
   std::string_view alias;
+  bool required = false;
 };
 constexpr IgnoredKey Ignored(std::string_view key) { return {key, {}}; }
 
@@ -749,16 +787,37 @@ template <class R, class F>
   }
 }
 
-// Reads the value of `key` into the field that carries it.
+// Reads the value of `key` into the field that carries it, marking the
+// field's bit in `seen`.
 template <class R, class Fields, size_t... I>
 [[gnu::always_inline]] inline KeyRead ReadByKey(Reader& reader, R& record, std::string_view key, const Fields& fields,
-                                                base::Result<>& result, std::index_sequence<I...>) {
+                                                base::Result<>& result, uint64_t& seen, std::index_sequence<I...>) {
   KeyRead outcome = KeyRead::kUnknown;
   ((CarriesKey(std::get<I>(fields), key) &&
-    (outcome = ReadField(reader, record, std::get<I>(fields), result), true)) ||
+    (outcome = ReadField(reader, record, std::get<I>(fields), result), seen |= uint64_t{1} << (I % 64), true)) ||
    ...);
   return outcome;
 }
+
+// The bits of the fields that every save holds (Required).
+template <class Fields, size_t... I>
+constexpr uint64_t RequiredFields(const Fields& fields, std::index_sequence<I...>) {
+  return ((std::get<I>(fields).required ? uint64_t{1} << (I % 64) : 0) | ... | 0);
+}
+// The key of the first required field whose bit `seen` lacks.
+template <class Fields, size_t... I>
+std::string_view FirstMissing(const Fields& fields, uint64_t missing, std::index_sequence<I...>) {
+  std::string_view key;
+  auto take = [&](size_t index, std::string_view field) {
+    if ((missing & (uint64_t{1} << (index % 64))) == 0) return false;
+    key = field;
+    return true;
+  };
+  (take(I, std::get<I>(fields).key) || ...);
+  return key;
+}
+// A required key that the record's map did not hold.
+base::Error MissingKey(std::string_view name, std::string_view read_failure, std::string_view key);
 
 // True when no two fields share a key (aliases included).
 template <class Fields, size_t... I>
@@ -815,6 +874,9 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
   using Indices = std::make_index_sequence<std::tuple_size_v<Fields>>;
   static_assert(UniqueKeys(kSpec.fields, Indices()), "two fields of the record share a key");
   static_assert(FieldsCoverMembers<R, Fields>(), "the field table leaves out a member of the record");
+  constexpr uint64_t kRequired = RequiredFields(kSpec.fields, Indices());
+  static_assert(kRequired == 0 || std::tuple_size_v<Fields> <= 64, "required fields in a table of over 64 fields");
+  uint64_t seen = 0;
   base::Result<int64_t> length = reader.ReadMapLen();
   if (!length) return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kHeader, {}, length.error()));
   for (int64_t i = 0; i < *length; ++i) {
@@ -825,7 +887,7 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
       key = *read;
     }
     base::Result<> result;
-    switch (ReadByKey(reader, record, key, kSpec.fields, result, Indices())) {
+    switch (ReadByKey(reader, record, key, kSpec.fields, result, seen, Indices())) {
       case KeyRead::kRead:
         break;
       case KeyRead::kUnknown:
@@ -838,6 +900,12 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
         return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kValue, key, result.error()));
       case KeyRead::kHookFailed:
         return result;
+    }
+  }
+  if constexpr (kRequired != 0) {
+    if ((seen & kRequired) != kRequired) {
+      return base::Fail(
+          MissingKey(kSpec.name, kSpec.read_failure, FirstMissing(kSpec.fields, kRequired & ~seen, Indices())));
     }
   }
   if constexpr (kSpec.has_after_read) return kSpec.after_read(record);
@@ -1167,9 +1235,98 @@ base::Result<> ReadStaged(Reader& reader, T& out, Staging staging = Staging{}) {
 // a fresh record. A staging record derived from R, with a table of its own,
 // reads what R cannot hold as read (texts parsed by a hook); its R part is
 // moved. Without a nesting level of its own, as the caller's codec holds one.
+template <class R, class Refs>
+base::Result<> CheckSaved(const R& record, const Refs& refs);
+
+namespace detail {
+template <class F>
+inline constexpr bool kDecided = !std::is_same_v<typename F::CheckType, Undecided>;
+template <class Fields>
+inline constexpr bool kAllDecided = false;
+template <class... F>
+inline constexpr bool kAllDecided<std::tuple<F...>> = (kDecided<F> && ...);
+// True when every field of R's table says what its check is.
+template <class R>
+constexpr bool EveryFieldDecided() {
+  return kAllDecided<std::remove_cv_t<decltype(kFieldsOf<R>.fields)>>;
+}
+
+template <auto Hook, class R, class Refs>
+base::Result<> RunCheck(CheckedBy<Hook>, const R& record, const Refs& refs, std::string_view name,
+                        std::string_view key) {
+  if (base::Result<> checked = Hook(record, refs); !checked) return base::Fail("%s.%s: %w", name, key, checked.error());
+  return {};
+}
+template <class T, class Refs>
+base::Result<> CheckValue(const T& value, const Refs& refs);
+template <class T, class Refs>
+base::Result<> CheckValue(const T& value, const Refs& refs) {
+  if constexpr (requires { value.CheckSaved(refs); }) {
+    return value.CheckSaved(refs);
+  } else if constexpr (IsVector<T>::value) {
+    int64_t index = 0;
+    for (const auto& element : value) {
+      if (base::Result<> checked = CheckValue(element, refs); !checked) {
+        return base::Fail("index %d: %w", index, checked.error());
+      }
+      ++index;
+    }
+    return {};
+  } else if constexpr (IsMap<T>::value) {
+    int64_t index = 0;
+    for (const auto& [key, element] : value) {
+      if (base::Result<> checked = CheckValue(element, refs); !checked) {
+        return base::Fail("%s: %w", KeyText(key, index), checked.error());
+      }
+      ++index;
+    }
+    return {};
+  } else if constexpr (Nullable<T>) {
+    if (!value) return {};
+    return CheckValue(*value, refs);
+  } else {
+    static_assert(HasFields<T>, "a field checked inside holds neither saved objects nor records");
+    return CheckSaved(value, refs);
+  }
+}
+
+template <class R, class Refs, class F>
+base::Result<> CheckOne(const R& record, const Refs& refs, const F& field) {
+  if constexpr (std::is_same_v<typename F::CheckType, NothingToCheckForm>) {
+    return {};
+  } else if constexpr (std::is_same_v<typename F::CheckType, CheckedInsideForm>) {
+    if (base::Result<> checked = CheckValue(record.*(field.member), refs); !checked) {
+      return base::Fail("%s.%s: %w", kFieldsOf<R>.name, field.key, checked.error());
+    }
+    return {};
+  } else {
+    return RunCheck(typename F::CheckType{}, record, refs, kFieldsOf<R>.name, field.key);
+  }
+}
+}  // namespace detail
+
+// Checks a saved record against what its references resolve in (the
+// project, the asset store, the current room: `refs`), field by field in
+// table order; the first failure, named "Record.key: ...", is the result.
+// Every field of the table carries its check or says it has none, so a
+// field added to a saved record cannot go unchecked by omission.
+template <class R, class Refs>
+base::Result<> CheckSaved(const R& record, const Refs& refs) {
+  static_assert(detail::EveryFieldDecided<R>(), "a field of a saved record says neither its check nor NothingToCheck");
+  base::Result<> result;
+  auto check = [&](const auto& field) {
+    result = detail::CheckOne(record, refs, field);
+    return result.has_value();
+  };
+  std::apply([&](const auto&... field) { (check(field) && ...); }, detail::kFieldsOf<R>.fields);
+  return result;
+}
+
 template <class R, class Staging = R>
 base::Result<> ReadSaved(Reader& reader, R& record, Staging staging) {
   static_assert(std::is_base_of_v<R, Staging>, "a staging record derives from the record it reads");
+  static_assert(detail::EveryFieldDecided<Staging>(),
+                "a field of a saved record says neither its check nor NothingToCheck");
   if (base::Result<> read = detail::ReadRecordFields(reader, staging); !read) return read;
   record = std::move(static_cast<R&>(staging));
   return {};
@@ -1182,6 +1339,7 @@ base::Result<> ReadSaved(Reader& reader, R& record) {
 // Writes the record by its table: every field under its key, in table order.
 template <class R>
 base::Result<> WriteSaved(Writer& writer, const R& record) {
+  static_assert(detail::EveryFieldDecided<R>(), "a field of a saved record says neither its check nor NothingToCheck");
   return detail::WriteRecord(writer, record);
 }
 

@@ -29,8 +29,12 @@ base::Result<> FrameAnimation::Update() {
   if (shader_) {
     if (base::Result<> updated = shader_->Update(*shaders_); !updated) return updated;
   }
+  // An image the game does not have (a saved override may name one) fails
+  // here, every tick, rather than at the draw.
+  base::Result<std::shared_ptr<veskel::Image>> image = store_->GetLocalizedImage(Key());
+  if (!image) return base::Fail("frameanimation: %w", image.error());
   std::optional<assets::SizeAndRepeatInfo> info = store_->GetLocalizedSizeAndRepeatInfo(Key());
-  const int64_t imageW = info ? store_->GetLocalizedImage(Key())->Size().first : 0;
+  const int64_t imageW = info ? (*image)->Size().first : 0;
   if (!info || !FitsImage(*info, imageW)) {
     frame_ = 0;
     animationCount_ = 0;
@@ -64,7 +68,9 @@ base::Result<> FrameAnimation::Update() {
 
 void FrameAnimation::Draw(veskel::Image& dst, int64_t x, int64_t y) {
   if (filename_.empty()) return;
-  std::shared_ptr<veskel::Image> image = store_->GetLocalizedImage(Key());
+  base::Result<std::shared_ptr<veskel::Image>> found = store_->GetLocalizedImage(Key());
+  if (!found) return;  // Update reports it
+  const std::shared_ptr<veskel::Image>& image = *found;
   const auto [imageW, imageH] = image->Size();
   int64_t count = 1, cellW = imageW, marginX = 0, marginY = 0;
   if (std::optional<assets::SizeAndRepeatInfo> info = store_->GetLocalizedSizeAndRepeatInfo(Key());

@@ -44,11 +44,13 @@ class FrameAnimation {
   FrameAnimation(assets::Store& store, shader::Shaders& shaders, std::string category, std::string filename,
                  const data::Shader& shader);
 
-  // One tick: the shader effect's, then the strip's step. A shader error is
-  // returned and the strip does not step.
+  // One tick: the shader effect's, then the strip's step. A shader error,
+  // or an image the store does not have, is returned and the strip does
+  // not step.
   base::Result<> Update();
-  // Draws the current frame at (x, y - its height): the frames are cut at
-  // the first draw from the image of the language of that moment.
+  // Draws the current frame at (x, y - its height), nothing for an image
+  // the store does not have: the frames are cut at the first draw from the
+  // image of the language of that moment.
   void Draw(veskel::Image& dst, int64_t x, int64_t y);
 
   int64_t Frame() const { return frame_; }

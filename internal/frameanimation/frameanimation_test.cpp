@@ -136,5 +136,21 @@ TEST_F(FrameAnimationTest, AStripWithAShaderIsDrawnThroughItOrWithoutItWhenItDoe
   for (int x : {5, 25}) EXPECT_EQ(drawn->At(x, 15), want->At(x, 15)) << x;
 }
 
+// A saved background override may name an image the game no longer has:
+// every update fails naming it, and the draw shows nothing.
+TEST_F(FrameAnimationTest, AnImageTheStoreLacksFailsEveryUpdateAndDrawsNothing) {
+  veskel::glframe::Frame frame;
+  FrameAnimation strip = Make("gone");
+  for (int tick = 0; tick < 2; ++tick) {
+    base::Result<> updated = strip.Update();
+    ASSERT_FALSE(updated);
+    EXPECT_EQ(updated.error().Message(),
+              "frameanimation: assets: GetLocalizedImage() image not found: backgrounds/gone");
+  }
+  auto dst = veskel::NewImage(40, 20);
+  strip.Draw(*dst, 0, 20);
+  EXPECT_EQ(dst->At(5, 15).A, 0);
+}
+
 }  // namespace
 }  // namespace frameanimation

@@ -42,14 +42,23 @@ void Requester::AnswerLater(std::function<void()> answer) {
   });
 }
 
+void Requester::SaveInTurn(storage::SaveFile file, std::vector<uint8_t> data,
+                           std::function<void(std::optional<base::Error>)> answer) {
+  // The turn is taken here, on the thread that asks, so that two saves of
+  // one file asked for in one tick land in that order whichever task runs
+  // first.
+  tasks_.Go([turn = storage::TakeTurn(file), data = std::move(data), answer = std::move(answer)] {
+    answer(ErrorOf(storage::Save(turn, data)));
+  });
+}
+
 void Requester::RequestAdsInitialize() { gamelog::Print("request ads initialize"); }
 
 void Requester::RequestChangeLanguage(int64_t requestID, const std::string& lang) {
   gamelog::Printf("request change language: requestID: %d, lang: %s", requestID, lang);
-  tasks_.Go([this, requestID, lang] {
-    // The protocol has no answer of its own for a language change.
-    responder_.RespondSavePermanent(requestID, ErrorOf(storage::SaveLanguage(lang)));
-  });
+  SaveInTurn(storage::SaveFile::Language, std::vector<uint8_t>(lang.begin(), lang.end()),
+             // The protocol has no answer of its own for a language change.
+             [this, requestID](std::optional<base::Error> err) { responder_.RespondSavePermanent(requestID, err); });
 }
 
 void Requester::RequestCreditPostPopup(int64_t requestID) {
@@ -95,23 +104,20 @@ void Requester::RequestRewardedAds(int64_t requestID, bool forceAds) {
 
 void Requester::RequestSavePermanent(int64_t requestID, std::vector<uint8_t> data) {
   gamelog::Printf("request save permanent: requestID: %d", requestID);
-  tasks_.Go([this, requestID, data = std::move(data)] {
-    responder_.RespondSavePermanent(requestID, ErrorOf(storage::SavePermanent(data)));
-  });
+  SaveInTurn(storage::SaveFile::Permanent, std::move(data),
+             [this, requestID](std::optional<base::Error> err) { responder_.RespondSavePermanent(requestID, err); });
 }
 
 void Requester::RequestSaveProgress(int64_t requestID, std::vector<uint8_t> data) {
   gamelog::Printf("request save progress: requestID: %d", requestID);
-  tasks_.Go([this, requestID, data = std::move(data)] {
-    responder_.RespondSaveProgress(requestID, ErrorOf(storage::SaveProgress(data)));
-  });
+  SaveInTurn(storage::SaveFile::Progress, std::move(data),
+             [this, requestID](std::optional<base::Error> err) { responder_.RespondSaveProgress(requestID, err); });
 }
 
 void Requester::RequestSaveSettings(int64_t requestID, std::vector<uint8_t> data) {
   gamelog::Printf("request save settings: requestID: %d", requestID);
-  tasks_.Go([this, requestID, data = std::move(data)] {
-    responder_.RespondSaveSettings(requestID, ErrorOf(storage::SaveSettings(data)));
-  });
+  SaveInTurn(storage::SaveFile::Settings, std::move(data),
+             [this, requestID](std::optional<base::Error> err) { responder_.RespondSaveSettings(requestID, err); });
 }
 
 void Requester::RequestSendAnalytics(const std::string& eventName, const std::string& value) {

@@ -23,6 +23,10 @@
 #include "internal/game/steam_stats.h"
 #include "internal/scene/request.h"
 
+namespace storage {
+enum class SaveFile;
+}
+
 namespace game {
 
 struct RequesterOptions {
@@ -72,6 +76,10 @@ class Requester final : public scene::Requester {
  private:
   // Answers after the delayed answers' second, unless the requester went.
   void AnswerLater(std::function<void()> answer);
+  // Writes the file on a task, in the order the saves were asked for, and
+  // answers with the write's error.
+  void SaveInTurn(storage::SaveFile file, std::vector<uint8_t> data,
+                  std::function<void(std::optional<base::Error>)> answer);
 
   scene::Responder& responder_;
   RequesterOptions options_;

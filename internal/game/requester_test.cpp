@@ -19,6 +19,7 @@
 #include "internal/osfile/osfile.h"
 #include "internal/scene/scripted.h"
 #include "internal/steamworks/steamworks.h"
+#include "internal/storage/files.h"
 #include "internal/storage/storage.h"
 
 namespace game {
@@ -163,9 +164,64 @@ TEST_F(RequesterTest, SavesGoToTheFilesAndAreAnsweredOnTheNextTick) {
                                              "request save progress: requestID: 9"}));
 }
 
+// The system's file operations without the flushes to the disk, which
+// cost a thousand rounds of saves most of their time and change no order.
+class UnflushedFiles final : public storage::Files {
+ public:
+  base::Result<void> WriteSynced(const std::string& path, std::span<const uint8_t> bytes) override {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) return base::Fail("test: writing %s failed", path);
+    return {};
+  }
+  base::Result<void> SyncDir(const std::string&) override { return {}; }
+};
+
+// Two saves of one file asked for in one tick, as a save command and a
+// tap-move's autosave are: the one asked for last is on disk once both are
+// answered, in every round, for the progress and the permanent file alike.
+TEST_F(RequesterTest, TwoSavesAskedForBackToBackLandInThatOrder) {
+  struct Case {
+    std::function<void(int64_t, std::vector<uint8_t>)> request;
+    fs::path file;
+  } cases[] = {
+      {[&](int64_t id, std::vector<uint8_t> data) { requester->RequestSaveProgress(id, std::move(data)); },
+       root_ / "cloud" / "progress.msgpack"},
+      {[&](int64_t id, std::vector<uint8_t> data) { requester->RequestSavePermanent(id, std::move(data)); },
+       root_ / "cloud" / "permanent.msgpack"},
+  };
+  UnflushedFiles files;
+  storage::SetFiles(&files);
+  struct Restore {
+    ~Restore() { storage::SetFiles(nullptr); }
+  } restore;
+  constexpr int Rounds = 1000;
+  int64_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    for (int round = 0; round < Rounds; ++round) {
+      const std::string older = "older " + std::to_string(round), newer = "newer " + std::to_string(round);
+      const int64_t first = ++id, second = ++id;
+      c.request(first, std::vector<uint8_t>(older.begin(), older.end()));
+      c.request(second, std::vector<uint8_t>(newer.begin(), newer.end()));
+      requester->WaitForTasks();
+      // Each answer is taken at a tick of its own.
+      bool answeredFirst = false, answeredSecond = false;
+      while (!answeredFirst || !answeredSecond) {
+        ASSERT_TRUE(manager->Update().has_value());
+        answeredFirst = answeredFirst || manager->ReceiveResultIfExists(first).has_value();
+        answeredSecond = answeredSecond || manager->ReceiveResultIfExists(second).has_value();
+      }
+      ASSERT_EQ(ReadAll(c.file), newer) << "round " << round;
+    }
+  }
+}
+
 TEST_F(RequesterTest, AFailedSaveEndsTheRunWithItsError) {
-  // A file where the cloud folder should be: the folder cannot be made.
-  std::ofstream(root_ / "cloud") << "x";
+  // A file where the cloud folder's parent should be: the folder cannot be
+  // made (a file in the folder's own place is kept aside and the save goes on).
+  storage::SetCloudStoragePath((root_ / "parent" / "cloud").string());
+  std::ofstream(root_ / "parent") << "x";
   requester->RequestSaveProgress(0, {1});
   EXPECT_FALSE(Answer(0).has_value());
   EXPECT_EQ(lastError.rfind("storage: save progress.msgpack: ", 0), 0u) << lastError;

@@ -20,16 +20,42 @@ Log& TheLog() {
   return *log;
 }
 
+// The longest log a crash copy takes.
+constexpr int64_t MaxCopiedBytes = int64_t{256} << 20;
+
+// Moves what no log can be written to out of the log's place (a pipe,
+// which would hold up every entry once full and the crash copy's read for
+// ever; a link that leads nowhere or in a loop; a folder), under the name a
+// damaged save is kept aside under. A device stays: writes to one do not
+// wait (a link to /dev/null is a way to keep no log), and the crash copy
+// reads only a regular file. The text of what was done, for the new log;
+// "" when nothing was in the way.
+base::Result<std::string> ClearLogPlace(const std::string& path) {
+  auto kind = osfile::KindOf(path);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != osfile::Kind::Directory && *kind != osfile::Kind::Other) return std::string();
+  auto aside = osfile::MoveAside(path);
+  if (!aside) {
+    return base::Fail("gamelog: open %s: not a regular file, and moving it aside failed: %w", path, aside.error());
+  }
+  return base::Sprintf("gamelog: %s was not a regular file; it is kept as %s", path, *aside);
+}
+
 }  // namespace
 
 base::Result<void> Open(const std::string& path) {
+  auto cleared = ClearLogPlace(path);
+  if (!cleared) return std::unexpected(cleared.error());
   std::FILE* file = osfile::Open(path, "w+b");
   if (!file) return base::Fail("gamelog: open %s: %s", path, osfile::LastErrorText());
-  Log& log = TheLog();
-  std::lock_guard lock(log.mu);
-  if (log.file) std::fclose(log.file);
-  log.file = file;
-  log.path = path;
+  {
+    Log& log = TheLog();
+    std::lock_guard lock(log.mu);
+    if (log.file) std::fclose(log.file);
+    log.file = file;
+    log.path = path;
+  }
+  if (!cleared->empty()) Print(*cleared);
   return {};
 }
 
@@ -97,7 +123,9 @@ base::Result<void> MakeBackup() {
     std::fflush(log.file);
     path = log.path;
   }
-  auto bytes = osfile::ReadFile(path);
+  // Only a regular file is copied: whatever took the log's place since it
+  // was opened is not read (a pipe would never end).
+  auto bytes = osfile::ReadRegularFile(path, MaxCopiedBytes);
   if (!bytes) return std::unexpected(bytes.error());
   if (!bytes->has_value()) return base::Fail("gamelog: the log %s is gone", path);
   std::string backup = BackupPath(path, osfile::UtcTime(std::time(nullptr)));

@@ -22,6 +22,9 @@
 namespace gamelog {
 
 // Opens `path` for the log, created or truncated. Later entries go there.
+// What cannot take a log in its place (a pipe, a link that leads nowhere
+// or in a loop, a folder) is moved aside first, as a damaged save is, and
+// the log's first entry says so; a device is written to as it is.
 base::Result<void> Open(const std::string& path);
 // Closes the log file; later entries go to the standard error.
 void Close();
@@ -39,8 +42,9 @@ void Printf(std::string_view format, const Args&... args) {
 std::string FormatEntry(std::string_view text, const std::tm& local);
 // The crash backup's path for a log path at a UTC time.
 std::string BackupPath(const std::string& log_path, const std::tm& utc);
-// Copies the open log to its backup path at the current UTC time. The log
-// stays open; entries written so far are flushed first.
+// Copies the open log to its backup path at the current UTC time, when it
+// is still a regular file. The log stays open; entries written so far are
+// flushed first.
 base::Result<void> MakeBackup();
 
 }  // namespace gamelog

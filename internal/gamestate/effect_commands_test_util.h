@@ -121,6 +121,8 @@ class EffectGame {
     archive["images/pictures/sign.png"] = assets::SolidPNG(8, 4, {200, 100, 50, 255});
     archive["images/pictures/board.png"] = assets::SolidPNG(6, 6, {10, 20, 30, 255});
     archive["images/characters/talk_16_16.png"] = assets::SolidPNG(48, 64, {0, 200, 0, 255});
+    archive["images/backgrounds/dusk.png"] = assets::SolidPNG(8, 8, {40, 20, 60, 255});
+    archive["images/foregrounds/fog.png"] = assets::SolidPNG(8, 8, {200, 200, 200, 128});
     for (const auto& [id, frames] : {std::pair{"spark", 10}, std::pair{"glow", 40}}) {
       const std::string text = HeldAnimation(frames);
       archive[std::string("animations/") + id + ".json"] = assets::Bytes(text.begin(), text.end());

@@ -111,7 +111,7 @@ class Evaluator : public world::Values {
   // and the text id of the project item's name (an unknown item stops the
   // program).
   base::Result<int64_t> VariableValue(int64_t id) override { return variables_.VariableValue(id); }
-  data::UUID ItemValueString(int64_t itemID) override;
+  base::Result<data::UUID> ItemValueString(int64_t itemID) override;
 
  private:
   base::Result<int64_t> SourceValue(const SceneManager& manager, const data::CommandArgsSetVariable& command,

@@ -173,11 +173,15 @@ class Game {
   // A resumed game read from saved bytes (see DecodeMsgpack).
   static base::Result<std::unique_ptr<Game>> Resume(std::span<const uint8_t> bytes, const GameHost& host);
   // Whether this game, just resumed, can be played on `project` with the
-  // host's assets: its map and room exist, the events that show a page
-  // have it, the characters' images and types, their steps, the camera's
-  // target type and the music to play again are known. A character speed
-  // that no step can take is mended instead (the player's becomes the
-  // game's player speed, an event's 3). The error names what is missing.
+  // host's assets: it held every entry that every save holds, its map and
+  // room exist, the events that show a page have it, and every saved
+  // record's fields resolve by their checks (CheckSaved: images as the
+  // draw finds them, items, the player's tile and step in the room's
+  // passability, tween kinds, the camera's target type, shader sources),
+  // as do the room image overrides and the music to play again. A
+  // character speed that no step can take is mended instead (the player's
+  // becomes the game's player speed, an event's 3). The error names what
+  // is missing.
   base::Result<> CheckResumable(const data::Game& project);
   ~Game();
   Game(const Game&) = delete;
@@ -305,6 +309,8 @@ class Game {
   bool cleared_ = false;
   std::string lastPlayingBGMName_;
   double lastPlayingBGMVolume_ = 0;
+  // The entries that every save holds which the saved game read lacked.
+  std::vector<std::string_view> missingEntries_;
   RoomImageTable backgrounds_;
   RoomImageTable foregrounds_;
   data::Speed playerSpeed_ = data::Speed5;

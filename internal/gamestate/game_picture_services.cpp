@@ -52,8 +52,8 @@ int64_t PictureArea::PlayAnimation(int64_t callerEventID, int64_t animationID, s
 std::shared_ptr<veskel::Image> PictureArea::PictureImage(std::string_view name) {
   assets::Store& store = *game_.host_.Assets;
   const std::string key = "pictures/" + std::string(name);
-  if (!store.LocalizedImagePath(key)) return nullptr;
-  return store.GetLocalizedImage(key);
+  base::Result<std::shared_ptr<veskel::Image>> image = store.GetLocalizedImage(key);
+  return image ? *image : nullptr;
 }
 
 }  // namespace gamestate::detail

@@ -12,7 +12,10 @@
 // animations, the map); the plain entries take effect once the whole game
 // read (the weather starts, the image folder is set). The loader's check
 // reads the same entries into records of its own.
+#include <algorithm>
+#include <bitset>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "internal/animation/animations.h"
@@ -135,6 +138,8 @@ struct SavedEntries {
   RoomImageTable Backgrounds;
   RoomImageTable Foregrounds;
   std::optional<std::string> AltImageDir;
+  // The entries of EveryGameHolds that the map lacks.
+  std::vector<std::string_view> Missing;
 };
 
 // Reads the value of `key` when it is one of the entries; false, reading
@@ -200,6 +205,34 @@ base::Result<bool> ReadEntry(easymsgpack::Reader& reader, std::string_view key, 
   return true;
 }
 
+// The entries that every save of the game holds. A map without one reads
+// as if it held the default, but is no save to resume (the check before
+// Resume refuses it): it lost the entry, and would resume with every
+// switch off or without its map. The header and back-button flags, the
+// player speed, the weather and the image folder came later or are left
+// out by older writers, and read as their defaults; "animations" is read
+// but never written.
+constexpr std::string_view EveryGameHolds[] = {
+    "supportWideMap",
+    "allowPlayerDiagonalMove",
+    "hints",
+    "items",
+    "variables",
+    "screen",
+    "camera",
+    "pictures",
+    "currentMap",
+    "lastInterpreterId",
+    "autoSaveEnabled",
+    "playerControlEnabled",
+    "inventoryVisible",
+    "cleared",
+    "lastPlayingBGMName",
+    "lastPlayingBGMVolume",
+    "backgrounds",
+    "foregrounds",
+};
+
 // A saved game's map, key by key: `records` reads the entries of the
 // records made with the game's services (true when the key was one), the
 // rest go to `entries`; any other key fails.
@@ -207,6 +240,7 @@ base::Result<> ReadGame(easymsgpack::Reader& reader, SavedEntries& entries,
                         const std::function<base::Result<bool>(std::string_view)>& records) {
   base::Result<int64_t> pairs = ReadLength(reader, 0);
   if (!pairs) return base::Fail(pairs.error());
+  std::bitset<std::size(EveryGameHolds)> held;
   for (int64_t pair = 0; pair < *pairs; ++pair) {
     base::Result<std::string_view> read = reader.ReadString();
     if (!read) return base::Fail(ReadFailure, read.error());
@@ -215,6 +249,12 @@ base::Result<> ReadGame(easymsgpack::Reader& reader, SavedEntries& entries,
     if (known && !*known) known = ReadEntry(reader, key, entries);
     if (!known) return base::Fail(known.error());
     if (!*known) return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
+    if (const auto* at = std::ranges::find(EveryGameHolds, key); at != std::end(EveryGameHolds)) {
+      held.set(static_cast<size_t>(at - std::begin(EveryGameHolds)));
+    }
+  }
+  for (size_t i = 0; i < held.size(); ++i) {
+    if (!held[i]) entries.Missing.push_back(EveryGameHolds[i]);
   }
   return {};
 }
@@ -291,6 +331,7 @@ base::Result<> Game::DecodeMsgpack(easymsgpack::Reader& reader) {
     return true;
   });
   if (!read) return read;
+  if (base::Result<> ids = map_->CheckInterpreterIDs(entries.LastInterpreterID); !ids) return ids;
   supportWideMap_ = entries.SupportWideMap;
   allowPlayerDiagonalMove_ = entries.AllowPlayerDiagonalMove;
   lastInterpreterID_ = entries.LastInterpreterID;
@@ -303,6 +344,7 @@ base::Result<> Game::DecodeMsgpack(easymsgpack::Reader& reader) {
   lastPlayingBGMName_ = std::move(entries.LastPlayingBGMName);
   lastPlayingBGMVolume_ = entries.LastPlayingBGMVolume;
   playerSpeed_ = entries.PlayerSpeed;
+  missingEntries_ = std::move(entries.Missing);
   backgrounds_ = std::move(entries.Backgrounds);
   foregrounds_ = std::move(entries.Foregrounds);
   if (entries.WeatherType) areas_->Screen.SetWeather(*entries.WeatherType);

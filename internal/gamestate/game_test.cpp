@@ -7,6 +7,7 @@
 
 #include "base/testing.h"
 #include "internal/camera/camera.h"
+#include "internal/data/flow_args.h"
 #include "internal/data/message_args.h"
 #include "internal/easymsgpack/hex_test_util.h"
 #include "internal/easymsgpack/reader.h"
@@ -14,6 +15,8 @@
 #include "internal/gamestate/evaluator.h"
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/game_test_util.h"
+#include "internal/gamestate/interpreter_pool.h"
+#include "internal/gamestate/interpreter_test_util.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/project_test_util.h"
 #include "internal/gamestate/services.h"
@@ -130,6 +133,65 @@ TEST_F(GameTest, InterpreterIDsCountUpAndSurviveSaving) {
   base::Result<std::unique_ptr<Game>> resumed = Resume(Encode(*game));
   ASSERT_TRUE(resumed) << resumed.error().Message();
   EXPECT_EQ((*resumed)->Services().Map.GenerateInterpreterID(), 3);
+}
+
+// New interpreters take the ids after lastInterpreterId and the map finds
+// an interpreter by its own id: a save that breaks either rule would have a
+// running interpreter replaced and freed while it runs (the main one's call
+// takes the next id: with the last id 1 below, it replaced the caller in the
+// middle of its step), so it is refused at the read, naming the key.
+TEST_F(GameTest, ASaveWhoseInterpreterIDsCollideIsRefusedAtTheRead) {
+  InterpreterPool pool;
+  f_.host.Interpreters = &pool;
+  Load(TestGame());
+  std::unique_ptr<Game> game = NewGame();
+  ASSERT_TRUE(Tick(*game));
+  MapServices& map = game->Services().Map;
+  data::CommandArgsCallEvent call;
+  call.EventID = 7;
+  call.CallType = std::string("blocking_main");
+  base::Result<std::unique_ptr<InterpreterInterface>> main = map.NewInterpreter(
+      f_.Manager, {1, 1, 7, 0, testutil::SharedCommands({testutil::Command(data::CommandNameCallEvent, call)}),
+                   nullptr, {}});
+  base::Result<std::unique_ptr<InterpreterInterface>> parallel =
+      map.NewInterpreter(f_.Manager, {1, 1, 3, 0, nullptr, nullptr, {}});
+  ASSERT_TRUE(main && parallel);
+  map.AddInterpreter(*std::move(main));
+  map.AddParallelInterpreter(*std::move(parallel));
+  const std::string good = Encode(*game);
+  base::Result<std::unique_ptr<Game>> resumed = Resume(good);
+  ASSERT_TRUE(resumed) << resumed.error().Message();
+  ASSERT_TRUE(Tick(**resumed));
+  EXPECT_EQ((*resumed)->LastInterpreterID(), 3) << "the call took the next id";
+
+  const std::string last = "\xb1lastInterpreterId";
+  const std::string set = "\xb4parallelInterpreters\x81";
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> edits;  // each the first of its text after the last edit
+    std::string error;  // after "gamestate: Game.DecodeMsgpack failed: "
+  };
+  const Case cases[] = {
+      {"the last id below an interpreter's", {{last + "\x02", last + "\x01"}},
+       "lastInterpreterId: 1 is below the id 2 of parallelInterpreters"},
+      {"an interpreter filed under another id", {{set + "\x02", set + "\x01"}},
+       "currentMap: parallelInterpreters: the interpreter 2 is filed under 1"},
+      {"an id used twice", {{set + "\x02", set + "\x01"}, {"\xa2id\x02", "\xa2id\x01"}},
+       "currentMap: parallelInterpreters: the interpreter id 1 is used twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = good;
+    size_t at = 0;
+    for (const auto& [from, to] : c.edits) {
+      at = bytes.find(from, at);
+      ASSERT_NE(at, std::string::npos) << testing::PrintToString(from);
+      bytes.replace(at, from.size(), to);
+    }
+    base::Result<std::unique_ptr<Game>> refused = Resume(bytes);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Message(), "gamestate: Game.DecodeMsgpack failed: " + c.error);
+  }
 }
 
 TEST_F(GameTest, SaveRequestsWaitForTheirAnswers) {

@@ -17,15 +17,21 @@ constexpr auto Interpreter::Saved::MsgpackFields() {
   using easymsgpack::Field;
   using Variables = interpreter::Variables;
   return easymsgpack::Record<Saved>(
-      "Interpreter", Field("id", &Saved::ID), Field("mapId", &Saved::MapID), Field("roomId", &Saved::RoomID),
-      Field("eventId", &Saved::EventID), Field("pageIndex", &Saved::PageIndex),
-      Field("commandIterator", &Saved::CommandIterator), Field("terminated", &Saved::Terminated),
-      Field("waitingCount", &Saved::WaitingCount), Field("waitingCommand", &Saved::WaitingCommand),
-      Field("waitingId", &Saved::WaitingID), Field("waitingInterpreterId", &Saved::WaitingInterpreterID),
-      Field("moveCharacterState", &Saved::MoveCharacterState), Field("repeat", &Saved::Repeat),
-      Field("sub", &Saved::Sub), Field("routeSkip", &Saved::RouteSkip), Field("isSub", &Saved::IsSub),
-      Field("argVariables", &Variables::Args), Field("localVariables", &Variables::Locals),
-      Field("returnVariables", &Variables::ReturnVariables));
+      "Interpreter", Field("id", &Saved::ID).NothingToCheck(), Field("mapId", &Saved::MapID).NothingToCheck(),
+      Field("roomId", &Saved::RoomID).NothingToCheck(), Field("eventId", &Saved::EventID).NothingToCheck(),
+      Field("pageIndex", &Saved::PageIndex).NothingToCheck(),
+      Field("commandIterator", &Saved::CommandIterator).NothingToCheck(),
+      Field("terminated", &Saved::Terminated).NothingToCheck(),
+      Field("waitingCount", &Saved::WaitingCount).NothingToCheck(),
+      Field("waitingCommand", &Saved::WaitingCommand).NothingToCheck(),
+      Field("waitingId", &Saved::WaitingID).NothingToCheck(),
+      Field("waitingInterpreterId", &Saved::WaitingInterpreterID).NothingToCheck(),
+      Field("moveCharacterState", &Saved::MoveCharacterState).NothingToCheck(),
+      Field("repeat", &Saved::Repeat).NothingToCheck(), Field("sub", &Saved::Sub).NothingToCheck(),
+      Field("routeSkip", &Saved::RouteSkip).NothingToCheck(), Field("isSub", &Saved::IsSub).NothingToCheck(),
+      Field("argVariables", &Variables::Args).NothingToCheck(),
+      Field("localVariables", &Variables::Locals).NothingToCheck(),
+      Field("returnVariables", &Variables::ReturnVariables).NothingToCheck());
 }
 
 // The reader's record: the saved fields and the markers of older saved
@@ -40,10 +46,11 @@ struct Interpreter::SavedReading : Saved {
     using easymsgpack::Ignored;
     return std::apply(
                [](auto... saved) {
-                 return easymsgpack::Record<SavedReading>(
-                     "Interpreter", saved..., Field("route", &SavedReading::Route),
-                     Field("pageRoute", &SavedReading::PageRoute), Field("parallel", &SavedReading::Parallel),
-                     Ignored("auto"), Ignored("waitingRequestId"));
+                 return easymsgpack::Record<SavedReading>("Interpreter", saved...,
+                                                          Field("route", &SavedReading::Route).NothingToCheck(),
+                                                          Field("pageRoute", &SavedReading::PageRoute).NothingToCheck(),
+                                                          Field("parallel", &SavedReading::Parallel).NothingToCheck(),
+                                                          Ignored("auto"), Ignored("waitingRequestId"));
                },
                Saved::MsgpackFields().fields)
         .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")

@@ -208,6 +208,10 @@ class Map final : public RoomCharacters {
   // saves are moved from the main set to the set their marks name. Reads
   // into this map, which should be new: on a failure it is to be dropped.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader, MapHost& host);
+  // Of a read map: every interpreter (subs included) has an id of its own,
+  // at most `lastID` (the game's last id given), and each set files it under
+  // that id; the failure names the key.
+  base::Result<> CheckInterpreterIDs(InterpreterID lastID);
 
  private:
   // The first frame of a new game or the title: the player and the room.

@@ -1,7 +1,8 @@
 // A probe of the map drawing through the real run loop and driver (not
 // product code): the first room of the game in DATA (its project and asset
-// archive), with its events on their first pages and the player where the
-// game starts, laid out on a 960 x 540 screen as the room's layout mode
+// archive), with its events on their first pages and the player, in the
+// game's own image, on tile (4, 6) under the square's arch (the over-tile
+// drawn over a character), laid out on a 960 x 540 screen as the room's layout mode
 // puts it, drawn by DrawMap in a window of that size. At chosen ticks it
 // holds the game still and asks on its standard output for a capture of the
 // window ("capture <name>"), then waits for a line on its standard input:
@@ -38,6 +39,8 @@ namespace {
 
 constexpr int64_t ScreenWidth = 960;
 constexpr int64_t ScreenHeight = 540;
+// The tile of the square under its arch, where the player is put.
+constexpr int64_t UnderTheArchX = 4, UnderTheArchY = 6;
 
 struct Capture {
   const char* name;
@@ -112,7 +115,7 @@ class Probe final : public veskel::Game, public camera::Game {
     scene_->SetRoom(room_);
     scene_->AddRoomEvents();
     const data::InitialPlayerState& start = *game.System->InitialPlayerState;
-    scene_->SetPlayer(start.ImageType.view(), start.Image, start.X, start.Y);
+    scene_->SetPlayer(start.ImageType.view(), start.Image, UnderTheArchX, UnderTheArchY);
     map_ = veskel::NewImage(ScreenWidth / 3, ScreenHeight / 3);
     tint_ = veskel::NewImage(ScreenWidth / 3, ScreenHeight / 3);
     return Place();

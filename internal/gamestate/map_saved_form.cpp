@@ -8,7 +8,10 @@
 // services make (characters over the asset store, interpreters from the
 // factory), so the reader is a key loop of its own that reads into a new map;
 // the records inside are read by their own codecs.
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "internal/character/character.h"
 #include "internal/easymsgpack/reader.h"
@@ -203,6 +206,41 @@ base::Result<> Map::DecodeMsgpack(easymsgpack::Reader& reader, MapHost& host) {
     at = interpreters_.erase(at);
   }
   return {};
+}
+
+// New interpreters take the ids after lastInterpreterId, and the map finds
+// an interpreter by its own id: a saved interpreter whose id is above the
+// last one, repeats one (subs included), or is filed under another id would
+// have a running interpreter replaced and freed while it runs.
+base::Result<> Map::CheckInterpreterIDs(InterpreterID lastID) {
+  std::set<InterpreterID> seen;
+  auto take = [&](InterpreterInterface* i, std::string_view where) -> base::Result<> {
+    for (; i != nullptr; i = i->Sub()) {
+      if (i->ID() > lastID) {
+        return base::Fail("gamestate: Game.DecodeMsgpack failed: lastInterpreterId: %d is below the id %d of %s",
+                          lastID, i->ID(), where);
+      }
+      if (!seen.insert(i->ID()).second) {
+        return base::Fail("gamestate: Game.DecodeMsgpack failed: currentMap: %s: the interpreter id %d is used twice",
+                          where, i->ID());
+      }
+    }
+    return {};
+  };
+  const std::pair<std::string_view, InterpreterSet*> sets[] = {{"interpreters", &interpreters_},
+                                                               {"nonPageRouteInterpreters", &nonPageRouteInterpreters_},
+                                                               {"pageRouteInterpreters", &pageRouteInterpreters_},
+                                                               {"parallelInterpreters", &parallelInterpreters_}};
+  for (const auto& [where, set] : sets) {
+    for (const auto& [id, i] : *set) {
+      if (i->ID() != id) {
+        return base::Fail("gamestate: Game.DecodeMsgpack failed: currentMap: %s: the interpreter %d is filed under %d",
+                          where, i->ID(), id);
+      }
+      if (base::Result<> taken = take(i.get(), where); !taken) return taken;
+    }
+  }
+  return take(itemInterpreter_.get(), "itemInterpreter");
 }
 
 }  // namespace gamestate

@@ -1,6 +1,5 @@
 // The small resolvers of the interpreter: numbers by value type, table
 // cells and item names.
-#include "base/fatal.h"
 #include "internal/data/project.h"
 #include "internal/gamestate/evaluator.h"
 #include "internal/world/rules.h"
@@ -18,9 +17,9 @@ base::Result<easymsgpack::Value> Evaluator::InterfaceToTableValue(int64_t interp
   return game.GetTableValue(table.Name, *record, table.Attr);
 }
 
-data::UUID Evaluator::ItemValueString(int64_t itemID) {
+base::Result<data::UUID> Evaluator::ItemValueString(int64_t itemID) {
   const std::shared_ptr<const data::Item> item = items_.Item(itemID);
-  if (!item) base::Fatalf("gamestate: ItemValueString: invalid itemID %d", itemID);
+  if (!item) return base::Fail("gamestate: ItemValueString: invalid itemID %d", itemID);
   return item->Name;
 }
 

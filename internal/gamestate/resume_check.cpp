@@ -2,19 +2,29 @@
 // game.h): what the game reads of them in its first ticks, before the title
 // offers Resume, so that a saved game the project cannot play falls back to
 // its backup instead of ending the run.
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "internal/animation/animations.h"
 #include "internal/assets/assets.h"
 #include "internal/camera/camera.h"
 #include "internal/character/character.h"
 #include "internal/data/project.h"
 #include "internal/gamestate/game.h"
+#include "internal/gamestate/game_areas.h"
 #include "internal/gamestate/map.h"
+#include "internal/gamestate/passability.h"
+#include "internal/gamestate/screen.h"
+#include "internal/items/items.h"
+#include "internal/picture/picture.h"
+#include "internal/world/saved_references.h"
 
 namespace gamestate {
 namespace {
 
 constexpr std::string_view Refused = "gamestate: the saved game cannot be resumed: %s";
+constexpr std::string_view RefusedBecause = "gamestate: the saved game cannot be resumed: %w";
 
 const data::Map* FindMap(const data::Game& project, int64_t id) {
   for (const std::shared_ptr<data::Map>& map : project.Maps) {
@@ -43,37 +53,65 @@ int64_t FirstRoomID(const data::Game& project) {
   return 1;
 }
 
-// A character's image and step as drawing and walking read them.
-base::Result<> CheckCharacter(const character::Character& c, const assets::Store& store, std::string_view who) {
-  const std::string& type = c.ImageType();
-  const std::string& name = c.ImageName();
-  if (!name.empty()) {
-    if (type != character::ImageTypeCharacter && type != character::ImageTypeIcon) {
-      return base::Fail(Refused, base::Sprintf("%s has the image %q of the unknown image type %q", who, name, type));
+// What the saved game's names resolve in: the project, the asset store
+// and the saved room's tiles (none before the first frame sets up a room
+// for a save without a player).
+class ResumeReferences final : public world::SavedReferences {
+ public:
+  ResumeReferences(const data::Game& project, const assets::Store& store, Passability* passability)
+      : project_(project), store_(store), passability_(passability) {}
+
+  bool ImageExists(std::string_view key) const override { return store_.LocalizedImagePath(key).has_value(); }
+  bool MusicExists(std::string_view name) const override {
+    for (const char* extension : {".mp3", ".ogg", ".wav"}) {
+      if (store_.Exists("audio/bgm/" + std::string(name) + extension)) return true;
     }
-    const std::string key = std::string(type == character::ImageTypeIcon ? "icons/" : "characters/") + name;
-    if (!store.ImageExists(key)) {
-      return base::Fail(Refused, base::Sprintf("%s has the image %q, which the game does not have", who, key));
-    }
+    return false;
   }
-  const character::Character::Saved& s = c.State();
-  if (s.MoveCount > 0 && !character::Neighbour(s.X, s.Y, s.MoveDir)) {
-    return base::Fail(Refused, base::Sprintf("%s steps in the unknown direction %d", who, static_cast<int64_t>(s.MoveDir)));
+  bool FileExists(std::string_view path) const override { return store_.Exists(path); }
+  bool ItemExists(int64_t id) const override {
+    for (const std::shared_ptr<data::Item>& item : project_.Items) {
+      if (item && item->ID == id) return true;
+    }
+    return false;
+  }
+  bool TileInRoom(int64_t x, int64_t y) const override {
+    if (passability_ == nullptr) return true;
+    const auto [width, height] = passability_->RoomSize();
+    return x >= 0 && y >= 0 && x < width && y < height;
+  }
+  bool TileEnterable(int64_t x, int64_t y) const override {
+    if (passability_ == nullptr) return true;
+    const auto [width, height] = passability_->RoomSize();
+    return passability_->Passable(false, x, y, true, width, height);
+  }
+
+ private:
+  const data::Game& project_;
+  const assets::Store& store_;
+  Passability* passability_;
+};
+
+// Every image that an override of a room's background or foreground names.
+base::Result<> CheckRoomImages(const RoomImageTable& images, std::string_view category,
+                               const world::SavedReferences& refs) {
+  for (const auto& [mapID, rooms] : images) {
+    for (const auto& [roomID, name] : rooms) {
+      if (name.empty() || refs.ImageExists(std::string(category) + "/" + name)) continue;
+      return base::Fail("the %s of map %d room %d is the image %q, which the game does not have", category, mapID,
+                        roomID, name);
+    }
   }
   return {};
-}
-
-bool MusicExists(const assets::Store& store, const std::string& name) {
-  for (const char* extension : {".mp3", ".ogg", ".wav"}) {
-    if (store.Exists("audio/bgm/" + name + extension)) return true;
-  }
-  return false;
 }
 
 }  // namespace
 
 base::Result<> Game::CheckResumable(const data::Game& project) {
   const assets::Store& store = *host_.Assets;
+  if (!missingEntries_.empty()) {
+    return base::Fail(Refused, base::Sprintf("the entry %q that every save holds is missing", missingEntries_.front()));
+  }
   const data::Map* map = FindMap(project, map_->MapID());
   if (map == nullptr) return base::Fail(Refused, base::Sprintf("the game has no map %d", map_->MapID()));
   MapCharacter* player = map_->PlayerCharacter();
@@ -82,35 +120,55 @@ base::Result<> Game::CheckResumable(const data::Game& project) {
   if (room == nullptr) {
     return base::Fail(Refused, base::Sprintf("map %d of the game has no room %d", map_->MapID(), roomID));
   }
+  std::optional<Passability> passability;
+  if (player != nullptr) passability.emplace(*room, project.TileSets, areas_->Moves.TileSetMetadata(), *map_);
+  const ResumeReferences refs(project, store, passability ? &*passability : nullptr);
   if (player != nullptr) {
-    if (base::Result<> checked = CheckCharacter(player->Get(), store, "the player"); !checked) return checked;
+    if (base::Result<> checked = player->Get().CheckSaved(refs); !checked) {
+      return base::Fail(RefusedBecause, checked.error());
+    }
     // The player walks by input at the game's speed; a speed it cannot
     // walk at becomes that one.
     player->Get().RepairSpeeds(playerSpeed_, true);
   }
   for (const std::shared_ptr<MapCharacter>& event : map_->Events()) {
     const int64_t id = event->Get().EventID();
-    const std::string who = base::Sprintf("event %d", id);
-    if (base::Result<> checked = CheckCharacter(event->Get(), store, who); !checked) return checked;
+    if (base::Result<> checked = event->Get().CheckSaved(refs); !checked) {
+      return base::Fail(RefusedBecause, checked.error());
+    }
     // A new character's speed, which the event's page replaces once it
     // changes.
     event->Get().RepairSpeeds(data::Speed3, false);
     if (event->PageIndex() == InvalidPageIndex || event->Page() != nullptr) continue;
     const data::Event* record = FindEvent(*room, id);
     if (record == nullptr) {
-      return base::Fail(Refused, base::Sprintf("%s shows a page but room %d has no such event", who, roomID));
+      return base::Fail(Refused, base::Sprintf("event %d shows a page but room %d has no such event", id, roomID));
     }
     if (event->PageIndex() < 0 || static_cast<size_t>(event->PageIndex()) >= record->Pages().size()) {
-      return base::Fail(Refused, base::Sprintf("%s shows the page %d, which it does not have", who, event->PageIndex()));
+      return base::Fail(Refused,
+                        base::Sprintf("event %d shows the page %d, which it does not have", id, event->PageIndex()));
     }
   }
-  const std::string& target = camera_->Fields().TargetType;
-  if (target != camera::TargetTypeMap && target != camera::TargetTypeCharacter &&
-      target != camera::TargetTypeAnimationNode) {
-    return base::Fail(Refused, base::Sprintf("the camera follows the unknown target type %q", target));
-  }
-  if (!lastPlayingBGMName_.empty() && !MusicExists(store, lastPlayingBGMName_)) {
-    return base::Fail(Refused, base::Sprintf("the music %q, which the game does not have", lastPlayingBGMName_));
+  // The entries of the saved game that name something outside it, each
+  // with its check; the rest resolve in the save itself.
+  const std::pair<std::string_view, std::function<base::Result<>()>> entries[] = {
+      {"items", [&] { return items_->CheckSaved(refs); }},
+      {"screen", [&] { return screen_->CheckSaved(refs); }},
+      {"camera", [&] { return camera_->CheckSaved(refs); }},
+      {"pictures", [&] { return pictures_->CheckSaved(refs); }},
+      {"animations", [&] { return animations_->CheckSaved(refs); }},
+      {"backgrounds", [&] { return CheckRoomImages(backgrounds_, "backgrounds", refs); }},
+      {"foregrounds", [&] { return CheckRoomImages(foregrounds_, "foregrounds", refs); }},
+      {"lastPlayingBGMName",
+       [&]() -> base::Result<> {
+         if (lastPlayingBGMName_.empty() || refs.MusicExists(lastPlayingBGMName_)) return {};
+         return base::Fail("the music %q, which the game does not have", lastPlayingBGMName_);
+       }},
+  };
+  for (const auto& [key, check] : entries) {
+    if (base::Result<> checked = check(); !checked) {
+      return base::Fail("gamestate: the saved game cannot be resumed: %s: %w", key, checked.error());
+    }
   }
   return {};
 }

@@ -32,6 +32,10 @@ namespace veskel {
 class Image;
 }  // namespace veskel
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace gamestate {
 
 // The shake count of a shake without end.
@@ -121,6 +125,8 @@ class Screen {
   // read with "gamestate: Screen.DecodeMsgpack failed: <cause>"; a failed
   // read leaves the screen as it was.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Whether the tint's courses have kinds that a curve draws.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
 
  private:
   Saved s_;

@@ -37,17 +37,25 @@ constexpr auto Screen::Saved::MsgpackFields() {
   using easymsgpack::Field;
   using S = Saved;
   return easymsgpack::Record<S>(
-             "Screen", Field("tint", &S::Tint), Field("fadeInCount", &S::FadeInCount),
-             Field("fadeInMaxCount", &S::FadeInMaxCount), Field("fadeOutCount", &S::FadeOutCount),
-             Field("fadeOutMaxCount", &S::FadeOutMaxCount), Field("fadedOut", &S::FadedOut),
-             Field("fadeColor", &S::FadeColor, ScreenFadeColorForm{}), Field("shakeCount", &S::ShakeCount),
-             Field("shakeMaxCount", &S::ShakeMaxCount), Field("shakePower", &S::ShakePower),
-             Field("shakeSpeed", &S::ShakeSpeed), Field("shakeDirection", &S::ShakeDirection))
+             "Screen", Field("tint", &S::Tint).CheckedInside(), Field("fadeInCount", &S::FadeInCount).NothingToCheck(),
+             Field("fadeInMaxCount", &S::FadeInMaxCount).NothingToCheck(),
+             Field("fadeOutCount", &S::FadeOutCount).NothingToCheck(),
+             Field("fadeOutMaxCount", &S::FadeOutMaxCount).NothingToCheck(),
+             Field("fadedOut", &S::FadedOut).NothingToCheck(),
+             Field("fadeColor", &S::FadeColor, ScreenFadeColorForm{}).NothingToCheck(),
+             Field("shakeCount", &S::ShakeCount).NothingToCheck(),
+             Field("shakeMaxCount", &S::ShakeMaxCount).NothingToCheck(),
+             Field("shakePower", &S::ShakePower).NothingToCheck(), Field("shakeSpeed", &S::ShakeSpeed).NothingToCheck(),
+             Field("shakeDirection", &S::ShakeDirection).NothingToCheck())
       .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
       .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
 }
 
 base::Result<> Screen::EncodeMsgpack(easymsgpack::Writer& writer) const { return easymsgpack::WriteSaved(writer, s_); }
+
+base::Result<> Screen::CheckSaved(const world::SavedReferences& refs) const {
+  return easymsgpack::CheckSaved(s_, refs);
+}
 
 base::Result<> Screen::DecodeMsgpack(easymsgpack::Reader& reader) { return easymsgpack::ReadSaved(reader, s_); }
 

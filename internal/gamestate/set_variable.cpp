@@ -3,7 +3,6 @@
 #include <string>
 #include <variant>
 
-#include "base/fatal.h"
 #include "internal/data/project.h"
 #include "internal/data/value_text.h"
 #include "internal/gamestate/arithmetic.h"
@@ -80,8 +79,9 @@ base::Result<std::optional<int64_t>> Evaluator::CharacterValue(const data::SetVa
     return Flag(character->X == pressed.X && character->Y == pressed.Y);
   }
   if (type == "direction") {
+    // A saved character may face any number.
     if (character->Dir < 0 || character->Dir > 3) {
-      base::Fatalf("gamestate: invalid dir: %d at data.SetVariableValueTypeCharacter", character->Dir);
+      return base::Fail("gamestate: invalid dir: %d at data.SetVariableValueTypeCharacter", character->Dir);
     }
     return character->Dir;
   }

@@ -184,9 +184,10 @@ TEST_F(SetVariableTest, CharacterSource) {
   EXPECT_EQ(Error(Command(data::SetVariableValueTypeCharacter,
                           data::SetVariableCharacterArgs{"speed", 4, data::ValueTypeConstant})),
             "gamestate: not implemented yet (set_variable)(character): type speed");
-  const CommandArgsSetVariable diagonal = Command(data::SetVariableValueTypeCharacter,
-                                                  data::SetVariableCharacterArgs{"direction", 9, data::ValueTypeConstant});
-  EXPECT_THROW(Rules.SetVariable(Manager, 0, diagonal, caller), base::Panic);
+  // A saved character may face any number: an error, not the end.
+  EXPECT_EQ(Error(Command(data::SetVariableValueTypeCharacter,
+                          data::SetVariableCharacterArgs{"direction", 9, data::ValueTypeConstant})),
+            "gamestate: invalid dir: 6 at data.SetVariableValueTypeCharacter");
 }
 
 TEST_F(SetVariableTest, PictureAnimationTileAndItemSources) {
@@ -329,8 +330,8 @@ TEST_F(SetVariableTest, Resolvers) {
   auto item = ItemRecord(4, 0);
   item->Name = data::UUIDFromString("00000000-0000-0000-0000-00000000000a").value();
   Items.SetDataItems({item});
-  EXPECT_EQ(Rules.ItemValueString(4).String(), "00000000-0000-0000-0000-00000000000a");
-  EXPECT_THROW(Rules.ItemValueString(5), base::Panic);
+  EXPECT_EQ(Rules.ItemValueString(4)->String(), "00000000-0000-0000-0000-00000000000a");
+  EXPECT_EQ(Rules.ItemValueString(5).error().Message(), "gamestate: ItemValueString: invalid itemID 5");
 }
 
 }  // namespace

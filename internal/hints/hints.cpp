@@ -47,7 +47,8 @@ int64_t Hints::State(int64_t id) const {
 
 // Nil leaves the states as they are; other keys are skipped.
 constexpr auto Hints::Saved::MsgpackFields() {
-  return easymsgpack::Record<Saved>("Hints", easymsgpack::Field("states", &Saved::States, easymsgpack::NilKeeps))
+  return easymsgpack::Record<Saved>(
+             "Hints", easymsgpack::Field("states", &Saved::States, easymsgpack::NilKeeps).NothingToCheck())
       .ReadFailures("hints: %s.DecodeMsgpack failed: %w");
 }
 

@@ -20,6 +20,8 @@ I::Kind I::KindOf(std::string_view tweenType) {
   return Kind::Unknown;
 }
 
+bool I::KnownTweenType(std::string_view tweenType) { return KindOf(tweenType) != Kind::Unknown; }
+
 void I::SetKind(std::string_view tweenType) {
   saved_.TweenType.assign(tweenType.empty() ? std::string_view("linear") : tweenType);
   kind_ = KindOf(saved_.TweenType);
@@ -54,24 +56,43 @@ double I::Current() const {
   base::Fatalf("interpolation: unsupported tweenType %s", saved_.TweenType);
 }
 
+// A course of a type that no curve draws cannot be resumed; a value at
+// rest (no course) is read without its type.
+template <class S>
+base::Result<> CheckTweenType(const S& saved, const world::SavedReferences&) {
+  if (saved.MaxCount != 0 && !I::KnownTweenType(saved.TweenType)) {
+    return base::Fail("interpolation: unsupported tweenType %q", saved.TweenType);
+  }
+  return {};
+}
+
 // Unknown keys are passed over; missing ones keep their field.
 constexpr auto I::Saved::MsgpackFields() {
   using easymsgpack::Field;
-  return easymsgpack::Record<Saved>("I", Field("src", &Saved::Src), Field("dst", &Saved::Dst),
-                                    Field("count", &Saved::Count), Field("maxCount", &Saved::MaxCount),
-                                    Field("tweenType", &Saved::TweenType))
+  return easymsgpack::Record<Saved>(
+             "I", Field("src", &Saved::Src).NothingToCheck(), Field("dst", &Saved::Dst).NothingToCheck(),
+             Field("count", &Saved::Count).NothingToCheck(), Field("maxCount", &Saved::MaxCount).NothingToCheck(),
+             Field("tweenType", &Saved::TweenType).Checked<&CheckTweenType<Saved>>())
       .ReadFailures("interpolation: %s.DecodeMsgpack failed: %w")
       .AfterRead<&Saved::DefaultKind>();
 }
 
+// A course under way reads its tween type at every Current: an unknown one
+// is refused here. A finished course never reads it, and the game saves
+// such courses with any type its data named, so those are kept.
 base::Result<> I::Saved::DefaultKind() {
   if (TweenType.empty()) TweenType = "linear";
+  if (MaxCount != 0 && KindOf(TweenType) == Kind::Unknown) {
+    return base::Fail("interpolation: I.DecodeMsgpack failed: unsupported tweenType %s", TweenType);
+  }
   return {};
 }
 
 base::Result<> I::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return easymsgpack::WriteSaved(writer, saved_);
 }
+
+base::Result<> I::CheckSaved(const world::SavedReferences& refs) const { return easymsgpack::CheckSaved(saved_, refs); }
 
 base::Result<> I::DecodeMsgpack(easymsgpack::Reader& reader) {
   if (base::Result<> read = easymsgpack::ReadSaved(reader, saved_); !read) return read;

@@ -21,6 +21,10 @@ class Reader;
 class Writer;
 }  // namespace easymsgpack
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace interpolation {
 
 class I {
@@ -52,8 +56,13 @@ class I {
   // {"src", "dst", "count", "maxCount", "tweenType"} in that order.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Keys in any order; unknown keys are passed over, missing ones keep their
-  // field; an empty kind becomes "linear".
+  // field; an empty kind becomes "linear", and an unknown one of a course
+  // under way fails with "interpolation: I.DecodeMsgpack failed:
+  // unsupported tweenType <kind>".
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Whether a resumed course has a kind that a curve draws.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
+  static bool KnownTweenType(std::string_view tweenType);
 
   friend bool operator==(const I&, const I&) = default;
 

@@ -187,5 +187,30 @@ TEST(TweenSavedFormTest, BadValuesFailAndChangeNothing) {
   }
 }
 
+// A saved course under way with a tween type the player does not know would
+// stop the game at its first draw: refused at the read. A finished one never
+// reads its type and is kept, as the game writes such courses itself.
+TEST(TweenSavedFormTest, AnUnknownTweenTypeIsRefusedOnlyForACourseUnderWay) {
+  easymsgpack::Writer underWay;
+  I running = New(1);
+  running.Set(8, 4, "bounce");
+  ASSERT_TRUE(running.EncodeMsgpack(underWay));
+  const I before = Running(5, 6, 2, "linear", 1);
+  I value = before;
+  easymsgpack::Reader reader(underWay.bytes());
+  base::Result<> read = value.DecodeMsgpack(reader);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().Message(), "interpolation: I.DecodeMsgpack failed: unsupported tweenType bounce");
+  EXPECT_EQ(value, before);
+
+  easymsgpack::Writer finished;
+  I still = New(1);
+  still.Set(6, 0, "bounce");
+  ASSERT_TRUE(still.EncodeMsgpack(finished));
+  base::Result<I> kept = Decode(finished.bytes());
+  ASSERT_TRUE(kept) << kept.error().Message();
+  EXPECT_EQ(kept->Current(), 6);
+}
+
 }  // namespace
 }  // namespace interpolation

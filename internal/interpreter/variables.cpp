@@ -121,10 +121,12 @@ struct InterpreterVariablesReading : InterpreterVariables {
     using easymsgpack::Field;
     using Reading = InterpreterVariablesReading;
     return easymsgpack::Record<Reading>(
-               "interpreterVariables", Field("numbers", &InterpreterVariables::Numbers, VariableListForm()),
+               "interpreterVariables",
+               Field("numbers", &InterpreterVariables::Numbers, VariableListForm()).NothingToCheck(),
                Field("localizedStrings", &Reading::LocalizedStringTexts, VariableListForm())
+                   .NothingToCheck()
                    .AfterRead<&Reading::ParseLocalizedStrings>(),
-               Field("strings", &InterpreterVariables::Strings, VariableListForm()),
+               Field("strings", &InterpreterVariables::Strings, VariableListForm()).NothingToCheck(),
                easymsgpack::Computed(&InterpreterVariables::LocalizedStrings))
         .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
         .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
@@ -134,9 +136,9 @@ struct InterpreterVariablesReading : InterpreterVariables {
 constexpr auto InterpreterVariables::MsgpackFields() {
   using easymsgpack::Field;
   return easymsgpack::Record<InterpreterVariables>(
-      "interpreterVariables", Field("numbers", &InterpreterVariables::Numbers, VariableListForm()),
-      Field("localizedStrings", &InterpreterVariables::LocalizedStrings, VariableListForm()),
-      Field("strings", &InterpreterVariables::Strings, VariableListForm()));
+      "interpreterVariables", Field("numbers", &InterpreterVariables::Numbers, VariableListForm()).NothingToCheck(),
+      Field("localizedStrings", &InterpreterVariables::LocalizedStrings, VariableListForm()).NothingToCheck(),
+      Field("strings", &InterpreterVariables::Strings, VariableListForm()).NothingToCheck());
 }
 
 base::Result<> InterpreterVariables::EncodeMsgpack(easymsgpack::Writer& writer) const {
@@ -151,10 +153,18 @@ base::Result<> InterpreterVariables::DecodeMsgpack(easymsgpack::Reader& reader) 
 constexpr auto ReturnVariable::MsgpackFields() {
   using easymsgpack::Field;
   return easymsgpack::Record<ReturnVariable>("ReturnVariable",
-                                             Field("id", &ReturnVariable::ID, easymsgpack::kInt64Form),
-                                             Field("idType", &ReturnVariable::IDType))
+                                             Field("id", &ReturnVariable::ID, easymsgpack::kInt64Form).NothingToCheck(),
+                                             Field("idType", &ReturnVariable::IDType).NothingToCheck())
       .StrictKeys("gamestate: %s.DecodeMsgpack failed: invalid key: %s")
-      .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
+      .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w")
+      .AfterRead<&ReturnVariable::CheckIDType>();
+}
+
+// The types the sub-interpreter's end can store into
+// (world::SetValueByReturnVariableType).
+base::Result<> ReturnVariable::CheckIDType() {
+  if (IDType == "none" || IDType == "variable" || IDType == "local_variable") return {};
+  return base::Fail("gamestate: ReturnVariable.DecodeMsgpack failed: idType: unknown type %q", IDType);
 }
 
 base::Result<> ReturnVariable::EncodeMsgpack(easymsgpack::Writer& writer) const {

@@ -58,8 +58,10 @@ struct ReturnVariable {
 
   // {"id" (int64 9-byte form), "idType"}; the table is in variables.cpp.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+  // An idType that nothing can store into is refused.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
   static constexpr auto MsgpackFields();
+  base::Result<> CheckIDType();
 
   friend bool operator==(const ReturnVariable&, const ReturnVariable&) = default;
 };

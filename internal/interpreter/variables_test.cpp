@@ -165,6 +165,11 @@ TEST(VariablesSavedFormTest, DamagedForms) {
        "gamestate: ReturnVariable.DecodeMsgpack failed: invalid key: ID"},
       {mapOf("idType", [](easymsgpack::Writer& w) { w.WriteBool(true); }),
        "gamestate: ReturnVariable.DecodeMsgpack failed: msgpack: "},
+      // Nothing could store into these when the sub-interpreter ends.
+      {mapOf("idType", [](easymsgpack::Writer& w) { w.WriteString("arg_variable"); }),
+       "gamestate: ReturnVariable.DecodeMsgpack failed: idType: unknown type \"arg_variable\""},
+      {mapOf("id", [](easymsgpack::Writer& w) { w.WriteInt(1); }),
+       "gamestate: ReturnVariable.DecodeMsgpack failed: idType: unknown type \"\""},
   };
   for (const auto& [bytes, error] : returnCases) {
     ReturnVariable variable;

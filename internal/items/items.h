@@ -29,6 +29,10 @@
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace items {
 
 class Items {
@@ -81,6 +85,8 @@ class Items {
 
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Whether every item the saved part names is one the game has.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
 
  private:
   // What is saved, in its saved order (the table is in saved_form.cpp).

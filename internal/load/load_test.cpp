@@ -33,6 +33,21 @@ std::string Archive(const std::vector<std::pair<std::string, std::string>>& file
   return out;
 }
 
+// The scene manager started from what the loader found, as the shell
+// starts it.
+struct StartedManager {
+  explicit StartedManager(const LoadedData& loaded)
+      : input(&devices), manager(960, 540, 30, poster, "1.3.0", {&host, &input, nullptr, {}}) {
+    manager.Init(requester, loaded.Project, loaded.Progress, loaded.Settings, loaded.Permanent);
+  }
+  input::ScriptedDevices devices;
+  input::State input;
+  scene::ScriptedHost host;
+  scene::RecordingRequester requester;
+  scene::QueuedPoster poster;
+  scene::Manager manager;
+};
+
 class LoadTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -261,18 +276,33 @@ TEST_F(LoadTest, DamagedSaveFilesNeverStopTheStart) {
   EXPECT_EQ(ReadText(osfile::Join(cloud, "progress.msgpack")), "saved:1") << "the backup back in its place";
 
   // The scene manager starts with the defaults and saves nothing.
-  input::ScriptedDevices devices;
-  input::State input(&devices);
-  scene::ScriptedHost host;
-  scene::RecordingRequester requester;
-  scene::QueuedPoster poster;
-  scene::Manager manager(960, 540, 30, poster, "1.3.0", {&host, &input, nullptr, {}});
-  manager.Init(requester, loaded->Project, loaded->Progress, loaded->Settings, loaded->Permanent);
-  EXPECT_EQ(host.bgmVolume, 100);
-  EXPECT_EQ(host.seVolume, 100);
-  EXPECT_EQ(manager.PermanentVariableValue(0), 0);
-  EXPECT_TRUE(manager.HasProgress());
-  EXPECT_TRUE(requester.requests.empty());
+  StartedManager started(*loaded);
+  EXPECT_EQ(started.host.bgmVolume, 100);
+  EXPECT_EQ(started.host.seVolume, 100);
+  EXPECT_EQ(started.manager.PermanentVariableValue(0), 0);
+  EXPECT_TRUE(started.manager.HasProgress());
+  EXPECT_TRUE(started.requester.requests.empty());
+}
+
+// Stored volumes outside 0-100 are damage: the settings are kept aside and
+// the manager starts at full volume, instead of 100 minus the stored mute
+// (11 times full scale for -1000).
+TEST_F(LoadTest, StoredVolumesOutsideZeroToHundredAreKeptAside) {
+  Put("project.msgpack", std::string("\x80", 1));
+  Put("assets.msgpack", Archive({}));
+  const std::string path = osfile::Join(storage::LocalStoragePath(), "settings.msgpack");
+  const std::vector<uint8_t> wild = scene::EncodeSettings(scene::Settings{-1000, 0, false, "", false});
+  ASSERT_TRUE(osfile::MakeDirs(storage::LocalStoragePath()).has_value());
+  ASSERT_TRUE(osfile::WriteFileSynced(path, wild).has_value());
+  sources_.Checks.Settings = scene::CheckSettings;
+  auto records = Run();
+  ASSERT_FALSE(records.empty());
+  ASSERT_FALSE(records.back().Error.has_value()) << records.back().Error->Message();
+  const std::shared_ptr<LoadedData> loaded = records.back().LoadedData;
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FALSE(loaded->Settings.has_value());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(StartedManager(*loaded).host.bgmVolume, 100);
 }
 
 TEST(LoadAssets, TileSetMetadataPaths) {

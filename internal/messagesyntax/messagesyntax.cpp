@@ -174,13 +174,19 @@ std::string Parser::ReplacePart(std::string_view part, int level) const {
     const std::optional<std::string_view> piece = detail::FindItem(argument);
     int64_t id = 0;
     if (!piece || !ResolveID(*piece, id)) return error;
-    return detail::ToValid(Localized(values_->ItemValueString(id)));
+    // The id may come from a variable: an item the game does not have is an
+    // escape that does not resolve.
+    base::Result<data::UUID> item = values_->ItemValueString(id);
+    if (!item) return error;
+    return detail::ToValid(Localized(*item));
   }
   if (name == "t") {
     const std::optional<detail::TableCell> cell = detail::FindTable(argument);
     int64_t record = 0;
     if (!cell || !ResolveID(cell->Record, record)) return error;
-    return Expand(TableValueString(cell->Table, record, cell->Column), level + 1);
+    const std::optional<std::string> text = TableValueString(cell->Table, record, cell->Column);
+    if (!text) return error;
+    return Expand(*text, level + 1);
   }
   if (name == "c") {
     std::string marker = ColorMarker(argument);
@@ -189,33 +195,38 @@ std::string Parser::ReplacePart(std::string_view part, int level) const {
   return error;
 }
 
-std::string Parser::TableValueString(std::string_view table, int64_t record, std::string_view column) const {
-  const data::TableValueType type = game_->GetTableValueType(table, column);
-  const easymsgpack::Value value = game_->GetTableValue(table, record, column);
+std::optional<std::string> Parser::TableValueString(std::string_view table, int64_t record,
+                                                    std::string_view column) const {
+  // The record may come from a variable: one the table does not have is no
+  // text. A cell that does not match its column is the game data's own
+  // fault and stops the program.
+  const base::Result<data::TableValueType> type = game_->GetTableValueType(table, column);
+  const base::Result<easymsgpack::Value> value = game_->GetTableValue(table, record, column);
+  if (!type || !value) return std::nullopt;
   const auto text = [&]() -> std::optional<std::string> {
-    if (const auto* s = value.Get<std::string>()) return *s;
-    if (const auto* b = value.Get<easymsgpack::Bytes>()) return std::string(b->begin(), b->end());
+    if (const auto* s = value->Get<std::string>()) return *s;
+    if (const auto* b = value->Get<easymsgpack::Bytes>()) return std::string(b->begin(), b->end());
     return std::nullopt;
   };
-  if (type == "int") {
-    const auto [number, ok] = easymsgpack::InterfaceToInt(value);
+  if (*type == "int") {
+    const auto [number, ok] = easymsgpack::InterfaceToInt(*value);
     if (!ok) base::Fatalf("TableValueString: v isn't an integer %s:%d:%s", table, record, column);
     return std::to_string(number);
   }
-  if (type == "string") {
+  if (*type == "string") {
     std::optional<std::string> s = text();
     if (!s) base::Fatalf("TableValueString: v isn't a string %s:%d:%s", table, record, column);
     return *s;
   }
-  if (type == "uuid") {
+  if (*type == "uuid") {
     std::optional<std::string> s = text();
     data::UUID id;
     if (!s || !id.UnmarshalText(*s)) {
-      base::Fatalf("TableValueString: invalid UUID %s %s:%d:%s", data::ValueText(value), table, record, column);
+      base::Fatalf("TableValueString: invalid UUID %s %s:%d:%s", data::ValueText(*value), table, record, column);
     }
     return Localized(id);
   }
-  base::Fatalf("TableValueString: invalid valueType \"%s\" %s:%d:%s", type, table, record, column);
+  base::Fatalf("TableValueString: invalid valueType \"%s\" %s:%d:%s", *type, table, record, column);
 }
 
 Parsed Parser::ParseMessageSyntax(std::string_view text) const {

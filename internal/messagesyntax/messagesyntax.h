@@ -79,7 +79,9 @@ class Parser {
  private:
   std::string ReplacePart(std::string_view part, int level) const;
   std::string Localized(const data::UUID& id) const;
-  std::string TableValueString(std::string_view table, int64_t record, std::string_view column) const;
+  // The cell as text; none for a table or record that is not there (the
+  // record may come from a saved variable).
+  std::optional<std::string> TableValueString(std::string_view table, int64_t record, std::string_view column) const;
   // An item id or table record: v[n], av[n], lv[n] or a decimal integer.
   bool ResolveID(std::string_view piece, int64_t& id) const;
   // Variable `index` by the escape's name "v", "av" or "lv"; none for

@@ -122,6 +122,11 @@ TEST_F(MessageSyntaxTest, ValuesTheGameRefusesShowAsErrors) {
     EXPECT_EQ(Parse(text).Text, std::string("(error:") + text + ")") << text;
   }
   EXPECT_EQ(Parse("\\v[1048575]").Text, "0");
+  // A variable (of a saved game) naming an item or a record the game does
+  // not have, and a table it does not have.
+  for (const char* text : {"\\i[v[1]:name]", "\\t[enemies:v[1]:title]", "\\t[monsters:1:title]"}) {
+    EXPECT_EQ(Parse(text).Text, std::string("(error:") + text + ")") << text;
+  }
 }
 
 TEST_F(MessageSyntaxTest, NegativeVariableNumbersReadZero) {

@@ -6,11 +6,13 @@
 #include "internal/path/path.h"
 
 namespace movecharacterstate {
-namespace {
 
-constexpr std::string_view TypeTarget = "target";
-
-}  // namespace
+bool KnownType(std::string_view type) {
+  for (std::string_view known : {"random", "toward", "against", "forward", "backward", "direction"}) {
+    if (type == known) return true;
+  }
+  return type == TypeTarget;
+}
 
 base::Result<State> New(GameState& game, int64_t mapID, int64_t roomID, int64_t eventID,
                         const data::CommandArgsMoveCharacter& args, bool routeSkip) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,11 @@ enum RouteCommand : int;
 }  // namespace path
 
 namespace movecharacterstate {
+
+inline constexpr std::string_view TypeTarget = "target";
+
+// Whether New knows the move type (one of the seven above).
+bool KnownType(std::string_view type);
 
 // The game as a move sees it.
 class GameState {

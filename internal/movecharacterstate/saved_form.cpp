@@ -9,11 +9,13 @@ namespace movecharacterstate {
 constexpr auto MsgpackFields(easymsgpack::RecordTag<State::Saved>) {
   using easymsgpack::Field;
   using S = State::Saved;
-  return easymsgpack::Record<S>("State", Field("mapId", &S::MapID), Field("roomId", &S::RoomID),
-                                Field("eventId", &S::EventID), Field("args", &S::Args),
-                                Field("routeSkip", &S::RouteSkip), Field("distanceCount", &S::DistanceCount),
-                                Field("path", &S::Path), Field("waiting", &S::Waiting),
-                                Field("terminated", &S::Terminated), Field("dir", &S::Dir))
+  return easymsgpack::Record<S>(
+             "State", Field("mapId", &S::MapID).NothingToCheck(), Field("roomId", &S::RoomID).NothingToCheck(),
+             Field("eventId", &S::EventID).NothingToCheck(), Field("args", &S::Args).NothingToCheck(),
+             Field("routeSkip", &S::RouteSkip).NothingToCheck(),
+             Field("distanceCount", &S::DistanceCount).NothingToCheck(), Field("path", &S::Path).NothingToCheck(),
+             Field("waiting", &S::Waiting).NothingToCheck(), Field("terminated", &S::Terminated).NothingToCheck(),
+             Field("dir", &S::Dir).NothingToCheck())
       .ReadFailures("movecharacterstate: %s.DecodeMsgpack failed: %w");
 }
 
@@ -30,6 +32,16 @@ base::Result<> State::DecodeMsgpack(easymsgpack::Reader& reader) {
       return base::Fail("movecharacterstate: State.DecodeMsgpack failed: invalid route command: %d",
                         static_cast<int64_t>(step));
     }
+  }
+  // The type and direction that the move's next steps read.
+  const std::string_view type = read.Args != nullptr ? std::string_view(read.Args->Type) : std::string_view();
+  if (read.Args != nullptr && !KnownType(type)) {
+    return base::Fail("movecharacterstate: State.DecodeMsgpack failed: args: invalid type: %s", type);
+  }
+  const bool target = type == TypeTarget;
+  if (!target && !read.Terminated && read.DistanceCount > 0 && !character::Neighbour(0, 0, read.Dir)) {
+    return base::Fail("movecharacterstate: State.DecodeMsgpack failed: dir: invalid dir: %d",
+                      static_cast<int64_t>(read.Dir));
   }
   s_ = std::move(read);
   diagonal_ = false;

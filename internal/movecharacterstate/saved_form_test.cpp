@@ -86,22 +86,45 @@ TEST(MoveSavedFormTest, PassesOverUnknownKeysAndReadsNilAsEmpty) {
 TEST(MoveSavedFormTest, ADamagedSaveFailsTheReadAndChangesNothing) {
   struct Case {
     const char* name;
+    int64_t entries;  // written by `write`
     void (*write)(easymsgpack::Writer&);
+    const char* error;  // after "movecharacterstate: State.DecodeMsgpack failed: "
   };
   const Case cases[] = {
-      {"a route step that is none", [](easymsgpack::Writer& w) {
+      {"a route step that is none", 1,
+       [](easymsgpack::Writer& w) {
          w.WriteString("path");
          w.WriteArrayHeader(1);
          w.WriteInt(12);
-       }},
-      {"a text for a count", [](easymsgpack::Writer& w) {
+       },
+       "invalid route command: 12"},
+      {"a text for a count", 1,
+       [](easymsgpack::Writer& w) {
          w.WriteString("distanceCount");
          w.WriteString("many");
-       }},
+       },
+       "msgpack: "},
+      // The next steps read the type and the direction.
+      {"a move type that is none", 1,
+       [](easymsgpack::Writer& w) {
+         w.WriteString("args");
+         w.WriteMapHeader(1);
+         w.WriteString("type");
+         w.WriteString("sideways");
+       },
+       "args: invalid type: sideways"},
+      {"steps to go in a direction that is none", 2,
+       [](easymsgpack::Writer& w) {
+         w.WriteString("distanceCount");
+         w.WriteInt(2);
+         w.WriteString("dir");
+         w.WriteInt(9);
+       },
+       "dir: invalid dir: 9"},
   };
   for (const Case& c : cases) {
     easymsgpack::Writer writer;
-    writer.WriteMapHeader(2);
+    writer.WriteMapHeader(static_cast<size_t>(1 + c.entries));
     writer.WriteString("mapId");
     writer.WriteInt(9);
     c.write(writer);
@@ -109,8 +132,8 @@ TEST(MoveSavedFormTest, ADamagedSaveFailsTheReadAndChangesNothing) {
     easymsgpack::Reader reader(writer.bytes());
     base::Result<> read = state.DecodeMsgpack(reader);
     ASSERT_FALSE(read) << c.name;
-    EXPECT_EQ(read.error().Message().rfind("movecharacterstate: State.DecodeMsgpack failed: ", 0), 0u)
-        << read.error().Message();
+    const std::string want = std::string("movecharacterstate: State.DecodeMsgpack failed: ") + c.error;
+    EXPECT_EQ(read.error().Message().rfind(want, 0), 0u) << read.error().Message();
     EXPECT_EQ(state.Fields().MapID, 0) << c.name;
   }
 }

@@ -30,6 +30,18 @@ std::tm UtcTime(std::time_t t);
 
 // The whole contents of a file; nothing when it does not exist.
 base::Result<std::optional<std::vector<uint8_t>>> ReadFile(const std::string& path);
+// What has a name, the name followed where it is a link. Device is a
+// character or block device (/dev/null, /dev/zero); Other is a link that
+// leads nowhere or in a loop, a pipe, a socket. A name under a parent that
+// is not a folder is Missing: nothing can have it.
+enum class Kind { Missing, Regular, Directory, Device, Other };
+base::Result<Kind> KindOf(const std::string& path);
+// The whole contents of a regular file of at most `limit` bytes; nothing
+// when nothing has the name. Anything else in its place (a folder, a
+// device, Kind::Other) is an error, found without waiting on it (a pipe is not read),
+// and so is a longer file, of which no more than `limit` bytes and one are
+// read.
+base::Result<std::optional<std::vector<uint8_t>>> ReadRegularFile(const std::string& path, int64_t limit);
 // Creates `dir` and every missing parent (0755).
 base::Result<void> MakeDirs(const std::string& dir);
 // Creates or truncates `path` (0644), writes all of `bytes` and flushes
@@ -37,8 +49,6 @@ base::Result<void> MakeDirs(const std::string& dir);
 base::Result<void> WriteFileSynced(const std::string& path, std::span<const uint8_t> bytes);
 // True when something exists at `path`.
 base::Result<bool> Exists(const std::string& path);
-// Whether a directory has that name; false when nothing has it.
-base::Result<bool> IsDirectory(const std::string& path);
 // Removes a file; a missing file is no error.
 base::Result<void> Remove(const std::string& path);
 // A second name for an existing file (a hard link).
@@ -48,6 +58,19 @@ base::Result<void> Link(const std::string& from, const std::string& to);
 // the rename is tried again for up to RenameRetryMilliseconds.
 base::Result<void> Rename(const std::string& from, const std::string& to);
 inline constexpr int64_t RenameRetryMilliseconds = 2000;
+// Renames `from` to `to` unless something has the name `to`: false then,
+// and nothing is renamed. A link is renamed itself, never what it leads to.
+base::Result<bool> RenameNoReplace(const std::string& from, const std::string& to);
+// The name a damaged file is kept aside under: "<path>.damaged-<UTC
+// digits>", and for the second and later tries in one second
+// "<path>.damaged-<UTC digits>-<try>".
+std::string AsideName(const std::string& path, const std::tm& utc, int64_t attempt);
+// Renames what has the name `path` (a link itself) to the first AsideName
+// of the current second that nothing has, so that no file kept aside before
+// is replaced; the name it took. An error when the rename fails or when
+// MaxAsideAttempts names of the second are taken.
+base::Result<std::string> MoveAside(const std::string& path);
+inline constexpr int64_t MaxAsideAttempts = 1000;
 // The names of a folder's entries, "." and ".." left out, in no order.
 base::Result<std::vector<std::string>> ListDir(const std::string& dir);
 // Flushes a folder's entries (names created, renamed or removed) to the

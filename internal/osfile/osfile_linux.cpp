@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 
@@ -51,6 +53,80 @@ std::tm UtcTime(std::time_t t) {
   return tm;
 }
 
+// What stat found, with ENOENT told apart from a link that leads nowhere.
+base::Result<Kind> KindOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) return Kind::Regular;
+    if (S_ISDIR(st.st_mode)) return Kind::Directory;
+    return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? Kind::Device : Kind::Other;
+  }
+  if (errno == ELOOP) return Kind::Other;
+  if (errno == ENOTDIR) return Kind::Missing;
+  if (errno != ENOENT) return std::unexpected(Failed("stat", path));
+  if (::lstat(path.c_str(), &st) == 0) return Kind::Other;  // the link itself is there
+  if (errno == ENOENT || errno == ENOTDIR) return Kind::Missing;
+  return std::unexpected(Failed("stat", path));
+}
+
+namespace {
+
+// Reads the open file until its end or until more than `limit` bytes.
+base::Result<std::vector<uint8_t>> ReadAtMost(int fd, const std::string& path, int64_t limit, int64_t sizeHint) {
+  std::vector<uint8_t> bytes;
+  // The size is a hint (the file may change meanwhile): one allocation for
+  // a file that stays as it was.
+  bytes.reserve(static_cast<size_t>(std::clamp<int64_t>(sizeHint, 0, limit)));
+  uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(Failed("read", path));
+    }
+    if (n == 0) return bytes;
+    if (static_cast<int64_t>(bytes.size()) + n > limit) {
+      return base::Fail("osfile: read %s: longer than %d bytes", path, limit);
+    }
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+}
+
+}  // namespace
+
+base::Result<std::optional<std::vector<uint8_t>>> ReadRegularFile(const std::string& path, int64_t limit) {
+  // Without blocking: opening a pipe for reading waits for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      auto kind = KindOf(path);
+      if (!kind) return std::unexpected(kind.error());
+      if (*kind == Kind::Missing) return std::optional<std::vector<uint8_t>>();
+      return base::Fail("osfile: read %s: a link that leads nowhere", path);
+    }
+    return std::unexpected(Failed("open", path));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    auto err = Failed("stat", path);
+    ::close(fd);
+    return std::unexpected(err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return base::Fail("osfile: read %s: is a directory", path);
+    return base::Fail("osfile: read %s: not a regular file (a pipe, a device or a socket)", path);
+  }
+  if (st.st_size > limit) {
+    ::close(fd);
+    return base::Fail("osfile: read %s: %d bytes, longer than %d", path, static_cast<int64_t>(st.st_size), limit);
+  }
+  auto bytes = ReadAtMost(fd, path, limit, st.st_size);
+  ::close(fd);
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::optional(std::move(*bytes));
+}
+
 base::Result<std::optional<std::vector<uint8_t>>> ReadFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -63,24 +139,10 @@ base::Result<std::optional<std::vector<uint8_t>>> ReadFile(const std::string& pa
     ::close(fd);
     return base::Fail("osfile: read %s: is a directory", path);
   }
-  std::vector<uint8_t> bytes;
-  // The size is a hint (the file may change meanwhile): one allocation for
-  // a file that stays as it was.
-  if (known && S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
-  uint8_t buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto err = Failed("read", path);
-      ::close(fd);
-      return std::unexpected(err);
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buf, buf + n);
-  }
+  auto bytes = ReadAtMost(fd, path, std::numeric_limits<int64_t>::max(), known && S_ISREG(st.st_mode) ? st.st_size : 0);
   ::close(fd);
-  return std::optional(std::move(bytes));
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::optional(std::move(*bytes));
 }
 
 base::Result<void> MakeDirs(const std::string& dir) {
@@ -120,13 +182,6 @@ base::Result<bool> Exists(const std::string& path) {
   return std::unexpected(Failed("stat", path));
 }
 
-base::Result<bool> IsDirectory(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  if (errno == ENOENT) return false;
-  return std::unexpected(Failed("stat", path));
-}
-
 base::Result<void> Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(Failed("remove", path));
   return {};
@@ -140,6 +195,18 @@ base::Result<void> Link(const std::string& from, const std::string& to) {
 base::Result<void> Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(Failed("rename", from + " to " + to));
   return {};
+}
+
+base::Result<bool> RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(Failed("rename", from + " to " + to));
+  // A file system without the flag: looked up first, which leaves a moment
+  // in which another process may take the name.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return false;
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(Failed("rename", from + " to " + to));
+  return true;
 }
 
 base::Result<std::vector<std::string>> ListDir(const std::string& dir) {

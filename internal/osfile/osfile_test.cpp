@@ -35,6 +35,55 @@ TEST_F(OsfileTest, ReadsWhatWasWrittenAndNothingForAMissingFile) {
   EXPECT_EQ(**read, Bytes("2nd"));
 }
 
+TEST_F(OsfileTest, ARegularFileIsReadUpToItsLimitAndALongerOneIsRefused) {
+  ASSERT_TRUE(WriteFileSynced(Path("four"), Bytes("four")).has_value());
+  auto whole = ReadRegularFile(Path("four"), 4);
+  ASSERT_TRUE(whole.has_value() && whole->has_value());
+  EXPECT_EQ(**whole, Bytes("four"));
+  auto longer = ReadRegularFile(Path("four"), 3);
+  ASSERT_FALSE(longer.has_value());
+  EXPECT_NE(longer.error().Message().find("longer than 3"), std::string::npos) << longer.error().Message();
+  auto missing = ReadRegularFile(Path("none"), 4);
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_FALSE(missing->has_value());
+  EXPECT_FALSE(ReadRegularFile(dir_, 4).has_value());
+}
+
+TEST_F(OsfileTest, KindsOfWhatHasAName) {
+  ASSERT_TRUE(WriteFileSynced(Path("file"), Bytes("x")).has_value());
+  struct Case {
+    std::string path;
+    Kind kind;
+  } cases[] = {
+      {Path("file"), Kind::Regular},
+      {dir_, Kind::Directory},
+      {Path("none"), Kind::Missing},
+      // Nothing can have a name under a file.
+      {Join(Path("file"), "below"), Kind::Missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto kind = KindOf(c.path);
+    ASSERT_TRUE(kind.has_value()) << kind.error().Message();
+    EXPECT_EQ(*kind, c.kind);
+  }
+}
+
+TEST_F(OsfileTest, RenameNoReplaceLeavesATakenNameAlone) {
+  ASSERT_TRUE(WriteFileSynced(Path("from"), Bytes("from")).has_value());
+  ASSERT_TRUE(WriteFileSynced(Path("taken"), Bytes("taken")).has_value());
+  auto refused = RenameNoReplace(Path("from"), Path("taken"));
+  ASSERT_TRUE(refused.has_value()) << refused.error().Message();
+  EXPECT_FALSE(*refused);
+  EXPECT_EQ(ReadFile(Path("taken"))->value(), Bytes("taken"));
+  EXPECT_EQ(ReadFile(Path("from"))->value(), Bytes("from"));
+  auto moved = RenameNoReplace(Path("from"), Path("free"));
+  ASSERT_TRUE(moved.has_value()) << moved.error().Message();
+  EXPECT_TRUE(*moved);
+  EXPECT_EQ(ReadFile(Path("free"))->value(), Bytes("from"));
+  EXPECT_FALSE(ReadFile(Path("from"))->has_value());
+}
+
 TEST_F(OsfileTest, ADirectoryIsNamedAsSuch) {
   auto read = ReadFile(dir_);
   ASSERT_FALSE(read.has_value());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 
@@ -64,6 +65,92 @@ std::tm UtcTime(std::time_t t) {
   return tm;
 }
 
+namespace {
+
+// Opens what the name leads to (through links and junctions) for reading,
+// a folder too.
+HANDLE OpenFollowing(const std::string& path, DWORD access) {
+  return CreateFileW(Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The kind of what an open handle leads to.
+Kind KindOfHandle(HANDLE file) {
+  const DWORD type = GetFileType(file);
+  if (type == FILE_TYPE_CHAR) return Kind::Device;  // a console, NUL, a serial port
+  if (type != FILE_TYPE_DISK) return Kind::Other;   // a pipe
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return Kind::Other;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Directory : Kind::Regular;
+}
+
+// Reads the open file until its end or until more than `limit` bytes.
+base::Result<std::vector<uint8_t>> ReadAtMost(HANDLE file, const std::string& path, int64_t limit) {
+  std::vector<uint8_t> bytes;
+  // The size is a hint (the file may change meanwhile): one allocation for
+  // a file that stays as it was.
+  if (LARGE_INTEGER size{}; GetFileSizeEx(file, &size)) {
+    bytes.reserve(static_cast<size_t>(std::clamp<int64_t>(size.QuadPart, 0, limit)));
+  }
+  uint8_t buf[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file, buf, sizeof buf, &n, nullptr)) return std::unexpected(Failed("read", path));
+    if (n == 0) return bytes;
+    if (static_cast<int64_t>(bytes.size()) + n > limit) {
+      return base::Fail("osfile: read %s: longer than %d bytes", path, limit);
+    }
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+}
+
+}  // namespace
+
+base::Result<Kind> KindOf(const std::string& path) {
+  const DWORD attrs = GetFileAttributesW(Widen(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) {
+    if (IsMissing(GetLastError())) return Kind::Missing;
+    return std::unexpected(Failed("stat", path));
+  }
+  if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Directory : Kind::Regular;
+  }
+  // A link or a junction: what it leads to, if it leads anywhere.
+  HANDLE file = OpenFollowing(path, 0);
+  if (file == INVALID_HANDLE_VALUE) return Kind::Other;
+  const Kind kind = KindOfHandle(file);
+  CloseHandle(file);
+  return kind;
+}
+
+base::Result<std::optional<std::vector<uint8_t>>> ReadRegularFile(const std::string& path, int64_t limit) {
+  auto kind = KindOf(path);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind == Kind::Missing) return std::optional<std::vector<uint8_t>>();
+  if (*kind == Kind::Directory) return base::Fail("osfile: read %s: is a directory", path);
+  if (*kind != Kind::Regular) {
+    return base::Fail("osfile: read %s: not a regular file (a link that leads nowhere, a pipe or a device)", path);
+  }
+  HANDLE file = OpenFollowing(path, GENERIC_READ);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (IsMissing(GetLastError())) return std::optional<std::vector<uint8_t>>();
+    return std::unexpected(Failed("open", path));
+  }
+  // Looked at again on the handle: the name may have changed meanwhile.
+  if (KindOfHandle(file) != Kind::Regular) {
+    CloseHandle(file);
+    return base::Fail("osfile: read %s: not a regular file", path);
+  }
+  if (LARGE_INTEGER size{}; GetFileSizeEx(file, &size) && size.QuadPart > limit) {
+    CloseHandle(file);
+    return base::Fail("osfile: read %s: %d bytes, longer than %d", path, static_cast<int64_t>(size.QuadPart), limit);
+  }
+  auto bytes = ReadAtMost(file, path, limit);
+  CloseHandle(file);
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::optional(std::move(*bytes));
+}
+
 base::Result<std::optional<std::vector<uint8_t>>> ReadFile(const std::string& path) {
   DWORD attrs = GetFileAttributesW(Widen(path).c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -75,23 +162,10 @@ base::Result<std::optional<std::vector<uint8_t>>> ReadFile(const std::string& pa
     if (IsMissing(GetLastError())) return std::optional<std::vector<uint8_t>>();
     return std::unexpected(Failed("open", path));
   }
-  std::vector<uint8_t> bytes;
-  // The size is a hint (the file may change meanwhile): one allocation for
-  // a file that stays as it was.
-  if (LARGE_INTEGER size{}; GetFileSizeEx(file, &size)) bytes.reserve(static_cast<size_t>(size.QuadPart));
-  uint8_t buf[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(file, buf, sizeof buf, &n, nullptr)) {
-      auto err = Failed("read", path);
-      CloseHandle(file);
-      return std::unexpected(err);
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buf, buf + n);
-  }
+  auto bytes = ReadAtMost(file, path, std::numeric_limits<int64_t>::max());
   CloseHandle(file);
-  return std::optional(std::move(bytes));
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::optional(std::move(*bytes));
 }
 
 base::Result<void> MakeDirs(const std::string& dir) {
@@ -138,13 +212,6 @@ base::Result<bool> Exists(const std::string& path) {
   return std::unexpected(Failed("stat", path));
 }
 
-base::Result<bool> IsDirectory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (IsMissing(GetLastError())) return false;
-  return std::unexpected(Failed("stat", path));
-}
-
 base::Result<void> Remove(const std::string& path) {
   if (!DeleteFileW(Widen(path).c_str()) && !IsMissing(GetLastError())) return std::unexpected(Failed("remove", path));
   return {};
@@ -175,6 +242,14 @@ base::Result<void> Rename(const std::string& from, const std::string& to) {
     pause = std::min<DWORD>(pause * 2, 50);
   }
   return {};
+}
+
+base::Result<bool> RenameNoReplace(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that is taken.
+  if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  const DWORD code = GetLastError();
+  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;
+  return base::Fail("osfile: rename %s to %s: %s", from, to, SystemErrorText(code));
 }
 
 base::Result<std::vector<std::string>> ListDir(const std::string& dir) {

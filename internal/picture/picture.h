@@ -63,6 +63,10 @@ namespace veskel {
 class Image;
 }  // namespace veskel
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace picture {
 
 // The largest picture id: the collection's list is never longer than
@@ -204,8 +208,8 @@ class Pictures {
   Pictures& operator=(const Pictures&) = delete;
 
   // Shows an image picture under id, replacing what was there (whose
-  // speakers are not told). Its image is loaded now; a missing one stops
-  // the program.
+  // speakers are not told). Its image is loaded now; a missing one fails,
+  // naming it, and the slot is left as it was.
   base::Result<> Add(int64_t id, const Placement& placement, const ImageOptions& image);
   // Shows a text picture under id, typed out with the style's delay and
   // sound, its talking animations started; the escapes' values are read
@@ -271,10 +275,13 @@ class Pictures {
   // {"pictures": [picture or nil, ...]}.
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Replaces the list with the saved one; image pictures load their images
-  // now, text pictures render at their first update. Unknown keys are
+  // now (an image the game does not have fails, naming it), text pictures
+  // render at their first update. Unknown keys are
   // passed over; a failure is "pictures: Pictures.DecodeMsgpack failed:
   // <failure>" and leaves the collection as it was.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Whether every picture's image, effect and courses resolve in the game.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
 
   // One past the highest id that may hold a picture: the list's length.
   int64_t IDLimit() const { return static_cast<int64_t>(pictures_.size()); }

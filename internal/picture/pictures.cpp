@@ -92,7 +92,7 @@ base::Result<> Pictures::Add(int64_t id, const Placement& placement, const Image
   p->AnimationSpeed = image.AnimationSpeed;
   if (!image.Shader.Name.empty()) p->Shader.emplace(image.Shader);
   Context context = MakeContext();
-  p->SetImageName(context, assets::NormalizeImageName(image.Name));
+  if (base::Result<> named = p->SetImageName(context, assets::NormalizeImageName(image.Name)); !named) return named;
   pictures_[static_cast<size_t>(id)] = std::move(p);
   return {};
 }
@@ -200,11 +200,9 @@ base::Result<> Pictures::Remove(int64_t id) {
   base::Result<Picture*> slot = Slot("Remove", id);
   if (!slot) return base::Fail(slot.error());
   std::shared_ptr<Picture> removed = std::move(pictures_[static_cast<size_t>(id)]);
-  if (removed) {
-    Context context = MakeContext();
-    removed->StopSpeakers(context);
-  }
-  return {};
+  if (!removed) return {};
+  Context context = MakeContext();
+  return removed->StopSpeakers(context);
 }
 
 void Pictures::RemoveAll() { pictures_.clear(); }
@@ -222,8 +220,7 @@ base::Result<> Pictures::StopAnimation(int64_t id) {
   if (!p) return base::Fail(p.error());
   if (*p == nullptr) return {};
   Context context = MakeContext();
-  (*p)->StopAnimation(context);
-  return {};
+  return (*p)->StopAnimation(context);
 }
 
 base::Result<> Pictures::Update(const messagesyntax::GameStateValues& values, const data::Game& game) {
@@ -236,7 +233,9 @@ base::Result<> Pictures::Update(const messagesyntax::GameStateValues& values, co
     if (p == nullptr) continue;
     if (languageChanged) {
       p->ResetImage();
-      if (!p->IsText()) p->EnsureRegularImage(context);
+      if (!p->IsText()) {
+        if (base::Result<> loaded = p->EnsureRegularImage(context); !loaded) return loaded;
+      }
     }
     if (base::Result<> updated = p->Update(context, values, game); !updated) return updated;
   }

@@ -32,7 +32,7 @@ constexpr int64_t TweenTicks = 30;
 class NoValues final : public world::Values, public world::InterpreterVariables {
  public:
   base::Result<int64_t> VariableValue(int64_t) override { return 0; }
-  data::UUID ItemValueString(int64_t) override { return {}; }
+  base::Result<data::UUID> ItemValueString(int64_t) override { return data::UUID(); }
   base::Result<int64_t> ArgNumberVariableValue(int64_t, int64_t) override { return 0; }
   base::Result<std::string> ArgStringVariableValue(int64_t, int64_t) override { return std::string(); }
   base::Result<data::UUID> ArgLocalizedStringVariableValue(int64_t, int64_t) override { return data::UUID(); }

@@ -59,7 +59,7 @@ class LiveValues final : public world::Values, public world::InterpreterVariable
     ++reads[index];
     return variables[index];
   }
-  data::UUID ItemValueString(int64_t item) override { return items[item]; }
+  base::Result<data::UUID> ItemValueString(int64_t item) override { return items[item]; }
   base::Result<int64_t> ArgNumberVariableValue(int64_t, int64_t index) override { return Read(args, index); }
   base::Result<std::string> ArgStringVariableValue(int64_t, int64_t index) override { return Read(argStrings, index); }
   base::Result<data::UUID> ArgLocalizedStringVariableValue(int64_t, int64_t index) override {

@@ -19,22 +19,28 @@ void Picture::ResetImage() {
   Typing.reset();
 }
 
-void Picture::SetImageName(Context& context, std::string name) {
-  if (name == ImageName) return;
+base::Result<> Picture::SetImageName(Context& context, std::string name) {
+  if (name == ImageName) return {};
   ResetImage();
   ImageName = std::move(name);
-  EnsureRegularImage(context);
+  return EnsureRegularImage(context);
 }
 
-void Picture::EnsureRegularImage(Context& context) {
+base::Result<> Picture::EnsureRegularImage(Context& context) {
   if (IsText()) base::Fatal("picture: ensureRegularImage cannot be called on a text image");
-  Image = ImageName.empty() ? nullptr : context.Assets.GetLocalizedImage("pictures/" + ImageName);
+  if (ImageName.empty()) {
+    Image = nullptr;
+    return {};
+  }
+  base::Result<std::shared_ptr<veskel::Image>> image = context.Assets.GetLocalizedImage("pictures/" + ImageName);
+  if (!image) return base::Fail("picture: the image of imageName=%s: %w", ImageName, image.error());
+  Image = *std::move(image);
+  return {};
 }
 
 base::Result<> Picture::ChangeImage(Context& context, std::string_view name) {
   if (IsText()) return base::Fail("picture: imageName=%s cannot be set for a text picture", name);
-  SetImageName(context, assets::NormalizeImageName(name));
-  return {};
+  return SetImageName(context, assets::NormalizeImageName(name));
 }
 
 base::Result<> Picture::StartAnimation(Context& context, const data::PictureAnim& animation) {
@@ -44,15 +50,16 @@ base::Result<> Picture::StartAnimation(Context& context, const data::PictureAnim
   return {};
 }
 
-void Picture::StopAnimation(Context& context) {
-  if (!Stored) return;
+base::Result<> Picture::StopAnimation(Context& context) {
+  if (!Stored) return {};
   StoredState stored = *std::move(Stored);
   Stored.reset();
   AnimationSpeed = stored.AnimationSpeed;
-  SetImageName(context, std::move(stored.ImageName));
+  base::Result<> restored = SetImageName(context, std::move(stored.ImageName));
   Frame = stored.Frame;
   AnimationDir = 0;
   AnimationCount = 0;
+  return restored;
 }
 
 const assets::SizeAndRepeatInfo& Picture::ImageInfo(Context& context) {
@@ -126,8 +133,7 @@ base::Result<> Picture::Update(Context& context, const messagesyntax::GameStateV
   if (Shader) {
     if (base::Result<> updated = Shader->Update(context.Shaders); !updated) return updated;
   }
-  UpdateTyping(context);
-  return {};
+  return UpdateTyping(context);
 }
 
 }  // namespace picture

@@ -99,14 +99,18 @@ struct Picture : PictureState {
 
   // Drops the image and what was worked out of it; the strip starts again.
   void ResetImage();
-  // Applies a name without size suffix: another name loads its image.
-  void SetImageName(Context& context, std::string name);
-  // Loads the image of ImageName; a text picture stops the program.
-  void EnsureRegularImage(Context& context);
+  // Applies a name without size suffix: another name loads its image, and
+  // one the game does not have fails, naming it (the picture then has no
+  // image).
+  base::Result<> SetImageName(Context& context, std::string name);
+  // Loads the image of ImageName, as SetImageName; a text picture stops the
+  // program.
+  base::Result<> EnsureRegularImage(Context& context);
   // Another image; a text picture refuses it.
   base::Result<> ChangeImage(Context& context, std::string_view name);
   base::Result<> StartAnimation(Context& context, const data::PictureAnim& animation);
-  void StopAnimation(Context& context);
+  // Restores what the talking animation replaced; fails as SetImageName.
+  base::Result<> StopAnimation(Context& context);
 
   // The image's frame size and repeat type from the assets, else the whole
   // image as one frame.
@@ -132,9 +136,9 @@ struct Picture : PictureState {
                                   const data::Game& game, bool keepSnapshot, bool useTypingEffect);
   // The typing's tick; a fully shown text ends the talking animations whose
   // finish trigger is "message".
-  void UpdateTyping(Context& context);
+  base::Result<> UpdateTyping(Context& context);
   // The removed picture's speakers end their animations.
-  void StopSpeakers(Context& context);
+  base::Result<> StopSpeakers(Context& context);
 };
 
 }  // namespace picture

@@ -47,7 +47,9 @@ TEST_F(SampleShaderTest, APictureWithTheSampleGamesShaderMatchesItsCPUEvaluation
   ImageOptions sign = Image("sign");
   sign.Shader.Name = "shimmer";
   ASSERT_TRUE(pictures_.Add(1, placement, sign));
-  auto source = store_.GetLocalizedImage("pictures/sign");
+  base::Result<std::shared_ptr<veskel::Image>> found = store_.GetLocalizedImage("pictures/sign");
+  ASSERT_TRUE(found);
+  const std::shared_ptr<veskel::Image>& source = *found;
   const auto [w, h] = source->Size();
   ASSERT_EQ(w, 64);
   ASSERT_EQ(h, 32);

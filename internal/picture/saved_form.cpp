@@ -6,6 +6,7 @@
 #include "internal/easymsgpack/codec.h"
 #include "internal/picture/picture.h"
 #include "internal/picture/record.h"
+#include "internal/world/saved_references.h"
 
 namespace picture {
 namespace {
@@ -31,21 +32,35 @@ struct SavedPictureWithShader : SavedPicture {
   std::optional<shader::Shader> Shader;
 };
 
+// The image as the draw finds it, any variant counting.
+base::Result<> CheckPictureImage(const PictureState& saved, const world::SavedReferences& refs) {
+  if (saved.ImageName.empty()) return {};
+  const std::string key = "pictures/" + assets::NormalizeImageName(saved.ImageName);
+  if (!refs.ImageExists(key)) return base::Fail("pictures: the game has no image %q", key);
+  return {};
+}
+
 template <class R, class... More>
 constexpr auto PictureFields(More... more) {
   using easymsgpack::Field;
   using P = PictureState;
   using S = SavedPicture;
-  return easymsgpack::Record<R>("picture", Field("imageName", &P::ImageName), Field("textId", &P::TextID),
-                                Field("x", &P::X), Field("y", &P::Y), Field("z", &P::Z), Field("scaleX", &P::ScaleX),
-                                Field("scaleY", &P::ScaleY), Field("angle", &P::Angle), Field("opacity", &P::Opacity),
-                                Field("tint", &P::Tint), Field("originX", &P::OriginX), Field("originY", &P::OriginY),
-                                Field("coordinateType", &P::CoordinateType), Field("anchorX", &P::AnchorX),
-                                Field("anchorY", &P::AnchorY), Field("blendType", &P::BlendType),
-                                Field("priority", &P::Priority), Field("touchable", &P::Touchable),
-                                Field("animationSpeed", &P::AnimationSpeed), Field("renderMode", &P::RenderMode),
-                                Field("width", &P::Width), Field("height", &P::Height),
-                                Field("gameStateValuesSnapshot", &S::Snapshot), more...)
+  return easymsgpack::Record<R>(
+             "picture", Field("imageName", &P::ImageName).template Checked<&CheckPictureImage>(),
+             Field("textId", &P::TextID).NothingToCheck(), Field("x", &P::X).CheckedInside(),
+             Field("y", &P::Y).CheckedInside(), Field("z", &P::Z).CheckedInside(),
+             Field("scaleX", &P::ScaleX).CheckedInside(), Field("scaleY", &P::ScaleY).CheckedInside(),
+             Field("angle", &P::Angle).CheckedInside(), Field("opacity", &P::Opacity).CheckedInside(),
+             Field("tint", &P::Tint).CheckedInside(), Field("originX", &P::OriginX).NothingToCheck(),
+             Field("originY", &P::OriginY).NothingToCheck(),
+             Field("coordinateType", &P::CoordinateType).NothingToCheck(),
+             Field("anchorX", &P::AnchorX).NothingToCheck(), Field("anchorY", &P::AnchorY).NothingToCheck(),
+             Field("blendType", &P::BlendType).NothingToCheck(), Field("priority", &P::Priority).NothingToCheck(),
+             Field("touchable", &P::Touchable).NothingToCheck(),
+             Field("animationSpeed", &P::AnimationSpeed).NothingToCheck(),
+             Field("renderMode", &P::RenderMode).NothingToCheck(), Field("width", &P::Width).NothingToCheck(),
+             Field("height", &P::Height).NothingToCheck(),
+             Field("gameStateValuesSnapshot", &S::Snapshot).NothingToCheck(), more...)
       .ReadFailures("pictures: %s.DecodeMsgpack failed: %w")
       .template AfterRead<&S::Finish>();
 }
@@ -53,7 +68,8 @@ constexpr auto PictureFields(More... more) {
 constexpr auto MsgpackFields(easymsgpack::RecordTag<SavedPicture>) { return PictureFields<SavedPicture>(); }
 
 constexpr auto MsgpackFields(easymsgpack::RecordTag<SavedPictureWithShader>) {
-  return PictureFields<SavedPictureWithShader>(easymsgpack::Field("shader", &SavedPictureWithShader::Shader));
+  return PictureFields<SavedPictureWithShader>(
+      easymsgpack::Field("shader", &SavedPictureWithShader::Shader).CheckedInside());
 }
 
 void Save(const Picture& p, SavedPicture& saved) {
@@ -73,15 +89,16 @@ base::Result<> WritePicture(easymsgpack::Writer& writer, const Picture& p) {
   return easymsgpack::WriteAny(writer, saved);
 }
 
-// The picture of a saved one: its image loaded now, its strip at the start.
-std::shared_ptr<Picture> Restore(Context& context, SavedPictureWithShader saved) {
+// The picture of a saved one: its image loaded now, its strip at the start;
+// an image the game does not have fails, naming it.
+base::Result<std::shared_ptr<Picture>> Restore(Context& context, SavedPictureWithShader saved) {
   auto p = std::make_shared<Picture>();
   std::string name = assets::NormalizeImageName(saved.ImageName);
   saved.ImageName.clear();
   static_cast<PictureState&>(*p) = std::move(static_cast<PictureState&>(saved));
   if (saved.Snapshot) p->Snapshot = std::make_unique<GameStateValuesSnapshot>(*std::move(saved.Snapshot));
   if (saved.Shader) p->Shader.emplace(saved.Shader->Data());
-  p->SetImageName(context, std::move(name));
+  if (base::Result<> named = p->SetImageName(context, std::move(name)); !named) return base::Fail(named.error());
   return p;
 }
 
@@ -97,6 +114,22 @@ base::Result<> Pictures::EncodeMsgpack(easymsgpack::Writer& writer) const {
     } else if (base::Result<> written = WritePicture(writer, *p); !written) {
       return written;
     }
+  }
+  return {};
+}
+
+base::Result<> Pictures::CheckSaved(const world::SavedReferences& refs) const {
+  int64_t index = 0;
+  for (const std::shared_ptr<Picture>& p : pictures_) {
+    if (p) {
+      SavedPictureWithShader saved;
+      Save(*p, saved);
+      saved.Shader = p->Shader;
+      if (base::Result<> checked = easymsgpack::CheckSaved(saved, refs); !checked) {
+        return base::Fail("pictures: picture %d: %w", index, checked.error());
+      }
+    }
+    ++index;
   }
   return {};
 }
@@ -139,7 +172,10 @@ base::Result<> Pictures::DecodeMsgpack(easymsgpack::Reader& reader) {
   Context context = MakeContext();
   std::vector<std::shared_ptr<Picture>> pictures(saved->size());
   for (size_t id = 0; id < saved->size(); ++id) {
-    if ((*saved)[id]) pictures[id] = Restore(context, *std::move((*saved)[id]));
+    if (!(*saved)[id]) continue;
+    base::Result<std::shared_ptr<Picture>> restored = Restore(context, *std::move((*saved)[id]));
+    if (!restored) return failed(restored.error());
+    pictures[id] = *std::move(restored);
   }
   pictures_ = std::move(pictures);
   return {};

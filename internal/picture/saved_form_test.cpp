@@ -115,6 +115,25 @@ TEST_F(SavedFormTest, OlderAndDamagedFormsAreReadOrRefusedAsTheCasesSay) {
   }
 }
 
+// A game update may rename or remove a picture's image: the saved game
+// naming it is refused, naming the image, and the collection stays.
+TEST_F(SavedFormTest, ASavedPictureWhoseImageTheGameLacksIsRefusedNamingIt) {
+  veskel::glframe::Frame frame;
+  ASSERT_TRUE(pictures_.Add(2, At(1, 1), Image("sign", "top")));
+  std::string form = Encoded(pictures_);
+  const size_t at = form.find("\xa4sign");
+  ASSERT_NE(at, std::string::npos);
+  form.replace(at, 5, "\xa4gone");
+  Pictures read({&store_, &shaders_, &texts_, &tinted_});
+  const std::string empty = Encoded(read);
+  base::Result<> result = Decode(read, form);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().Message(),
+            "pictures: Pictures.DecodeMsgpack failed: picture: the image of imageName=gone: "
+            "assets: GetLocalizedImage() image not found: pictures/gone");
+  EXPECT_TRUE(Encoded(read) == empty) << "a refused form leaves the collection";
+}
+
 TEST_F(SavedFormTest, ASnapshotAsksTheLiveValuesOnceAndOnlyOfItsOwnInterpreter) {
   LiveValues live;
   live.variables = {{3, 30}};
@@ -126,23 +145,24 @@ TEST_F(SavedFormTest, ASnapshotAsksTheLiveValuesOnceAndOnlyOfItsOwnInterpreter) 
   snapshot.SetOriginal(&original, 7);
   EXPECT_EQ(snapshot.VariableValue(3), 30);
   EXPECT_EQ(snapshot.ArgNumberVariableValue(7, 1), 11);
-  EXPECT_EQ(snapshot.ItemValueString(5), TextIDOf(8));
+  EXPECT_EQ(*snapshot.ItemValueString(5), TextIDOf(8));
   live.variables[3] = 31;
   live.items[5] = TextIDOf(9);
   live.argStrings[2] = "deux";
   EXPECT_EQ(snapshot.VariableValue(3), 30);
-  EXPECT_EQ(snapshot.ItemValueString(5), TextIDOf(9)) << "item names are never captured";
+  EXPECT_EQ(*snapshot.ItemValueString(5), TextIDOf(9)) << "item names are never captured";
   EXPECT_EQ(snapshot.ArgStringVariableValue(7, 2), "deux") << "text arguments are never captured";
   EXPECT_EQ(live.reads[3], 1);
   EXPECT_EQ(snapshot.Captured().GlobalNumbers, (std::map<int64_t, int64_t>{{3, 30}}));
   EXPECT_FALSE(snapshot.Captured().LocalNumbers);
-  EXPECT_EQ(base::PanicMessage([&] { (void)snapshot.ArgNumberVariableValue(8, 1); }),
-            "picture: unexpected interpreter ID at ArgNumberVariableValue");
-  EXPECT_EQ(base::PanicMessage([&] { (void)snapshot.LocalNumberVariableValue(0, 1); }),
+  EXPECT_EQ(snapshot.ArgNumberVariableValue(8, 1).error().String(),
+            "picture: unexpected interpreter ID at ArgNumberVariableValue")
+            << "a saved text picture may ask for another interpreter's values";
+  EXPECT_EQ(snapshot.LocalNumberVariableValue(0, 1).error().String(),
             "picture: unexpected interpreter ID at LocalNumberVariableValue");
-  EXPECT_EQ(base::PanicMessage([&] { (void)snapshot.ArgLocalizedStringVariableValue(1, 1); }),
+  EXPECT_EQ(snapshot.ArgLocalizedStringVariableValue(1, 1).error().String(),
             "picture: unexpected interpreter ID at ArgLocalizedStringVariableValue");
-  EXPECT_EQ(base::PanicMessage([&] { (void)snapshot.ArgStringVariableValue(1, 1); }),
+  EXPECT_EQ(snapshot.ArgStringVariableValue(1, 1).error().String(),
             "picture: unexpected interpreter ID at ArgStringVariableValue");
 }
 

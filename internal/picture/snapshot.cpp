@@ -21,10 +21,11 @@ base::Result<T> Capture(std::optional<std::map<int64_t, T>>& captured, int64_t i
   return value;
 }
 
-// An interpreter id other than the snapshot's stops the program, naming
-// the operation.
-void CheckInterpreter(int64_t asked, int64_t own, std::string_view operation) {
-  if (asked != own) base::Fatalf("picture: unexpected interpreter ID at %s", operation);
+// An interpreter id other than the snapshot's is refused, naming the
+// operation: a resumed text picture may ask with another one.
+base::Result<> CheckInterpreter(int64_t asked, int64_t own, std::string_view operation) {
+  if (asked != own) return base::Fail("picture: unexpected interpreter ID at %s", operation);
+  return {};
 }
 
 // A captured map as its saved form writes it: an empty map for none, the
@@ -71,11 +72,12 @@ struct SnapshotTextsForm {
 constexpr auto MsgpackFields(easymsgpack::RecordTag<GameStateValuesSnapshot::Saved>) {
   using easymsgpack::Field;
   using S = GameStateValuesSnapshot::Saved;
-  return easymsgpack::Record<S>("gameStateValuesSnapshot",
-                                Field("globalNumbers", &S::GlobalNumbers, SnapshotNumbersForm{}),
-                                Field("argNumbers", &S::ArgNumbers, SnapshotNumbersForm{}),
-                                Field("argLocalizedStrings", &S::ArgLocalizedStrings, SnapshotTextsForm{}),
-                                Field("localNumbers", &S::LocalNumbers, SnapshotNumbersForm{}))
+  return easymsgpack::Record<S>(
+             "gameStateValuesSnapshot",
+             Field("globalNumbers", &S::GlobalNumbers, SnapshotNumbersForm{}).NothingToCheck(),
+             Field("argNumbers", &S::ArgNumbers, SnapshotNumbersForm{}).NothingToCheck(),
+             Field("argLocalizedStrings", &S::ArgLocalizedStrings, SnapshotTextsForm{}).NothingToCheck(),
+             Field("localNumbers", &S::LocalNumbers, SnapshotNumbersForm{}).NothingToCheck())
       .StrictKeys("picture: %s.DecodeMsgpack failed: invalid key: %s")
       .ReadFailures("picture: %s.DecodeMsgpack failed: %w");
 }
@@ -100,28 +102,38 @@ base::Result<int64_t> GameStateValuesSnapshot::VariableValue(int64_t index) {
   return Capture(s_.GlobalNumbers, index, [&] { return OriginalValues().VariableValue(index); });
 }
 
-data::UUID GameStateValuesSnapshot::ItemValueString(int64_t itemID) { return OriginalValues().ItemValueString(itemID); }
+base::Result<data::UUID> GameStateValuesSnapshot::ItemValueString(int64_t itemID) {
+  return OriginalValues().ItemValueString(itemID);
+}
 
 base::Result<int64_t> GameStateValuesSnapshot::ArgNumberVariableValue(int64_t interpreterID, int64_t index) {
-  CheckInterpreter(interpreterID, interpreterID_, "ArgNumberVariableValue");
+  if (base::Result<> own = CheckInterpreter(interpreterID, interpreterID_, "ArgNumberVariableValue"); !own) {
+    return base::Fail(own.error());
+  }
   return Capture(s_.ArgNumbers, index,
                  [&] { return OriginalInterpreters().ArgNumberVariableValue(interpreterID, index); });
 }
 
 base::Result<std::string> GameStateValuesSnapshot::ArgStringVariableValue(int64_t interpreterID, int64_t index) {
-  CheckInterpreter(interpreterID, interpreterID_, "ArgStringVariableValue");
+  if (base::Result<> own = CheckInterpreter(interpreterID, interpreterID_, "ArgStringVariableValue"); !own) {
+    return base::Fail(own.error());
+  }
   return OriginalInterpreters().ArgStringVariableValue(interpreterID, index);
 }
 
 base::Result<data::UUID> GameStateValuesSnapshot::ArgLocalizedStringVariableValue(int64_t interpreterID,
                                                                                   int64_t index) {
-  CheckInterpreter(interpreterID, interpreterID_, "ArgLocalizedStringVariableValue");
+  if (base::Result<> own = CheckInterpreter(interpreterID, interpreterID_, "ArgLocalizedStringVariableValue"); !own) {
+    return base::Fail(own.error());
+  }
   return Capture(s_.ArgLocalizedStrings, index,
                  [&] { return OriginalInterpreters().ArgLocalizedStringVariableValue(interpreterID, index); });
 }
 
 base::Result<int64_t> GameStateValuesSnapshot::LocalNumberVariableValue(int64_t interpreterID, int64_t index) {
-  CheckInterpreter(interpreterID, interpreterID_, "LocalNumberVariableValue");
+  if (base::Result<> own = CheckInterpreter(interpreterID, interpreterID_, "LocalNumberVariableValue"); !own) {
+    return base::Fail(own.error());
+  }
   return Capture(s_.LocalNumbers, index,
                  [&] { return OriginalInterpreters().LocalNumberVariableValue(interpreterID, index); });
 }

@@ -52,8 +52,9 @@ class GameStateValuesSnapshot final : public world::Values, public world::Interp
   const Saved& Captured() const { return s_; }
 
   base::Result<int64_t> VariableValue(int64_t index) override;
-  data::UUID ItemValueString(int64_t itemID) override;
-  // An interpreter id other than the snapshot's stops the program.
+  base::Result<data::UUID> ItemValueString(int64_t itemID) override;
+  // An interpreter id other than the snapshot's fails with "picture:
+  // unexpected interpreter ID at <operation>".
   base::Result<int64_t> ArgNumberVariableValue(int64_t interpreterID, int64_t index) override;
   base::Result<std::string> ArgStringVariableValue(int64_t interpreterID, int64_t index) override;
   base::Result<data::UUID> ArgLocalizedStringVariableValue(int64_t interpreterID, int64_t index) override;

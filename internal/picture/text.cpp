@@ -54,22 +54,24 @@ base::Result<> Picture::SetImageFromText(Context& context, int64_t interpreterID
   return {};
 }
 
-void Picture::UpdateTyping(Context& context) {
-  if (!Typing) return;
+base::Result<> Picture::UpdateTyping(Context& context) {
+  if (!Typing) return {};
   Typing->Update();
-  if (!Typing->AllContentsShown() || !MessageStyle) return;
+  if (!Typing->AllContentsShown() || !MessageStyle) return {};
   if (MessageStyle->CharacterAnim && MessageStyle->CharacterAnim->FinishTrigger == FinishTriggerMessage &&
       SpeakerCharacter) {
     SpeakerCharacter->StopAnimation();
   }
   if (MessageStyle->PictureAnim && MessageStyle->PictureAnim->FinishTrigger == FinishTriggerMessage) {
-    if (std::shared_ptr<Picture> speaker = SpeakerPicture.lock()) speaker->StopAnimation(context);
+    if (std::shared_ptr<Picture> speaker = SpeakerPicture.lock()) return speaker->StopAnimation(context);
   }
+  return {};
 }
 
-void Picture::StopSpeakers(Context& context) {
+base::Result<> Picture::StopSpeakers(Context& context) {
   if (SpeakerCharacter) SpeakerCharacter->StopAnimation();
-  if (std::shared_ptr<Picture> speaker = SpeakerPicture.lock()) speaker->StopAnimation(context);
+  if (std::shared_ptr<Picture> speaker = SpeakerPicture.lock()) return speaker->StopAnimation(context);
+  return {};
 }
 
 }  // namespace picture

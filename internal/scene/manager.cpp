@@ -69,6 +69,11 @@ void Manager::Init(Requester& requester, const data::Project& project, std::opti
   if (settings && !settings->empty()) {
     base::Result<Settings> decoded = DecodeSettings(*settings);
     if (!decoded) base::Fatalf("scene: msgpack encoding error: %v", decoded.error());
+    // The loader's check refuses these already; bytes that did not pass it
+    // never reach the volumes.
+    if (base::Result<void> volumes = CheckVolumes(*decoded); !volumes) {
+      base::Fatalf("scene: msgpack encoding error: %v", volumes.error());
+    }
     settings_ = std::move(*decoded);
   }
   requester_ = &requester;

@@ -339,9 +339,13 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   std::vector<std::unique_ptr<ManagerWidget>> replaced_;
 
   std::deque<NewsKey> newsQueue_;
-  // What the news service is handed (defined with the news queue).
+  // What the news service is handed (defined with the news queue, which
+  // also ends it: the files that make and end a manager need not see it).
   struct NewsServices;
-  std::unique_ptr<NewsServices> newsServices_;
+  struct EndNewsServices {
+    void operator()(NewsServices* services) const;
+  };
+  std::unique_ptr<NewsServices, EndNewsServices> newsServices_;
   std::unique_ptr<news::News> news_;
   // Posted tasks that outlive the manager find it gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -64,6 +64,8 @@ struct Manager::NewsServices final : news::NewsFetcher, news::Timer {
   Manager& Owner;
 };
 
+void Manager::EndNewsServices::operator()(NewsServices* services) const { delete services; }
+
 bool Manager::IsNewsEnabled() const { return HasTag("news") && !newsURL_.empty(); }
 
 void Manager::MakeNewsService() {
@@ -71,7 +73,7 @@ void Manager::MakeNewsService() {
   newsServices_.reset();
   if (!IsNewsEnabled()) return;
   if (localStorage_ == nullptr) base::Fatal("scene: the news needs the local storage, which was not set");
-  newsServices_ = std::make_unique<NewsServices>(*this);
+  newsServices_.reset(new NewsServices(*this));
   news_ = news::New(*newsServices_, *localStorage_, *newsServices_, taskPoster_, lang::Get());
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <thread>
 
+#include "base/format.h"
 #include "internal/input/input.h"
 #include "internal/news/json.h"
 #include "internal/scene/manager_fixture.h"
@@ -169,6 +170,20 @@ TEST_F(ManagerTest, StoredSettingsApplyAtStart) {
   EXPECT_FALSE(manager->VibrationEnabled());
   EXPECT_EQ(inputState.CurrentGamepadStyle(), input::GamepadStyleRightAction);
   EXPECT_TRUE(requester.requests.empty());
+}
+
+// The loader keeps such a file aside (CheckSettings); bytes that skipped
+// that check stop the start instead of reaching the volumes: -1000 would
+// play at 11 times full scale, and a mute at the int's lower end would
+// overflow 100 minus it.
+TEST_F(ManagerTest, StoredVolumesOutsideZeroToHundredNeverReachTheHost) {
+  for (const int64_t mute : {int64_t{-1000}, int64_t{101}, INT64_MIN}) {
+    SCOPED_TRACE(mute);
+    host = ScriptedHost();
+    EXPECT_EQ(base::PanicMessage([&] { Make(960, 540, 3, EncodeSettings(Settings{mute, 0, false, "", false})); }),
+              base::Sprintf("scene: msgpack encoding error: scene: Settings.bgmMute: %d is outside 0-100", mute));
+    EXPECT_EQ(host.bgmVolume, -1) << "a volume was given";
+  }
 }
 
 TEST_F(ManagerTest, AStoredFullscreenSwitchesALandscapeWindowOnceAndSavesItUnchanged) {

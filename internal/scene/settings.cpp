@@ -1,5 +1,7 @@
 #include "internal/scene/settings.h"
 
+#include <utility>
+
 #include "base/fatal.h"
 #include "internal/easymsgpack/codec.h"
 
@@ -95,11 +97,19 @@ base::Result<Permanent> DecodePermanent(std::span<const uint8_t> bytes) {
   return Decode<Permanent>(bytes, "Permanent");
 }
 
+base::Result<void> CheckVolumes(const Settings& settings) {
+  const std::pair<const char*, int64_t> mutes[] = {{"bgmMute", settings.BGMMute}, {"seMute", settings.SEMute}};
+  for (const auto& [key, mute] : mutes) {
+    if (mute < 0 || mute > 100) return base::Fail("scene: Settings.%s: %d is outside 0-100", key, mute);
+  }
+  return {};
+}
+
 base::Result<void> CheckSettings(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return {};
   base::Result<Settings> decoded = DecodeSettings(bytes);
   if (!decoded) return base::Fail(decoded.error());
-  return {};
+  return CheckVolumes(*decoded);
 }
 
 base::Result<void> CheckPermanent(std::span<const uint8_t> bytes) {

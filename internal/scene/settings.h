@@ -53,10 +53,15 @@ base::Result<Settings> DecodeSettings(std::span<const uint8_t> bytes);
 base::Result<Permanent> DecodePermanent(std::span<const uint8_t> bytes);
 
 // The checks by which the loader tells a damaged file from a good one: the
-// decoding above. An empty settings file is no damage: the manager reads it
-// as no record at all (the defaults). An empty permanent file is: every
-// save writes the whole record, so its backup is worth more.
+// decoding above, and for the settings the volumes' range (CheckVolumes).
+// An empty settings file is no damage: the manager reads it as no record
+// at all (the defaults). An empty permanent file is: every save writes the
+// whole record, so its backup is worth more.
 base::Result<void> CheckSettings(std::span<const uint8_t> bytes);
+// A mute is 100 minus a volume of 0 to 100: any other is damage (a stored
+// -1000 would play at 11 times full scale; one near the int's ends would
+// overflow the volume's subtraction).
+base::Result<void> CheckVolumes(const Settings& settings);
 base::Result<void> CheckPermanent(std::span<const uint8_t> bytes);
 
 }  // namespace scene

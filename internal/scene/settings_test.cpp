@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -85,6 +86,32 @@ TEST(SavedForms, ReadersSkipUnknownKeysAndLeaveMissingOnesAtZero) {
   EXPECT_EQ(DecodeSettings(Bytes(FromHex(settings))).value(), (Settings{0, 10, false, "", false}));
   const std::string permanent = "81 " + Variables + " 92 01 cd 01 00";  // {"variables": [1, 256]}
   EXPECT_EQ(DecodePermanent(Bytes(FromHex(permanent)))->Variables, (std::vector<int64_t>{1, 256}));
+}
+
+// A mute is 100 minus a volume of 0 to 100: the ends are good, anything
+// past them is damage, the int's own ends included.
+TEST(SavedForms, VolumesOutsideZeroToHundredAreDamage) {
+  struct Case {
+    int64_t bgmMute, seMute;
+    bool good;
+  } cases[] = {
+      {0, 0, true},
+      {100, 100, true},
+      {50, 0, true},
+      {-1, 0, false},
+      {0, 101, false},
+      {-1000, 0, false},
+      {0, INT64_MIN, false},
+      {INT64_MAX, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bgmMute << " " << c.seMute);
+    const Settings settings{c.bgmMute, c.seMute, false, "", false};
+    EXPECT_EQ(CheckSettings(EncodeSettings(settings)).has_value(), c.good);
+    EXPECT_EQ(CheckVolumes(settings).has_value(), c.good);
+  }
+  EXPECT_EQ(CheckSettings(EncodeSettings(Settings{-1000, 0, false, "", false})).error().Message(),
+            "scene: Settings.bgmMute: -1000 is outside 0-100");
 }
 
 TEST(SavedForms, DamagedDocumentsAreRefused) {

@@ -29,8 +29,9 @@ base::Result<> PortraitSplashScene::Update(scene::Manager& manager) {
 }
 
 void PortraitSplashScene::Draw(veskel::Image& screen) {
-  std::shared_ptr<veskel::Image> image = host_.Game->Assets->GetLocalizedImage(SplashImage);
-  if (image == nullptr) return;
+  base::Result<std::shared_ptr<veskel::Image>> found = host_.Game->Assets->GetLocalizedImage(SplashImage);
+  if (!found || *found == nullptr) return;
+  const std::shared_ptr<veskel::Image>& image = *found;
   const auto [width, height] = image->Size();
   const auto [screenWidth, screenHeight] = screen.Size();
   veskel::DrawImageOptions op;

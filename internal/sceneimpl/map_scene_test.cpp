@@ -26,6 +26,11 @@ namespace {
 
 const auto* const mapSceneGlEnvironment = veskel::glframe::AddEnvironment();
 
+void OwnMatchAndOil(gamestate::Game& g) {
+  g.Services().Inventory.AddItem(1);
+  g.Services().Inventory.AddItem(2);
+}
+
 class MapSceneTest : public testing::SampleScenesTest {
  public:
   // Play from the first tick: the quick-played new game.
@@ -36,6 +41,18 @@ class MapSceneTest : public testing::SampleScenesTest {
     ASSERT_FALSE(Current()->IsTitle());
   }
   gamestate::Services& Services() { return CurrentGame().Services(); }
+  // Play with the match (item 1) previewed from the bar, the oil (2) beside
+  // it; the game's items.
+  items::Items& PreviewTheMatch() {
+    Play();
+    OwnMatchAndOil(CurrentGame());
+    Services().Inventory.ShowInventory(0, false, false, false);
+    items::Items& items = CurrentGame().Items();
+    items.Activate(1);
+    items.SetEventItem(1);
+    Tick();
+    return items;
+  }
   // The way back to the title once the quit question's Yes: the music
   // stops, then the fade to the title.
   void ExpectBackAtTitle() {
@@ -112,11 +129,6 @@ struct BackCase {
 };
 
 class BackRulesTest : public MapSceneTest, public ::testing::WithParamInterface<BackCase> {};
-
-void OwnMatchAndOil(gamestate::Game& g) {
-  g.Services().Inventory.AddItem(1);
-  g.Services().Inventory.AddItem(2);
-}
 
 const BackCase backCases[] = {
     {"CancelDropsACancelableChoiceFirst",
@@ -272,13 +284,7 @@ TEST_F(MapSceneTest, TappingSlotsInTheDefaultModeTogglesTheActiveItem) {
 }
 
 TEST_F(MapSceneTest, InThePreviewOfAProjectWithCombinationsASlotPicksTheSecondItem) {
-  Play();
-  OwnMatchAndOil(CurrentGame());
-  Services().Inventory.ShowInventory(0, false, false, false);
-  items::Items& items = CurrentGame().Items();
-  items.Activate(1);
-  items.SetEventItem(1);
-  Tick();
+  items::Items& items = PreviewTheMatch();
   ASSERT_TRUE(Widgets().ItemPreviewPopup->Visible());
   ASSERT_EQ(Widgets().Inventory->Mode(), ui::PreviewMode);
   TapSlot(1);
@@ -295,13 +301,7 @@ TEST_F(MapSceneTest, InThePreviewOfAProjectWithCombinationsASlotPicksTheSecondIt
 
 TEST_F(MapSceneTest, InThePreviewOfAProjectWithoutCombinationsASlotPreviewsThatItem) {
   project.Game->Combines.clear();
-  Play();
-  OwnMatchAndOil(CurrentGame());
-  Services().Inventory.ShowInventory(0, false, false, false);
-  items::Items& items = CurrentGame().Items();
-  items.Activate(1);
-  items.SetEventItem(1);
-  Tick();
+  items::Items& items = PreviewTheMatch();
   TapSlot(1);
   EXPECT_EQ(items.ActiveItem(), 2);
   EXPECT_EQ(items.EventItem(), 2);
@@ -311,13 +311,7 @@ TEST_F(MapSceneTest, InThePreviewOfAProjectWithoutCombinationsASlotPreviewsThatI
 }
 
 TEST_F(MapSceneTest, TheCombinationRunsFromThePreviewsActionButton) {
-  Play();
-  OwnMatchAndOil(CurrentGame());
-  Services().Inventory.ShowInventory(0, false, false, false);
-  items::Items& items = CurrentGame().Items();
-  items.Activate(1);
-  items.SetEventItem(1);
-  Tick();
+  items::Items& items = PreviewTheMatch();
   TapSlot(1);
   const ui::Button& action = Widgets().ItemPreviewPopup->ActionButton();
   const MapSceneLayout layout(960, 540, 99);
@@ -328,6 +322,45 @@ TEST_F(MapSceneTest, TheCombinationRunsFromThePreviewsActionButton) {
   EXPECT_FALSE(items.Includes(1));
   EXPECT_FALSE(items.Includes(2));
 }
+
+TEST_F(MapSceneTest, InThePreviewTheArrowsPickEachItemInTurn) {
+  items::Items& items = PreviewTheMatch();
+  Services().Inventory.AddItem(3);  // the torch: a pick that combines with nothing is a pick all the same
+  Tick();
+  ASSERT_TRUE(Widgets().ItemPreviewPopup->Visible());
+  std::vector<int64_t> picks;
+  for (input::Key key : {input::KeyArrowRight, input::KeyArrowRight, input::KeyArrowLeft, input::KeyArrowLeft,
+                         input::KeyArrowLeft}) {
+    Type(key);
+    picks.push_back(items.CombineItem());
+  }
+  EXPECT_EQ(picks, (std::vector<int64_t>{2, 3, 2, 0, 0})) << "the previewed match itself drops the pick";
+  EXPECT_EQ(items.EventItem(), 1);
+}
+
+// Check by the keyboard's Enter and by a gamepad's bottom face button.
+class CheckByKeysTest : public MapSceneTest, public ::testing::WithParamInterface<ui::ActionDevice> {};
+
+TEST_P(CheckByKeysTest, TheCombinationRunsFromThePreviewByKeys) {
+  items::Items& items = PreviewTheMatch();
+  ASSERT_TRUE(Widgets().ItemPreviewPopup->Visible());
+  Type(input::KeyArrowRight);
+  ASSERT_EQ(items.CombineItem(), 2) << "the neighbour picked";
+  GetParam().Set(game.Devices, true);
+  Tick(2);
+  EXPECT_TRUE(Widgets().ItemPreviewPopup->ActionButton().Pressing());
+  EXPECT_TRUE(items.Includes(1)) << "nothing before the release";
+  GetParam().Set(game.Devices, false);
+  Tick(3);
+  EXPECT_TRUE(items.Includes(3)) << "match and oil make the torch";
+  EXPECT_FALSE(items.Includes(1));
+  EXPECT_FALSE(items.Includes(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, CheckByKeysTest, ::testing::ValuesIn(ui::ActionDevices),
+                         [](const ::testing::TestParamInfo<ui::ActionDevice>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 // The header slides in once a scene, the first time the player is idle with
 // a pointer device last (in a portrait layout also before any input).

@@ -22,6 +22,10 @@ std::optional<ProgressBytes> ReloadStoredProgress(const ProgressCheck& check) {
   return *std::move(stored);
 }
 
+std::optional<ProgressBytes> RefuseStoredProgress(std::span<const uint8_t> refused, const ProgressCheck& check) {
+  return storage::RefuseProgress(refused, check);
+}
+
 }  // namespace
 
 ProgramScenes::ProgramScenes(std::function<uint64_t()> randomSeed)
@@ -36,6 +40,7 @@ ProgramScenes::ProgramScenes(std::function<uint64_t()> randomSeed)
   host_.Pictures = &portraitServices_;
   host_.StopAudio = [] { audio::Stop(); };
   host_.ReloadProgress = ReloadStoredProgress;
+  host_.RefuseProgress = RefuseStoredProgress;
   portraitWidgets_ = std::make_unique<ProgramWidgets>(ui::Env{*host_.Input, widgetServices_, widgetServices_});
   // No web service keeps uploaded saved games for this build.
   portrait_ = std::make_unique<Services>(

@@ -66,6 +66,12 @@ struct SceneHost {
   // it is kept aside and its backup, when that passes, takes its place.
   // None when neither is usable.
   std::function<std::optional<ProgressBytes>(const ProgressCheck& check)> ReloadProgress;
+  // The stored progress refused in play (`refused`, the bytes resumed):
+  // kept aside, and its backup taken as ReloadProgress takes it, unless it
+  // holds the same bytes; a refused backup is kept aside too. None when no
+  // backup is usable.
+  std::function<std::optional<ProgressBytes>(std::span<const uint8_t> refused, const ProgressCheck& check)>
+      RefuseProgress;
   // The portrait settings scenes' services; none where no portrait layout
   // is reached (their button then does nothing).
   const Services* Portrait = nullptr;

@@ -5,6 +5,7 @@
 #include "internal/data/project.h"
 #include "internal/gamelog/gamelog.h"
 #include "internal/scene/manager.h"
+#include "internal/sceneimpl/resumed_scene.h"
 #include "internal/sceneimpl/settings_scene.h"
 #include "internal/ui/title_view.h"
 #include "internal/ui2/title_view.h"
@@ -95,6 +96,22 @@ base::Result<std::unique_ptr<gamestate::Game>> SavedGame(scene::Manager& manager
   return recovered;
 }
 
+void RefuseProgress(scene::Manager& manager, const SceneHost& host, std::span<const uint8_t> resumed,
+                    const base::Error& why) {
+  gamelog::Printf("sceneimpl: the resumed game cannot be played: %v", why);
+  std::optional<ProgressBytes> backup;
+  const data::Game* project = manager.Game();
+  if (host.RefuseProgress && project != nullptr) {
+    backup = host.RefuseProgress(resumed, [&](std::span<const uint8_t> candidate) -> base::Result<> {
+      base::Result<std::unique_ptr<gamestate::Game>> game = ResumeChecked(candidate, *project, host);
+      if (!game) return base::Fail(game.error());
+      return {};
+    });
+  }
+  if (!backup) gamelog::Printf("sceneimpl: no saved progress is usable; the title offers a new game only");
+  manager.SetProgress(backup ? *std::move(backup) : ProgressBytes{});
+}
+
 base::Result<> StartGame(scene::Manager& manager, const SceneHost& host) {
   // A start asked for during a fade changes nothing, the music included.
   if (manager.Fading()) return {};
@@ -103,8 +120,10 @@ base::Result<> StartGame(scene::Manager& manager, const SceneHost& host) {
   if (host.StopAudio) host.StopAudio();
   base::Result<std::unique_ptr<gamestate::Game>> saved = SavedGame(manager, host);
   if (!saved) return base::Fail(saved.error());
-  std::unique_ptr<MapScene> play = *saved ? NewMapSceneWithGame(*std::move(saved), host)
-                                          : NewMapScene(gamestate::Game::NewGame(*project, *host.Game), host);
+  // A resumed game plays its first ticks on trial.
+  std::unique_ptr<scene::Scene> play =
+      *saved ? std::make_unique<ResumedScene>(NewMapSceneWithGame(*std::move(saved), host), host, manager.Progress())
+             : std::unique_ptr<scene::Scene>(NewMapScene(gamestate::Game::NewGame(*project, *host.Game), host));
   manager.GoToWithFading(std::move(play), FadingCount, FadingCount);
   return {};
 }

@@ -3,15 +3,23 @@
 #include "internal/sceneimpl/title_map_scene.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <ostream>
+#include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <variant>
 #include <vector>
 
+#include "base/fatal.h"
 #include "internal/character/character.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
@@ -20,13 +28,17 @@
 #include "internal/gamestate/services.h"
 #include "internal/items/items.h"
 #include "internal/languagetag/languagetag.h"
-#include "internal/texts/texts.h"
+#include "internal/picture/picture.h"
 #include "internal/sceneimpl/map_scene_widgets.h"
+#include "internal/sceneimpl/resumed_scene.h"
 #include "internal/sceneimpl/settings_scene.h"
 #include "internal/sceneimpl/testing/sample_scenes.h"
 #include "internal/sceneimpl/testing/scene_fixture.h"
+#include "internal/storage/storage.h"
+#include "internal/texts/texts.h"
 #include "internal/ui/title_view.h"
 #include "internal/ui2/title_view.h"
+#include "veskel/image.h"
 
 namespace sceneimpl {
 namespace {
@@ -222,15 +234,114 @@ TEST_F(TitleMapSceneTest, DamagedProgressWithoutAUsableCopyOffersANewGameOnly) {
   EXPECT_TRUE(Requested("save progress")) << "a new game, saved at its start";
 }
 
-// One change of a saved game: the entry at `path` (keys of nested maps)
-// set to a number or a text, or removed (monostate).
+// A resumed game's scene that fails: its update at `failingUpdate` returns
+// an error, or its draw reaches the fatal path from `failingDraw` on (0:
+// never).
+class FailingPlay final : public scene::Scene {
+ public:
+  FailingPlay(int64_t failingUpdate, int64_t failingDraw) : failingUpdate_(failingUpdate), failingDraw_(failingDraw) {}
+  bool CanShowNewsPopup(bool) const override { return false; }
+  void Draw(veskel::Image&) override {
+    if (failingDraw_ != 0 && updates_ >= failingDraw_) base::Fatal("test: the draw's fatal path");
+  }
+  void Resize(int64_t, int64_t) override {}
+  base::Result<> Update(scene::Manager&) override {
+    if (++updates_ == failingUpdate_) return base::Fail("test: the tick failed");
+    return {};
+  }
+
+ private:
+  int64_t failingUpdate_;
+  int64_t failingDraw_;
+  int64_t updates_ = 0;
+};
+
+TEST_F(TitleMapSceneTest, AResumedGameThatFailsInItsFirstTicksIsRefusedAndTheTitleOffersItsBackup) {
+  struct Case {
+    const char* name;
+    int64_t failingUpdate, failingDraw;
+    bool backupUsable;
+  } cases[] = {
+      {"an error of its third tick", 3, 0, true},
+      {"the fatal path of its draw", 0, 5, true},
+      {"an error of its last tick on trial, no backup", TrialTicks, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> resumed = ProgressWithVariable();
+    const std::vector<uint8_t> backup = SavedProgress(5);
+    std::vector<std::vector<uint8_t>> refused;
+    host.RefuseProgress = [&](std::span<const uint8_t> bytes, const ProgressCheck& check) -> std::optional<ProgressBytes> {
+      refused.emplace_back(bytes.begin(), bytes.end());
+      if (!c.backupUsable || !check(backup)) return std::nullopt;
+      return backup;
+    };
+    Begin({.Progress = resumed});
+    Tick();
+    manager->GoTo(
+        std::make_unique<ResumedScene>(std::make_unique<FailingPlay>(c.failingUpdate, c.failingDraw), host, resumed));
+    const std::shared_ptr<veskel::Image> screen = veskel::NewImage(960, 540);
+    for (int64_t i = 0; i < TrialTicks + 5 && refused.empty(); ++i) {
+      Tick();
+      manager->Draw(*screen);
+    }
+    ASSERT_EQ(refused, std::vector<std::vector<uint8_t>>{resumed}) << "the resumed save is refused, once";
+    Tick(2);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_TRUE(Current()->IsTitle());
+    EXPECT_EQ(manager->Progress(), c.backupUsable ? backup : std::vector<uint8_t>{});
+    EXPECT_EQ(Menu().ResumeGameButton().Disabled(), !c.backupUsable);
+  }
+}
+
+TEST_F(TitleMapSceneTest, AfterTheTrialAResumedGamesErrorEndsTheRunAsAnyGamesDoes) {
+  bool refused = false;
+  host.RefuseProgress = [&](std::span<const uint8_t>, const ProgressCheck&) -> std::optional<ProgressBytes> {
+    refused = true;
+    return std::nullopt;
+  };
+  Begin({.Progress = ProgressWithVariable()});
+  Tick();
+  manager->GoTo(std::make_unique<ResumedScene>(std::make_unique<FailingPlay>(TrialTicks + 2, 0), host,
+                                               ProgressWithVariable()));
+  Tick(TrialTicks + 2);
+  base::Result<> updated = manager->Update();
+  ASSERT_FALSE(updated);
+  EXPECT_EQ(updated.error().Message(), "test: the tick failed");
+  EXPECT_FALSE(refused);
+}
+
+// The undecoded bytes of a value.
+struct RawValue {
+  std::string bytes;
+};
+
+// One edit of a saved game: the entry at `path` (keys of nested maps, "#n"
+// the n-th element of an array) set to a number, a text or raw bytes, or
+// removed (monostate).
+struct SavedEdit {
+  std::vector<std::string> path;
+  std::variant<std::monostate, int64_t, std::string, RawValue> value;
+};
+
+// A damaged saved game: the saved game of the sample after `play` (none:
+// as it starts), with the edits applied, over an asset store with the files
+// of `assets` added.
 struct SavedChange {
   const char* name;
-  std::vector<std::string> path;
-  std::variant<std::monostate, int64_t, std::string> value;
-  // Mended rather than refused: the file itself is resumed.
+  std::vector<SavedEdit> edits;
+  // Mended or found playable: the file itself is resumed.
   bool mended = false;
+  // What the check before Resume may not see: refused then, or, when
+  // Resume is offered, in the first ticks or frames of play.
+  bool caughtInPlay = false;
+  std::function<void(gamestate::Game&)> play;
+  std::function<void(testing::SampleScenesTest&)> assets;
+  // The interface language of the run, when not English.
+  const char* language = nullptr;
 };
+
+void PrintTo(const SavedChange& change, std::ostream* out) { *out << change.name; }
 
 std::string RawText(std::string_view text) {
   easymsgpack::Writer writer;
@@ -238,34 +349,56 @@ std::string RawText(std::string_view text) {
   return writer.Take();
 }
 
-// The map `raw` with the change applied from `level` of its path on; the
+std::string EditedValue(std::string_view raw, const SavedEdit& edit, size_t level);
+
+// The array `raw` with the edit applied below its element `index`.
+std::string EditedArray(std::string_view raw, const SavedEdit& edit, size_t level, size_t index) {
+  easymsgpack::Reader reader(raw);
+  base::Result<int64_t> length = reader.ReadArrayLen();
+  EXPECT_TRUE(length);
+  easymsgpack::Writer writer;
+  writer.WriteArrayHeader(length ? static_cast<size_t>(*length) : 0);
+  for (int64_t i = 0; length && i < *length; ++i) {
+    base::Result<std::string_view> element = reader.ReadRaw();
+    EXPECT_TRUE(element);
+    if (!element) break;
+    writer.WriteRaw(static_cast<size_t>(i) == index ? EditedValue(*element, edit, level + 1) : std::string(*element));
+  }
+  EXPECT_LT(index, static_cast<size_t>(length.value_or(0))) << "no element " << index;
+  return writer.Take();
+}
+
+// The map `raw` with the edit applied from `level` of its path on; the
 // other entries are copied byte for byte.
-std::string ChangedMap(std::string_view raw, const SavedChange& change, size_t level) {
+std::string EditedValue(std::string_view raw, const SavedEdit& edit, size_t level) {
+  const std::string& step = edit.path[level];
+  if (step.starts_with("#")) return EditedArray(raw, edit, level, std::stoul(step.substr(1)));
   easymsgpack::Reader reader(raw);
   base::Result<int64_t> pairs = reader.ReadMapLen();
-  EXPECT_TRUE(pairs) << change.name;
+  EXPECT_TRUE(pairs) << step;
   std::vector<std::pair<std::string, std::string>> entries;
   for (int64_t i = 0; pairs && i < *pairs; ++i) {
     base::Result<std::string_view> key = reader.ReadRaw();
     base::Result<std::string_view> value = reader.ReadRaw();
-    EXPECT_TRUE(key && value) << change.name;
+    EXPECT_TRUE(key && value) << step;
     if (!key || !value) break;
     entries.emplace_back(*key, *value);
   }
-  const std::string key = RawText(change.path[level]);
+  const std::string key = RawText(step);
   auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
-  const bool last = level + 1 == change.path.size();
-  if (!last) {
-    EXPECT_NE(entry, entries.end()) << change.name << ": no " << change.path[level];
-    if (entry != entries.end()) entry->second = ChangedMap(entry->second, change, level + 1);
-  } else if (std::holds_alternative<std::monostate>(change.value)) {
+  if (level + 1 < edit.path.size()) {
+    EXPECT_NE(entry, entries.end()) << "no " << step;
+    if (entry != entries.end()) entry->second = EditedValue(entry->second, edit, level + 1);
+  } else if (std::holds_alternative<std::monostate>(edit.value)) {
     if (entry != entries.end()) entries.erase(entry);
   } else {
     easymsgpack::Writer value;
-    if (const int64_t* number = std::get_if<int64_t>(&change.value)) {
+    if (const int64_t* number = std::get_if<int64_t>(&edit.value)) {
       value.WriteInt(*number);
+    } else if (const RawValue* bytes = std::get_if<RawValue>(&edit.value)) {
+      value.WriteRaw(bytes->bytes);
     } else {
-      value.WriteString(std::get<std::string>(change.value));
+      value.WriteString(std::get<std::string>(edit.value));
     }
     if (entry == entries.end()) {
       entries.emplace_back(key, value.Take());
@@ -282,70 +415,211 @@ std::string ChangedMap(std::string_view raw, const SavedChange& change, size_t l
   return writer.Take();
 }
 
-std::vector<uint8_t> Changed(const std::vector<uint8_t>& bytes, const SavedChange& change) {
-  const std::string changed =
-      ChangedMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), change, 0);
-  return std::vector<uint8_t>(changed.begin(), changed.end());
+std::vector<uint8_t> Edited(const std::vector<uint8_t>& bytes, const SavedChange& change) {
+  std::string edited(bytes.begin(), bytes.end());
+  for (const SavedEdit& edit : change.edits) edited = EditedValue(edited, edit, 0);
+  return std::vector<uint8_t>(edited.begin(), edited.end());
+}
+
+// A map of text keys to raw values, as a saved record's bytes.
+RawValue RawMap(std::initializer_list<std::pair<std::string_view, std::string>> entries) {
+  easymsgpack::Writer writer;
+  writer.WriteMapHeader(entries.size());
+  for (const auto& [key, value] : entries) {
+    writer.WriteString(key);
+    writer.WriteRaw(value);
+  }
+  return {writer.Take()};
+}
+
+void ShowSign(gamestate::Game& game) {
+  ASSERT_TRUE(game.Services().Pictures.Pictures().Add(1, picture::Placement{}, {.Name = "sign"}));
 }
 
 // Saved games that read as games but that the sample cannot play as they
-// are: each is refused before the title offers Resume (the backup, when it
-// passes, is the game; else the title offers a new game only), or, for a
-// speed no step can take, mended.
+// are: each is refused, before the title offers Resume or in the first
+// ticks of play, and then its backup, checked the same way, is the game
+// when it passes; else the title offers a new game only. A speed no step
+// can take is mended.
 const SavedChange SavedChanges[] = {
-    {"mapId 999", {"currentMap", "mapId"}, int64_t{999}},
-    {"mapId -1", {"currentMap", "mapId"}, int64_t{-1}},
-    {"roomId 999", {"currentMap", "roomId"}, int64_t{999}},
-    {"roomId 0", {"currentMap", "roomId"}, int64_t{0}},
-    {"player imageType missing", {"currentMap", "player", "imageType"}, std::monostate{}},
-    {"player imageType unknown", {"currentMap", "player", "imageType"}, std::string("portrait")},
-    {"player imageName unknown", {"currentMap", "player", "imageName"}, std::string("nobody")},
-    {"music unknown", {"lastPlayingBGMName"}, std::string("no-such-tune")},
-    {"camera target type unknown", {"camera", "targetType"}, std::string("nowhere")},
-    {"player speed 0", {"currentMap", "player", "speed"}, int64_t{0}, true},
-    {"player speed missing", {"currentMap", "player", "speed"}, std::monostate{}, true},
-    {"player speed -3", {"currentMap", "player", "speed"}, int64_t{-3}, true},
-    {"player speed 10^9", {"currentMap", "player", "speed"}, int64_t{1000000000}, true},
+    {"mapId 999", {{{"currentMap", "mapId"}, int64_t{999}}}},
+    {"mapId -1", {{{"currentMap", "mapId"}, int64_t{-1}}}},
+    {"roomId 999", {{{"currentMap", "roomId"}, int64_t{999}}}},
+    {"roomId 0", {{{"currentMap", "roomId"}, int64_t{0}}}},
+    {"player imageType missing", {{{"currentMap", "player", "imageType"}, std::monostate{}}}},
+    {"player imageType unknown", {{{"currentMap", "player", "imageType"}, std::string("portrait")}}},
+    {"player imageName unknown", {{{"currentMap", "player", "imageName"}, std::string("nobody")}}},
+    {"music unknown", {{{"lastPlayingBGMName"}, std::string("no-such-tune")}}},
+    {"camera target type unknown", {{{"camera", "targetType"}, std::string("nowhere")}}},
+    {"player speed 0", {{{"currentMap", "player", "speed"}, int64_t{0}}}, true},
+    {"player speed missing", {{{"currentMap", "player", "speed"}, std::monostate{}}}, true},
+    {"player speed -3", {{{"currentMap", "player", "speed"}, int64_t{-3}}}, true},
+    {"player speed 10^9", {{{"currentMap", "player", "speed"}, int64_t{1000000000}}}, true},
+    // A game update renamed or removed an image, an animation, a shader.
+    {"picture image removed",
+     {{{"pictures", "pictures", "#1", "imageName"}, std::string("gone")}},
+     false,
+     false,
+     ShowSign},
+    {"animation file removed",
+     {{{"animations"},
+       RawMap({{"animations", "\x91" + RawMap({{"id", "\x01"}, {"animationId", RawText("gone")}}).bytes}})}}},
+    {"background image removed",
+     {},
+     false,
+     false,
+     [](gamestate::Game& game) { game.Services().Screen.SetBackground(1, 1, "gone"); }},
+    {"picture shader without source",
+     {{{"pictures", "pictures", "#1", "shader"}, RawMap({{"data", RawMap({{"name", RawText("gone")}}).bytes}})}},
+     false,
+     false,
+     ShowSign},
+    {"tween type unknown",
+     {{{"camera", "progress", "tweenType"}, std::string("wobble")},
+      {{"camera", "progress", "count"}, int64_t{10}},
+      {{"camera", "progress", "maxCount"}, int64_t{20}}}},
+    {"player tint course of no kind",
+     {{{"currentMap", "player", "tint", "red", "tweenType"}, std::string("minear")},
+      {{"currentMap", "player", "tint", "red", "maxCount"}, int64_t{20}}}},
+    {"animation course of no kind",
+     {{{"animations"},
+       RawMap({{"animations",
+                "\x91" + RawMap({{"id", "\x01"},
+                                 {"animationId", RawText("flame")},
+                                 {"ax", RawMap({{"tweenType", RawText("wobble")}, {"maxCount", "\x05"}}).bytes}})
+                              .bytes}})}}},
+    // A value at rest is read without its type.
+    {"tween type unknown at rest", {{{"camera", "progress", "tweenType"}, std::string("wobble")}}, true},
+    // The player left frozen: outside the room, mid-step off it, holding
+    // an item the game does not have.
+    {"player outside the room", {{{"currentMap", "player", "x"}, int64_t{1000}}}},
+    {"player mid-step off the room",
+     {{{"currentMap", "player", "x"}, int64_t{0}},
+      {{"currentMap", "player", "moveDir"}, int64_t{3}},
+      {{"currentMap", "player", "moveCount"}, int64_t{4}}}},
+    {"item the game does not have", {{{"items", "items"}, RawValue{"\x91\xcd\x27\x0f"}}}},
+    // A sheet the draw finds by the base language only: the file plays.
+    {"player sheet in the base language only",
+     {{{"currentMap", "player", "imageName"}, std::string("zhhero")}},
+     true,
+     false,
+     nullptr,
+     [](testing::SampleScenesTest& test) {
+       test.AddAsset("images/characters/zhhero_16_16@zh.png", test.AssetBytes("images/characters/hero_16_16.png"));
+     },
+     "zh-TW"},
+    // Entries every save holds, lost.
+    {"variables entry lost", {{{"variables"}, std::monostate{}}}},
+    {"switches entry lost", {{{"variables", "switches"}, std::monostate{}}}},
+    // A sheet without size information stops its first draw.
+    {"player sheet without size information",
+     {{{"currentMap", "player", "imageName"}, std::string("plain")}},
+     false,
+     true,
+     nullptr,
+     [](testing::SampleScenesTest& test) {
+       test.AddAsset("images/characters/plain.png", test.AssetBytes("images/characters/hero_16_16.png"));
+     }},
 };
 
+// The title over a damaged save in the real save folder, beside a good
+// backup or beside a backup just as damaged.
 class TitleOverChangedSaveTest : public TitleMapSceneTest,
-                                 public ::testing::WithParamInterface<std::tuple<SavedChange, bool>> {};
+                                 public ::testing::WithParamInterface<std::tuple<SavedChange, bool>> {
+ protected:
+  void SetUp() override {
+    TitleMapSceneTest::SetUp();
+    folder_ = std::filesystem::temp_directory_path() / ("sceneimpl-saves-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    storage::SetCloudStoragePath(folder_.string());
+    host.ReloadProgress = [](const ProgressCheck& check) -> std::optional<ProgressBytes> {
+      base::Result<std::optional<storage::Bytes>> loaded = storage::LoadProgress(check);
+      if (!loaded) return std::nullopt;
+      return *std::move(loaded);
+    };
+    host.RefuseProgress = storage::RefuseProgress;
+  }
+  void TearDown() override {
+    TitleMapSceneTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  void Store(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(folder_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  bool KeptAside(const std::string& name) const {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      if (entry.path().filename().string().starts_with(name + ".damaged-")) return true;
+    }
+    return false;
+  }
+  // The player's tiles while it walks right, down, left and up.
+  std::set<std::pair<int64_t, int64_t>> Walk() {
+    std::set<std::pair<int64_t, int64_t>> tiles;
+    for (input::Key key : {input::KeyArrowRight, input::KeyArrowDown, input::KeyArrowLeft, input::KeyArrowUp}) {
+      Type(key);
+      Tick(20);
+      const gamestate::MapCharacter* player = CurrentGame().CurrentMap().PlayerCharacter();
+      if (player == nullptr) continue;
+      const character::Point at = player->Get().Position();
+      tiles.emplace(at.X, at.Y);
+    }
+    return tiles;
+  }
+
+  std::filesystem::path folder_;
+};
 
 TEST_P(TitleOverChangedSaveTest, ResumesWhatThePlayerCanPlay) {
-  const auto& [change, withBackup] = GetParam();
-  const std::vector<uint8_t> damaged = Changed(SavedProgress(3), change);
+  const auto& [change, goodBackup] = GetParam();
+  if (change.assets) change.assets(*this);
+  const std::vector<uint8_t> damaged = Edited(SavedProgress(3, change.play), change);
   const std::vector<uint8_t> backup = ProgressWithVariable();
-  stored = {damaged};
-  if (withBackup) stored.push_back(backup);
-  Begin({.Progress = damaged});
+  Store("progress.msgpack", damaged);
+  Store("progress.msgpack.back", goodBackup ? backup : damaged);
+  Begin({.Progress = damaged, .Language = change.language != nullptr ? change.language : ""});
   Tick();
+  if (change.caughtInPlay && manager->Progress() == damaged) {
+    // Offered, then refused in play: back to the title.
+    ASSERT_FALSE(Menu().ResumeGameButton().Disabled());
+    Choose(1);
+    for (int64_t i = 0; i < 60 && Current() != nullptr && Current()->IsTitle(); ++i) Tick();
+    for (int64_t i = 0; i < 200 && (Current() == nullptr || !Current()->IsTitle()); ++i) Tick();
+    ASSERT_NE(Current(), nullptr);
+    ASSERT_TRUE(Current()->IsTitle()) << "the refused game goes back to the title";
+  }
   if (change.mended) {
-    EXPECT_TRUE(log.empty()) << "the file itself is played";
+    EXPECT_FALSE(KeptAside("progress.msgpack")) << "the file itself is played";
     EXPECT_EQ(manager->Progress(), damaged);
-  } else if (withBackup) {
-    EXPECT_EQ(log, std::vector<std::string>{"reload progress"});
+  } else if (goodBackup) {
+    EXPECT_TRUE(KeptAside("progress.msgpack"));
+    EXPECT_FALSE(KeptAside("progress.msgpack.back"));
     EXPECT_EQ(manager->Progress(), backup);
   } else {
+    EXPECT_TRUE(KeptAside("progress.msgpack"));
+    EXPECT_TRUE(KeptAside("progress.msgpack.back")) << "the refused backup is kept from the next save";
     EXPECT_FALSE(manager->HasProgress());
     EXPECT_TRUE(Menu().ResumeGameButton().Disabled());
     // A new game, without a question: there is nothing to lose.
     Choose(0);
     EXPECT_TRUE(overlays.overlays.empty());
     Tick(32);
+    ASSERT_NE(Current(), nullptr);
     EXPECT_FALSE(Current()->IsTitle());
     return;
   }
   ASSERT_FALSE(Menu().ResumeGameButton().Disabled());
   Choose(1);
   Tick(32);
+  ASSERT_NE(Current(), nullptr);
   ASSERT_FALSE(Current()->IsTitle());
   EXPECT_EQ(CurrentGame().Services().Variables.VariableValue(1).value_or(0), change.mended ? 0 : 5);
   // The first steps, which the unplayable saves ended the run (or the
-  // process) at.
-  for (input::Key key : {input::KeyArrowRight, input::KeyArrowDown, input::KeyArrowLeft}) {
-    Type(key);
-    Tick(20);
-  }
+  // process) at, or froze.
+  EXPECT_GT(Walk().size(), 1u) << "the player walks";
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_FALSE(Current()->IsTitle());
   const gamestate::MapCharacter* player = CurrentGame().CurrentMap().PlayerCharacter();
   ASSERT_NE(player, nullptr);
   EXPECT_GE(player->Get().Speed(), data::Speed1);

@@ -7,6 +7,7 @@
 #include "internal/assets/names.h"
 #include "internal/easymsgpack/codec.h"
 #include "internal/gamelog/gamelog.h"
+#include "internal/world/saved_references.h"
 #include "veskel/geom.h"
 #include "veskel/image.h"
 #include "veskel/shader.h"
@@ -14,16 +15,28 @@
 namespace shader {
 namespace {
 
+struct Saved;
+base::Result<> CheckSource(const Saved& saved, const world::SavedReferences& refs);
+
 // The saved form: the project's record under "data".
 struct Saved {
   data::Shader Data;
   static constexpr auto MsgpackFields() {
     using easymsgpack::Field;
-    return easymsgpack::Record<Saved>("Shader", Field("data", &Saved::Data))
+    return easymsgpack::Record<Saved>("Shader", Field("data", &Saved::Data).Checked<&CheckSource>())
         .StrictKeys("shader: %s.DecodeMsgpack: invalid command structure: %s")
         .ReadFailures("shader: %s.DecodeMsgpack failed: %w");
   }
 };
+
+// A resumed effect names a shader whose source the game has.
+base::Result<> CheckSource(const Saved& saved, const world::SavedReferences& refs) {
+  if (saved.Data.Name.empty()) return base::Fail("shader: empty name");
+  if (!refs.FileExists(SourcePath(saved.Data.Name))) {
+    return base::Fail("shader: the game has no source %q", SourcePath(saved.Data.Name));
+  }
+  return {};
+}
 
 // Ticks per second of effect time.
 constexpr double TicksPerSecond = 60;
@@ -40,6 +53,9 @@ base::Result<std::shared_ptr<veskel::Shader>> Shaders::Get(std::string_view name
     compiled_.erase(it);
     return base::Fail("shader: %s does not compile for the graphics driver: %w", path, status.error());
   }
+  // The name may come from a saved game: a source the game does not have is
+  // refused as one that does not compile.
+  if (!store_->Exists(path)) return base::Fail("shader: %s not found", path);
   base::Result<std::shared_ptr<veskel::Shader>> compiled = veskel::NewShader(store_->GetResource(path).Chars());
   if (!compiled) return base::Fail("shader: %s does not compile: %w", path, compiled.error());
   compiled_.emplace(std::string(name), *compiled);
@@ -74,6 +90,10 @@ void Shader::Draw(veskel::Image& dst, const veskel::Image& src, const veskel::Ge
 
 base::Result<> Shader::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return easymsgpack::WriteAny(writer, Saved{data_});
+}
+
+base::Result<> Shader::CheckSaved(const world::SavedReferences& refs) const {
+  return easymsgpack::CheckSaved(Saved{data_}, refs);
 }
 
 base::Result<> Shader::DecodeMsgpack(easymsgpack::Reader& reader) {

@@ -44,6 +44,10 @@ class Image;
 class Shader;
 }  // namespace veskel
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace shader {
 
 // The folder of the shader sources in the asset archive.
@@ -58,10 +62,10 @@ class Shaders {
   explicit Shaders(assets::Store& store) : store_(&store) {}
 
   // The compiled shader of the name, compiled now on its first use. A
-  // missing source stops the program ("assets: resource not found: <path>");
-  // a source that does not compile fails naming its path, and is tried
-  // again at the next call; so does a compiled shader that the graphics
-  // driver has refused since.
+  // missing source fails ("shader: <path> not found"), as a source that
+  // does not compile fails naming its path; both are tried again at the
+  // next call, and so is a compiled shader that the graphics driver has
+  // refused since.
   base::Result<std::shared_ptr<veskel::Shader>> Get(std::string_view name);
 
  private:
@@ -99,6 +103,8 @@ class Shader {
   // "shader: Shader.DecodeMsgpack failed: <failure>". The effect read back
   // starts at time 0, not compiled.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Whether the game has the effect's source.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
 
  private:
   data::Shader data_;

@@ -115,9 +115,15 @@ TEST_F(ShaderTest, ACompileErrorIsLoggedOnceAndTheEffectTurnsPlain) {
   EXPECT_FALSE(shaders_.Get("broken"));
 }
 
-TEST_F(ShaderTest, AMissingSourceStopsTheProgramNamingItsPath) {
+// A saved picture's shader may name a source the game no longer has: that
+// source is refused as one that does not compile.
+TEST_F(ShaderTest, AMissingSourceIsLoggedNamingItsPathAndTheEffectTurnsPlain) {
+  gamelog::testing::LogCapture log;
   Shader missing(data::Shader{"none"});
-  EXPECT_EQ(base::PanicMessage([&] { (void)missing.Update(shaders_); }), "assets: resource not found: shaders/none.go");
+  ASSERT_TRUE(missing.Update(shaders_));
+  EXPECT_TRUE(missing.Plain());
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"shader: shaders/none.go not found; drawn without the shader"});
+  EXPECT_EQ(shaders_.Get("none").error().Message(), "shader: shaders/none.go not found");
 }
 
 // The bytes of testdata/written.msgpack come from python3-msgpack.

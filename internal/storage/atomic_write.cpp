@@ -1,7 +1,6 @@
 #include "internal/storage/atomic_write.h"
 
 #include <algorithm>
-#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -111,14 +110,30 @@ base::Result<void> KeepBackup(Files& files, const std::string& path, const std::
 // What a write does with a file already at its path.
 enum class Existing { Replace, KeepAsBackup, LeaveAlone };
 
-// A directory where a file belongs (made by hand, or by a sync tool) takes
-// no rename over it: it is kept aside, and the write goes on.
-base::Result<void> ClearDirectory(Files& files, const std::string& path) {
-  auto directory = files.IsDirectory(path);
-  if (!directory) return std::unexpected(directory.error());
-  if (*directory && !KeepAside(files, path)) {
-    return base::Fail("%s is a directory that cannot be moved aside", osfile::Base(path));
+// What no rename of a save may go over, or no save may be read from: a
+// directory where a file belongs (made by hand, or by a sync tool), a link
+// that leads nowhere or in a loop, a pipe, a device. It is kept aside, and
+// the write goes on.
+base::Result<void> ClearWrongKind(Files& files, const std::string& path) {
+  auto kind = files.KindOf(path);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind == osfile::Kind::Missing || *kind == osfile::Kind::Regular) return {};
+  gamelog::Printf("storage: %s is not a regular file", osfile::Base(path));
+  if (!KeepAside(files, path)) {
+    return base::Fail("%s is not a regular file and cannot be moved aside", osfile::Base(path));
   }
+  return {};
+}
+
+// The same for the save folder: anything but a folder (or a link to one)
+// in its place is kept aside, so that the folder can be made.
+base::Result<void> ClearFolder(Files& files, const std::string& dir) {
+  if (dir.empty()) return {};
+  auto kind = files.KindOf(dir);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind == osfile::Kind::Missing || *kind == osfile::Kind::Directory) return {};
+  gamelog::Printf("storage: the save folder %s is not a folder", dir);
+  if (!KeepAside(files, dir)) return base::Fail("the save folder %s is not a folder and cannot be moved aside", dir);
   return {};
 }
 
@@ -139,14 +154,15 @@ base::Result<bool> RemoveKeepingBackup(Files& files, const std::string& path, co
 base::Result<bool> WriteLocked(Files& files, const std::string& path, std::span<const uint8_t> bytes,
                                Existing existing) {
   const std::string dir = osfile::Dir(path);
+  if (auto cleared = ClearFolder(files, dir); !cleared) return std::unexpected(cleared.error());
   if (auto made = files.MakeDirs(dir); !made) return std::unexpected(made.error());
   auto lock = LockFolder(files, dir);
   if (!lock) return std::unexpected(lock.error());
   if (lock->Held()) RemoveLeftovers(files, path);
-  if (auto cleared = ClearDirectory(files, path); !cleared) return std::unexpected(cleared.error());
+  if (auto cleared = ClearWrongKind(files, path); !cleared) return std::unexpected(cleared.error());
   const std::string suffix = base::Sprintf(".%d.tmp", osfile::ProcessID());
   if (existing == Existing::KeepAsBackup) {
-    if (auto cleared = ClearDirectory(files, path + ".back"); !cleared) return std::unexpected(cleared.error());
+    if (auto cleared = ClearWrongKind(files, path + ".back"); !cleared) return std::unexpected(cleared.error());
     if (bytes.empty()) return RemoveKeepingBackup(files, path, suffix);
   }
   bool current = false;
@@ -178,14 +194,12 @@ base::Result<bool> WriteLocked(Files& files, const std::string& path, std::span<
 }  // namespace
 
 bool KeepAside(Files& files, const std::string& path) {
-  const std::tm utc = osfile::UtcTime(std::time(nullptr));
-  const std::string aside = base::Sprintf("%s.damaged-%04d%02d%02d%02d%02d%02d", path, utc.tm_year + 1900,
-                                          utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-  if (auto moved = files.Rename(path, aside); !moved) {
-    gamelog::Printf("storage: keeping %s aside failed: %v", path, moved.error());
+  auto aside = files.MoveAside(path);
+  if (!aside) {
+    gamelog::Printf("storage: keeping %s aside failed: %v", path, aside.error());
     return false;
   }
-  gamelog::Printf("storage: kept the damaged %s as %s", osfile::Base(path), osfile::Base(aside));
+  gamelog::Printf("storage: kept the damaged %s as %s", osfile::Base(path), osfile::Base(*aside));
   return true;
 }
 

@@ -19,15 +19,18 @@ inline constexpr int64_t MaxLockWaitMilliseconds = 5000;
 // whole version, old or new, and with `backup` keeps the version it
 // replaces as "<path>.back". With `backup`, empty bytes leave no file: the
 // current version becomes the backup and the name is free, so that an
-// empty file is always damage. A directory in the place of the file or of
-// its backup is kept aside (KeepAside) first. The caller orders the
+// empty file is always damage. Anything but a regular file in the place of
+// the file or of its backup, and anything but a folder in the folder's
+// place, is kept aside (KeepAside) first. The caller orders the
 // writes of its own process; this orders them with other processes
 // through the folder's lock file.
 base::Result<void> AtomicWriteFile(Files& files, const std::string& path, std::span<const uint8_t> bytes,
                                    bool backup);
-// Renames a damaged file (or a directory in a file's place) to
-// "<path>.damaged-<UTC digits>", so that no save overwrites what a player
-// may still want to recover, and logs it; false, logged, when it cannot.
+// Renames a damaged file (or whatever is in a file's place, a link itself
+// rather than what it leads to) to "<path>.damaged-<UTC digits>", or, when
+// that name is taken, to the first free "<path>.damaged-<UTC digits>-<n>",
+// so that no save overwrites what a player may still want to recover, and
+// logs it; false, logged, when it cannot.
 bool KeepAside(Files& files, const std::string& path);
 
 // The same write, no backup kept, of a file that is not there: false, and

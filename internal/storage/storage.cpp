@@ -1,5 +1,7 @@
 #include "internal/storage/storage.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "internal/osfile/osfile.h"
 #include "internal/storage/atomic_write.h"
 #include "internal/storage/files.h"
+#include "internal/storage/save_line.h"
 
 namespace storage {
 
@@ -21,6 +24,7 @@ struct State {
   std::mutex WriteFileMutex;  // held for the whole of every write of this process
   Files System;
   Files* Current = &System;
+  SaveLines Lines;
 };
 
 State& TheState() {
@@ -69,17 +73,19 @@ base::Result<std::optional<Bytes>> ReadWithin(const std::string& path) {
 }
 
 // What a read found: the file's contents, nothing when it does not exist,
-// or damage (unreadable, or failing the check), which is logged.
+// or damage (unreadable: of the wrong kind, too long, or a read that
+// failed; or failing the check), which is logged.
 struct Found {
   std::optional<Bytes> bytes;
   bool damaged = false;
+  bool unreadable = false;
 };
 
 Found ReadChecked(const std::string& path, const Check& check) {
   auto bytes = ReadWithin(path);
   if (!bytes) {
     gamelog::Printf("storage: %s cannot be read: %v", osfile::Base(path), bytes.error());
-    return {std::nullopt, true};
+    return {std::nullopt, true, true};
   }
   if (!bytes->has_value() || !check) return {std::move(*bytes)};
   if (auto ok = check(**bytes); !ok) {
@@ -101,6 +107,9 @@ void Restore(const std::string& back, const std::string& path, const Bytes& byte
   }
 }
 
+std::optional<Bytes> TakeBackup(const std::string& path, const Check& check,
+                                std::optional<std::span<const uint8_t>> refused);
+
 // A file with a backup: the file; its ".back" copy only when the file is
 // damaged. A missing file is no progress (someone removed it: the saves
 // replace it atomically), whatever backup lies beside it.
@@ -108,11 +117,28 @@ base::Result<std::optional<Bytes>> LoadWithBackup(const std::string& path, const
   Found main = ReadChecked(path, check);
   if (!main.damaged) return std::move(main.bytes);
   KeepAside(Ops(), path);
+  return TakeBackup(path, check, std::nullopt);
+}
+
+// The ".back" copy of a file that was just kept aside, put back in its
+// place when it passes the check and is not the refused version itself
+// (`refused`); a backup refused too is kept aside as well, so that the
+// next save's backup does not replace what a player may still recover.
+std::optional<Bytes> TakeBackup(const std::string& path, const Check& check,
+                                std::optional<std::span<const uint8_t>> refused) {
   const std::string back = path + ".back";
   Found backup = ReadChecked(back, check);
+  if (backup.bytes && refused && std::ranges::equal(*backup.bytes, *refused)) {
+    gamelog::Printf("storage: %s holds the refused version too", osfile::Base(back));
+    backup = {std::nullopt, true};
+  }
   if (!backup.bytes) {
+    // A backup refused too, or one that cannot be read at all (a link that
+    // leads nowhere, a pipe, a file too long), is kept aside: the saves then
+    // make a new one.
+    if (backup.damaged) KeepAside(Ops(), back);
     gamelog::Printf("storage: %s has no usable backup; the game starts without it", osfile::Base(path));
-    return std::optional<Bytes>();
+    return std::nullopt;
   }
   gamelog::Printf("storage: using the backup %s in place of the damaged %s", osfile::Base(back), osfile::Base(path));
   Restore(back, path, *backup.bytes);
@@ -126,7 +152,13 @@ base::Result<std::optional<Bytes>> LoadAlone(const std::string& path, const Chec
   return std::move(found.bytes);
 }
 
-base::Result<void> Save(const std::string& path, std::span<const uint8_t> bytes, bool backup) {
+base::Result<void> Write(const std::string& path, std::span<const uint8_t> bytes, bool backup) {
+  // A file the next start would refuse as too long is not written over a
+  // good one.
+  if (static_cast<int64_t>(bytes.size()) > MaxFileBytes) {
+    return base::Fail("storage: save %s: %d bytes, longer than the %d a read takes", osfile::Base(path),
+                      static_cast<int64_t>(bytes.size()), MaxFileBytes);
+  }
   std::lock_guard lock(TheState().WriteFileMutex);
   if (auto saved = AtomicWriteFile(Ops(), path, bytes, backup); !saved) {
     return base::Fail("storage: save %s: %w", osfile::Base(path), saved.error());
@@ -141,7 +173,67 @@ std::span<const uint8_t> TrimSpace(std::span<const uint8_t> bytes) {
   return bytes;
 }
 
+std::span<const uint8_t> BytesOf(std::string_view text) {
+  return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
 }  // namespace
+
+// A turn is done once: by its write, or when it is dropped unused.
+class Turn {
+ public:
+  Turn(SaveFile file, uint64_t number) : file_(file), number_(number) {}
+  ~Turn() { Finish(); }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+  SaveFile File() const { return file_; }
+  uint64_t Number() const { return number_; }
+  bool Finished() const { return finished_.load(); }
+  void Finish() {
+    if (finished_.exchange(true)) return;
+    TheState().Lines.Done(static_cast<size_t>(file_), number_);
+  }
+
+ private:
+  SaveFile file_;
+  uint64_t number_;
+  std::atomic<bool> finished_{false};  // the last owner may drop it on another thread
+};
+
+SaveTurn TakeTurn(SaveFile file) {
+  return std::make_shared<Turn>(file, TheState().Lines.Take(static_cast<size_t>(file)));
+}
+
+base::Result<void> Save(const SaveTurn& turn, std::span<const uint8_t> bytes) {
+  if (turn == nullptr || turn->Finished()) base::Fatal("storage: a save turn writes once");
+  std::string path;
+  bool backup = false;
+  switch (turn->File()) {
+    case SaveFile::Progress:
+      path = CloudFile("progress.msgpack"), backup = true;
+      break;
+    case SaveFile::Permanent:
+      path = CloudFile("permanent.msgpack"), backup = true;
+      break;
+    case SaveFile::Settings:
+      path = LocalFile("settings.msgpack");
+      break;
+    case SaveFile::Language:
+      path = LocalFile("language.txt");
+      break;
+  }
+  TheState().Lines.WaitFor(static_cast<size_t>(turn->File()), turn->Number());
+  // Done however the write ends, a fault included: the turns after it
+  // and an error end's wait for the saves go on.
+  struct FinishTurn {
+    Turn& turn;
+    ~FinishTurn() { turn.Finish(); }
+  } finish{*turn};
+  return Write(path, bytes, backup);
+}
+
+bool WaitForSaves(std::chrono::milliseconds patience) { return TheState().Lines.WaitForAll(patience); }
 
 void SetFiles(Files* files) { TheState().Current = files ? files : &TheState().System; }
 
@@ -187,21 +279,18 @@ base::Result<std::string> LoadLanguage(const Check& check) {
   return std::string(tag.begin(), tag.end());
 }
 
-base::Result<void> SaveProgress(std::span<const uint8_t> bytes) {
-  return Save(CloudFile("progress.msgpack"), bytes, true);
+std::optional<Bytes> RefuseProgress(std::span<const uint8_t> refused, const Check& check) {
+  const std::string path = CloudFile("progress.msgpack");
+  KeepAside(Ops(), path);
+  return TakeBackup(path, check, refused);
 }
 
-base::Result<void> SavePermanent(std::span<const uint8_t> bytes) {
-  return Save(CloudFile("permanent.msgpack"), bytes, true);
-}
+base::Result<void> SaveProgress(std::span<const uint8_t> bytes) { return Save(TakeTurn(SaveFile::Progress), bytes); }
 
-base::Result<void> SaveSettings(std::span<const uint8_t> bytes) {
-  return Save(LocalFile("settings.msgpack"), bytes, false);
-}
+base::Result<void> SavePermanent(std::span<const uint8_t> bytes) { return Save(TakeTurn(SaveFile::Permanent), bytes); }
 
-base::Result<void> SaveLanguage(std::string_view tag) {
-  auto bytes = std::span(reinterpret_cast<const uint8_t*>(tag.data()), tag.size());
-  return Save(LocalFile("language.txt"), bytes, false);
-}
+base::Result<void> SaveSettings(std::span<const uint8_t> bytes) { return Save(TakeTurn(SaveFile::Settings), bytes); }
+
+base::Result<void> SaveLanguage(std::string_view tag) { return Save(TakeTurn(SaveFile::Language), BytesOf(tag)); }
 
 }  // namespace storage

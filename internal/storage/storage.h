@@ -11,8 +11,12 @@
 // A failed write removes its temporary files; the next write removes those
 // of writers that died.
 //
-// One write runs at a time: a lock of this process orders its own writes,
-// and an advisory lock on "storage.lock" in the folder, held for the write,
+// The saves of one file land in the order they were asked for: a save
+// takes its turn (TakeTurn) when it is asked for, on the thread that asks,
+// and its write waits until every earlier turn of that file has written or
+// been given up, so a write that was asked for earlier never lands over a
+// newer one. One write runs at a time: a lock of this process orders its own
+// writes, and an advisory lock on "storage.lock" in the folder, held for the write,
 // the backup and the rename, orders them with a second instance of the game
 // saving into the same folder. A write that finds the folder locked logs it
 // and waits up to 5 s for the other process, then gives up with an error
@@ -20,25 +24,31 @@
 // the frame-loop thread, so the wait holds up only the save.
 //
 // An empty progress or permanent save leaves no file: the version it
-// replaces becomes the backup. A directory in the place of a file or of its
-// backup is kept aside (below) by the next save, which then goes on.
+// replaces becomes the backup. Anything but a regular file in the place of
+// a file or of its backup (a directory, a link that leads nowhere or in a
+// loop, a pipe, a device), and anything but a folder in the folder's place,
+// is kept aside (below) by the next save, which then goes on.
 //
 // Reads may be given a check of the contents; a file that fails it, or
-// cannot be read at all (a folder in its place, or a read that has not
-// returned within 5 s: a named pipe, a stalled network folder; it is
-// logged and left behind), is damaged. A damaged file
+// cannot be read at all (of the wrong kind as above, found before it is
+// read; longer than 64 MB, read no further; or a read that has not
+// returned within 5 s: a stalled network folder; it is logged and left
+// behind), is damaged. A damaged file
 // is logged and kept aside as "<name>.damaged-<UTC digits>", so that no save
 // overwrites what a player may still want to recover. A damaged progress or
 // permanent file falls back to its ".back" copy, which is put back in its
-// place; without a usable backup the game starts without it. A damaged
+// place (a backup that cannot be read at all is kept aside too); without a
+// usable backup the game starts without it. A damaged
 // settings or language file reads as absent (defaults). A missing file reads
 // as absent too, its backup left alone: the saves replace a file
 // atomically, so a missing one was removed on purpose. Neither damage nor a
 // missing file is an error, so that no stored file stops a start.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +74,28 @@ base::Result<std::optional<Bytes>> LoadSettings(const Check& check = {});
 // The stored tag, trimmed of white space; "" when there is none.
 base::Result<std::string> LoadLanguage(const Check& check = {});
 
+// The progress found unplayable once read (`refused`, the bytes it read):
+// the file is kept aside and its backup taken as a damaged file's is, a
+// backup that fails `check` or holds those same bytes kept aside too; none
+// when no backup is usable.
+std::optional<Bytes> RefuseProgress(std::span<const uint8_t> refused, const Check& check);
+
+// The four files, for a save's turn.
+enum class SaveFile { Progress, Permanent, Settings, Language };
+
+// A save's place in the line of its file's saves. A turn dropped unused is
+// given up, so that the saves after it do not wait for it.
+class Turn;
+using SaveTurn = std::shared_ptr<Turn>;
+SaveTurn TakeTurn(SaveFile file);
+// Writes `bytes` as the file of the turn once every earlier turn of that
+// file has written or been given up. A turn writes once.
+base::Result<void> Save(const SaveTurn& turn, std::span<const uint8_t> bytes);
+// Waits at most `patience` until every turn taken so far has written or
+// been given up; false when some are still under way.
+bool WaitForSaves(std::chrono::milliseconds patience);
+
+// Each takes a turn and writes at once.
 base::Result<void> SaveProgress(std::span<const uint8_t> bytes);
 base::Result<void> SavePermanent(std::span<const uint8_t> bytes);
 base::Result<void> SaveSettings(std::span<const uint8_t> bytes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -12,19 +13,14 @@
 #include "internal/osfile/osfile.h"
 #include "internal/storage/atomic_write.h"
 #include "internal/storage/files.h"
+#include "internal/storage/ok_check_test_util.h"
 
 namespace storage {
 namespace {
 
 Bytes Of(std::string_view text) { return {text.begin(), text.end()}; }
 
-// Contents are "ok:" followed by anything; the rest is damage.
-base::Result<void> StartsWithOk(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 3 || std::string_view(reinterpret_cast<const char*>(bytes.data()), 3) != "ok:") {
-    return base::Fail("no ok: prefix");
-  }
-  return {};
-}
+using testutil::StartsWithOk;
 
 class StorageTest : public testing::Test {
  protected:
@@ -127,6 +123,29 @@ TEST_F(StorageTest, AnUnreadableFileIsDamagedAndKeptAside) {
   EXPECT_EQ(names[0].rfind("settings.msgpack.damaged-", 0), 0u);
 }
 
+// Keep-asides in one second: each takes a name of its own, and none
+// replaces one kept before.
+TEST_F(StorageTest, KeepAsidesInOneSecondAreAllKept) {
+  const std::string path = Cloud("progress.msgpack");
+  // Earlier keep-asides of this second and the next hold the first names.
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t second : {now, now + 1}) {
+    Put(osfile::AsideName(path, osfile::UtcTime(second), 1), "ok:kept before");
+  }
+  Files files;
+  for (const char* version : {"ok:first", "ok:second"}) {
+    Put(path, version);
+    ASSERT_TRUE(KeepAside(files, path));
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : Names(CloudStoragePath())) {
+    auto bytes = FileAt(Cloud(name));
+    kept.push_back(bytes ? std::string(bytes->begin(), bytes->end()) : "");
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"ok:first", "ok:kept before", "ok:kept before", "ok:second"}));
+}
+
 TEST_F(StorageTest, AnEmptySaveLeavesNoFileAndKeepsTheVersionItReplacesAsTheBackup) {
   for (const auto& file : BackedUp) {
     SCOPED_TRACE(file.Name);
@@ -190,12 +209,15 @@ TEST_F(StorageTest, ADamagedSaveFallsBackToItsBackupAndIsKeptAside) {
     std::optional<std::string> main, back;
     std::optional<std::string> want;
     bool keptAside;
+    // A refused backup is kept aside too: the next save's backup would
+    // replace it.
+    bool backKeptAside = false;
   } cases[] = {
       {"damaged main, good backup", "garbage", "ok:old", "ok:old", true},
       // Removed on purpose: a fresh start, the backup left alone.
       {"missing main, good backup", std::nullopt, "ok:old", std::nullopt, false},
       {"damaged main, no backup", "garbage", std::nullopt, std::nullopt, true},
-      {"damaged main, damaged backup", "garbage", "junk", std::nullopt, true},
+      {"damaged main, damaged backup", "garbage", "junk", std::nullopt, true, true},
       {"good main, damaged backup", "ok:new", "junk", "ok:new", false},
   };
   for (const auto& c : cases) {
@@ -216,7 +238,43 @@ TEST_F(StorageTest, ADamagedSaveFallsBackToItsBackupAndIsKeptAside) {
     EXPECT_EQ(aside, c.keptAside);
     // What the next start finds in the file's place: the version read now.
     EXPECT_EQ(FileAt(Cloud("progress.msgpack")), c.want ? std::optional<Bytes>(Of(*c.want)) : std::nullopt);
-    EXPECT_EQ(FileAt(Cloud("progress.msgpack.back")), c.back ? std::optional<Bytes>(Of(*c.back)) : std::nullopt);
+    EXPECT_EQ(FileAt(Cloud("progress.msgpack.back")),
+              c.back && !c.backKeptAside ? std::optional<Bytes>(Of(*c.back)) : std::nullopt);
+    bool backAside = std::any_of(names.begin(), names.end(), [](const std::string& n) {
+      return n.rfind("progress.msgpack.back.damaged-", 0) == 0;
+    });
+    EXPECT_EQ(backAside, c.backKeptAside);
+  }
+}
+
+TEST_F(StorageTest, RefusedProgressIsKeptAsideAndItsBackupTakenOnceUnlessItIsTheSameVersion) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> back;
+    std::optional<std::string> want;
+    bool backKeptAside;
+  } cases[] = {
+      {"good backup", "ok:old", "ok:old", false},
+      {"no backup", std::nullopt, std::nullopt, false},
+      {"damaged backup", "junk", std::nullopt, true},
+      // The backup put back in the file's place and refused in its turn.
+      {"the refused version", "ok:new", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(CloudStoragePath());
+    std::filesystem::create_directories(CloudStoragePath());
+    Put(Cloud("progress.msgpack"), "ok:new");
+    if (c.back) Put(Cloud("progress.msgpack.back"), *c.back);
+    std::optional<Bytes> taken = RefuseProgress(Of("ok:new"), StartsWithOk);
+    EXPECT_EQ(taken, c.want ? std::optional<Bytes>(Of(*c.want)) : std::nullopt);
+    EXPECT_EQ(FileAt(Cloud("progress.msgpack")), c.want ? std::optional<Bytes>(Of(*c.want)) : std::nullopt);
+    auto names = Names(CloudStoragePath());
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("progress.msgpack.damaged-", 0) == 0; }));
+    EXPECT_EQ(std::any_of(names.begin(), names.end(),
+                          [](const std::string& n) { return n.rfind("progress.msgpack.back.damaged-", 0) == 0; }),
+              c.backKeptAside);
   }
 }
 
@@ -398,6 +456,23 @@ TEST_F(StorageTest, AFullDiskLeavesTheOldVersionAndNoPartOfTheNewOne) {
     EXPECT_EQ(Names(c.folder), (std::vector<std::string>{c.name, "storage.lock"})) << "the partial file is gone";
     EXPECT_EQ(FileAt(osfile::Join(c.folder, c.name)), Of("ok:old"));
   }
+}
+
+// What the next start would refuse as too long is never written over the
+// good version; the one byte less is written and read back whole.
+TEST_F(StorageTest, ASaveLongerThanAReadTakesFailsAndLeavesTheOldVersion) {
+  Put(Cloud("progress.msgpack"), "ok:old");
+  Bytes longest(static_cast<size_t>(MaxFileBytes), 'x');
+  Bytes tooLong(static_cast<size_t>(MaxFileBytes) + 1, 'x');
+  auto refused = SaveProgress(tooLong);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().Message().starts_with("storage: save progress.msgpack: 67108865 bytes, longer than"))
+      << refused.error().Message();
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:old"));
+  ASSERT_TRUE(SaveProgress(longest).has_value());
+  auto loaded = LoadProgress();
+  ASSERT_TRUE(loaded.has_value() && loaded->has_value());
+  EXPECT_EQ((*loaded)->size(), longest.size());
 }
 
 TEST_F(StorageTest, ASaveRemovesWhatWritersThatDiedLeft) {

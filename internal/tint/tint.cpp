@@ -43,14 +43,19 @@ void Tint::Apply(veskel::ColorM& cm) const {
 constexpr auto Tint::Saved::MsgpackFields() {
   using easymsgpack::Field;
   using easymsgpack::kOwnCodec;
-  return easymsgpack::Record<Saved>("Tint", Field("red", &Saved::Red, kOwnCodec),
-                                    Field("green", &Saved::Green, kOwnCodec), Field("blue", &Saved::Blue, kOwnCodec),
-                                    Field("gray", &Saved::Gray, kOwnCodec))
+  return easymsgpack::Record<Saved>("Tint", Field("red", &Saved::Red, kOwnCodec).CheckedInside(),
+                                    Field("green", &Saved::Green, kOwnCodec).CheckedInside(),
+                                    Field("blue", &Saved::Blue, kOwnCodec).CheckedInside(),
+                                    Field("gray", &Saved::Gray, kOwnCodec).CheckedInside())
       .ReadFailures("gamestate: %s.DecodeMsgpack failed: %w");
 }
 
 base::Result<> Tint::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return easymsgpack::WriteSaved(writer, saved_);
+}
+
+base::Result<> Tint::CheckSaved(const world::SavedReferences& refs) const {
+  return easymsgpack::CheckSaved(saved_, refs);
 }
 
 base::Result<> Tint::DecodeMsgpack(easymsgpack::Reader& reader) { return easymsgpack::ReadSaved(reader, saved_); }

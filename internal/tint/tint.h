@@ -22,6 +22,10 @@ namespace veskel {
 class ColorM;
 }  // namespace veskel
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace tint {
 
 class Tint {
@@ -49,6 +53,8 @@ class Tint {
   // Keys in any order; unknown keys are passed over, missing ones keep their
   // channel.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+  // Whether every channel's course has a kind that a curve draws.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
 
   friend bool operator==(const Tint&, const Tint&) = default;
 

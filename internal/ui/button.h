@@ -77,6 +77,9 @@ class Button final : public Node {
   void Press() { pressing_ = true; }
   // A key or gamepad release: when pressed, fires.
   void Release();
+  // Drops a press without firing (the button was disabled or hidden while
+  // held): the button no longer shows pressed.
+  void CancelPress() { pressing_ = false; }
 
   void Update(int64_t) override {}
   bool HandleInput(int64_t offsetX, int64_t offsetY, int64_t screenWidth) override;

@@ -93,11 +93,16 @@ int64_t Inventory::PageCount() const {
   return std::max<int64_t>(1, (n + ItemPerPageCount - 1) / ItemPerPageCount);
 }
 
-int64_t Inventory::ActiveIndex() const {
+int64_t Inventory::IndexOf(int64_t id) const {
   for (size_t i = 0; i < items_.size(); i++) {
-    if (items_[i].ID == activeItemID_) return static_cast<int64_t>(i);
+    if (items_[i].ID == id) return static_cast<int64_t>(i);
   }
   return -1;
+}
+
+int64_t Inventory::KeyStepIndex() const {
+  const int64_t picked = mode_ == PreviewMode && combineItemID_ != 0 ? IndexOf(combineItemID_) : -1;
+  return picked >= 0 ? picked : ActiveIndex();
 }
 
 const InventoryItem* Inventory::ActiveItem() const {
@@ -201,7 +206,10 @@ void Inventory::UpdatePointer(int64_t screenWidth) {
 
 void Inventory::UpdateKeys() {
   input::State& in = env_.Input;
-  const int64_t k = ActiveIndex();
+  // In the preview mode the steps run from the pick, so that each item can
+  // be picked in turn; what a press on the previewed item itself does is
+  // the owner's (the map scene drops the pick).
+  const int64_t k = KeyStepIndex();
   if (in.KeyTriggered(input::KeyTypeLeft) && k > 0) {
     PressSlot(k - 1);
     pageIndex_ = (k - 1) / ItemPerPageCount;
@@ -212,6 +220,9 @@ void Inventory::UpdateKeys() {
     pageIndex_ = (k + 1) / ItemPerPageCount;
     scrollX_ = CalcScrollX(pageIndex_);
   }
+  // In the preview mode the info button lies hidden under the back button
+  // and "action" belongs to the open item preview, which uses the item.
+  if (mode_ != DefaultMode) return;
   if (in.KeyTriggered(input::KeyTypeAction)) infoButton_.Press();
   if (in.KeyReleased(input::KeyTypeAction)) infoButton_.Release();
 }

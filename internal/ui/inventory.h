@@ -5,7 +5,10 @@
 // the item picked to combine with it; it names the active item and offers
 // an info button (inspect or use it) that a back button replaces while a
 // preview is open. With keys last used, "left" and "right" choose the
-// neighbour item and "action" presses the info button. It changes no game
+// neighbour item (in the preview mode the neighbour of the item picked to
+// combine with, so that any item can be picked) and "action" presses the
+// info button (outside the preview mode, where "action" is the preview's
+// own). It changes no game
 // state itself: its owner hears it through the callbacks and hands it the
 // game's items, active item and mode every frame.
 //
@@ -110,7 +113,12 @@ class Inventory {
   const Label& ItemLabel() const { return itemLabel_; }
 
  private:
-  int64_t ActiveIndex() const;
+  // The index of the first item of that ID; -1 for none.
+  int64_t IndexOf(int64_t id) const;
+  int64_t ActiveIndex() const { return IndexOf(activeItemID_); }
+  // Where "left" and "right" step from: the item picked to combine with in
+  // the preview mode, else the active item.
+  int64_t KeyStepIndex() const;
   const InventoryItem* ActiveItem() const;
   bool IsTouchingScroll(int64_t px, int64_t py) const;
   int64_t SlotIndexAt(int64_t px, int64_t py) const;

@@ -266,6 +266,46 @@ TEST_F(InventoryTest, KeysChooseNeighboursAndPressTheInfoButton) {
   EXPECT_EQ(sounds.Played, std::vector<std::string>{"system/click"});
 }
 
+TEST_F(InventoryTest, InThePreviewModeActionIsLeftToThePreview) {
+  SetCount(3);
+  bar->SetActiveItemID(2);
+  bar->SetMode(PreviewMode);
+  UseKeyboard();
+  Hold(input::KeyEnter);
+  Frame();
+  EXPECT_FALSE(bar->InfoButton().Pressing());
+  Let(input::KeyEnter);
+  Frame();
+  EXPECT_EQ(info, 0) << "the hidden info button";
+  EXPECT_TRUE(sounds.Played.empty());
+  HoldDirection(input::KeyArrowRight);
+  Frame();
+  EXPECT_EQ(slots, std::vector<int64_t>{2}) << "the directions still pick";
+}
+
+TEST_F(InventoryTest, InThePreviewModeTheDirectionsStepFromThePick) {
+  SetCount(4);
+  bar->SetActiveItemID(2);
+  bar->SetMode(PreviewMode);
+  UseKeyboard();
+  auto step = [&](input::Key key) {
+    HoldDirection(key);
+    Frame();
+    Let(key);
+  };
+  step(input::KeyArrowRight);
+  bar->SetCombineItemID(3);  // the owner's answer: the third item picked
+  step(input::KeyArrowRight);
+  bar->SetCombineItemID(4);
+  step(input::KeyArrowLeft);
+  EXPECT_EQ(slots, (std::vector<int64_t>{2, 3, 2})) << "from the pick, not from the previewed item";
+  bar->SetCombineItemID(9);  // not in the bar
+  step(input::KeyArrowLeft);
+  bar->SetMode(DefaultMode);
+  step(input::KeyArrowLeft);
+  EXPECT_EQ(slots, (std::vector<int64_t>{2, 3, 2, 0, 0})) << "from the active item";
+}
+
 TEST_F(InventoryTest, ANewListWhosePageStartsElsewhereReturnsToTheFirstPage) {
   SetCount(12);
   Drag(400, -100);

@@ -1,6 +1,7 @@
 #include "internal/ui/item_preview_popup.h"
 
 #include "internal/data/table.h"
+#include "internal/input/input.h"
 #include "internal/texts/texts.h"
 #include "internal/ui/frame_images.h"
 #include "internal/ui/units.h"
@@ -64,6 +65,12 @@ void ItemPreviewPopup::SetCombineItem(const std::shared_ptr<const data::Item>& i
   combine_ = std::move(combine);
 }
 
+void ItemPreviewPopup::Hide() {
+  visible_ = false;
+  closeButton_.CancelPress();
+  actionButton_.CancelPress();
+}
+
 void ItemPreviewPopup::SetEnabled(bool enabled) {
   if (enabled) {
     closeButton_.Enable();
@@ -91,8 +98,22 @@ void ItemPreviewPopup::Update(const languagetag::Language& lang) {
   actionButton_.SetText(texts::Text(lang, texts::TextIDItemCheck));
 }
 
+// A press begun while the popup was hidden has nothing to release; a
+// release while the button is disabled (an event began meanwhile) only
+// lifts it.
+void ItemPreviewPopup::HandleActionKey() {
+  input::State& in = env_.Input;
+  if (actionButton_.Disabled()) {
+    if (in.KeyReleased(input::KeyTypeAction)) actionButton_.CancelPress();
+    return;
+  }
+  if (in.KeyTriggered(input::KeyTypeAction)) actionButton_.Press();
+  if (in.KeyReleased(input::KeyTypeAction)) actionButton_.Release();
+}
+
 bool ItemPreviewPopup::HandleInput(int64_t offsetX, int64_t offsetY, int64_t screenWidth) {
   if (!visible_) return false;
+  HandleActionKey();
   if (!closeButton_.HandleInput(offsetX + x_, offsetY + y_, screenWidth)) {
     actionButton_.HandleInput(offsetX + x_, offsetY + y_, screenWidth);
   }

@@ -4,7 +4,8 @@
 // side), a close button and an action button that uses the item or the
 // combination. While visible it takes every pointer input. It keeps its own
 // copy of what it shows of the items; the combination record is kept for
-// its owner.
+// its owner. The "action" key presses the action button as a tap would, so
+// keys and gamepads can use an item as the pointer does.
 //
 //   auto preview = ui::NewItemPreviewPopup(env, x, y);
 //   preview->SetActiveItem(items.Item(eventItem));
@@ -54,7 +55,8 @@ class ItemPreviewPopup {
   const std::shared_ptr<const data::Combine>& Combine() const { return combine_; }
 
   void Show() { visible_ = true; }
-  void Hide() { visible_ = false; }
+  // Lifts the buttons: a press the closing cut short fires nothing later.
+  void Hide();
   bool Visible() const { return visible_; }
   // Enables or disables both buttons.
   void SetEnabled(bool enabled);
@@ -64,8 +66,10 @@ class ItemPreviewPopup {
 
   // While visible, the action button's caption in lang.
   void Update(const languagetag::Language& lang);
-  // Hidden: false. Visible: the close button, else the action button, at
-  // the popup's position; true whatever they answered.
+  // Hidden: false. Visible: "action" works the action button while it is
+  // enabled (shown pressed while held, fired on the release); then the
+  // pointer goes to the close button, else the action button, at the
+  // popup's position; true whatever they answered.
   bool HandleInput(int64_t offsetX, int64_t offsetY, int64_t screenWidth);
   // Shown without an item: the frame and the buttons only.
   void Draw(Canvas& screen);
@@ -74,6 +78,7 @@ class ItemPreviewPopup {
   const Button& ActionButton() const { return actionButton_; }
 
  private:
+  void HandleActionKey();
   void DrawItem(Canvas& screen, int64_t bx, int64_t by, const PreviewItem& item);
 
   Env env_;

@@ -1,6 +1,6 @@
 // The item preview popup: the combine pick as items change, one box or
-// two, what it draws without an item, its buttons and how it takes the
-// pointer.
+// two, what it draws without an item, its buttons, how it takes the
+// pointer and how "action" works its action button.
 #include "internal/ui/item_preview_popup.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +127,64 @@ TEST_F(ItemPreviewTest, TakesEveryInputWhileVisible) {
   popup->SetEnabled(true);
   EXPECT_TRUE(popup->CloseButtonEnabled());
 }
+
+// "action" down and up, a frame each, with the popup's input in every frame.
+class ItemPreviewActionTest : public ItemPreviewTest, public ::testing::WithParamInterface<ActionDevice> {
+ protected:
+  void Down() {
+    GetParam().Set(devices, true);
+    Tick();
+    popup->HandleInput(0, 0, 480);
+  }
+  void Up() {
+    GetParam().Set(devices, false);
+    Tick();
+    popup->HandleInput(0, 0, 480);
+  }
+};
+
+TEST_P(ItemPreviewActionTest, ActionPressesAndReleasesTheActionButton) {
+  popup->SetActiveItem(items[0]);
+  Down();
+  popup->Show();
+  Up();
+  EXPECT_TRUE(pressed.empty()) << "a press begun while the popup was hidden";
+
+  Down();
+  EXPECT_TRUE(popup->ActionButton().Pressing()) << "shown pressed while held";
+  EXPECT_FALSE(popup->CloseButton().Pressing());
+  EXPECT_TRUE(pressed.empty()) << "nothing before the release";
+  Tick();
+  popup->HandleInput(0, 0, 480);
+  EXPECT_TRUE(popup->ActionButton().Pressing()) << "still held";
+  Up();
+  EXPECT_FALSE(popup->ActionButton().Pressing());
+  EXPECT_EQ(pressed, std::vector<std::string>{"action"});
+  EXPECT_EQ(sounds.Played, std::vector<std::string>{"system/click"});
+
+  popup->SetEnabled(false);
+  Down();
+  Up();
+  EXPECT_FALSE(popup->ActionButton().Pressing());
+  popup->SetEnabled(true);
+  Down();
+  popup->SetEnabled(false);  // an event begins while the key is held
+  Up();
+  EXPECT_FALSE(popup->ActionButton().Pressing()) << "lifted without firing";
+  popup->SetEnabled(true);
+  Down();
+  popup->Hide();
+  Up();
+  popup->Show();
+  EXPECT_FALSE(popup->ActionButton().Pressing()) << "closed while held";
+  EXPECT_EQ(pressed.size(), 1u) << "disabled, or closed before the release";
+
+  Tap(3 * 60, 3 * 197);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"action", "action"})) << "the pointer still works it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ItemPreviewActionTest, ::testing::ValuesIn(ActionDevices),
+                         [](const ::testing::TestParamInfo<ActionDevice>& info) { return std::string(info.param.Name); });
 
 TEST_F(ItemPreviewTest, TheActionCaptionComesInTheLanguageGiven) {
   popup->Update(languagetag::Language::MustParse("de"));

@@ -26,7 +26,8 @@ int64_t ProgramServices::UnixSeconds() {
 std::shared_ptr<veskel::Image> ProgramServices::LocalizedImage(std::string_view key) {
   assets::Store& store = assets::CurrentState().Assets;
   if (!store.ImageExists(key)) return nullptr;
-  return store.GetLocalizedImage(key);
+  base::Result<std::shared_ptr<veskel::Image>> image = store.GetLocalizedImage(key);
+  return image ? *image : nullptr;
 }
 
 }  // namespace ui

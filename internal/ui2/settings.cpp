@@ -126,7 +126,9 @@ bool Settings::HandleInput(int64_t offsetX, int64_t offsetY, int64_t screenWidth
   const int64_t index = list_->Index();
   if (index < 0) return false;
   Selector& focused = *selectors_[static_cast<size_t>(index)];
-  if (left) {
+  // Each key presses the arrow drawn on its side: right to left, the row
+  // is mirrored and the decrementing arrow sits on the right.
+  if (left != lang::IsCurrentLangRTL()) {
     focused.ForcePressDecrement();
   } else {
     focused.ForcePressIncrement();

@@ -208,6 +208,44 @@ TEST_F(SettingsTest, LeftWinsOverRightAndUpOrDownBlocksBoth) {
   EXPECT_EQ(settings->BGMVolumeSelector().SelectedValue()->String, "40%") << "up held with left";
 }
 
+// Each direction key presses the arrow drawn on its side of the row, which
+// right to left is the other arrow.
+TEST_F(SettingsTest, EachDirectionKeyPressesTheArrowOnItsSide) {
+  struct Case {
+    const char* lang;
+    const char* afterLeft;
+    const char* afterRight;
+  };
+  for (const Case& c : {Case{"en", "40%", "50%"}, Case{"ar", "60%", "50%"}}) {
+    SCOPED_TRACE(c.lang);
+    SetLanguage(c.lang);
+    start.BGMVolume = 50;
+    Make();
+    Press(input::KeyArrowDown, 2);
+    ASSERT_EQ(settings->FocusList().Index(), 1);
+    // The centre of the BGM row's arrow drawn from `name`, in pixels.
+    auto drawnAt = [&](std::string_view name) {
+      const veskel::Image* arrow = images.BuiltInImage(name).get();
+      const auto [w, h] = arrow->Size();
+      for (const Draw& d : canvas.Of(Draw::KindImage)) {
+        const auto [x, y] = d.GeoM.Apply(w / 2.0, h / 2.0);
+        if (d.Source == arrow && y > 174 && y < 174 + 64) return x;
+      }
+      ADD_FAILURE() << "no " << name << " in the row";
+      return 0.0;
+    };
+    const double decrementX = drawnAt("arrow_left"), incrementX = drawnAt("arrow_right");
+    const bool leftDecrements = decrementX < incrementX;
+    EXPECT_EQ(leftDecrements, std::string_view(c.lang) == "en") << "the row is mirrored right to left";
+    Press(input::KeyArrowLeft, 2);
+    EXPECT_EQ(settings->BGMVolumeSelector().SelectedValue()->String, c.afterLeft);
+    Press(input::KeyArrowRight, 2);
+    EXPECT_EQ(settings->BGMVolumeSelector().SelectedValue()->String, c.afterRight);
+    EXPECT_EQ(receiver.calls.size(), 2u);
+    receiver.calls.clear();
+  }
+}
+
 TEST_F(SettingsTest, TheFirstDirectionOnlyFocuses) {
   PressAt(900, 500);
   Release();

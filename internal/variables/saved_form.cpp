@@ -47,10 +47,11 @@ constexpr auto Variables::Saved::MsgpackFields() {
   using easymsgpack::Int64ElementsForm;
   using easymsgpack::NilKeeps;
   using easymsgpack::NilKeepsForm;
-  return easymsgpack::Record<Saved>("Variables", Field("switches", &Saved::Switches, NilKeeps),
-                                    Field("selfSwitches", &Saved::SelfSwitches, NilKeeps),
-                                    Field("variables", &Saved::Variables, NilKeepsForm<Int64ElementsForm>()),
-                                    Field("lists", &Saved::Lists, NilKeepsForm<ListsForm>()))
+  return easymsgpack::Record<Saved>(
+             "Variables", Field("switches", &Saved::Switches, NilKeeps).Required().NothingToCheck(),
+             Field("selfSwitches", &Saved::SelfSwitches, NilKeeps).NothingToCheck(),
+             Field("variables", &Saved::Variables, NilKeepsForm<Int64ElementsForm>()).Required().NothingToCheck(),
+             Field("lists", &Saved::Lists, NilKeepsForm<ListsForm>()).NothingToCheck())
       .ReadFailures("variables: %s.DecodeMsgpack failed: %w");
 }
 

@@ -77,9 +77,9 @@ TEST(VariablesSavedFormTest, NilKeepsATableAndNilEntriesStayNil) {
 
   // A nil self-switch entry is an empty flag list (reads false, a write
   // makes it ten flags); nil lists and records are written back as nil.
-  base::Result<Variables> loaded = Load(FromHex(
-      "82 ac 73 65 6c 66 53 77 69 74 63 68 65 73 81 a5 31 5f 32 5f 33 c0 "
-      "a5 6c 69 73 74 73 92 c0 92 c0 80"));
+  base::Result<Variables> loaded =
+      Load(FromHex("84 a8 73 77 69 74 63 68 65 73 c0 ac 73 65 6c 66 53 77 69 74 63 68 65 73 81 a5 31 5f 32 5f 33 c0 "
+                   "a9 76 61 72 69 61 62 6c 65 73 c0 a5 6c 69 73 74 73 92 c0 92 c0 80"));
   ASSERT_TRUE(loaded) << loaded.error().Message();
   EXPECT_EQ(ToHex(Saved(*loaded)),
             "84 a8 73 77 69 74 63 68 65 73 90 ac 73 65 6c 66 53 77 69 74 63 68 65 73 81 a5 31 5f 32 5f 33 90 "

@@ -1,6 +1,5 @@
 #include "internal/world/rules.h"
 
-#include "base/fatal.h"
 #include "internal/data/condition.h"
 #include "internal/data/value_types.h"
 
@@ -21,7 +20,7 @@ base::Result<> SetValueByReturnVariableType(Targets& targets, int64_t interprete
   if (type == "none") return {};
   if (type == "variable") return targets.SetVariableValue(id, value);
   if (type == "local_variable") return targets.SetLocalNumberVariableValue(interpreterID, id, value);
-  base::Fatalf("gamestate: SetValueByReturnVariableType: value cannot be set %s: %d = %d", type, id, value);
+  return base::Fail("gamestate: SetValueByReturnVariableType: value cannot be set %s: %d = %d", type, id, value);
 }
 
 base::Result<bool> MeetsConditions(Conditions& conditions, const Caller& caller,

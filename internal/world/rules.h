@@ -26,7 +26,7 @@ base::Result<int64_t> ValueByValueType(Values& values, InterpreterVariables& int
 
 // "none" stores nothing, "variable" sets number variable `id`,
 // "local_variable" the interpreter's local variable `id`; any other type
-// stops the program.
+// (a saved interpreter's return may hold one) fails.
 base::Result<> SetValueByReturnVariableType(Targets& targets, int64_t interpreterID, std::string_view type, int64_t id,
                                             int64_t value);
 

@@ -44,7 +44,8 @@ TEST(RulesTest, SetValueByReturnVariableType) {
   EXPECT_EQ(SetValueByReturnVariableType(game, 7, "local_variable", -3, 5).error().Message(),
             "stand-in: local variable -3");
 
-  EXPECT_EQ(base::PanicMessage([&] { (void)SetValueByReturnVariableType(game, 7, "arg_variable", 2, 6); }),
+  // A saved interpreter's return may name any type: an error, not the end.
+  EXPECT_EQ(SetValueByReturnVariableType(game, 7, "arg_variable", 2, 6).error().Message(),
             "gamestate: SetValueByReturnVariableType: value cannot be set arg_variable: 2 = 6");
 }
 

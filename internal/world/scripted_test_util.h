@@ -102,9 +102,10 @@ class ScriptedGame : public InputView,
     const auto found = Variables.find(id);
     return found == Variables.end() ? 0 : found->second;
   }
-  data::UUID ItemValueString(int64_t itemID) override {
+  base::Result<data::UUID> ItemValueString(int64_t itemID) override {
     const auto found = ItemNames.find(itemID);
-    return found == ItemNames.end() ? data::UUID() : found->second;
+    if (found == ItemNames.end()) return base::Fail("stand-in: item %d", itemID);
+    return found->second;
   }
 
   base::Result<> SetVariableValue(int64_t id, int64_t value) override {

@@ -154,9 +154,9 @@ class Values {
  public:
   virtual ~Values() = default;
   virtual base::Result<int64_t> VariableValue(int64_t id) = 0;
-  // The text id of the project item's name; an unknown item stops the
-  // program.
-  virtual data::UUID ItemValueString(int64_t itemID) = 0;
+  // The text id of the project item's name; an unknown item (an id a saved
+  // variable holds may name none) fails.
+  virtual base::Result<data::UUID> ItemValueString(int64_t itemID) = 0;
 };
 
 // Where numbers are stored: the game's number variables and the interpreters'

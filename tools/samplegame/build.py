@@ -290,6 +290,55 @@ class Builder:
         return png(image)
 
     @staticmethod
+    def lantern_sheet(lit):
+        """A lamp on a post in the sheet's 3 frames by 4 directions (the
+        same from every side): its glass dark, or lit with a flame that
+        flickers from frame to frame."""
+        iron = (52, 48, 56, 255)
+        image = Image.new("RGBA", (CELL * 3, CELL * 4), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        for row in range(4):
+            for frame in range(3):
+                x0, y0 = frame * CELL, row * CELL
+                if lit:
+                    draw.ellipse([x0 + 1, y0 + 1, x0 + 14, y0 + 13], fill=(255, 220, 120, 70))
+                draw.polygon([(x0 + 4, y0 + 4), (x0 + 7, y0 + 1), (x0 + 8, y0 + 1), (x0 + 11, y0 + 4)], fill=iron)
+                draw.rectangle([x0 + 5, y0 + 4, x0 + 10, y0 + 10], fill=iron)
+                glass = (255, 214, 110, 255) if lit else (74, 86, 100, 255)
+                draw.rectangle([x0 + 6, y0 + 5, x0 + 9, y0 + 9], fill=glass)
+                if lit:
+                    tip = y0 + 5 + frame % 2
+                    draw.polygon([(x0 + 7, tip), (x0 + 9, y0 + 8), (x0 + 8, y0 + 9), (x0 + 6, y0 + 8)],
+                                 fill=(255, 120, 30, 255))
+                else:
+                    draw.line([x0 + 6, y0 + 5, x0 + 6, y0 + 7], fill=(130, 150, 170, 255))
+                draw.rectangle([x0 + 4, y0 + 10, x0 + 11, y0 + 11], fill=iron)
+                draw.rectangle([x0 + 7, y0 + 12, x0 + 8, y0 + 14], fill=iron)
+                draw.rectangle([x0 + 5, y0 + 15, x0 + 10, y0 + 15], fill=iron)
+        return png(image)
+
+    @staticmethod
+    def leaves():
+        """The garden's foreground, as wide as the room and as high as its
+        bottom two rows, which it is drawn over: ivy over the bottom wall
+        that climbs the side walls' corners, and nothing over the flower
+        bed between them, where the player walks."""
+        image = Image.new("RGBA", (CELL * 10, CELL * 2), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        dark, light = (30, 96, 40, 255), (70, 150, 64, 255)
+        for x in range(-2, CELL * 10, 5):
+            draw.ellipse([x, CELL + (x * 7) % 5, x + 7, CELL + 6 + (x * 7) % 5], fill=dark)
+            draw.ellipse([x + 2, CELL + 2 + (x * 3) % 4, x + 6, CELL + 5 + (x * 3) % 4], fill=light)
+        for left in (0, CELL * 9):
+            for y in range(1, CELL + 2, 4):
+                x = left + (y * 5) % 8
+                draw.ellipse([x, y, x + 7, y + 6], fill=dark)
+                draw.ellipse([x + 2, y + 1, x + 5, y + 4], fill=light)
+        # What spills past the walls' tiles is cut away.
+        image.paste((0, 0, 0, 0), (CELL, 0, CELL * 9, CELL))
+        return png(image)
+
+    @staticmethod
     def marker():
         """The tap marker: a strip of 4 frames of 16x16, a ring that widens."""
         image = Image.new("RGBA", (CELL * 4, CELL), (0, 0, 0, 0))
@@ -391,7 +440,8 @@ class Builder:
             f"images/{name}_metadata.json": metadata,
             "images/characters/hero_16_16.png": self.character_sheet((60, 90, 200), (250, 210, 170)),
             "images/characters/elder_16_16.png": self.character_sheet((120, 60, 140), (230, 200, 170)),
-            "images/characters/lantern_16_16.png": self.character_sheet((200, 160, 40), (255, 240, 150)),
+            "images/characters/lantern_16_16.png": self.lantern_sheet(False),
+            "images/characters/lantern_lit_16_16.png": self.lantern_sheet(True),
             "images/system/game/marker.png": self.marker(),
             "images/system/game/balloon.png": self.balloon(),
             "images/system/game/shout.png": self.shout(),
@@ -404,7 +454,7 @@ class Builder:
             "audio/se/match.wav": self.sound([2000, 1500], 0.1),
             "audio/bgm/village.wav": self.sound([392, 440, 494, 523, 494, 440], 2.4),
             "images/backgrounds/sky.png": self.picture((160, 96), (110, 170, 240), (220, 240, 255)),
-            "images/foregrounds/leaves.png": self.picture((160, 32), (30, 90, 30), (60, 140, 60)),
+            "images/foregrounds/leaves.png": self.leaves(),
             "images/pictures/sign.png": self.picture((64, 32), (160, 110, 60), (110, 70, 30)),
         }
         for auto in self.tileset.get("autoTiles", {}).values():

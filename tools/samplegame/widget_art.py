@@ -104,11 +104,13 @@ def strip_background():
 
 
 def strip_mask():
-    """Covers the strip's ends outside the six visible slots."""
-    img = blank(140, 22)
+    """Covers the strip's ends outside the six visible slots. It is drawn
+    34 units right of the bar, and the panel ends 167 units right of it:
+    the cover's right end stops at the panel's edge."""
+    img = blank(133, 22)
     d = ImageDraw.Draw(img)
     d.rectangle([0, 0, 4, 21], fill=PAPER)
-    d.rectangle([125, 0, 139, 21], fill=PAPER)
+    d.rectangle([125, 0, 132, 21], fill=PAPER)
     d.line([(4, 0), (4, 21)], fill=WOOD_DARK)
     d.line([(125, 0), (125, 21)], fill=WOOD_DARK)
     return img

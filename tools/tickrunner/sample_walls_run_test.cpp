@@ -36,14 +36,14 @@ TEST(SampleWallsRunTest, AHeldArrowStopsBeforeWhatBlocks) {
       // The grove: the tree at (4, 1) above (4, 2).
       {"grove, a tree", {4, 4, 4, data::DirUp}, "up@5+60", 4, 2},
       // The garden: its intro's balloon closed, then its bottom wall in
-      // row 9 below (2, 8).
-      {"garden, the wall", {2, 2, 5, data::DirDown}, "enter@80+3,down@100+60", 2, 8},
+      // row 11 below (2, 10).
+      {"garden, the wall", {2, 2, 5, data::DirDown}, "enter@80+3,down@100+160", 2, 10},
   };
   for (const WallCase& c : cases) {
     SCOPED_TRACE(c.name);
     base::Result<std::vector<KeyPress>> keys = ParseKeys(c.keys);
     ASSERT_TRUE(keys) << keys.error().Message();
-    Options options{TICKRUNNER_SAMPLE_GAME_DIR, 200};
+    Options options{TICKRUNNER_SAMPLE_GAME_DIR, 300};
     options.StartAt = c.start;
     options.Keys = *keys;
     gamestate::InterpreterPool pool;

@@ -176,16 +176,49 @@ def focus_window(title):
     that come before: focus the window well before the first key."""
     window = visible_windows(title)[-1]
     run("xdotool", "windowfocus", "--sync", window)
+    return window
 
 
-def press_keys(keys):
-    """Presses the keys (xdotool's key names) one after another on the
-    window that has the keyboard, each held for many frames: the program
-    reads the keys' state once a frame, and a frame of a program that has
-    just been let go on (its first frames catch up on the ticks) or that
-    runs under Wine on a busy machine takes long."""
+def viewable(window):
+    """Whether the X window `window` still exists and is shown."""
+    done = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=TOOL_SECONDS)
+    return done.returncode == 0 and "IsViewable" in done.stdout
+
+
+def keyboard_window():
+    """The X window that has the keyboard, or "none": xdotool fails while
+    the focus is on no window (as it is for a moment after the focused
+    window goes away)."""
+    done = subprocess.run(["xdotool", "getwindowfocus", "-f"], capture_output=True, text=True, timeout=TOOL_SECONDS)
+    return done.stdout.strip() if done.returncode == 0 else "none"
+
+
+def send_to_window(window, *command):
+    """Runs the xdotool `command` (keys, typically) on the X window
+    `window`: the window is given the keyboard first, and after the command
+    it must still have it, or its events may have gone to a window that
+    took the keyboard meanwhile; then both are made again. A window that is
+    gone after the command (its keys quit the program) took them. Raises
+    RuntimeError when the window never keeps the keyboard."""
+    focused = []
+    for _ in range(3):
+        run("xdotool", "windowfocus", "--sync", window)
+        run("xdotool", *command)
+        focused.append(keyboard_window())
+        if focused[-1] == window or not viewable(window):
+            return
+    raise RuntimeError("xdotool %s: the window %s lost the keyboard to %s each time" %
+                       (" ".join(command), window, ", ".join(focused)))
+
+
+def press_keys(window, keys, held="0.3"):
+    """Presses the keys (xdotool's key names) one after another on the X
+    window `window`, each held and then let go for `held` seconds: the
+    program reads the keys' state once a frame, and a frame of a program
+    that has just been let go on (its first frames catch up on the ticks) or
+    that runs under Wine on a busy machine takes long."""
     for key in keys:
-        run("xdotool", "sleep", "0.3", "keydown", key, "sleep", "0.3", "keyup", key)
+        send_to_window(window, "keydown", key, "sleep", held, "keyup", key, "sleep", held)
 
 
 def run_captures(command, env, stderr_path, title, width, height, each, after=None):

@@ -14,6 +14,12 @@
 // (vsync asked for, and the frames paced on the monotonic clock where the
 // swap does not wait, as the engine paces them), until it is ended. At each
 // SIGUSR1 it prints the count of frames presented so far.
+//
+// "--still" is the peer of an idle screen whose redraws are held (the game
+// draws the same frame again and the engine, seeing nothing changed, sends
+// none of it down): the picture is drawn into the target once, and each
+// frame only scales that target to the window and presents it, paced and
+// counted as "--idle" is.
 #include <SDL2/SDL.h>
 #include <time.h>
 
@@ -56,7 +62,9 @@ std::vector<Uint8> Picture() {
   return pix;
 }
 
-int Idle(SDL_Renderer* renderer) {
+// The idle loop of "--idle" (redraw: the target drawn anew each frame) and
+// "--still" (the target drawn once).
+int Idle(SDL_Renderer* renderer, bool redraw) {
   std::signal(SIGUSR1, [](int) { countAsked = 1; });
   std::signal(SIGTERM, [](int) { ended = 1; });
   SDL_Texture* picture =
@@ -72,6 +80,13 @@ int Idle(SDL_Renderer* renderer) {
   SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+  const auto drawTarget = [&] {
+    SDL_SetRenderTarget(renderer, target);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+  };
+  if (!redraw) drawTarget();
   constexpr long Interval = 1000000000L / 60;
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -81,10 +96,7 @@ int Idle(SDL_Renderer* renderer) {
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) ended = 1;
     }
-    SDL_SetRenderTarget(renderer, target);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+    if (redraw) drawTarget();
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderCopy(renderer, target, nullptr, nullptr);
     SDL_RenderPresent(renderer);
@@ -116,10 +128,12 @@ int Idle(SDL_Renderer* renderer) {
 
 int main(int argc, char** argv) {
   long frames = 1;
-  const bool idle = argc == 2 && std::strcmp(argv[1], "--idle") == 0;
+  const bool redrawing = argc == 2 && std::strcmp(argv[1], "--idle") == 0;
+  const bool still = argc == 2 && std::strcmp(argv[1], "--still") == 0;
+  const bool idle = redrawing || still;
   if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) frames = std::strtol(argv[2], nullptr, 10);
   if (frames < 1 || (argc != 1 && argc != 3 && !idle)) {
-    std::fprintf(stderr, "usage: veskel_sdl_window [--frames N | --idle]\n");
+    std::fprintf(stderr, "usage: veskel_sdl_window [--frames N | --idle | --still]\n");
     return 2;
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -138,7 +152,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (idle) {
-    const int r = Idle(renderer);
+    const int r = Idle(renderer, redrawing);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -28,6 +28,8 @@ class Environment final : public restorable::GLEnvironment {
 base::Result<> BeginFrame() { return buffered::BeginFrame(restorable::GLEnvironment::Driver()); }
 
 base::Result<> EndFrame() {
+  // As the run loop's frame ends (ui/context.cpp).
+  const mipmap::LayerLock lock;
   mipmap::EndHeldRedraws();
   return graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(restorable::GLEnvironment::Driver()); });
 }

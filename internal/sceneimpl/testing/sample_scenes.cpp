@@ -5,6 +5,7 @@
 #include "internal/load/load.h"
 #include "internal/sceneimpl/initial_scene.h"
 #include "internal/sceneimpl/map_scene_widgets.h"
+#include "internal/sceneimpl/resumed_scene.h"
 #include "veskel/glframe/glframe.h"
 
 namespace sceneimpl::testing {
@@ -53,6 +54,12 @@ void SampleScenesTest::AddAsset(const std::string& path, std::vector<uint8_t> by
   ASSERT_TRUE(game.Store.Set(assets_.Assets, assets_.AssetsMetadata));
 }
 
+std::vector<uint8_t> SampleScenesTest::AssetBytes(const std::string& path) const {
+  auto found = assets_.Assets.find(path);
+  if (found == assets_.Assets.end()) base::Fatalf("sceneimpl test: the sample has no %s", path);
+  return std::vector<uint8_t>(found->second.begin(), found->second.end());
+}
+
 void SampleScenesTest::Begin(const Launch& launch) {
   manager.reset();
   scene::Flags flags;
@@ -61,6 +68,7 @@ void SampleScenesTest::Begin(const Launch& launch) {
                                              scene::ManagerServices{&platform, &game.Input, nullptr, flags, &overlays});
   manager->Init(requester, project, launch.Progress, std::nullopt, std::nullopt);
   manager->SetLanguage(languagetag::Language::MustParse("en"));
+  if (!launch.Language.empty()) lang::Set(languagetag::Language::MustParse(launch.Language));
   manager->SetTags(launch.Tags);
   base::Result<std::unique_ptr<scene::Scene>> initial = NewInitialScene(*manager, host);
   ASSERT_TRUE(initial);
@@ -91,7 +99,10 @@ void SampleScenesTest::Type(input::Key key) {
   Tick();
 }
 
-MapScene* SampleScenesTest::Current() const { return dynamic_cast<MapScene*>(manager->Current()); }
+MapScene* SampleScenesTest::Current() const {
+  if (auto* resumed = dynamic_cast<ResumedScene*>(manager->Current())) return dynamic_cast<MapScene*>(resumed->Play());
+  return dynamic_cast<MapScene*>(manager->Current());
+}
 
 gamestate::Game& SampleScenesTest::CurrentGame() const {
   MapScene* scene = Current();

@@ -50,6 +50,9 @@ struct Launch {
   int64_t FadeIn = 0;
   // The build's tags.
   std::vector<std::string> Tags;
+  // The interface language the assets' variants follow, when not English
+  // (one the project's texts need not have).
+  std::string Language;
 };
 
 // Public, so that a table of cases can reach the scenes.
@@ -78,6 +81,8 @@ class SampleScenesTest : public ::testing::Test {
   const MapScene::Widgets& Widgets() const;
   // The sample's assets with one more file (before Begin).
   void AddAsset(const std::string& path, std::vector<uint8_t> bytes);
+  // The bytes of one of the sample's assets.
+  std::vector<uint8_t> AssetBytes(const std::string& path) const;
   // A new game of the sample saved as the manager would store it, after
   // `ticks` ticks and the changes of `change`.
   std::vector<uint8_t> SavedProgress(int64_t ticks, const std::function<void(gamestate::Game&)>& change = {});

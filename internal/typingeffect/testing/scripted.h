@@ -59,7 +59,7 @@ class FixedLanguage : public typingeffect::InterfaceLanguage {
 class MapValues : public world::Values, public world::InterpreterVariables {
  public:
   base::Result<int64_t> VariableValue(int64_t index) override { return variables[index]; }
-  data::UUID ItemValueString(int64_t item) override { return items[item]; }
+  base::Result<data::UUID> ItemValueString(int64_t item) override { return items[item]; }
   base::Result<int64_t> ArgNumberVariableValue(int64_t, int64_t index) override { return args[index]; }
   base::Result<std::string> ArgStringVariableValue(int64_t, int64_t index) override { return argStrings[index]; }
   base::Result<data::UUID> ArgLocalizedStringVariableValue(int64_t, int64_t index) override {

@@ -29,7 +29,8 @@ void SampleGameTest::Load(const std::string& folder) {
 
 std::shared_ptr<veskel::Image> StoreImages::LocalizedImage(std::string_view key) {
   if (!store_.ImageExists(key)) return nullptr;
-  return store_.GetLocalizedImage(key);
+  base::Result<std::shared_ptr<veskel::Image>> image = store_.GetLocalizedImage(key);
+  return image ? *image : nullptr;
 }
 
 }  // namespace ui

@@ -43,6 +43,27 @@ data::Texts EnglishTexts(const std::vector<std::pair<data::UUID, std::string>>& 
   return out;
 }
 
+const ActionDevice ActionDevices[2] = {
+    {"Enter",
+     [](input::ScriptedDevices& devices, bool down) {
+       if (down) {
+         devices.Hold(input::KeyEnter);
+       } else {
+         devices.Release(input::KeyEnter);
+       }
+     }},
+    {"GamepadBottom",
+     [](input::ScriptedDevices& devices, bool down) {
+       if (devices.GamepadIDs().empty()) devices.Connect("Xbox Wireless Controller");
+       const input::GamepadID pad = devices.GamepadIDs().front();
+       if (down) {
+         devices.HoldButton(pad, input::StandardGamepadButtonRightBottom);
+       } else {
+         devices.ReleaseButton(pad, input::StandardGamepadButtonRightBottom);
+       }
+     }},
+};
+
 int64_t ScriptedRandom::Intn(int64_t n) {
   Bounds.push_back(n);
   if (Values.empty()) return 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "internal/data/texts.h"
 #include "internal/data/uuid.h"
 #include "internal/input/input.h"
+#include "internal/input/scripted_devices.h"
 #include "internal/ui/env.h"
 #include "internal/ui/minigame.h"
 #include "internal/ui2/testing/stand_ins.h"
@@ -81,6 +83,15 @@ data::UUID ItemName(int64_t n);
 std::vector<std::shared_ptr<const data::Item>> TestItems(int64_t count);
 // A project text table of English texts by id.
 data::Texts EnglishTexts(const std::vector<std::pair<data::UUID, std::string>>& texts);
+
+// The virtual key "action" on one device: the keyboard's Enter, or the
+// bottom face button of the first gamepad (connected at the first use).
+struct ActionDevice {
+  const char* Name;
+  void (*Set)(input::ScriptedDevices& devices, bool down);
+};
+extern const ActionDevice ActionDevices[2];
+inline void PrintTo(const ActionDevice& device, std::ostream* out) { *out << device.Name; }
 
 // The landscape set's fixture (scripted devices, a fresh interface
 // language, recorded sounds, stand-in images, an open frame) in a portrait

@@ -72,7 +72,7 @@ std::shared_ptr<Context> NewDeviceContext(std::shared_ptr<Mixer> mixer, std::uni
 std::shared_ptr<ManualContext> NewManualContext(int64_t sampleRate) { return std::make_shared<Manual>(sampleRate); }
 
 void LogLine(std::string_view line) {
-  std::string text = "audio: " + std::string(line) + "\n";
+  std::string text = std::string(line) + "\n";
   std::fputs(text.c_str(), stderr);
 }
 

@@ -188,7 +188,11 @@ base::Result<> CommandQueue::Flush(graphicsdriver::Graphics& graphics) {
     image->resolveBufferedReplacePixels();
   }
   awaitingFlush_.clear();
-  return RunOnRenderingThread([&] { return FlushHere(graphics); });
+  return RunOnRenderingThread([&] {
+    base::Result<> flushed = FlushHere(graphics);
+    CurrentState().LastFlushFailed = !flushed;
+    return flushed;
+  });
 }
 
 base::Result<> CommandQueue::FlushHere(graphicsdriver::Graphics& graphics) {

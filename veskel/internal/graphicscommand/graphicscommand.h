@@ -181,5 +181,9 @@ base::Result<> ResetGraphicsDriverState(graphicsdriver::Graphics& graphics);
 // The thread that runs every driver call (the window layer's main-thread
 // call queue). Without one, driver calls run on the calling thread.
 void SetRenderingThread(std::shared_ptr<thread::Thread> thread);
+// Whether the last FlushCommands failed, asked on the rendering thread: a
+// present that rides with a frame's closing flush is left out after a
+// failed one.
+bool LastFlushFailed();
 
 }  // namespace veskel::graphicscommand

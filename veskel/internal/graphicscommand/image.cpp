@@ -124,6 +124,8 @@ std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> ir) {
 
 base::Result<> FlushCommands(graphicsdriver::Graphics& graphics) { return CurrentState().Queue.Flush(graphics); }
 
+bool LastFlushFailed() { return CurrentState().LastFlushFailed; }
+
 int MaxImageSize(graphicsdriver::Graphics& graphics) {
   return RunOnRenderingThread([&] { return graphics.MaxImageSize(); });
 }

@@ -20,6 +20,9 @@ struct State {
   std::mutex RenderingThreadMutex;
   // Set by SetRenderingThread; guarded by RenderingThreadMutex.
   std::shared_ptr<thread::Thread> RenderingThread;
+  // Whether the last flush failed; written and read on the rendering
+  // thread.
+  bool LastFlushFailed = false;
 };
 
 // The current state: the process default, made on first need, or the one

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "veskel/internal/input/run_xdotool.h"
 #include "veskel/internal/input/xdotool_window.h"
 
 namespace veskel::input {
@@ -136,6 +137,19 @@ TEST_F(XdotoolInputTest, MouseButtonsAreSnapshotsOfThePoll) {
   EXPECT_FALSE(input_.IsMouseButtonPressed(1));
   ASSERT_TRUE(window_->Xdotool("mouseup 1"));
   ASSERT_TRUE(window_->PollUntil(input_, [&] { return !input_.IsMouseButtonPressed(0); }));
+}
+
+// Another window of the display took the focus while this one handled no
+// events, so the window's own record still says "focused": the keys reach
+// the window all the same.
+TEST_F(XdotoolInputTest, KeysReachTheWindowAfterAnotherTookTheFocus) {
+  auto other = XdotoolWindow::New();
+  ASSERT_TRUE(other) << other.error().Message();
+  ASSERT_TRUE(window_->Xdotool("keyup a"));
+  auto steal = XdotoolProcess::Start("windowfocus --sync " + (*other)->ID());
+  ASSERT_TRUE(steal != nullptr && steal->Wait());
+  ASSERT_TRUE(window_->Xdotool("keydown a"));
+  ASSERT_TRUE(window_->PollUntil(input_, [&] { return input_.IsKeyPressed(0); }));
 }
 
 TEST_F(XdotoolInputTest, StopForgetsTheWindow) {

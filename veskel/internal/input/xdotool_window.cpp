@@ -9,6 +9,17 @@
 namespace veskel::input {
 namespace {
 
+// The bound of the waits below, 10 ms apart: each ends as soon as what it
+// waits for happens, so the bound matters only when that never happens. A
+// busy machine (Wine on two processors under load) takes seconds for what
+// takes milliseconds on an idle one.
+constexpr int PollTries = 3000;
+// The tries after which the window asks for the focus itself.
+constexpr int AskAfterTries = 100;
+// How often a command is sent again after another window took the focus
+// while it ran.
+constexpr int SendTries = 3;
+
 // The first line that xdotool prints for `args`.
 base::Result<std::string> firstLine(const std::string& args) {
   auto process = XdotoolProcess::Start(args);
@@ -49,20 +60,40 @@ XdotoolWindow::XdotoolWindow(std::unique_ptr<platform::Window> window, std::stri
 bool XdotoolWindow::focus() const {
   auto process = XdotoolProcess::Start(base::Sprintf("windowfocus --sync %s", id_));
   if (process == nullptr || !process->Wait()) return false;
-  // The X server has moved the focus; under Wine the window becomes the
-  // active one only once Wine has handled the focus event, and keys sent
-  // before that go nowhere.
-  for (int i = 0; i < 300 && !window_->Focused(); i++) {
+  // The X server has moved the focus. The window's own record follows once
+  // it has handled the focus events, so they are handled before it is
+  // asked: a focus that another window took and windowfocus gave back left
+  // the record saying "focused" with the events still queued.
+  for (int i = 0; i < PollTries; i++) {
     platform::Window::PollEvents();
+    if (window_->Focused()) return true;
+    // Under Wine a window becomes the active one only once Wine has handled
+    // the focus events, and keys sent to a window that is not active go
+    // nowhere. Wine does not always make it active for a focus moved from
+    // outside (not once another of its windows took the focus), so after a
+    // while the window asks for the focus itself.
+    if (i == AskAfterTries) window_->Focus();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return window_->Focused();
+  return false;
+}
+
+bool XdotoolWindow::holdsFocus() const {
+  auto focused = firstLine("getwindowfocus -f");
+  return focused && *focused == id_;
 }
 
 bool XdotoolWindow::Xdotool(const std::string& args) const {
-  if (!focus()) return false;
-  auto process = XdotoolProcess::Start(args);
-  return process != nullptr && process->Wait();
+  // The window has the focus before the command and still has it after:
+  // its events went to the window. A window that took the focus meanwhile
+  // may have had them, so they are sent again.
+  for (int attempt = 0; attempt < SendTries; attempt++) {
+    if (!focus()) continue;
+    auto process = XdotoolProcess::Start(args);
+    if (process == nullptr || !process->Wait()) return false;
+    if (holdsFocus()) return true;
+  }
+  return false;
 }
 
 bool XdotoolWindow::XdotoolOnWindow(const std::string& args) const {
@@ -79,11 +110,18 @@ bool XdotoolWindow::XdotoolOnWindow(const std::string& args) const {
 }
 
 bool XdotoolWindow::XdotoolWhilePolling(const std::string& args, Input& input, const std::function<bool()>& done) {
-  if (!focus()) return false;
-  auto process = XdotoolProcess::Start(args);
-  if (process == nullptr) return false;
-  const bool held = PollUntil(input, done);
-  return process->Wait() && held;
+  for (int attempt = 0; attempt < SendTries; attempt++) {
+    if (!focus()) continue;
+    auto process = XdotoolProcess::Start(args);
+    if (process == nullptr) return false;
+    const bool held = PollUntil(input, done);
+    if (!process->Wait()) return false;
+    if (held) return true;
+    // Not what was waited for, with the focus kept: the window did get the
+    // events.
+    if (holdsFocus()) return false;
+  }
+  return false;
 }
 
 void XdotoolWindow::Poll(Input& input, const ScreenPlacement& placement) {
@@ -94,7 +132,7 @@ void XdotoolWindow::Poll(Input& input, const ScreenPlacement& placement) {
 bool XdotoolWindow::PollUntil(Input& input, const std::function<bool()>& done, const ScreenPlacement& placement) {
   // The X server has taken xdotool's events when xdotool returns; they
   // reach this client shortly after.
-  for (int i = 0; i < 300; i++) {
+  for (int i = 0; i < PollTries; i++) {
     Poll(input, placement);
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

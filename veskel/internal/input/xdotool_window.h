@@ -28,30 +28,36 @@ class XdotoolWindow {
 
   // Gives the window the keyboard focus and runs xdotool with `args`; false
   // when it fails. The focus is taken again each time: a window that
-  // another program shows on the same display takes it.
+  // another program shows on the same display takes it. When the window
+  // has lost the focus by the command's end, the events may have gone to
+  // another window: the focus is taken again and the command sent again.
   bool Xdotool(const std::string& args) const;
   // `args` with "%w" replaced by the window's X id.
   bool XdotoolOnWindow(const std::string& args) const;
-  // Runs xdotool with `args` (on the focused window) while polling `input`
-  // until `done` holds;
-  // false if xdotool fails or `done` never holds. For typing characters
+  // Gives the window the focus and runs xdotool with `args` while polling
+  // `input` until `done` holds (again when the window lost the focus
+  // meanwhile); false if xdotool fails or `done` never holds. For typing characters
   // that the keyboard lacks: xdotool maps a spare key to them only for the
   // moment of the key press, so the window must handle the press in time.
   bool XdotoolWhilePolling(const std::string& args, Input& input, const std::function<bool()>& done);
 
   // One frame's input poll: events, then `input`'s poll with `placement`.
   void Poll(Input& input, const ScreenPlacement& placement = {.Scale = 1});
-  // Polls until `done` holds, for at most a few seconds; false if it never
+  // Polls until `done` holds, for at most half a minute; false if it never
   // did.
   bool PollUntil(Input& input, const std::function<bool()>& done, const ScreenPlacement& placement = {.Scale = 1});
 
   platform::Window& Window() { return *window_; }
+  // The window's X id, as xdotool names it.
+  const std::string& ID() const { return id_; }
 
  private:
   XdotoolWindow(std::unique_ptr<platform::Window> window, std::string id);
   // Gives the window the keyboard focus and waits until it has it; false if
   // it never gets it.
   bool focus() const;
+  // Whether the X server's keyboard focus is on the window now.
+  bool holdsFocus() const;
 
   std::unique_ptr<platform::Window> window_;
   std::string id_;

@@ -107,6 +107,7 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
                            const affine::ColorMPtr& colorM, const graphicsdriver::DrawState& state,
                            bool canSkipMipmap) {
   if (indices.empty()) return;
+  const LayerLock lock;
   beforeRead(bindings);
   beforeWrite();
   writes_++;
@@ -114,7 +115,7 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
     // The record does not know shaders and their uniforms.
     spoilRedraw();
   } else if (const bool whole = WritesWholeImage(vertices, indices, state, width_, height_);
-             takesDraw(whole) &&
+             takesDraw(whole, bindings) &&
              recordDraw(drawOf(DrawKind::Triangles, bindings, colorM, state, canSkipMipmap), vertices, indices, {},
                         whole)) {
     return;
@@ -124,12 +125,13 @@ void Mipmap::DrawTriangles(const Bindings& bindings, std::span<float> vertices, 
 
 void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affine::ColorMPtr& colorM,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap) {
+  const LayerLock lock;
   const Bindings bindings{.Sources = {&src}};
   beforeRead(bindings);
   beforeWrite();
   writes_++;
   if (const bool whole = WritesWholeImage(quad, state, width_, height_);
-      takesDraw(whole) &&
+      takesDraw(whole, bindings) &&
       recordDraw(drawOf(DrawKind::Quad, bindings, colorM, state, canSkipMipmap), {}, {}, std::span(&quad, 1), whole)) {
     return;
   }
@@ -139,11 +141,12 @@ void Mipmap::DrawQuad(Mipmap& src, const graphicsdriver::Quad& quad, const affin
 void Mipmap::DrawQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
                        const graphicsdriver::DrawState& state) {
   if (quads.empty()) return;
+  const LayerLock lock;
   const Bindings bindings{.Sources = {&src}};
   beforeRead(bindings);
   beforeWrite();
   writes_++;
-  if (takesDraw(false) && recordDraw(drawOf(DrawKind::Quads, bindings, colorM, state, false), {}, {}, quads, false)) {
+  if (takesDraw(false, bindings) && recordDraw(drawOf(DrawKind::Quads, bindings, colorM, state, false), {}, {}, quads, false)) {
     return;
   }
   sendQuads(src, quads, colorM, state);
@@ -264,7 +267,13 @@ std::shared_ptr<buffered::Image> Mipmap::level(int level) {
   return img;
 }
 
+size_t Mipmap::RecordBytes() const {
+  const LayerLock lock;
+  return redraw_ ? redraw_->current.Bytes() + redraw_->last.Bytes() : 0;
+}
+
 buffered::Image* Mipmap::BuiltLevel(int level) const {
+  const LayerLock lock;
   auto it = imgs_.find(level);
   return it == imgs_.end() ? nullptr : it->second.get();
 }
@@ -278,6 +287,7 @@ void Mipmap::disposeMipmaps() {
 }
 
 void Mipmap::ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width, int height) {
+  const LayerLock lock;
   beforeWrite();
   spoilRedraw();
   writes_++;
@@ -292,28 +302,52 @@ void Mipmap::ReplacePixels(std::span<const uint8_t> pix, int x, int y, int width
 }
 
 base::Result<RGBA> Mipmap::At(graphicsdriver::Graphics& graphics, int x, int y) {
-  EndRedraw();
+  const LayerLock lock;
+  endRedraw();
   return orig_->At(graphics, x, y);
 }
 
 void Mipmap::SetVolatile(bool v) {
+  const LayerLock lock;
   if (volatile_ == v) return;
   // Draws from this image pick their level by the flag.
   beforeWrite();
-  EndRedraw();
+  endRedraw();
   volatile_ = v;
   if (v) disposeMipmaps();
   orig_->SetVolatile(v);
 }
 
-void Mipmap::SetIndependent(bool independent) { orig_->SetIndependent(independent); }
+void Mipmap::SetIndependent(bool independent) {
+  const LayerLock lock;
+  orig_->SetIndependent(independent);
+}
+
+uint64_t Mipmap::Writes() const {
+  const LayerLock lock;
+  return writes_;
+}
+
+bool Mipmap::KnownOpaque() const {
+  const LayerLock lock;
+  return opaque_;
+}
+
+bool Mipmap::DrawsAtFullSize(const Mipmap& src, const graphicsdriver::Quad& quad, graphicsdriver::Filter filter,
+                             bool canSkipMipmap) {
+  if (canSkipMipmap) return true;
+  const LayerLock lock;
+  return src.volatile_ || QuadLevel(quad, filter) == 0;
+}
 
 Mipmap::~Mipmap() {
+  const LayerLock lock;
   beforeWrite();
   if (redraw_ && (redraw_->holding || redraw_->firstDeferred)) RemoveHolder(this);
 }
 
 void Mipmap::MarkDisposed() {
+  const LayerLock lock;
   // Held draws into it are let go with it; those from it go down first.
   beforeWrite();
   if (redraw_ && (redraw_->holding || redraw_->firstDeferred)) RemoveHolder(this);
@@ -324,7 +358,8 @@ void Mipmap::MarkDisposed() {
 }
 
 base::Result<> Mipmap::DumpScreenshot(graphicsdriver::Graphics& graphics, const std::string& path, bool blackbg) {
-  EndRedraw();
+  const LayerLock lock;
+  endRedraw();
   return orig_->DumpScreenshot(graphics, path, blackbg);
 }
 

@@ -10,6 +10,23 @@
 // Also the ui's image layer on top: Fill from a white 3 x 3 image in copy
 // mode, and reads that turn a read error into the run's fatal error.
 //
+// Threads: every operation here may come from any thread. What the layer
+// keeps of an image (its levels, its redraw record, what is known of its
+// pixels) is read and changed across images (a write to a source sends down
+// the draws other images hold back that read it, a read of an image
+// replays what it holds and may build its sources' levels), so all of it,
+// every image's and the holders' list, is under one lock, the layer's
+// (LayerLock). Each operation holds it from its start to its end, so the
+// operations of all threads run one after another, each whole, in the order
+// they take it. The layer's lock comes before the atlas's frame lock: an
+// operation that waits for the next frame holds it while it waits, and
+// nothing that holds the frame lock takes it (HoldFrameLock takes both, the
+// layer's first). A frame ends under it, from its held draws to the reset of
+// the frame's vertex pool, so an operation of another thread uses the
+// vertex storage it takes within the frame it took it from. Between frames,
+// the frame loop's own image operations would wait for the frame lock; no
+// operation may then be made on the thread that ended the frame.
+//
 //   auto m = mipmap::New(256, 256);
 //   dst->DrawTriangles({.Sources = {m.get()}}, v, QuadIndices, colorM, state, /*canSkipMipmap=*/false);
 #pragma once
@@ -76,9 +93,7 @@ class Mipmap {
                 const graphicsdriver::DrawState& state, bool canSkipMipmap);
   // Whether DrawQuad of `quad` from `src` draws at full size.
   static bool DrawsAtFullSize(const Mipmap& src, const graphicsdriver::Quad& quad, graphicsdriver::Filter filter,
-                              bool canSkipMipmap) {
-    return canSkipMipmap || src.volatile_ || QuadLevel(quad, filter) == 0;
-  }
+                              bool canSkipMipmap);
   // DrawQuad of each quad in order, every one of which draws at full size:
   // the same draws, passed down together.
   void DrawQuads(Mipmap& src, std::span<const graphicsdriver::Quad> quads, const affine::ColorMPtr& colorM,
@@ -90,16 +105,17 @@ class Mipmap {
   // Counts the calls that change the image's pixels (draws into it, pixel
   // uploads), held ones included: equal counts mean nothing was drawn in
   // between.
-  uint64_t Writes() const { return writes_; }
+  uint64_t Writes() const;
   // Whether every pixel is known to be opaque: after pixels all opaque over
   // the whole image, or a whole-image opaque draw, and any source-over
   // draws since.
-  bool KnownOpaque() const { return opaque_; }
+  bool KnownOpaque() const;
   // Ends the image's redraw (redraw.h): the held draws are dropped when
   // they repeated the whole last redraw, else sent down. Reading the image
   // ends it by itself; the frame's end ends every held one.
   void EndRedraw();
-  // Whether the image holds draws back that read `source`.
+  // Whether the image holds draws back that read `source` (under the
+  // layer's lock).
   bool HeldDrawsRead(const buffered::Image* source) const;
   // Drops the levels and releases the image; nothing is called afterwards.
   void MarkDisposed();
@@ -109,8 +125,12 @@ class Mipmap {
   // it has been built (null when not built or not buildable).
   buffered::Image* Orig() const { return orig_.get(); }
   buffered::Image* BuiltLevel(int level) const;
+  // The bytes the image's redraw records keep.
+  size_t RecordBytes() const;
 
  private:
+  // EndRedraw's part under the layer's lock.
+  void endRedraw();
   // The level a draw samples source 0 at (0: full size).
   static int levelFor(const Bindings& bindings, std::span<const float> vertices, std::span<const uint16_t> indices,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap);
@@ -125,12 +145,15 @@ class Mipmap {
   bool recordDraw(RecordedDraw draw, std::span<const float> floats, std::span<const uint16_t> indices,
                   std::span<const graphicsdriver::Quad> quads, bool writesWhole);
   // Whether recordDraw takes a draw: cheap, so that the draw is made into
-  // a RecordedDraw only when it does.
-  bool takesDraw(bool writesWhole) const {
-    return !screen_ && (writesWhole || (redraw_ && redraw_->recording));
+  // a RecordedDraw only when it does. A draw that reads the image itself
+  // goes down at once, to the layer below's refusal.
+  bool takesDraw(bool writesWhole, const Bindings& bindings) const {
+    return !screen_ && (writesWhole || (redraw_ && redraw_->recording)) &&
+           std::find(bindings.Sources.begin(), bindings.Sources.end(), this) == bindings.Sources.end();
   }
   // The redraw stops being recorded, what it held gone down: there is no
-  // last redraw to compare the next one with.
+  // last redraw to compare the next one with, and the records' storage
+  // goes.
   void stopRecording();
   RecordedDraw drawOf(DrawKind kind, const Bindings& bindings, const affine::ColorMPtr& colorM,
                       const graphicsdriver::DrawState& state, bool canSkipMipmap) const;
@@ -240,9 +263,29 @@ std::span<float> VertexFloats(int n);
 // The 32 floats of one quad (graphicsdriver::QuadVertices) in that storage.
 std::span<float> QuadVertices(const graphicsdriver::Quad& q);
 
-// The frame lock held for a run of draws (buffered::HoldFrameLock).
-inline bool HoldFrameLock() { return buffered::HoldFrameLock(); }
-inline void ReleaseFrameLock() { buffered::ReleaseFrameLock(); }
+// Holds the layer's lock (see the top of this file) for the calling thread
+// while it lives; nothing when the thread holds it already. Every operation
+// of the layer takes one.
+class LayerLock {
+ public:
+  LayerLock();
+  ~LayerLock();
+  LayerLock(const LayerLock&) = delete;
+  LayerLock& operator=(const LayerLock&) = delete;
+
+ private:
+  bool taken_;
+};
+
+// The layer's lock and the frame lock (buffered::HoldFrameLock) held for a
+// run of operations of the calling thread, until ReleaseFrameLock with what
+// was taken (nothing of what the thread held already).
+struct FrameLockHold {
+  bool Layer = false;
+  bool Frame = false;
+};
+FrameLockHold HoldFrameLock();
+void ReleaseFrameLock(FrameLockHold hold);
 
 // Paints the rectangle (x, y, width, height) of `dst` with the straight
 // colour (r, g, b, a), alpha included.
@@ -260,14 +303,14 @@ struct State {
   std::atomic<graphicsdriver::Graphics*> Graphics{nullptr};
   std::atomic<hooks::FatalError*> RunFatalError{nullptr};
   std::unique_ptr<hooks::FatalError> OwnFatalError;
-  // The images holding draws back (redraw.h), and their count.
-  std::mutex HoldersM;
+  // The layer's lock (LayerLock): every image's state and the fields below.
+  std::mutex M;
+  // The images holding draws back (redraw.h).
   std::vector<Mipmap*> Holders;
-  std::atomic<int> HolderCount{0};
   // One bit (SourceBit) for each image that a draw recorded since the
   // holders were last none may read: a write to an image without its bit
   // sends nothing down and skips the search of the holders.
-  std::atomic<uint64_t> HeldSources{0};
+  uint64_t HeldSources = 0;
 };
 State& CurrentState();
 State* CreateState();

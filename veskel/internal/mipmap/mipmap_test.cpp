@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/chan.h"
 #include "base/fatal.h"
+#include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/hooks/fatal_error.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
+#include "veskel/internal/thread/thread.h"
 
 namespace veskel::mipmap {
 namespace {
@@ -37,7 +43,7 @@ std::vector<uint8_t> Bytes(int w, int h, const std::function<RGBA(int, int)>& co
 }
 
 class MipmapTest : public testing::Test {
- protected:
+ public:
   base::FreshState<CreateState, SetCurrentState, DestroyState> state_;
   void SetUp() override {
     SetGraphicsDriver(&Driver());
@@ -55,6 +61,7 @@ class MipmapTest : public testing::Test {
   }
   // The frame's end as the run loop makes it.
   static void End() {
+    const LayerLock lock;
     EndHeldRedraws();
     base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(Driver()); });
     ASSERT_TRUE(r) << r.error().Message();
@@ -404,6 +411,14 @@ TEST_F(RedrawTest, ARedrawThatDiffersGoesDownWhole) {
        [](RedrawTest& t) { t.Redraw(0); }, {{{0, 0}, Green}}},
       {"the layer drawn onto since", [](RedrawTest& t) { DrawAt(*t.layer_, *t.sprite_, 4, 4); },
        [](RedrawTest& t) { t.Redraw(0); }, {{{0, 0}, Red}, {{4, 4}, Blue}}},
+      // The repeat ends at the read; the draw after it goes down unrecorded.
+      {"the layer drawn onto after a repeat was read",
+       [](RedrawTest& t) {
+         t.Redraw(0);
+         EXPECT_EQ(At(*t.layer_, 0, 0), Red);
+         DrawAt(*t.layer_, *t.sprite_, 4, 4);
+       },
+       [](RedrawTest& t) { t.Redraw(0); }, {{{0, 0}, Red}, {{4, 4}, Blue}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -493,6 +508,53 @@ TEST_F(RedrawTest, AHeldDrawSeesItsSourceAsItWasWhenDrawn) {
   }
 }
 
+// A redraw read after it repeated only a part of the last one: the read
+// sees the draws made so far, not the last redraw's pixels.
+TEST_F(RedrawTest, AReadOfAPartlyRepeatedRedrawSeesTheDrawsMadeSoFar) {
+  struct Case {
+    std::string name;
+    std::function<RGBA(RedrawTest&, int x)> read;  // the layer's pixel (x, 0)
+  };
+  const std::vector<Case> cases = {
+      {"its pixels read", [](RedrawTest& t, int x) { return At(*t.layer_, x, 0); }},
+      {"drawn from",
+       [](RedrawTest& t, int x) {
+         auto out = t.Make(8, 8);
+         DrawAt(*out, *t.layer_, 0, 0);
+         return At(*out, x, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layer_ = Make(8, 8);
+    Redraw(0);
+    DrawAt(*layer_, *sprite_, 4, 0);
+    NextFrame();
+    Redraw(0);
+    EXPECT_EQ(c.read(*this, 4), Blue);
+    EXPECT_EQ(c.read(*this, 0), Red);
+  }
+}
+
+// A draw from a source made volatile since the last redraw samples it at
+// full size, where the last one sampled a level: it is another draw.
+TEST_F(RedrawTest, ASourceMadeVolatileSinceTheLastRedrawIsDrawnAgain) {
+  // White where both coordinates are 1 or 2 modulo 4: full-size linear
+  // sampling at a quarter reads only white, level 2 a quarter of white.
+  auto dots = Filled(16, 16, [](int x, int y) {
+    return x % 4 != 0 && x % 4 != 3 && y % 4 != 0 && y % 4 != 3 ? RGBA{255, 255, 255, 255} : RGBA{0, 0, 0, 255};
+  });
+  auto small = Make(4, 4);
+  DrawScaled(*small, *dots, 0.25f, graphicsdriver::FilterLinear);
+  NextFrame();
+  EXPECT_EQ(At(*small, 1, 1), (RGBA{64, 64, 64, 255})) << "from level 2";
+  dots->SetVolatile(true);
+  NextFrame();
+  DrawScaled(*small, *dots, 0.25f, graphicsdriver::FilterLinear);
+  EXPECT_GT(NextFrame(), 0);
+  EXPECT_EQ(At(*small, 1, 1), (RGBA{255, 255, 255, 255})) << "at full size";
+}
+
 // Two layers hold draws of the same sprite; one lets go of its own (a draw
 // more than its last redraw) before the sprite changes: the other's held
 // draws still go down before the change.
@@ -533,15 +595,25 @@ TEST_F(RedrawTest, AClearThatAnOpaqueDrawWritesOverIsNotSent) {
     float width, alpha;
     int draws;  // reaching the driver
     RGBA want;  // at (0, 0)
+    std::optional<RGBA> far;  // at (7, 7), where filtering does not blur it
+    graphicsdriver::Address address = graphicsdriver::AddressUnsafe;
+    // Sampling keeps to the cover's top-left 4 x 4 (with an address mode).
+    bool clamped = false;
   };
   const std::vector<Case> cases = {
-      {"opaque", Red, graphicsdriver::FilterNearest, 8, 1, 1, Red},
-      {"a transparent pixel", RGBA{}, graphicsdriver::FilterNearest, 8, 1, 2, RGBA{}},
-      {"filtered", Red, graphicsdriver::FilterLinear, 8, 1, 2, Red},
-      {"short of the edge", Red, graphicsdriver::FilterNearest, 7, 1, 2, Red},
+      {"opaque", Red, graphicsdriver::FilterNearest, 8, 1, 1, Red, Red},
+      {"a transparent pixel", RGBA{}, graphicsdriver::FilterNearest, 8, 1, 2, RGBA{}, Red},
+      {"filtered", Red, graphicsdriver::FilterLinear, 8, 1, 2, Red, std::nullopt},
+      {"short of the edge", Red, graphicsdriver::FilterNearest, 7, 1, 2, Red, RGBA{}},
       // Over transparent black; over the green a clear left out would leave,
       // it would be opaque.
-      {"see-through", Red, graphicsdriver::FilterNearest, 8, 0.5f, 2, RGBA{64, 0, 0, 128}},
+      {"see-through", Red, graphicsdriver::FilterNearest, 8, 0.5f, 2, RGBA{64, 0, 0, 128}, RGBA{64, 0, 0, 128}},
+      // Outside the part sampling keeps to, transparent black: drawn over,
+      // the layer keeps its cleared pixels there.
+      {"clamped to a part", Red, graphicsdriver::FilterNearest, 8, 1, 2, Red, RGBA{},
+       graphicsdriver::AddressClampToZero, true},
+      {"repeating a part", Red, graphicsdriver::FilterNearest, 8, 1, 1, Red, Red, graphicsdriver::AddressRepeat,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -554,14 +626,130 @@ TEST_F(RedrawTest, AClearThatAnOpaqueDrawWritesOverIsNotSent) {
     Fill(*layer, 0, 0, 0, 0, 0, 0, 8, 8);
     const float a = c.alpha;
     std::span<float> v = graphicsdriver::QuadVertices(0, 0, 8, 8, c.width / 8, 0, 0, 1, 0, 0, a, a, a, a);
-    layer->DrawTriangles({.Sources = {cover.get()}}, v, graphicsdriver::QuadIndices, affine::Identity(),
-                         {.Filter = c.filter, .DstRegion = {0, 0, 8, 8}}, false);
+    graphicsdriver::DrawState state{.Filter = c.filter, .Address = c.address, .DstRegion = {0, 0, 8, 8}};
+    if (c.clamped) state.SrcRegion = {0, 0, 4, 4};
+    layer->DrawTriangles({.Sources = {cover.get()}}, v, graphicsdriver::QuadIndices, affine::Identity(), state, true);
     EXPECT_EQ(NextFrame(), c.draws);
     EXPECT_EQ(At(*layer, 0, 0), c.want);
-    if (c.width == 8 && c.filter == graphicsdriver::FilterNearest) {
-      EXPECT_EQ(At(*layer, 7, 7).at(3), c.alpha == 1 ? 255 : 128);
+    if (!c.far) continue;
+    EXPECT_EQ(At(*layer, 7, 7), *c.far);
+    // Drawn over green: only a layer known opaque goes as a copy.
+    if (const uint8_t farAlpha = c.far->at(3); farAlpha == 0 || farAlpha == 255) {
+      auto under = Filled(8, 8, [](int, int) { return Green; });
+      DrawAt(*under, *layer, 0, 0);
+      EXPECT_EQ(At(*under, 7, 7), farAlpha == 0 ? Green : *c.far);
     }
   }
+}
+
+// An image drawn onto itself is refused by the layer below, also when the
+// draw is a whole-image copy that the next draw would write over, which the
+// redraw's record would otherwise leave unsent.
+TEST_F(RedrawTest, AnImageDrawnOntoItselfStopsTheProgramEvenWhenWrittenOver) {
+  auto copyOfItself = [](Mipmap& m) {
+    std::span<float> v = graphicsdriver::QuadVertices(0, 0, 8, 8, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1);
+    m.DrawTriangles({.Sources = {&m}}, v, graphicsdriver::QuadIndices, affine::Identity(),
+                    {.Mode = graphicsdriver::CompositeModeCopy, .DstRegion = {0, 0, 8, 8}}, true);
+  };
+  EXPECT_EQ(PanicMessage([&] {
+              copyOfItself(*layer_);
+              Fill(*layer_, 0, 0, 1, 1, 0, 0, 8, 8);
+            }),
+            "buffered: Image.DrawTriangles: source images must be different from the receiver");
+  EXPECT_EQ(PanicMessage([&] {
+              layer_->DrawQuad(*layer_, {0, 0, 8, 8, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1}, affine::Identity(),
+                               {.Mode = graphicsdriver::CompositeModeCopy, .DstRegion = {0, 0, 8, 8}}, true);
+              Fill(*layer_, 0, 0, 1, 1, 0, 0, 8, 8);
+            }),
+            "buffered: Image.DrawTriangles: source images must be different from the receiver");
+}
+
+// A redraw's records keep storage only while a redraw is recorded for the
+// next to compare with: not once it differed, nor past the longest redraw
+// recorded.
+TEST_F(RedrawTest, ARedrawNotRecordedKeepsNoStorage) {
+  Redraw(0);
+  NextFrame();
+  EXPECT_GT(layer_->RecordBytes(), 0u) << "kept to compare the next redraw with";
+  Redraw(4);
+  NextFrame();
+  EXPECT_EQ(layer_->RecordBytes(), 0u) << "differed";
+  for (int frame = 0; frame < 2; ++frame) {
+    Fill(*layer_, 0, 0, 1, 1, 0, 0, 8, 8);
+    for (int i = 0; i <= 1 << 16; ++i) DrawAt(*layer_, *sprite_, static_cast<float>(i % 5), 0);
+    NextFrame();
+    EXPECT_EQ(layer_->RecordBytes(), 0u) << "too long, frame " << frame;
+  }
+  EXPECT_EQ(At(*layer_, 4, 0), Red);
+  EXPECT_EQ(At(*layer_, 0, 4), Blue);
+}
+
+// The layer's operations from two threads, as a run makes them (and under
+// ThreadSanitizer): a background thread makes images, writes and reads
+// them, hands some to the frame loop and now and then replaces the sprite
+// that the frame loop's layer is redrawn from, while the frame loop holds
+// the layer's redraws back and draws the images handed to it. The main
+// thread serves the driver's calls. Each side sees whole operations of the
+// other: the background's image holds the sprite's colour it drew, and the
+// layer the sprite of one colour or the other, never a mixture of the two
+// or its blue.
+TEST_F(RedrawTest, ImagesMadeWrittenAndReadOnAnotherThreadMeetTheFrameLoopsHeldRedraws) {
+  auto rendering = thread::NewOSThread();
+  graphicscommand::SetRenderingThread(rendering);
+  const auto isSprite = [](RGBA c) { return c == Red || c == Green; };
+  std::atomic<bool> done{false};
+  base::Chan<std::shared_ptr<Mipmap>> handed(1);
+  const graphicsdriver::DrawState over{.DstRegion = {0, 0, 4, 4}};
+  const graphicsdriver::Quad whole{0, 0, 4, 4, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1};
+  auto background = [&] {
+    RGBA colour = Red;
+    for (int i = 0; i < 120; ++i) {
+      if (i % 8 == 7) {
+        colour = colour == Red ? Green : Red;
+        sprite_->ReplacePixels(Bytes(4, 4, [&](int, int) { return colour; }), 0, 0, 4, 4);
+      }
+      std::shared_ptr<Mipmap> made = New(4, 4);
+      Fill(*made, 0, 1, 0, 1, 0, 0, 4, 4);
+      EXPECT_EQ(At(*made, 1, 1), Green);
+      made->ReplacePixels(Bytes(4, 4, [](int, int) { return Blue; }), 0, 0, 4, 4);
+      const uint8_t white[] = {255, 255, 255, 255};
+      made->ReplacePixels(white, 3, 3, 1, 1);
+      EXPECT_EQ(At(*made, 3, 3), (RGBA{255, 255, 255, 255}));
+      made->DrawQuad(*sprite_, whole, affine::Identity(), over, true);
+      EXPECT_EQ(At(*made, 3, 3), colour) << "made " << i;
+      if (i % 4 == 0) {
+        handed.TrySend(made);
+      } else {
+        made->MarkDisposed();
+      }
+    }
+    done.store(true);
+  };
+  std::thread frames([&] {
+    std::thread other(background);
+    std::shared_ptr<Mipmap> shown;
+    for (int frame = 0; !done.load() || frame < 4; ++frame) {
+      if (std::optional<std::shared_ptr<Mipmap>> m = handed.TryRecv()) shown = *m;
+      Redraw(0);
+      if (shown) {
+        layer_->DrawQuad(*shown, {0, 0, 4, 4, 1, 0, 0, 1, 4, 4, 1, 1, 1, 1}, affine::Identity(),
+                         {.DstRegion = {0, 0, 8, 8}}, true);
+      }
+      if (frame % 3 == 2) {
+        EXPECT_TRUE(isSprite(At(*layer_, 0, 0))) << "frame " << frame;
+        EXPECT_TRUE(!shown || isSprite(At(*layer_, 7, 7))) << "frame " << frame;
+      }
+      // The driver's counts are left alone: the background's reads count
+      // on the main thread meanwhile.
+      End();
+      Begin();
+    }
+    other.join();
+    rendering->Stop();
+  });
+  rendering->Loop();
+  frames.join();
+  graphicscommand::SetRenderingThread(nullptr);
 }
 
 }  // namespace

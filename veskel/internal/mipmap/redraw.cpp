@@ -65,6 +65,14 @@ void DrawRecord::Clear() {
   sources_.clear();
 }
 
+void DrawRecord::Release() { *this = DrawRecord(); }
+
+size_t DrawRecord::Bytes() const {
+  return draws_.capacity() * sizeof(RecordedDraw) + floats_.capacity() * sizeof(float) +
+         indices_.capacity() * sizeof(uint16_t) + quads_.capacity() * sizeof(graphicsdriver::Quad) +
+         sources_.capacity() * sizeof(const buffered::Image*);
+}
+
 namespace {
 
 bool RegionCovers(const graphicsdriver::Region& r, int width, int height) {
@@ -115,6 +123,27 @@ std::optional<QuadGeometry> QuadOf(const graphicsdriver::Quad& q) {
   return QuadGeometry{p.x, p.y, {q.sx0, q.sx1, q.sx0, q.sx1}, {q.sy0, q.sy0, q.sy1, q.sy1}, {q.ca, q.ca, q.ca, q.ca}};
 }
 
+// Whether every texel the quad samples of an opaque source is opaque: the
+// corners' source positions lie inside the rectangle sampling keeps to
+// (the whole image, or the source region where the address mode clamps to
+// transparent black outside it); repeating inside a region of the image
+// only ever samples the image.
+bool SamplesOpaqueOnly(const Mipmap& src, const QuadGeometry& quad, const graphicsdriver::DrawState& state) {
+  float x0 = 0, y0 = 0, x1 = static_cast<float>(src.Width()), y1 = static_cast<float>(src.Height());
+  if (state.Address != graphicsdriver::AddressUnsafe) {
+    const graphicsdriver::Region& r = state.SrcRegion;
+    if (!(r.Width > 0 && r.Height > 0 && r.X >= x0 && r.Y >= y0 && r.X + r.Width <= x1 && r.Y + r.Height <= y1)) {
+      return false;
+    }
+    if (state.Address == graphicsdriver::AddressRepeat) return true;
+    x0 = r.X, y0 = r.Y, x1 = r.X + r.Width, y1 = r.Y + r.Height;
+  }
+  for (size_t k = 0; k < 4; ++k) {
+    if (!(quad.u[k] >= x0 && quad.v[k] >= y0 && quad.u[k] <= x1 && quad.v[k] <= y1)) return false;
+  }
+  return true;
+}
+
 bool WritesOpaqueWhole(const Mipmap* src, const std::optional<QuadGeometry>& quad, const affine::ColorMPtr& colorM,
                        const graphicsdriver::DrawState& state, int width, int height) {
   if (!quad || !src || !src->KnownOpaque()) return false;
@@ -126,12 +155,9 @@ bool WritesOpaqueWhole(const Mipmap* src, const std::optional<QuadGeometry>& qua
     return false;
   }
   for (size_t k = 0; k < 4; ++k) {
-    if (quad->alpha[k] != 1 || quad->u[k] < 0 || quad->v[k] < 0 || quad->u[k] > static_cast<float>(src->Width()) ||
-        quad->v[k] > static_cast<float>(src->Height())) {
-      return false;
-    }
+    if (quad->alpha[k] != 1) return false;
   }
-  return true;
+  return SamplesOpaqueOnly(*src, *quad, state);
 }
 
 }  // namespace
@@ -172,48 +198,35 @@ void NoteRecordedSources(const RecordedDraw& draw) {
   for (const SourceKey& key : draw.Keys) {
     if (key.Image) bits |= SourceBit(key.Image.get());
   }
-  if (bits) CurrentState().HeldSources.fetch_or(bits, std::memory_order_relaxed);
+  if (bits) CurrentState().HeldSources |= bits;
 }
 
-void AddHolder(Mipmap* m) {
-  State& s = CurrentState();
-  std::lock_guard lock(s.HoldersM);
-  s.Holders.push_back(m);
-  s.HolderCount.store(static_cast<int>(s.Holders.size()));
-}
+void AddHolder(Mipmap* m) { CurrentState().Holders.push_back(m); }
 
 void RemoveHolder(Mipmap* m) {
   State& s = CurrentState();
-  std::lock_guard lock(s.HoldersM);
   std::erase(s.Holders, m);
-  s.HolderCount.store(static_cast<int>(s.Holders.size()));
   // No holder is left to read what was noted; a record made from here on
   // notes its sources again before it holds.
-  if (s.Holders.empty()) s.HeldSources.store(0, std::memory_order_relaxed);
+  if (s.Holders.empty()) s.HeldSources = 0;
 }
 
 void ReleaseReadersOf(const Mipmap& source, const buffered::Image* sourceImage) {
   State& s = CurrentState();
-  if (s.HolderCount.load(std::memory_order_relaxed) == 0 || !sourceImage) return;
-  if ((s.HeldSources.load(std::memory_order_relaxed) & SourceBit(sourceImage)) == 0) return;
+  if (s.Holders.empty() || !sourceImage || (s.HeldSources & SourceBit(sourceImage)) == 0) return;
+  // Ending a redraw takes its image out of the list.
   std::vector<Mipmap*> readers;
-  {
-    std::lock_guard lock(s.HoldersM);
-    for (Mipmap* m : s.Holders) {
-      if (m != &source && m->HeldDrawsRead(sourceImage)) readers.push_back(m);
-    }
+  for (Mipmap* m : s.Holders) {
+    if (m != &source && m->HeldDrawsRead(sourceImage)) readers.push_back(m);
   }
   for (Mipmap* m : readers) m->EndRedraw();
 }
 
 void EndHeldRedraws() {
+  const LayerLock lock;
   State& s = CurrentState();
-  if (s.HolderCount.load(std::memory_order_relaxed) == 0) return;
-  std::vector<Mipmap*> holders;
-  {
-    std::lock_guard lock(s.HoldersM);
-    holders = s.Holders;
-  }
+  if (s.Holders.empty()) return;
+  const std::vector<Mipmap*> holders = s.Holders;
   for (Mipmap* m : holders) m->EndRedraw();
 }
 
@@ -245,7 +258,7 @@ RecordedDraw Mipmap::drawOf(DrawKind kind, const Bindings& bindings, const affin
 
 void Mipmap::beforeRead(const Bindings& bindings) {
   for (Mipmap* src : bindings.Sources) {
-    if (src && src->redraw_ && src->redraw_->recording) src->EndRedraw();
+    if (src && src->redraw_ && src->redraw_->recording) src->endRedraw();
   }
 }
 
@@ -267,7 +280,7 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
       redraw_->recording = false;
       RemoveHolder(this);
     }
-    EndRedraw();
+    endRedraw();
     if (!redraw_) redraw_ = std::make_unique<Redraw>();
     Redraw& r = *redraw_;
     r.current.Clear();
@@ -294,16 +307,13 @@ bool Mipmap::recordDraw(RecordedDraw draw, std::span<const float> floats, std::s
   r.current.Add(std::move(draw), floats, indices, quads);
   if (r.current.Size() > MaxRecordedDraws || r.current.FloatCount() > MaxRecordedFloats) {
     // Sends down what was held, this draw included, and forgets the redraw.
-    if (r.holding) {
+    const bool held = r.holding;
+    if (held) {
       stopHolding();
       sendRecorded(0, r.current.Size());
-      r.recording = false;
-      r.lastValid = false;
-      return true;
     }
-    r.recording = false;
-    r.lastValid = false;
-    return false;
+    stopRecording();
+    return held;
   }
   if (r.firstDeferred) settleDeferred(&r.current.Draw(r.current.Size() - 1));
   if (!r.keeping) {
@@ -332,10 +342,18 @@ void Mipmap::stopRecording() {
   Redraw& r = *redraw_;
   r.recording = false;
   r.lastValid = false;
-  r.current.Clear();
+  // Nothing is compared with either record until the next redraw starts
+  // one anew.
+  r.current.Release();
+  r.last.Release();
 }
 
 void Mipmap::EndRedraw() {
+  const LayerLock lock;
+  endRedraw();
+}
+
+void Mipmap::endRedraw() {
   if (!redraw_ || !redraw_->recording) return;
   Redraw& r = *redraw_;
   if (r.firstDeferred) settleDeferred(nullptr);
@@ -351,7 +369,14 @@ void Mipmap::EndRedraw() {
   }
   r.recording = false;
   std::swap(r.current, r.last);
-  r.current.Clear();
+  // The older record's storage serves the next redraw, unless it is far
+  // larger than this one needed: an image whose redraws shrank keeps no
+  // more than twice what its last redraw took.
+  if (r.current.Bytes() > 2 * r.last.Bytes()) {
+    r.current.Release();
+  } else {
+    r.current.Clear();
+  }
   r.lastValid = true;
   r.versionAtEnd = version_;
 }
@@ -364,9 +389,7 @@ void Mipmap::spoilRedraw() {
     stopHolding();
     sendRecorded(0, r.current.Size());
   }
-  r.recording = false;
-  r.lastValid = false;
-  r.current.Clear();
+  stopRecording();
 }
 
 void Mipmap::stopHolding() {

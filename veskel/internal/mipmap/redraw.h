@@ -19,6 +19,14 @@
 // A source is known by its full-size image (kept alive by the record, so
 // that no other image can take its place) and the count of writes sent
 // down to it, which a redraw held and dropped leaves as it was.
+//
+// Threads: a record, the holders' list and the state of the images they
+// name are read and changed only under the mipmap layer's one lock
+// (LayerLock, mipmap.h), which every operation of the layer holds for its
+// whole length: a write on one thread to a source that another thread's
+// images hold draws of sends those draws down, in order, before the write,
+// and a read on any thread replays what the image holds. The functions
+// below are called with it held; EndHeldRedraws takes it.
 #pragma once
 
 #include <array>
@@ -70,7 +78,8 @@ class DrawRecord {
   void Add(RecordedDraw draw, std::span<const float> floats, std::span<const uint16_t> indices,
            std::span<const graphicsdriver::Quad> quads);
   size_t Size() const { return draws_.size(); }
-  size_t FloatCount() const { return floats_.size(); }
+  // The floats of its vertices and quads.
+  size_t FloatCount() const { return floats_.size() + quads_.size() * (sizeof(graphicsdriver::Quad) / sizeof(float)); }
   const RecordedDraw& Draw(size_t i) const { return draws_[i]; }
   std::span<const float> Floats(const RecordedDraw& d) const {
     return std::span(floats_).subspan(d.FloatsBegin, d.FloatsEnd - d.FloatsBegin);
@@ -87,8 +96,12 @@ class DrawRecord {
   bool SameDraw(size_t i, const DrawRecord& other, size_t j) const;
   // Whether any draw reads `source`.
   bool Reads(const buffered::Image* source) const;
-  // Empties the record, keeping its storage.
+  // Empties the record, keeping its storage for the next redraw.
   void Clear();
+  // Empties the record and lets its storage go.
+  void Release();
+  // The bytes its storage takes.
+  size_t Bytes() const;
 
  private:
   std::vector<RecordedDraw> draws_;

@@ -275,6 +275,8 @@ void Window::SetStickyInput(bool sticky) {
   CheckError("glfwSetInputMode");
 }
 
+void Window::Focus() { glfwFocusWindow(native_->window); }
+
 bool Window::Focused() const { return glfwGetWindowAttrib(native_->window, GLFW_FOCUSED) == GLFW_TRUE; }
 
 bool Window::Iconified() const { return glfwGetWindowAttrib(native_->window, GLFW_ICONIFIED) == GLFW_TRUE; }

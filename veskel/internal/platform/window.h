@@ -136,6 +136,9 @@ class Window {
   void SetCursor(SystemCursor cursor);
   void SetStickyInput(bool sticky);
 
+  // Asks the window system to raise the window and give it the keyboard
+  // focus.
+  void Focus();
   bool Focused() const;
   bool Iconified() const;
   bool Decorated() const;

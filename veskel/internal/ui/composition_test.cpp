@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 
+#include "veskel/internal/affine/colorm.h"
+#include "veskel/internal/graphicscommand/graphicscommand.h"
 #include "veskel/internal/graphicscommand/recording_graphics.h"
 #include "veskel/internal/hooks/fatal_error.h"
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/ui/context.h"
+#include "veskel/internal/ui/frame_end_thread.h"
 #include "veskel/internal/ui/game.h"
 #include "veskel/internal/ui/run_testing.h"
 #include "veskel/internal/ui/ui.h"
@@ -90,7 +95,11 @@ class FillGame final : public Game {
     offscreen_ = mipmap::New(static_cast<int>(w), static_cast<int>(h));
     return offscreen_.get();
   }
-  base::Result<> Update() override { return {}; }
+  base::Result<> Update() override {
+    if (failsUpdate) return base::Fail("game: update failed");
+    return {};
+  }
+  bool failsUpdate = false;
 
  private:
   int64_t w_, h_;
@@ -145,6 +154,112 @@ TEST(ContextTest, TheScreenIsClearedOnlyWhereTheGameLeavesBars) {
   EXPECT_CHILD_RUN([] { ScreenDrawsChild(1920, 720, true, 2); });
   EXPECT_CHILD_RUN([] { ScreenDrawsChild(960, 540, false, 1); });
   EXPECT_CHILD_RUN([] { ScreenDrawsChild(480, 720, false, 1); });
+}
+
+// A thread that runs each call where it is made.
+class InlineThread final : public thread::Thread {
+ public:
+  void Call(std::function<void()> f) override { f(); }
+  void Loop() override {}
+  void Stop() override {}
+};
+
+// The present that rides with a frame's closing flush: after a frame that
+// succeeded, and after no other; a frame whose flush failed, or that failed
+// before its end, ends with its error and shows nothing.
+enum class FrameFailure { None, Flush, Update };
+
+void PresentChild(FrameFailure failure) {
+  FillGame game(64, 36, true);
+  hooks::FatalError fatal;
+  Context context(game, [](int64_t) { return int64_t{1}; }, fatal, [] {});
+  graphicscommand::RecordingGraphics driver;
+  mipmap::SetGraphicsDriver(&driver);
+  auto rendering = std::make_shared<FrameEndThread>(std::make_shared<InlineThread>());
+  graphicscommand::SetRenderingThread(rendering);
+  int presents = 0;
+  context.SetBeforeFrameEnd([&] { rendering->Arm([&] { ++presents; }); });
+  Check(context.UpdateFrame(driver, 1280, 720, 1).has_value(), "first frame");
+  CheckEq(rendering->Disarm(), true, "the first frame presented");
+  if (failure == FrameFailure::Flush) driver.FailNext("Begin");
+  game.failsUpdate = failure == FrameFailure::Update;
+  const base::Result<> r = context.UpdateFrame(driver, 1280, 720, 1);
+  CheckEq(r.has_value(), failure == FrameFailure::None, "the second frame succeeded");
+  CheckEq(rendering->Disarm(), failure == FrameFailure::None, "the second frame presented");
+  CheckEq(presents, failure == FrameFailure::None ? 2 : 1, "presents");
+  graphicscommand::SetRenderingThread(nullptr);
+}
+
+TEST(ContextTest, AFramePresentsWithItsFlushOnlyWhenNeitherFailed) {
+  EXPECT_CHILD_RUN([] { PresentChild(FrameFailure::None); });
+  EXPECT_CHILD_RUN([] { PresentChild(FrameFailure::Flush); });
+  EXPECT_CHILD_RUN([] { PresentChild(FrameFailure::Update); });
+}
+
+// A game that redraws a layer of its own every frame and never shows it:
+// a fill and a sprite, and in the first two frames a second sprite, so the
+// third frame's redraw repeats only a part of the last one. Its draw may
+// fault after the layer's.
+class LayerGame final : public Game {
+ public:
+  explicit LayerGame(bool faults) : faults_(faults) {
+    sprite_->ReplacePixels(std::vector<uint8_t>(4 * 4 * 4, 255), 0, 0, 4, 4);
+  }
+  void Draw() override {
+    ++frame_;
+    mipmap::Fill(*layer_, 0, 0, 1, 1, 0, 0, 8, 8);
+    drawSprite(0);
+    if (frame_ < 3) drawSprite(4);
+    if (faults_ && frame_ == 3) throw std::runtime_error("draw failed");
+  }
+  std::pair<int64_t, int64_t> Layout(int64_t, int64_t) override { return {64, 36}; }
+  mipmap::Mipmap* NewOffscreenImage(int64_t w, int64_t h) override {
+    offscreen_ = mipmap::New(static_cast<int>(w), static_cast<int>(h));
+    return offscreen_.get();
+  }
+  base::Result<> Update() override { return {}; }
+
+ private:
+  void drawSprite(float x) {
+    layer_->DrawQuad(*sprite_, {0, 0, 4, 4, 1, 0, 0, 1, x, 0, 1, 1, 1, 1}, affine::Identity(),
+                     {.DstRegion = {0, 0, 8, 8}}, true);
+  }
+  bool faults_;
+  int frame_ = 0;
+  std::shared_ptr<mipmap::Mipmap> offscreen_;
+  std::shared_ptr<mipmap::Mipmap> layer_ = mipmap::New(8, 8);
+  std::shared_ptr<mipmap::Mipmap> sprite_ = mipmap::New(4, 4);
+};
+
+// What the image layer held back of a frame reaches the driver with that
+// frame, whether the frame ends normally or by a fault: the frame's
+// textures (what the internal images' dump shows) are what it drew.
+void HeldDrawsChild(bool faults) {
+  LayerGame game(faults);
+  hooks::FatalError fatal;
+  Context context(game, [](int64_t) { return int64_t{1}; }, fatal, [] {});
+  graphicscommand::RecordingGraphics driver;
+  mipmap::SetGraphicsDriver(&driver);
+  for (int frame = 1; frame <= 2; ++frame) Check(context.UpdateFrame(driver, 1280, 720, 1).has_value(), "frame");
+  driver.ClearCalls();
+  bool faulted = false;
+  try {
+    Check(context.UpdateFrame(driver, 1280, 720, 1).has_value(), "third frame");
+  } catch (const std::runtime_error&) {
+    faulted = true;
+  }
+  CheckEq(faulted, faults, "the third frame faulted");
+  size_t intoLayers = 0;
+  for (const graphicscommand::DrawTrianglesCall& d : driver.Draws()) intoLayers += !driver.ImageByID(d.Dst)->screen();
+  Check(intoLayers >= 2, "the layer's fill and sprite reached the driver in their frame");
+  // A frame more, so that nothing held is left to go down when the images
+  // go, between frames.
+  Check(context.UpdateFrame(driver, 1280, 720, 1).has_value(), "fourth frame");
+}
+
+TEST(ContextTest, DrawsHeldBackInAFrameReachTheDriverWithIt) {
+  EXPECT_CHILD_RUN([] { HeldDrawsChild(false); });
+  EXPECT_CHILD_RUN([] { HeldDrawsChild(true); });
 }
 
 // The window is at (320, 120), 1280x720, on the 1920x1080 screen.

@@ -62,19 +62,31 @@ base::Result<> Context::UpdateFrameImpl(graphicsdriver::Graphics& graphics, int6
     }();
   } catch (...) {
     // The frame still ends, so the image layers' frame lock is held again
-    // for whoever handles the fault.
+    // for whoever handles the fault, with the draws held back for a redraw
+    // (a later operation on them would wait for the lock); a second fault
+    // there gives way to the first.
+    const mipmap::LayerLock lock;
+    try {
+      mipmap::EndHeldRedraws();
+    } catch (...) {
+    }
     (void)graphicsdriver::LockAndResetVertices([&] { return buffered::EndFrame(graphics); });
     throw;
   }
-  base::Result<> ended = endFrame(graphics);
+  base::Result<> ended = endFrame(graphics, result.has_value());
   if (!result) return result;
   return ended;
 }
 
-base::Result<> Context::endFrame(graphicsdriver::Graphics& graphics) {
+base::Result<> Context::endFrame(graphicsdriver::Graphics& graphics, bool succeeded) {
+  // Under the image layer's lock to the end: an operation of another thread
+  // takes its vertex storage from the frame's pool, which the frame's end
+  // resets, so none may come between the held draws and the end.
+  const mipmap::LayerLock lock;
   // Draws held back for a redraw belong to this frame.
   mipmap::EndHeldRedraws();
-  if (beforeFrameEnd_) beforeFrameEnd_();
+  // A frame that failed ends with its error, shown by nothing.
+  if (beforeFrameEnd_ && succeeded) beforeFrameEnd_();
   return graphicsdriver::LockAndResetVertices([&] { return buffered::EndFrame(graphics); });
 }
 

@@ -62,8 +62,8 @@ class Context {
   base::Result<> UpdateFrameImpl(graphicsdriver::Graphics& graphics, int64_t updateCount, double outsideWidth,
                                  double outsideHeight, double deviceScale);
 
-  // Called on the frame's thread just before each frame ends in the image
-  // layers (null: nothing).
+  // Called on the frame's thread just before each frame that has not failed
+  // ends in the image layers (null: nothing).
   void SetBeforeFrameEnd(std::function<void()> f) { beforeFrameEnd_ = std::move(f); }
 
   ScaleAndOffsets ScreenScaleAndOffsets();
@@ -75,7 +75,8 @@ class Context {
   std::pair<int64_t, int64_t> layoutGame(double outsideWidth, double outsideHeight, double deviceScale);
   void drawGame(graphicsdriver::Graphics& graphics);
   // Ends the frame in the image layers.
-  base::Result<> endFrame(graphicsdriver::Graphics& graphics);
+  // Ends the frame in the image layers; `succeeded`: no step of it failed.
+  base::Result<> endFrame(graphicsdriver::Graphics& graphics, bool succeeded);
   ScaleAndOffsets screenScaleAndOffsetsLocked() const;
 
   Game& game_;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "veskel/internal/graphicscommand/graphicscommand.h"
+
 namespace veskel::ui {
 
 void FrameEndThread::Call(std::function<void()> f) {
@@ -17,6 +19,9 @@ void FrameEndThread::Call(std::function<void()> f) {
   bool ran = false;
   t_->Call([&] {
     f();
+    // The frame's closing flush failed: the frame ends with its error,
+    // before its present.
+    if (graphicscommand::LastFlushFailed()) return;
     present();
     ran = true;
   });

@@ -2,8 +2,8 @@
 // queue, where the frame's closing flush may take the frame's present
 // along. Armed with the present just before the frame ends, the next call
 // of the arming thread (the frame's closing flush) runs its function and
-// then the present in one hand-off to the main thread, instead of two.
-// Calls of other threads pass by as they are.
+// then, unless the flush failed, the present in one hand-off to the main
+// thread, instead of two. Calls of other threads pass by as they are.
 //
 //   auto t = std::make_shared<FrameEndThread>(thread::NewOSThread());
 //   t->Arm([] { SwapBuffers(); });

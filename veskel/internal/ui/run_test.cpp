@@ -26,6 +26,7 @@
 #include "veskel/internal/platform/window.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
 #include "veskel/internal/ui/context.h"
+#include "veskel/internal/ui/frame_end_thread.h"
 #include "veskel/internal/ui/frame_pacer.h"
 #include "veskel/internal/ui/run_testing.h"
 #include "veskel/internal/ui/ui.h"
@@ -431,6 +432,10 @@ void ResizeChild() {
       forcedFrameSeen = true;
       // A window function from the forced frame is served meanwhile.
       CheckEq(WindowSize(), std::pair<int64_t, int64_t>{800, 600}, "window size in the forced frame");
+    } else if (forcedFrameSeen) {
+      // The frame's closing flush takes the swap along again.
+      Check(dynamic_cast<ui::FrameEndThread*>(graphicscommand::RenderingThread().get()) != nullptr,
+            "the run's rendering thread after the resize");
     }
     if ((forcedFrameSeen && game.layout == std::pair<int64_t, int64_t>{800, 600}) || tick == 600) RequestClose();
     return {};

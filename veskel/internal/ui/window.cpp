@@ -13,6 +13,7 @@
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 #include "veskel/internal/platform/system.h"
 #include "veskel/internal/thread/thread.h"
+#include "veskel/internal/ui/frame_end_thread.h"
 #include "veskel/internal/ui/ui.h"
 
 namespace veskel::ui {
@@ -136,7 +137,10 @@ void UserInterface::onSizeChanged(int width, int height) {
   inner->Loop();
   task.join();
   t_ = outer;
-  graphicscommand::SetRenderingThread(outer);
+  // The run's rendering thread again, through which the frame's closing
+  // flush takes the swap along.
+  std::shared_ptr<thread::Thread> rendering = renderingThread_;
+  graphicscommand::SetRenderingThread(rendering ? rendering : outer);
   if (fault) std::rethrow_exception(fault);
   if (!result) err_ = result.error();
   swapBuffers();

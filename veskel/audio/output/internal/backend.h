@@ -39,7 +39,8 @@ base::Result<FrameSink> NewWavFileSink(const std::string& path, int64_t sampleRa
 // The system's default output (PulseAudio or ALSA; WASAPI).
 base::Result<std::unique_ptr<Backend>> OpenSystemBackend(std::shared_ptr<Mixer> mixer, std::string_view which);
 
-// One line of the output's log on standard error.
+// One line of the output's log on standard error, as given: it begins with
+// its package's name, as an error's text does.
 void LogLine(std::string_view line);
 
 }  // namespace veskel::audio::output

@@ -296,6 +296,7 @@ TEST(Open, UnavailableOutputFallsBackToNullWithOneLogLine) {
     ASSERT_TRUE(out.has_value()) << out.error().Message();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(log.rfind("audio: ", 0), 0u) << log;
+    EXPECT_NE(log.rfind("audio: audio: ", 0), 0u) << "one prefix: " << log;
     EXPECT_NE(log.find("; playing to the null output\n"), std::string::npos) << log;
     // The null output mixes in time: a short stream plays to its end.
     auto p = (*out)->NewPlayer(std::make_shared<Source>(kRate / 50));

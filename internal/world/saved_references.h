@@ -1,0 +1,32 @@
+// What a saved game's names and numbers resolve in, for the check that
+// decides whether the save is resumed (easymsgpack::CheckSaved): the
+// project's records, the asset store and the room the save is in. The game
+// root answers it for the game it read; the saved records' field tables
+// ask it beside each field.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace world {
+
+class SavedReferences {
+ public:
+  virtual ~SavedReferences() = default;
+  // Whether the draw finds an image of the key (a path below the image
+  // folder without extension, "characters/hero"): the variants for the
+  // language, its base language, the device and the censored build count.
+  virtual bool ImageExists(std::string_view key) const = 0;
+  // Whether background music of that name exists (any of its encodings).
+  virtual bool MusicExists(std::string_view name) const = 0;
+  // Whether the archive holds the path ("animations/x.json").
+  virtual bool FileExists(std::string_view path) const = 0;
+  // Whether the project has an item of that id.
+  virtual bool ItemExists(int64_t id) const = 0;
+  // The saved room: whether (x, y) lies in it, and whether a mover that is
+  // not through may stand on it by the room's tiles.
+  virtual bool TileInRoom(int64_t x, int64_t y) const = 0;
+  virtual bool TileEnterable(int64_t x, int64_t y) const = 0;
+};
+
+}  // namespace world
