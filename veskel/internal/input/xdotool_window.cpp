@@ -46,10 +46,10 @@ base::Result<std::unique_ptr<XdotoolWindow>> XdotoolWindow::New() {
   if (!id) return base::Fail("input: finding the test window: %w", id.error());
   auto w = std::unique_ptr<XdotoolWindow>(new XdotoolWindow(std::move(*window), *id));
   // No window manager runs on the test display: the test places the window
-  // and gives it the input focus itself.
-  if (!w->XdotoolOnWindow("windowmove %w 0 0")) {
-    return base::Fail("input: xdotool cannot place window %s", *id);
-  }
+  // itself, and gives it the input focus before each command. A move needs
+  // no focus: under Wine a new window may take it only seconds later.
+  auto move = XdotoolProcess::Start(base::Sprintf("windowmove %s 0 0", *id));
+  if (move == nullptr || !move->Wait()) return base::Fail("input: xdotool cannot place window %s", *id);
   platform::Window::PollEvents();
   return w;
 }
