@@ -155,6 +155,7 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
   const NestingLink document{id_};
   ApplyContext ctx{&store_, isPlaying, manager_, target_.get(), 0};
   ctx.documents = &document;
+  ctx.now = store_.currentTime;
   keys_.indexes.clear();  // a layout the fatal path stopped may have left some
   if (Looping()) {
     tree_->ApplyLooped(*node_, keys_, ctx, t, 1);
@@ -181,15 +182,22 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
 void Animation::Emit(const EmitRequest& data) {
   if (*family_live_ >= kMaxEmittedAnimations) return;
   // The emitting node as its layout left it, under its parent as the
-  // layout finished it.
+  // layout finished it, through the nodes between them that went.
   Node& parent = *data.parent;
-  const int64_t depth = parent.depth() + 1;
+  const size_t gone = data.gonePriorities.size();
+  const int64_t depth = parent.depth() + 1 + static_cast<int64_t>(gone);
   Base base;
-  base.transform =
-      MultiplyMatrix(NodeTransformMatrix(data.position.x, data.position.y, data.rotation, data.scale.x, data.scale.y),
-                     parent.TransformMatrix());
+  Matrix local = NodeTransformMatrix(data.position.x, data.position.y, data.rotation, data.scale.x, data.scale.y);
+  if (gone > 0) local = MultiplyMatrix(local, data.gone);
+  base.transform = MultiplyMatrix(local, parent.TransformMatrix());
   base.alpha = data.alpha;
-  base.priority = data.priority / PriorityScale(parent.rootDepth + depth) + parent.absPriority();
+  // Absolute priorities as the nodes that went would have had them: the
+  // outermost one level below the parent.
+  double above = parent.absPriority();
+  for (size_t i = gone; i-- > 0;) {
+    above = data.gonePriorities[i] / PriorityScale(parent.rootDepth + depth - 1 - static_cast<int64_t>(i)) + above;
+  }
+  base.priority = data.priority / PriorityScale(parent.rootDepth + depth) + above;
   base.color = data.color;
   auto child = New(*manager_, data.id, "oneshot", base, target_, data.speedScale);
   if (!child) return;  // a missing document emits nothing

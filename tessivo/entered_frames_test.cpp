@@ -44,12 +44,21 @@ constexpr const char* kStill = R"({"layers": [{"timelines": [{"name": "s",
 // frames its alpha plays (0-3 and 8-11); "host" shows "inner" at speed 100,
 // whose own emitter gives "nested" on its frame 2 of every pass of 5 frames.
 // Layer 1 (priority 1000): "late" from frame 13 on, its alpha from 10.
-std::string Spans() {
+// `switching` adds "switch" to layer 0: it shows "first" on frames 0-7,
+// "second" on 8-9, nothing on 10-11 (its alpha waits there too, so the
+// timeline has no node), "second" again on 12-16 and "first" from 17 on,
+// each from its own start (a wait stops the clock of the key before it):
+// "early" comes on frames 2, 7 and 19 and "deep" on 9 and 13.
+std::string Spans(bool switching = false) {
   constexpr const char* kHeld = R"("alpha": [{"frameNo": 0, "value": 255, "tween": "fix"},
                                              {"frameNo": 23, "value": 255, "tween": "fix"}])";
   auto emitter = [](int frame, const char* id) {
     return "{\"frameNo\": " + std::to_string(frame) + R"(, "type": "Animation", "id": ")" + id +
            R"(", "emitter": true, "speed": 100})";
+  };
+  auto shows = [](int frame, const char* id) {
+    return "{\"frameNo\": " + std::to_string(frame) + R"(, "type": "Animation", "id": ")" + id +
+           R"(", "speed": 100})";
   };
   auto wait = [](int frame) { return "{\"frameNo\": " + std::to_string(frame) + ", \"wait\": true}"; };
   const std::string burst = std::string(R"({"name": "burst", )") + kHeld + R"(, "source": [)" + wait(0) + ", " +
@@ -58,28 +67,40 @@ std::string Spans() {
   const std::string gated = R"({"name": "gated", "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"},
       {"frameNo": 4, "wait": true}, {"frameNo": 8, "value": 255, "tween": "fix"}, {"frameNo": 12, "wait": true}],
       "source": [)" + emitter(0, "gate") + "]}";
-  const std::string host = std::string(R"({"name": "host", )") + kHeld +
-                           R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "inner", "speed": 100}]})";
+  const std::string host = std::string(R"({"name": "host", )") + kHeld + R"(, "source": [)" + shows(0, "inner") + "]}";
   const std::string late = R"({"name": "late", "alpha": [{"frameNo": 10, "value": 255, "tween": "fix"},
       {"frameNo": 23, "value": 255, "tween": "fix"}], "source": [)" + wait(0) + ", " + emitter(13, "late") + "]}";
+  const std::string switched = R"(, {"name": "switch", "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"},
+      {"frameNo": 10, "wait": true}, {"frameNo": 12, "value": 255, "tween": "fix"},
+      {"frameNo": 23, "value": 255, "tween": "fix"}], "source": [)" + shows(0, "first") + ", " +
+                               shows(8, "second") + ", " + wait(10) + ", " + shows(12, "second") + ", " +
+                               shows(17, "first") + "]}";
   std::string events;
   for (int f = 0; f < 24; ++f) events += "{\"frameNo\": " + std::to_string(f) + ", \"name\": \"f\"},";
   events.pop_back();
   return R"({"layers": [{"priority": 0, "timelines": [)" + burst + ", " + gated + ", " + host +
-         R"(]}, {"priority": 1000, "timelines": [)" + late + "]}], \"events\": [" + events + "]}";
+         (switching ? switched : "") + R"(]}, {"priority": 1000, "timelines": [)" + late +
+         "]}], \"events\": [" + events + "]}";
 }
 
-// Shown inside "host": six frames, an emitter on its frame 2 alone.
-constexpr const char* kInner = R"({"layers": [{"timelines": [{"name": "i",
+// Shown inside "host" and "switch": six frames, an emitter of `emits` on
+// its frame `frame` alone.
+std::string Inner(const char* emits, int frame) {
+  return R"({"layers": [{"timelines": [{"name": "i",
   "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 5, "value": 255, "tween": "fix"}],
   "source": [{"frameNo": 0, "wait": true},
-             {"frameNo": 2, "type": "Animation", "id": "nested", "emitter": true, "speed": 100},
-             {"frameNo": 3, "wait": true}]}]}]})";
+             {"frameNo": )" + std::to_string(frame) + R"(, "type": "Animation", "id": ")" + emits +
+         R"(", "emitter": true, "speed": 100},
+             {"frameNo": )" + std::to_string(frame + 1) + R"(, "wait": true}]}]}]})";
+}
 
-// The played document "a", the one shown inside it and those it emits.
+// The played document "a", those shown inside it and those it emits.
 std::map<std::string, std::string> Documents(const std::string& played) {
-  std::map<std::string, std::string> documents{{"a", played}, {"inner", kInner}};
-  for (const char* id : {"spark", "ember", "one", "ten", "tail", "gate", "nested", "late"}) documents[id] = kStill;
+  std::map<std::string, std::string> documents{
+      {"a", played}, {"inner", Inner("nested", 2)}, {"first", Inner("early", 2)}, {"second", Inner("deep", 1)}};
+  for (const char* id : {"spark", "ember", "one", "ten", "tail", "gate", "nested", "late", "early", "deep"}) {
+    documents[id] = kStill;
+  }
   return documents;
 }
 
@@ -168,9 +189,23 @@ Outcome WalkInSmallSteps(const Schedule& s, const std::string& document, int64_t
   return player.outcome;
 }
 
-// Plays `document` on the schedule for 60 ticks or to its end and compares
-// what it handed over with the walk in small steps.
-void PlayAgainstTheWalk(const Schedule& s, const std::string& document, bool layersEmitEveryFrame) {
+// The children of `id` a play owes: one for each frame `on` holds each time
+// the play enters it. `inLoops`: in loops too (the clocks of nested
+// animations run on over a loop's wrap, so their frames hold in its first
+// pass alone).
+struct PerFrame {
+  const char* id;
+  bool (*on)(int64_t frame);
+  bool inLoops = true;
+};
+
+// Plays `document` (`duration` frames, an event "f" on each) on the
+// schedule for 60 ticks or to its end and compares what it handed over with
+// the walk in small steps; a play that is no loop has each frame's "f" once,
+// in the order it plays them. The children of each id in `perFrame` are
+// compared with the frames entered.
+void PlayAgainstTheWalk(const Schedule& s, const std::string& document, int64_t duration, bool layersEmitEveryFrame,
+                        const std::vector<PerFrame>& perFrame = {}) {
   constexpr int kTicks = 60;
   ScriptedHost host;
   host.documents = Documents(document);
@@ -199,11 +234,29 @@ void PlayAgainstTheWalk(const Schedule& s, const std::string& document, bool lay
   };
   EXPECT_EQ(byPass(player.outcome.children), byPass(walked.children));
   EXPECT_FALSE(walked.events.empty());
+  const bool loop = std::string(s.playType) == "loop";
+  if (!loop) {
+    std::vector<int64_t> played, each;
+    for (const auto& [frame, name] : player.outcome.events) {
+      if (name == "f") played.push_back(frame);
+    }
+    for (int64_t f = 0; f < duration; ++f) each.push_back(s.speed > 0 ? f : duration - 1 - f);
+    EXPECT_EQ(played, each);
+  }
+  for (const PerFrame& p : perFrame) {
+    if (loop && !p.inLoops) continue;
+    size_t owed = 0, made = 0;
+    for (const auto& [frame, name] : player.outcome.events) owed += name == "f" && p.on(frame);
+    for (const auto& [pass, id] : player.outcome.children) made += id == p.id;
+    EXPECT_EQ(made, owed) << p.id;
+  }
 }
 
 class EnteredFrames : public testing::TestWithParam<Schedule> {};
 
-TEST_P(EnteredFrames, EachFrameHasItsEventsAndEmissionsOnce) { PlayAgainstTheWalk(GetParam(), TwelveFrames(), true); }
+TEST_P(EnteredFrames, EachFrameHasItsEventsAndEmissionsOnce) {
+  PlayAgainstTheWalk(GetParam(), TwelveFrames(), 12, true);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Schedules, EnteredFrames,
@@ -234,7 +287,30 @@ INSTANTIATE_TEST_SUITE_P(
 // takes; each frame's emissions are those of its current keys.
 class EmitterSpans : public testing::TestWithParam<Schedule> {};
 
-TEST_P(EmitterSpans, EachFrameEmitsFromTheKeysCurrentOnIt) { PlayAgainstTheWalk(GetParam(), Spans(), false); }
+// The frames of each emitter of Spans (see there).
+const std::vector<PerFrame> kSpans{
+    {"one", [](int64_t f) { return f == 5; }},
+    {"ten", [](int64_t f) { return f >= 9 && f <= 18; }},
+    {"tail", [](int64_t f) { return f >= 22; }},
+    {"gate", [](int64_t f) { return f <= 3 || (f >= 8 && f <= 11); }},
+    {"late", [](int64_t f) { return f >= 13; }},
+    {"nested", [](int64_t f) { return f % 5 == 2; }, false},
+};
+
+TEST_P(EmitterSpans, EachFrameEmitsFromTheKeysCurrentOnIt) {
+  PlayAgainstTheWalk(GetParam(), Spans(), 24, false, kSpans);
+}
+
+// The nested animations "switch" shows change within the frames one draw
+// takes, and the timeline has no node at some layouts that take frames it
+// had one on: each frame emits from the emitters of the animation its own
+// source key shows, at the time that animation's clock had on the frame.
+TEST_P(EmitterSpans, EachFrameEmitsFromTheNestedAnimationItsKeyShows) {
+  std::vector<PerFrame> frames = kSpans;
+  frames.push_back({"early", [](int64_t f) { return f == 2 || f == 7 || f == 19; }, false});
+  frames.push_back({"deep", [](int64_t f) { return f == 9 || f == 13; }, false});
+  PlayAgainstTheWalk(GetParam(), Spans(true), 24, false, frames);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Schedules, EmitterSpans,
@@ -243,9 +319,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Schedule{"SpeedFive", "oneshot", 5, 1, 1, kWhole},
                     Schedule{"ThreeTicksPerDraw", "oneshot", 1, 3, 1, kWhole},
                     Schedule{"FiveTicksPerDraw", "oneshot", 1, 5, 1, kWhole},
+                    Schedule{"SpeedThreeTwoTicksPerDraw", "oneshot", 3, 2, 1, kWhole},
+                    Schedule{"SpeedThreeThreeTicksPerDraw", "oneshot", 3, 3, 1, kWhole},
                     Schedule{"SpeedFiveGroundPasses", "oneshot", 5, 1, 1, kGround},
                     Schedule{"SpeedOneAndAHalfTwoDrawsPerTick", "oneshot", 1.5, 1, 2, kWhole},
                     Schedule{"BackwardSpeedThree", "oneshot", -3, 1, 1, kWhole},
+                    Schedule{"BackwardSpeedThreeThreeTicksPerDraw", "oneshot", -3, 3, 1, kWhole},
                     Schedule{"FreezeSpeedFive", "freeze", 5, 1, 1, kWhole},
                     Schedule{"LoopSpeedThree", "loop", 3, 1, 1, kWhole},
                     Schedule{"LoopSpeedFiveFiveTicksPerDraw", "loop", 5, 5, 1, kGround}),
@@ -288,6 +367,34 @@ TEST(EnteredFramesOfALayer, AnEmissionOwedToAnEarlierFrameTakesItsTimelineAsTheL
   const Node& root = host.emitted[0]->Root();
   EXPECT_EQ(root.WorldTransform().m[2][0], 7);
   EXPECT_EQ(root.priority, (3 + 1) / 100.0) << "timeline 1 of a layer of priority 3, one level below the root";
+}
+
+// An emission that a nested animation owes a frame the layout's time has
+// left takes the timeline showing it along, though that timeline's node is
+// gone by then: its transform and its priority.
+TEST(EnteredFramesOfALayer, ANestedEmissionOwedToAnEarlierFrameTakesTheTimelineShowingItAlong) {
+  ScriptedHost host;
+  host.documents = Documents(R"({"layers": [{"priority": 3, "timelines": [{"name": "keep",
+      "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 11, "value": 255, "tween": "fix"}]},
+    {"name": "t", "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 6, "wait": true}],
+     "positionX": [{"frameNo": 0, "value": 7, "tween": "fix"}],
+     "source": [{"frameNo": 0, "type": "Animation", "id": "n", "speed": 100}]}]}]})");
+  host.documents["n"] = R"({"layers": [{"priority": 5, "timelines": [{"name": "i",
+      "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 9, "value": 255, "tween": "fix"}],
+      "positionX": [{"frameNo": 0, "value": 3, "tween": "fix"}],
+      "source": [{"frameNo": 0, "wait": true}, {"frameNo": 5, "type": "Animation", "id": "one", "emitter": true},
+                 {"frameNo": 6, "wait": true}]}]}]})";
+  auto a = host.Play("a", "oneshot", 5);
+  for (int i = 0; i < 3; ++i) a->Update();  // 7.35: frames 0 to 7, "one" owed on frame 5
+  a->CreateSprites(true, 0, 2147483647);
+  EXPECT_EQ(a->NodePosition("t").found, false) << "the timeline plays on no key at 7.35";
+  ASSERT_EQ(host.emitted.size(), 1u);
+  EXPECT_EQ(host.emitted[0]->ID(), "one");
+  const Node& root = host.emitted[0]->Root();
+  EXPECT_EQ(root.WorldTransform().m[2][0], 7 + 3);
+  EXPECT_DOUBLE_EQ(root.priority, (3 + 1) / 100.0 + 5 / 10000.0)
+      << "timeline 1 of a layer of priority 3, and below it timeline 0 of a nested layer of priority 5";
+  EXPECT_EQ(root.rootDepth, 2);
 }
 
 // Frames no layout took before the host drops them are never handed over.

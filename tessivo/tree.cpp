@@ -465,12 +465,11 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   }
 }
 
-// The source clock: it runs with the animation's own time; t only fixes
-// where a new clock starts.
+// The source clock at the animation's time c: it runs with the animation's
+// own time; t only fixes where a new clock starts.
 double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPath& keys, ApplyContext& ctx, double t,
-                  double s) {
+                  double s, double c) {
   TimelineRecord& record = RecordOf(ctx, keys);
-  double c = ctx.store->currentTime;
   if (!SameText(record.lastID, src.Id)) {
     record.startTime = s > 0 ? c - t : key.length - t + c;
     record.lastID = src.Id;
@@ -540,6 +539,74 @@ struct TimelineRun {
 // The source clock's time at the animation's time c, as UpdateTime left it.
 double ClockAt(const TimelineRecord& record, double c, double s) { return s * (c - record.startTime) + record.delta; }
 
+// The nested animation a source key shows, built the first time it is
+// shown (below the deepest level none is built); null for a key that shows
+// none. Only a nestable key ever fills its slot: the others leave the slots
+// (one load from another cache line each) unread.
+AnimationTree* NestedTree(const KeyInterval& key, const SourceKeyframe& src, TimelineRun& run, ApplyContext& ctx) {
+  if (!key.nestable || key.nestedSlot < 0) return nullptr;
+  std::unique_ptr<AnimationTree>& nested = run.nested[static_cast<size_t>(key.nestedSlot)];
+  if (!nested && ctx.nesting < kMaxNesting) {
+    CheckNesting(ctx.documents, src.Id);
+    if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) nested = std::make_unique<AnimationTree>(doc);
+  }
+  return nested.get();
+}
+
+// Lays out the nested animation `id` under `node` at its clock's time t,
+// making the emissions of `frames` (null: none).
+void ApplyNested(AnimationTree& tree, std::string_view id, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
+                 double s, std::vector<FrameAt>* frames) {
+  std::vector<FrameAt>* const outerFrames = ctx.frames;
+  ctx.frames = frames;
+  const NestingLink document{id, ctx.documents};
+  ctx.documents = &document;
+  ++ctx.nesting;
+  tree.ApplyLooped(node, keys, ctx, t, s);
+  --ctx.nesting;
+  ctx.documents = document.outer;
+  ctx.frames = outerFrames;
+}
+
+// The child going from `parent`: the emissions queued from `first` on that
+// hang under it take its transform and priority along and hang under the
+// parent.
+void FoldGone(std::vector<EmitRequest>& requests, size_t first, const Node& child, Node& parent, double priority) {
+  for (size_t i = first; i < requests.size(); ++i) {
+    EmitRequest& r = requests[i];
+    if (r.node != nullptr || r.parent != &child) continue;
+    // A node that shows a nested animation shows no cell: its own
+    // transform is the one its children are placed through.
+    const Matrix local = child.LocalNodeTransformMatrix();
+    r.gone = r.gonePriorities.empty() ? local : MultiplyMatrix(r.gone, local);
+    r.gonePriorities.push_back(priority);
+    r.parent = &parent;
+  }
+}
+
+// Lays out the nested animation `key` shows under `node` for the emissions
+// of `frames` (at its clock's times, the last at the time it is laid out
+// at), frames entered before the layout's time; the nodes it makes go again.
+void ApplyPastFrames(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx,
+                     double speedScale, std::vector<FrameAt>& frames) {
+  const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
+  AnimationTree* tree = NestedTree(key, src, run, ctx);
+  if (tree == nullptr) return;
+  std::vector<EmitRequest>& requests = ctx.store->emitAnimations;
+  const size_t kept = node.children().size();
+  const size_t first = requests.size();
+  // Its own source clocks run as at the last of the frames.
+  const double now = ctx.now;
+  ctx.now = ctx.store->enteredTimes[frames.back().frame];
+  ApplyNested(*tree, src.Id, node, keys, ctx, frames.back().t, key.speedFraction * speedScale, &frames);
+  ctx.now = now;
+  while (node.children().size() > kept) {
+    Node* child = node.children()[node.children().size() - 1].get();
+    FoldGone(requests, first, *child, node, child->priority);
+    node.RemoveChild(child);
+  }
+}
+
 // `owed`: the frames entered that this key holds and whose emissions the
 // layout makes, with the outer tree's times; a nested animation it shows
 // makes them at its clock's times.
@@ -548,30 +615,14 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
   node.blendType = key.blendType;
   double s = key.speedFraction * speedScale;
-  if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s);
+  if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s, ctx.now);
   bool deep_enough = ctx.nesting >= kMaxNesting;
-  // Only a nestable key ever fills its slot: the others leave the slots
-  // (one load from another cache line each) unread.
-  std::unique_ptr<AnimationTree>* nested =
-      key.nestable && key.nestedSlot >= 0 ? &run.nested[static_cast<size_t>(key.nestedSlot)] : nullptr;
-  if (nested != nullptr && !*nested && !deep_enough) {
-    CheckNesting(ctx.documents, src.Id);
-    if (auto doc = ctx.manager->Assets().GetAnimation(src.Id)) *nested = std::make_unique<AnimationTree>(doc);
-  }
-  if (nested != nullptr && *nested) {
-    std::vector<FrameAt>* const outerFrames = ctx.frames;
+  if (AnimationTree* nested = NestedTree(key, src, run, ctx)) {
     if (owed != nullptr && !owed->empty()) {
       const TimelineRecord& record = RecordOf(ctx, keys);
       for (FrameAt& f : *owed) f.t = ClockAt(record, ctx.store->enteredTimes[f.frame], s);
     }
-    ctx.frames = owed;
-    const NestingLink document{src.Id, ctx.documents};
-    ctx.documents = &document;
-    ++ctx.nesting;
-    (*nested)->ApplyLooped(node, keys, ctx, t, s);
-    --ctx.nesting;
-    ctx.documents = document.outer;
-    ctx.frames = outerFrames;
+    ApplyNested(*nested, src.Id, node, keys, ctx, t, s, owed);
     return true;
   }
   if (key.image) {
@@ -686,25 +737,35 @@ bool PlaysAt(const Sequence& seq, double t) {
   return key.kind == KeyInterval::Kind::kAttribute && t - key.start < key.length;
 }
 
-// The source sequence: true when a source key plays within its span.
-// `frames`: the frames owed emissions on which an attribute key of the
-// timeline plays; each has one from the emitter key current on it. The
-// emissions take the node as this layout leaves it.
-bool ApplySources(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
-                  double speedScale, const std::vector<FrameAt>* frames) {
-  const KeyInterval& key = KeyAt(seq, t, &run.lastKeys[seq.slot]);
-  std::vector<FrameAt>* owed = nullptr;
-  if (frames != nullptr && !frames->empty()) {
-    if (key.nestable) {
-      owed = &ctx.store->frameLists[2 + 2 * static_cast<size_t>(ctx.nesting)];
-      owed->clear();
-    }
-    for (const FrameAt& f : *frames) {
-      const KeyInterval& current = KeyOfTime(seq, f.t);
-      if (&current == &key && owed != nullptr) owed->push_back(f);
-      if (!current.emitter) continue;
+// Goes through the frames entered in their order, for a layout of the
+// source sequence whose time has `key`: queues the emissions of the emitter
+// keys current on the frames owed them, runs the source clock as layouts on
+// the frames would have, and lays out the nested animations shown on them
+// for what they owe. The layout's own run of the clock stands for the
+// frames at the end on which `key` is current and the timeline has a node:
+// those are returned, for the nested animation `key` shows (null when it
+// shows none). The emissions take the node as this layout leaves it.
+std::vector<FrameAt>* TakeFrames(const Sequence& seq, const KeyInterval& key, TimelineRun& run, Node& node,
+                                 KeyPath& keys, ApplyContext& ctx, double speedScale,
+                                 const std::vector<FrameAt>& frames) {
+  DataStore& store = *ctx.store;
+  auto hasNode = [](const FrameAt& f, const KeyInterval& current) {
+    return f.plays || (current.kind == KeyInterval::Kind::kSource && f.t - current.start < current.length);
+  };
+  size_t tail = frames.size();
+  if (key.kind == KeyInterval::Kind::kSource) {
+    while (tail > 0 && &KeyOfTime(seq, frames[tail - 1].t) == &key && hasNode(frames[tail - 1], key)) --tail;
+  }
+  // The frames of one stretch of a nested animation before the end.
+  std::vector<FrameAt>& shown = store.frameLists[2 + 2 * static_cast<size_t>(ctx.nesting)];
+  shown.clear();
+  const KeyInterval* shownKey = nullptr;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const FrameAt& f = frames[i];
+    const KeyInterval& current = KeyOfTime(seq, f.t);
+    if (current.emitter && f.owes) {
       const SourceKeyframe& src = run.document.Source[static_cast<size_t>(current.sourceIndex)];
-      EmitRequest& r = ctx.store->emitAnimations.emplace_back();
+      EmitRequest& r = store.emitAnimations.emplace_back();
       r.node = &node;
       r.frame = f.frame;
       r.id = src.Id;
@@ -714,7 +775,40 @@ bool ApplySources(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& ke
       r.minEmitAngle = src.MinEmitAngle;
       r.maxEmitAngle = src.MaxEmitAngle;
     }
+    if (i >= tail || !ctx.playing) continue;
+    if (&current != shownKey && !shown.empty()) {
+      ApplyPastFrames(*shownKey, run, node, keys, ctx, speedScale, shown);
+      shown.clear();
+    }
+    if (current.kind == KeyInterval::Kind::kSource) {
+      const SourceKeyframe& src = run.document.Source[static_cast<size_t>(current.sourceIndex)];
+      const double s = current.speedFraction * speedScale;
+      const double clock = UpdateTime(current, src, keys, ctx, f.t - current.start, s, store.enteredTimes[f.frame]);
+      if (current.nestable) {
+        shown.push_back(FrameAt{f.frame, clock, f.owes});
+        shownKey = &current;
+      }
+    } else if (f.t - current.start < current.length) {
+      RecordOf(ctx, keys).lastID.clear();  // a wait
+    }
+    if (!hasNode(f, current)) RecordOf(ctx, keys).lastID.clear();
   }
+  if (!shown.empty()) ApplyPastFrames(*shownKey, run, node, keys, ctx, speedScale, shown);
+  shown.clear();
+  if (!key.nestable) return nullptr;
+  for (size_t i = tail; i < frames.size(); ++i) shown.push_back(FrameAt{frames[i].frame, frames[i].t, frames[i].owes});
+  return &shown;
+}
+
+// The source sequence: true when a source key plays within its span.
+// `frames`: the frames entered that the layout takes, each marked with
+// whether it is owed emissions and whether an attribute key of the timeline
+// plays on it.
+bool ApplySources(const Sequence& seq, TimelineRun& run, Node& node, KeyPath& keys, ApplyContext& ctx, double t,
+                  double speedScale, const std::vector<FrameAt>* frames) {
+  const KeyInterval& key = KeyAt(seq, t, &run.lastKeys[seq.slot]);
+  std::vector<FrameAt>* owed = nullptr;
+  if (frames != nullptr && !frames->empty()) owed = TakeFrames(seq, key, run, node, keys, ctx, speedScale, *frames);
   t -= key.start;
   if (key.kind != KeyInterval::Kind::kSource) {
     if (t < key.length) RecordOf(ctx, keys).lastID.clear();  // a wait
@@ -751,26 +845,20 @@ bool ApplyTimeline(const TimelineInterval& timeline, TimelineRun& run, Node& nod
     frames = &ctx.store->frameLists[1 + 2 * static_cast<size_t>(ctx.nesting)];
     frames->clear();
     for (const FrameAt& f : *ctx.frames) {
-      for (const Sequence* v = timeline.sequences.data(); v != values_end; ++v) {
-        if (!PlaysAt(*v, f.t)) continue;
-        frames->push_back(f);
-        break;
-      }
+      bool plays = false;
+      for (const Sequence* v = timeline.sequences.data(); v != values_end && !plays; ++v) plays = PlaysAt(*v, f.t);
+      frames->push_back(FrameAt{f.frame, f.t, f.owes && plays, plays});
     }
   }
   return ApplySources(*seq, run, node, keys, ctx, t, speedScale, frames) || active;
 }
 
 // What the emissions queued for a timeline's node take of it, kept in the
-// requests before the node may go. A node that goes (`kept` false) takes
-// along the emissions of the nested animation it showed, which hang under it.
+// requests before the node may go. The emissions of the nested animation a
+// node that goes (`kept` false) showed, which hang under it, take it along.
 void KeepEmitter(std::vector<EmitRequest>& requests, size_t first, const Node* child, Node& parent, double priority,
                  bool kept) {
-  if (!kept) {
-    requests.erase(std::remove_if(requests.begin() + static_cast<ptrdiff_t>(first), requests.end(),
-                                  [&](const EmitRequest& r) { return r.node == nullptr && r.parent == child; }),
-                   requests.end());
-  }
+  if (!kept) FoldGone(requests, first, *child, parent, priority);
   for (size_t i = first; i < requests.size(); ++i) {
     EmitRequest& r = requests[i];
     if (r.node != child) continue;

@@ -120,6 +120,12 @@ struct EmitRequest {
   Point position, scale{1, 1};
   double rotation = 0, alpha = 1, priority = 0;
   std::array<double, 3> color{0, 0, 0};
+  // The nodes between the node and `parent` that went before the emission
+  // (the timeline showing the nested animation had no node at the layout's
+  // time, or showed another animation then): the product of their own
+  // transforms, innermost first, and their own priorities, innermost first.
+  Matrix gone = Matrix::Identity();
+  std::vector<double> gonePriorities;
   // The place of the frame it is owed to among the frames entered: the
   // emissions are made frame by frame, in the tree's order within a frame.
   size_t frame = 0;
@@ -133,6 +139,11 @@ struct EmitRequest {
 struct FrameAt {
   size_t frame = 0;
   double t = 0;
+  // The frame is owed emissions: every timeline down to the tree laid out
+  // plays an attribute key on it.
+  bool owes = true;
+  // Some attribute key of the timeline being laid out plays on it.
+  bool plays = false;
 };
 
 // A number no other data store has held: a store takes a new one when it is
@@ -167,8 +178,10 @@ class StoreGeneration {
 // top-level layer, the first time a layout lays it out, emits for every
 // frame entered from the emitter key current on that frame, when some
 // attribute key of its timeline plays on it too (nested animations from the
-// source key the layout shows, at the time its clock had on the frame).
-// Layouts before the next update dispatch and emit nothing more.
+// source key current on the frame, at the time its clock had on the
+// frame). The source clocks go through the frames entered as layouts on
+// each would have run them. Layouts before the next update dispatch and
+// emit nothing more.
 class DataStore {
  public:
   double currentTime = 0;
@@ -225,9 +238,14 @@ struct ApplyContext {
   int nesting = 0;  // levels of nested animations above the current tree
   RecordCache* record = nullptr;  // of the timeline being laid out, if kept
   const NestingLink* documents = nullptr;  // the current tree's document, innermost
-  // The frames whose emissions the layer being laid out makes, with the
-  // current tree's time for each; null or empty: none.
+  // The frames entered that the layer being laid out takes, with the
+  // current tree's time for each and whether it is owed emissions; null or
+  // empty: none.
   std::vector<FrameAt>* frames = nullptr;
+  // The animation's time the source clocks read: its time at the last
+  // update, or the entry of an earlier frame while a layout works out what
+  // a nested animation shown then owes that frame.
+  double now = 0;
 };
 
 // The path of indexes (layer, timeline, layer, timeline ...) from the
