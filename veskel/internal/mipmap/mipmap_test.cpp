@@ -509,8 +509,10 @@ TEST_F(RedrawTest, AHeldDrawSeesItsSourceAsItWasWhenDrawn) {
 }
 
 // A redraw read after it repeated only a part of the last one: the read
-// sees the draws made so far, not the last redraw's pixels.
+// sees the draws made so far, not the last redraw's pixels, whichever call
+// draws from it.
 TEST_F(RedrawTest, AReadOfAPartlyRepeatedRedrawSeesTheDrawsMadeSoFar) {
+  static constexpr graphicsdriver::Quad WholeLayer{0, 0, 8, 8, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1};
   struct Case {
     std::string name;
     std::function<RGBA(RedrawTest&, int x)> read;  // the layer's pixel (x, 0)
@@ -521,6 +523,18 @@ TEST_F(RedrawTest, AReadOfAPartlyRepeatedRedrawSeesTheDrawsMadeSoFar) {
        [](RedrawTest& t, int x) {
          auto out = t.Make(8, 8);
          DrawAt(*out, *t.layer_, 0, 0);
+         return At(*out, x, 0);
+       }},
+      {"drawn from as a quad",
+       [](RedrawTest& t, int x) {
+         auto out = t.Make(8, 8);
+         out->DrawQuad(*t.layer_, WholeLayer, affine::Identity(), {.DstRegion = {0, 0, 8, 8}}, true);
+         return At(*out, x, 0);
+       }},
+      {"drawn from in a run of quads",
+       [](RedrawTest& t, int x) {
+         auto out = t.Make(8, 8);
+         out->DrawQuads(*t.layer_, std::span(&WholeLayer, 1), affine::Identity(), {.DstRegion = {0, 0, 8, 8}});
          return At(*out, x, 0);
        }},
   };
