@@ -494,7 +494,8 @@ def walk(commands):
 
 def check(game, files):
     """Fails the build when the data names something that is not there: a
-    sound, an image, an animation, a shader, a room or a common event."""
+    sound, an image (the player's and the items' icons among them), an
+    animation, a shader, a room or a common event."""
     problems = []
 
     def has(prefix, what, where):
@@ -557,6 +558,11 @@ def check(game, files):
                     has("images/characters/", page.get("image") and page["image"] + "_", here)
                 commands(page["commands"], here, r)
                 commands((page.get("route") or {}).get("commands", []), here + " route", r)
+    player = game["system"]["player"]
+    if player.get("imageType", "character") == "character":
+        has("images/characters/", player.get("image") and player["image"] + "_", "game.json system.player")
+    for item in game["items"]:
+        has("images/icons/", item.get("icon") and item["icon"] + ".png", f"items {item['id']}")
     for kind in ("hints", "items", "combines", "commonEvents"):
         for record in game[kind]:
             commands(record["commands"], f"{kind} {record['id']}", None)
