@@ -31,14 +31,15 @@ import window_capture  # noqa: E402
 
 FADE = playthrough.FADE
 # The garden as its data lays it out: "." can be walked on; "#" the walls,
-# "L" the lantern. The player enters at (1, 5) from the square's path.
+# "L" the lantern, "W" the west exit's tile, which leads back to the square
+# (walked round). The player enters at (1, 5) from the square's path.
 GARDEN = [
     "##########",
     "#........#",
     "#....L...#",
-    "#........#",
-    "#........#",
-    "#........#",
+    ".........#",
+    ".........#",
+    "W........#",
     "#........#",
     "#........#",
     "#........#",
