@@ -21,10 +21,13 @@
 
 #include "base/fatal.h"
 #include "internal/character/character.h"
+#include "internal/data/character_screen_args.h"
+#include "internal/data/command_args_holder.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/map_character.h"
+#include "internal/gamestate/scripted_manager_test_util.h"
 #include "internal/gamestate/services.h"
 #include "internal/items/items.h"
 #include "internal/languagetag/languagetag.h"
@@ -317,8 +320,8 @@ struct RawValue {
 };
 
 // One edit of a saved game: the entry at `path` (keys of nested maps, "#n"
-// the n-th element of an array) set to a number, a text or raw bytes, or
-// removed (monostate).
+// the n-th element of an array or the n-th entry of a map, whatever its
+// key) set to a number, a text or raw bytes, or removed (monostate).
 struct SavedEdit {
   std::vector<std::string> path;
   std::variant<std::monostate, int64_t, std::string, RawValue> value;
@@ -372,8 +375,10 @@ std::string EditedArray(std::string_view raw, const SavedEdit& edit, size_t leve
 // other entries are copied byte for byte.
 std::string EditedValue(std::string_view raw, const SavedEdit& edit, size_t level) {
   const std::string& step = edit.path[level];
-  if (step.starts_with("#")) return EditedArray(raw, edit, level, std::stoul(step.substr(1)));
   easymsgpack::Reader reader(raw);
+  const uint8_t code = reader.PeekCode().value_or(0);
+  const bool array = (code & 0xf0) == 0x90 || code == 0xdc || code == 0xdd;
+  if (step.starts_with("#") && array) return EditedArray(raw, edit, level, std::stoul(step.substr(1)));
   base::Result<int64_t> pairs = reader.ReadMapLen();
   EXPECT_TRUE(pairs) << step;
   std::vector<std::pair<std::string, std::string>> entries;
@@ -386,6 +391,11 @@ std::string EditedValue(std::string_view raw, const SavedEdit& edit, size_t leve
   }
   const std::string key = RawText(step);
   auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+  if (step.starts_with("#")) {
+    const size_t index = std::stoul(step.substr(1));
+    EXPECT_LT(index, entries.size()) << "no entry " << index;
+    entry = index < entries.size() ? entries.begin() + static_cast<std::ptrdiff_t>(index) : entries.end();
+  }
   if (level + 1 < edit.path.size()) {
     EXPECT_NE(entry, entries.end()) << "no " << step;
     if (entry != entries.end()) entry->second = EditedValue(entry->second, edit, level + 1);
@@ -434,6 +444,40 @@ RawValue RawMap(std::initializer_list<std::pair<std::string_view, std::string>> 
 
 void ShowSign(gamestate::Game& game) {
   ASSERT_TRUE(game.Services().Pictures.Pictures().Add(1, picture::Placement{}, {.Name = "sign"}));
+}
+
+// A command of the game's data, built in code.
+template <class Args>
+data::Command CommandOf(data::CommandName name, Args args) {
+  data::Command command;
+  command.Name = name;
+  command.Args = data::MakeCommandArgs(std::move(args));
+  return command;
+}
+
+// The elder on a route down that a parallel interpreter (id 1) waits for:
+// the route runs as its sub (id 2), whose move has its three tiles to go.
+void ElderOnARoute(gamestate::Game& game) {
+  gamestate::testutil::ScriptedManager manager;
+  manager.Project = game.Project();
+  data::CommandArgsMoveCharacter move;
+  move.Type = "direction";
+  move.Dir = data::DirDown;
+  move.Distance = 3;
+  data::CommandArgsSetRoute route;
+  route.EventID = 1;
+  route.Wait = true;
+  route.Commands = {CommandOf(data::CommandNameMoveCharacter, move)};
+  base::Result<std::unique_ptr<gamestate::InterpreterInterface>> waiting = game.Services().Map.NewInterpreter(
+      manager, {1, 1, 1, 0, std::make_shared<const data::CommandList>(data::CommandList{
+                               CommandOf(data::CommandNameSetRoute, std::move(route))}),
+                nullptr, {}});
+  ASSERT_TRUE(waiting) << waiting.error().Message();
+  game.Services().Map.AddParallelInterpreter(*std::move(waiting));
+  for (int64_t i = 0; i < 4; ++i) {
+    base::Result<> updated = game.Update(manager, false, false, 0);
+    ASSERT_TRUE(updated) << updated.error().Message();
+  }
 }
 
 // Saved games that read as games but that the sample cannot play as they
@@ -490,6 +534,46 @@ const SavedChange SavedChanges[] = {
                               .bytes}})}}},
     // A value at rest is read without its type.
     {"tween type unknown at rest", {{{"camera", "progress", "tweenType"}, std::string("wobble")}}, true},
+    // Running interpreters whose ids collide (a new one would replace a
+    // running one), a move under way that no step can follow.
+    {"lastInterpreterId below a running one's",
+     {{{"lastInterpreterId"}, int64_t{1}}},
+     false,
+     false,
+     ElderOnARoute},
+    {"route interpreter with its caller's id",
+     {{{"currentMap", "parallelInterpreters", "#0", "sub", "id"}, int64_t{1}}},
+     false,
+     false,
+     ElderOnARoute},
+    {"move of an unknown type",
+     {{{"currentMap", "parallelInterpreters", "#0", "sub", "moveCharacterState", "args", "type"},
+       std::string("sideways")}},
+     false,
+     false,
+     ElderOnARoute},
+    {"move in an unknown direction",
+     {{{"currentMap", "parallelInterpreters", "#0", "sub", "moveCharacterState", "dir"}, int64_t{9}}},
+     false,
+     false,
+     ElderOnARoute},
+    // A foreground image removed; courses of no kind for a picture and an
+    // event.
+    {"foreground image removed",
+     {},
+     false,
+     false,
+     [](gamestate::Game& game) { game.Services().Screen.SetForeground(1, 1, "gone"); }},
+    {"picture course of no kind",
+     {{{"pictures", "pictures", "#1", "x", "tweenType"}, std::string("wobble")},
+      {{"pictures", "pictures", "#1", "x", "count"}, int64_t{10}},
+      {{"pictures", "pictures", "#1", "x", "maxCount"}, int64_t{20}}},
+     false,
+     false,
+     ShowSign},
+    {"event tint course of no kind",
+     {{{"currentMap", "events", "#0", "tint", "red", "tweenType"}, std::string("minear")},
+      {{"currentMap", "events", "#0", "tint", "red", "maxCount"}, int64_t{20}}}},
     // The player left frozen: outside the room, mid-step off it, holding
     // an item the game does not have.
     {"player outside the room", {{{"currentMap", "player", "x"}, int64_t{1000}}}},
