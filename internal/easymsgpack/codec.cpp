@@ -17,8 +17,8 @@ base::Error UnknownKey(std::string_view name, std::string_view unknown_key, std:
   return base::Errorf(unknown_key, name, key);
 }
 
-base::Error MissingKey(std::string_view name, std::string_view read_failure, std::string_view key) {
-  base::Error missing = base::Errorf("the entry %q that every save holds is missing", key);
+base::Error MissingKey(std::string_view name, std::string_view read_failure, std::string_view key, bool nil) {
+  base::Error missing = base::Errorf("the entry %q that every save holds is %s", key, nil ? "nil" : "missing");
   if (!read_failure.empty()) return base::Errorf(read_failure, name, missing);
   return base::Errorf("%s: %w", name, missing);
 }

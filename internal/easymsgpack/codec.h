@@ -184,7 +184,8 @@ struct FieldSpec {
   std::string_view alias;  // a second key read into the member (never written)
   // Run on the record each time the member has been read.
   base::Result<> (*after_read)(Owner&) = nullptr;
-  // Every save of the game holds this key: a read without it fails.
+  // Every save of the game holds this key with a value: a read without
+  // it, or with nil for it, fails.
   bool required = false;
 
   constexpr FieldSpec Alias(std::string_view other) const {
@@ -816,8 +817,8 @@ std::string_view FirstMissing(const Fields& fields, uint64_t missing, std::index
   (take(I, std::get<I>(fields).key) || ...);
   return key;
 }
-// A required key that the record's map did not hold.
-base::Error MissingKey(std::string_view name, std::string_view read_failure, std::string_view key);
+// A required key that the record's map did not hold, or held as nil.
+base::Error MissingKey(std::string_view name, std::string_view read_failure, std::string_view key, bool nil);
 
 // True when no two fields share a key (aliases included).
 template <class Fields, size_t... I>
@@ -877,6 +878,8 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
   constexpr uint64_t kRequired = RequiredFields(kSpec.fields, Indices());
   static_assert(kRequired == 0 || std::tuple_size_v<Fields> <= 64, "required fields in a table of over 64 fields");
   uint64_t seen = 0;
+  // The required fields whose value was nil, which no read made up for.
+  [[maybe_unused]] uint64_t nilled = 0;
   base::Result<int64_t> length = reader.ReadMapLen();
   if (!length) return base::Fail(ReadFailure(kSpec.name, kSpec.read_failure, ReadPlace::kHeader, {}, length.error()));
   for (int64_t i = 0; i < *length; ++i) {
@@ -887,6 +890,8 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
       key = *read;
     }
     base::Result<> result;
+    [[maybe_unused]] const uint64_t before = seen;
+    [[maybe_unused]] const bool nil = kRequired != 0 && reader.NextIsNil();
     switch (ReadByKey(reader, record, key, kSpec.fields, result, seen, Indices())) {
       case KeyRead::kRead:
         break;
@@ -901,11 +906,20 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
       case KeyRead::kHookFailed:
         return result;
     }
+    if constexpr (kRequired != 0) {
+      // Nil is no value of a required field: it stays unseen.
+      if (nil) {
+        const uint64_t fresh = seen & ~before & kRequired;
+        nilled |= fresh;
+        seen &= ~fresh;
+      }
+    }
   }
   if constexpr (kRequired != 0) {
-    if ((seen & kRequired) != kRequired) {
-      return base::Fail(
-          MissingKey(kSpec.name, kSpec.read_failure, FirstMissing(kSpec.fields, kRequired & ~seen, Indices())));
+    if (const uint64_t missing = kRequired & ~seen; missing != 0) {
+      const uint64_t first = missing & (~missing + 1);
+      return base::Fail(MissingKey(kSpec.name, kSpec.read_failure, FirstMissing(kSpec.fields, first, Indices()),
+                                   (nilled & first) != 0));
     }
   }
   if constexpr (kSpec.has_after_read) return kSpec.after_read(record);

@@ -86,13 +86,20 @@ TEST(SavedChecksTest, TheCheckNamesTheFieldThatDoesNotResolve) {
   }
 }
 
-TEST(SavedChecksTest, AMapWithoutARequiredEntryDoesNotReadAndAnUnknownKeyIsStillSkipped) {
+TEST(SavedChecksTest, AMapWithoutARequiredEntryOrWithNilForItDoesNotReadAndAnUnknownKeyIsStillSkipped) {
   CheckedScene scene;
   const std::string lacking = MapOf({{"version", "\x03"}});
   Reader without(lacking);
   base::Result<> read = ReadSaved(without, scene);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().Message(), "Scene: the entry \"sprites\" that every save holds is missing");
+  EXPECT_EQ(scene.version, 0) << "a failed read changes nothing";
+
+  const std::string nil = MapOf({{"sprites", "\xc0"}, {"version", "\x03"}});
+  Reader withNil(nil);
+  read = ReadSaved(withNil, scene);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().Message(), "Scene: the entry \"sprites\" that every save holds is nil");
   EXPECT_EQ(scene.version, 0) << "a failed read changes nothing";
 
   const std::string holding = MapOf({{"later", "\xc0"}, {"sprites", "\x90"}, {"version", "\x03"}});

@@ -26,6 +26,8 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -173,15 +175,15 @@ class Game {
   // A resumed game read from saved bytes (see DecodeMsgpack).
   static base::Result<std::unique_ptr<Game>> Resume(std::span<const uint8_t> bytes, const GameHost& host);
   // Whether this game, just resumed, can be played on `project` with the
-  // host's assets: it held every entry that every save holds, its map and
-  // room exist, the events that show a page have it, and every saved
-  // record's fields resolve by their checks (CheckSaved: images as the
-  // draw finds them, items, the player's tile and step in the room's
+  // host's assets: it held every entry that every save holds (none of them
+  // nil), its map and room exist, the events that show a page have it, and
+  // every saved record's fields resolve by their checks (CheckSaved: images
+  // as the draw finds them, items, the player's tile and step in the room's
   // passability, tween kinds, the camera's target type, shader sources),
-  // as do the room image overrides and the music to play again. A
-  // character speed that no step can take is mended instead (the player's
-  // becomes the game's player speed, an event's 3). The error names what
-  // is missing.
+  // as do the room image overrides, the music to play again and where each
+  // sub's return stores its values. A character speed that no step can
+  // take is mended instead (the player's becomes the game's player speed,
+  // an event's 3). The error names what is missing.
   base::Result<> CheckResumable(const data::Game& project);
   ~Game();
   Game(const Game&) = delete;
@@ -309,8 +311,9 @@ class Game {
   bool cleared_ = false;
   std::string lastPlayingBGMName_;
   double lastPlayingBGMVolume_ = 0;
-  // The entries that every save holds which the saved game read lacked.
-  std::vector<std::string_view> missingEntries_;
+  // The entries that every save holds which the saved game read lacked or
+  // held as nil, each with "missing" or "nil".
+  std::vector<std::pair<std::string_view, std::string_view>> lostEntries_;
   RoomImageTable backgrounds_;
   RoomImageTable foregrounds_;
   data::Speed playerSpeed_ = data::Speed5;

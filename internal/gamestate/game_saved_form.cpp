@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "internal/animation/animations.h"
 #include "internal/assets/assets.h"
@@ -138,8 +139,9 @@ struct SavedEntries {
   RoomImageTable Backgrounds;
   RoomImageTable Foregrounds;
   std::optional<std::string> AltImageDir;
-  // The entries of EveryGameHolds that the map lacks.
-  std::vector<std::string_view> Missing;
+  // The entries of EveryGameHolds that the map lacks or holds as nil, in
+  // table order, each with "missing" or "nil".
+  std::vector<std::pair<std::string_view, std::string_view>> Lost;
 };
 
 // Reads the value of `key` when it is one of the entries; false, reading
@@ -205,13 +207,13 @@ base::Result<bool> ReadEntry(easymsgpack::Reader& reader, std::string_view key, 
   return true;
 }
 
-// The entries that every save of the game holds. A map without one reads
-// as if it held the default, but is no save to resume (the check before
-// Resume refuses it): it lost the entry, and would resume with every
-// switch off or without its map. The header and back-button flags, the
-// player speed, the weather and the image folder came later or are left
-// out by older writers, and read as their defaults; "animations" is read
-// but never written.
+// The entries that every save of the game holds. A map without one, or with
+// nil for one, reads as if it held the default, but is no save to resume
+// (the check before Resume refuses it): it lost the entry, and would resume
+// with every switch off or without its map. The header and back-button
+// flags, the player speed, the weather and the image folder came later or
+// are left out by older writers, and read as their defaults; "animations"
+// is read but never written.
 constexpr std::string_view EveryGameHolds[] = {
     "supportWideMap",
     "allowPlayerDiagonalMove",
@@ -241,20 +243,23 @@ base::Result<> ReadGame(easymsgpack::Reader& reader, SavedEntries& entries,
   base::Result<int64_t> pairs = ReadLength(reader, 0);
   if (!pairs) return base::Fail(pairs.error());
   std::bitset<std::size(EveryGameHolds)> held;
+  std::bitset<std::size(EveryGameHolds)> nil;
   for (int64_t pair = 0; pair < *pairs; ++pair) {
     base::Result<std::string_view> read = reader.ReadString();
     if (!read) return base::Fail(ReadFailure, read.error());
     const std::string key(*read);
+    const bool nilValue = reader.NextIsNil();
     base::Result<bool> known = records(key);
     if (known && !*known) known = ReadEntry(reader, key, entries);
     if (!known) return base::Fail(known.error());
     if (!*known) return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
     if (const auto* at = std::ranges::find(EveryGameHolds, key); at != std::end(EveryGameHolds)) {
-      held.set(static_cast<size_t>(at - std::begin(EveryGameHolds)));
+      const auto index = static_cast<size_t>(at - std::begin(EveryGameHolds));
+      (nilValue ? nil : held).set(index);
     }
   }
   for (size_t i = 0; i < held.size(); ++i) {
-    if (!held[i]) entries.Missing.push_back(EveryGameHolds[i]);
+    if (!held[i]) entries.Lost.emplace_back(EveryGameHolds[i], nil[i] ? "nil" : "missing");
   }
   return {};
 }
@@ -344,7 +349,7 @@ base::Result<> Game::DecodeMsgpack(easymsgpack::Reader& reader) {
   lastPlayingBGMName_ = std::move(entries.LastPlayingBGMName);
   lastPlayingBGMVolume_ = entries.LastPlayingBGMVolume;
   playerSpeed_ = entries.PlayerSpeed;
-  missingEntries_ = std::move(entries.Missing);
+  lostEntries_ = std::move(entries.Lost);
   backgrounds_ = std::move(entries.Backgrounds);
   foregrounds_ = std::move(entries.Foregrounds);
   if (entries.WeatherType) areas_->Screen.SetWeather(*entries.WeatherType);

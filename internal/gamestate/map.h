@@ -212,6 +212,10 @@ class Map final : public RoomCharacters {
   // at most `lastID` (the game's last id given), and each set files it under
   // that id; the failure names the key.
   base::Result<> CheckInterpreterIDs(InterpreterID lastID);
+  // Of a read map: every sub's return variables name a place its caller's
+  // return can store into (world::SetValueByReturnVariableType, checked
+  // without storing); the failure names the sub and its caller.
+  base::Result<> CheckSubReturns();
 
  private:
   // The first frame of a new game or the title: the player and the room.

@@ -12,11 +12,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "internal/character/character.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 #include "internal/gamestate/map.h"
+#include "internal/interpreter/variables.h"
+#include "internal/variables/variables.h"
+#include "internal/world/rules.h"
 
 namespace gamestate {
 namespace {
@@ -60,6 +64,16 @@ base::Result<int64_t> ReadLength(easymsgpack::Reader& reader, bool map, uint64_t
   }
   return length;
 }
+
+// The places a return stores into, checked as the stores check them but
+// left as they are.
+class ReturnPlaces final : public world::Targets {
+ public:
+  base::Result<> SetVariableValue(int64_t id, int64_t) override { return variables::CheckVariableID(id); }
+  base::Result<> SetLocalNumberVariableValue(int64_t, int64_t index, int64_t) override {
+    return interpreter::CheckVariableIndex(index);
+  }
+};
 
 }  // namespace
 
@@ -241,6 +255,32 @@ base::Result<> Map::CheckInterpreterIDs(InterpreterID lastID) {
     }
   }
   return take(itemInterpreter_.get(), "itemInterpreter");
+}
+
+base::Result<> Map::CheckSubReturns() {
+  ReturnPlaces places;
+  auto chain = [&](InterpreterInterface* caller) -> base::Result<> {
+    for (; caller != nullptr && caller->Sub() != nullptr; caller = caller->Sub()) {
+      const InterpreterInterface& sub = *caller->Sub();
+      const std::vector<interpreter::ReturnVariable>& returns = sub.ReturnVariables();
+      for (size_t k = 0; k < returns.size(); ++k) {
+        base::Result<> stored =
+            world::SetValueByReturnVariableType(places, caller->ID(), returns[k].IDType, returns[k].ID, 0);
+        if (!stored) {
+          return base::Fail("the sub %d of interpreter %d: return variable %d: %w", sub.ID(), caller->ID(),
+                            static_cast<int64_t>(k), stored.error());
+        }
+      }
+    }
+    return {};
+  };
+  for (InterpreterSet* set :
+       {&interpreters_, &nonPageRouteInterpreters_, &pageRouteInterpreters_, &parallelInterpreters_}) {
+    for (const auto& [id, i] : *set) {
+      if (base::Result<> checked = chain(i.get()); !checked) return checked;
+    }
+  }
+  return chain(itemInterpreter_.get());
 }
 
 }  // namespace gamestate

@@ -109,8 +109,9 @@ base::Result<> CheckRoomImages(const RoomImageTable& images, std::string_view ca
 
 base::Result<> Game::CheckResumable(const data::Game& project) {
   const assets::Store& store = *host_.Assets;
-  if (!missingEntries_.empty()) {
-    return base::Fail(Refused, base::Sprintf("the entry %q that every save holds is missing", missingEntries_.front()));
+  if (!lostEntries_.empty()) {
+    const auto& [key, how] = lostEntries_.front();
+    return base::Fail(Refused, base::Sprintf("the entry %q that every save holds is %s", key, how));
   }
   const data::Map* map = FindMap(project, map_->MapID());
   if (map == nullptr) return base::Fail(Refused, base::Sprintf("the game has no map %d", map_->MapID()));
@@ -159,6 +160,7 @@ base::Result<> Game::CheckResumable(const data::Game& project) {
       {"animations", [&] { return animations_->CheckSaved(refs); }},
       {"backgrounds", [&] { return CheckRoomImages(backgrounds_, "backgrounds", refs); }},
       {"foregrounds", [&] { return CheckRoomImages(foregrounds_, "foregrounds", refs); }},
+      {"currentMap", [&] { return map_->CheckSubReturns(); }},
       {"lastPlayingBGMName",
        [&]() -> base::Result<> {
          if (lastPlayingBGMName_.empty() || refs.MusicExists(lastPlayingBGMName_)) return {};

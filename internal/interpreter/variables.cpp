@@ -3,19 +3,20 @@
 #include "internal/easymsgpack/codec.h"
 
 namespace interpreter {
-namespace {
 
-base::Result<> CheckIndex(int64_t index) {
+base::Result<> CheckVariableIndex(int64_t index) {
   if (index < 0 || index >= MaxVariableIndex) {
     return base::Fail("gamestate: the interpreter variable index (%d) must be in [0, %d)", index, MaxVariableIndex);
   }
   return {};
 }
 
+namespace {
+
 // The entry of `index`, growing the list to hold it.
 template <class T>
 base::Result<T*> Grow(std::vector<T>& list, int64_t index) {
-  if (base::Result<> checked = CheckIndex(index); !checked) return base::Fail(checked.error());
+  if (base::Result<> checked = CheckVariableIndex(index); !checked) return base::Fail(checked.error());
   const auto i = static_cast<size_t>(index);
   if (list.size() <= i) list.resize(i + 1);
   return &list[i];
@@ -33,7 +34,7 @@ template <class T>
 base::Result<T> ReadOf(InterpreterVariables* record, base::Result<T> (InterpreterVariables::*read)(int64_t),
                        int64_t index) {
   if (record != nullptr) return (record->*read)(index);
-  if (base::Result<> checked = CheckIndex(index); !checked) return base::Fail(checked.error());
+  if (base::Result<> checked = CheckVariableIndex(index); !checked) return base::Fail(checked.error());
   return T();
 }
 
@@ -189,7 +190,7 @@ base::Result<int64_t> Variables::LocalNumberVariableValue(int64_t index) {
 }
 
 base::Result<> Variables::SetLocalNumberVariableValue(int64_t index, int64_t value) {
-  if (base::Result<> checked = CheckIndex(index); !checked) return checked;
+  if (base::Result<> checked = CheckVariableIndex(index); !checked) return checked;
   if (!Locals) Locals = std::make_unique<InterpreterVariables>();
   return Locals->SetNumberValue(index, value);
 }

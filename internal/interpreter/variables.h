@@ -27,6 +27,10 @@ namespace interpreter {
 
 inline constexpr int64_t MaxVariableIndex = int64_t{1} << 20;
 
+// Whether `index` names an argument or local variable, as every read and
+// write of one checks it.
+base::Result<> CheckVariableIndex(int64_t index);
+
 class InterpreterVariables {
  public:
   base::Result<int64_t> NumberValue(int64_t index);

@@ -25,6 +25,7 @@
 #include "internal/data/command_args_holder.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
+#include "internal/gamestate/game.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/map_character.h"
 #include "internal/gamestate/scripted_manager_test_util.h"
@@ -342,6 +343,9 @@ struct SavedChange {
   std::function<void(testing::SampleScenesTest&)> assets;
   // The interface language of the run, when not English.
   const char* language = nullptr;
+  // Where the row shows it: a part of the reason that the reading or the
+  // check before Resume gives for the refusal.
+  const char* reason = nullptr;
 };
 
 void PrintTo(const SavedChange& change, std::ostream* out) { *out << change.name; }
@@ -440,6 +444,30 @@ RawValue RawMap(std::initializer_list<std::pair<std::string_view, std::string>> 
     writer.WriteRaw(value);
   }
   return {writer.Take()};
+}
+
+// Edits that give the sample's map a parallel interpreter 1 calling a sub 2,
+// which waits 200 ticks (past the trial) and then stores its return values
+// where `returnVariables` (the raw list) says.
+std::vector<SavedEdit> SubReturningInto(std::string returnVariables) {
+  const std::string wait =
+      RawMap({{"name", RawText("wait")},
+              {"args", RawMap({{"time", "\xcc\xc8"}, {"timeValueType", RawText("constant")}}).bytes},
+              {"branches", "\x90"},
+              {"isFolded", "\xc2"}})
+          .bytes;
+  const std::string iterator = RawMap({{"indices", std::string("\x91\x00", 2)},
+                                       {"commands", "\x91" + wait},
+                                       {"terminating", "\xc2"},
+                                       {"loopRangeStates", "\x80"}})
+                                   .bytes;
+  const std::string sub = RawMap({{"id", "\x02"},
+                                  {"isSub", "\xc3"},
+                                  {"commandIterator", iterator},
+                                  {"returnVariables", std::move(returnVariables)}})
+                              .bytes;
+  const std::string caller = RawMap({{"id", "\x01"}, {"commandIterator", iterator}, {"sub", sub}}).bytes;
+  return {{{"lastInterpreterId"}, int64_t{2}}, {{"currentMap", "parallelInterpreters"}, RawValue{"\x81\x01" + caller}}};
 }
 
 void ShowSign(gamestate::Game& game) {
@@ -595,6 +623,31 @@ const SavedChange SavedChanges[] = {
     // Entries every save holds, lost.
     {"variables entry lost", {{{"variables"}, std::monostate{}}}},
     {"switches entry lost", {{{"variables", "switches"}, std::monostate{}}}},
+    // Lost as nil: the game would resume with every switch off.
+    {.name = "variables entry nil",
+     .edits = {{{"variables"}, RawValue{"\xc0"}}},
+     .reason = "cannot be resumed: the entry \"variables\" that every save holds is nil"},
+    {.name = "switches entry nil",
+     .edits = {{{"variables", "switches"}, RawValue{"\xc0"}}},
+     .reason = "Variables.DecodeMsgpack failed: the entry \"switches\" that every save holds is nil"},
+    {.name = "number variables entry nil",
+     .edits = {{{"variables", "variables"}, RawValue{"\xc0"}}},
+     .reason = "Variables.DecodeMsgpack failed: the entry \"variables\" that every save holds is nil"},
+    // Where a sub's return stores its values: places the game has play; a
+    // place that nothing is stored in would end the run at the return,
+    // after the trial.
+    {.name = "sub return variables valid",
+     .edits = SubReturningInto(
+         "\x92" + RawMap({{"id", "\x03"}, {"idType", RawText("variable")}}).bytes +
+         RawMap({{"id", std::string(1, '\0')}, {"idType", RawText("local_variable")}}).bytes),
+     .mended = true},
+    {.name = "sub return variable nil",
+     .edits = SubReturningInto("\x91\xc0"),
+     .reason = "currentMap: the sub 2 of interpreter 1: return variable 0: gamestate: SetValueByReturnVariableType"},
+    {.name = "sub return variable out of range",
+     .edits = SubReturningInto(
+         "\x91" + RawMap({{"id", std::string("\xce\x00\x10\x00\x00", 5)}, {"idType", RawText("variable")}}).bytes),
+     .reason = "currentMap: the sub 2 of interpreter 1: return variable 0: variables: the variable ID (1048576)"},
     // A sheet without size information stops its first draw.
     {"player sheet without size information",
      {{{"currentMap", "player", "imageName"}, std::string("plain")}},
@@ -659,6 +712,15 @@ TEST_P(TitleOverChangedSaveTest, ResumesWhatThePlayerCanPlay) {
   const auto& [change, goodBackup] = GetParam();
   if (change.assets) change.assets(*this);
   const std::vector<uint8_t> damaged = Edited(SavedProgress(3, change.play), change);
+  if (change.reason != nullptr) {
+    base::Result<std::unique_ptr<gamestate::Game>> resumed = gamestate::Game::Resume(damaged, *host.Game);
+    base::Result<> refused = resumed ? (*resumed)->CheckResumable(*project.Game) : base::Fail(resumed.error());
+    if (refused) {
+      ADD_FAILURE() << "the check before Resume passes it";
+    } else {
+      EXPECT_NE(refused.error().Message().find(change.reason), std::string::npos) << refused.error().Message();
+    }
+  }
   const std::vector<uint8_t> backup = ProgressWithVariable();
   Store("progress.msgpack", damaged);
   Store("progress.msgpack.back", goodBackup ? backup : damaged);

@@ -40,8 +40,9 @@ struct ListsForm {
   }
 };
 
-// Nil keeps a table; "innerVariables" of older versions, and any other key,
-// is skipped.
+// Nil keeps a table, but the switches and the number variables are required:
+// nil for one fails the read as its absence does. "innerVariables" of older
+// versions, and any other key, is skipped.
 constexpr auto Variables::Saved::MsgpackFields() {
   using easymsgpack::Field;
   using easymsgpack::Int64ElementsForm;

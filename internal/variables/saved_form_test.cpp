@@ -66,20 +66,40 @@ TEST(VariablesSavedFormTest, ReadsAnyKeyOrderIntegerWidthAndUnknownKeys) {
   EXPECT_EQ(ToHex(Saved(*loaded)), SampleHex);
 }
 
-TEST(VariablesSavedFormTest, NilKeepsATableAndNilEntriesStayNil) {
+TEST(VariablesSavedFormTest, NilKeepsAnOptionalTableFailsARequiredOneAndNilEntriesStayNil) {
   Variables v = Sample();
   const std::string nils = FromHex(
-      "84 a8 73 77 69 74 63 68 65 73 c0 ac 73 65 6c 66 53 77 69 74 63 68 65 73 c0 "
-      "a9 76 61 72 69 61 62 6c 65 73 c0 a5 6c 69 73 74 73 c0");
+      "84 a8 73 77 69 74 63 68 65 73 92 c2 c3 ac 73 65 6c 66 53 77 69 74 63 68 65 73 c0 "
+      "a9 76 61 72 69 61 62 6c 65 73 92 01 fe a5 6c 69 73 74 73 c0");
   easymsgpack::Reader reader(nils);
   ASSERT_TRUE(v.DecodeMsgpack(reader));
   EXPECT_EQ(v, Sample());
 
+  // The switches and the number variables, which every save holds, are
+  // lost as nil: the read fails and changes nothing.
+  struct Lost {
+    const char* hex;
+    const char* entry;
+  };
+  const Lost lost[] = {
+      {"82 a8 73 77 69 74 63 68 65 73 c0 a9 76 61 72 69 61 62 6c 65 73 90", "switches"},
+      {"82 a8 73 77 69 74 63 68 65 73 90 a9 76 61 72 69 61 62 6c 65 73 c0", "variables"},
+  };
+  for (const Lost& l : lost) {
+    const std::string bytes = FromHex(l.hex);
+    easymsgpack::Reader damaged(bytes);
+    base::Result<> read = v.DecodeMsgpack(damaged);
+    ASSERT_FALSE(read) << l.hex;
+    EXPECT_EQ(read.error().Message(), std::string("variables: Variables.DecodeMsgpack failed: the entry \"") + l.entry +
+                                          "\" that every save holds is nil");
+    EXPECT_EQ(v, Sample());
+  }
+
   // A nil self-switch entry is an empty flag list (reads false, a write
   // makes it ten flags); nil lists and records are written back as nil.
   base::Result<Variables> loaded =
-      Load(FromHex("84 a8 73 77 69 74 63 68 65 73 c0 ac 73 65 6c 66 53 77 69 74 63 68 65 73 81 a5 31 5f 32 5f 33 c0 "
-                   "a9 76 61 72 69 61 62 6c 65 73 c0 a5 6c 69 73 74 73 92 c0 92 c0 80"));
+      Load(FromHex("84 a8 73 77 69 74 63 68 65 73 90 ac 73 65 6c 66 53 77 69 74 63 68 65 73 81 a5 31 5f 32 5f 33 c0 "
+                   "a9 76 61 72 69 61 62 6c 65 73 90 a5 6c 69 73 74 73 92 c0 92 c0 80"));
   ASSERT_TRUE(loaded) << loaded.error().Message();
   EXPECT_EQ(ToHex(Saved(*loaded)),
             "84 a8 73 77 69 74 63 68 65 73 90 ac 73 65 6c 66 53 77 69 74 63 68 65 73 81 a5 31 5f 32 5f 33 90 "

@@ -35,6 +35,11 @@ base::Result<> CheckSelfSwitchID(int64_t id) {
 
 }  // namespace
 
+base::Result<> CheckVariableID(int64_t id) {
+  if (!InRange(id)) return OutOfRange("variable", id);
+  return {};
+}
+
 base::Result<bool> Variables::SwitchValue(int64_t id) {
   if (!InRange(id)) [[unlikely]] return OutOfRange("switch", id);
   return static_cast<bool>(Grown(saved_.Switches, id));

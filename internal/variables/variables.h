@@ -23,7 +23,9 @@
 // "variables" [int64], "lists" [[{key: int64}]], every int64 in the nine-byte
 // form (0xd3 and eight bytes); a list table, list or record that was never
 // created is nil. The reader takes the keys in any order and skips unknown
-// ones; nil keeps a table; a read that fails changes nothing.
+// ones; nil keeps the self switches or the lists, while "switches" and
+// "variables", which every save holds, fail the read when missing or nil;
+// a read that fails changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,10 @@ inline constexpr int64_t MaxID = int64_t{1} << 20;
 inline constexpr int64_t MaxLists = int64_t{1} << 16;
 // Self switch ids are 0 to SelfSwitchCount - 1.
 inline constexpr int64_t SelfSwitchCount = 10;
+
+// Whether `id` names a number variable, as every read and write of one
+// checks it.
+base::Result<> CheckVariableID(int64_t id);
 
 // One list entry: named integers.
 using ListRecord = std::map<std::string, int64_t, std::less<>>;
