@@ -350,8 +350,6 @@ def main(argv):
             failures += starts_anew(player, data,
                                     prepare(work, what + " alone", good, write(content), write(content)), wine,
                                     what + " alone")
-        # A named pipe is a file of Linux; under Wine it is not what a
-        # Windows folder holds.
         # A named pipe and links are files of Linux; under Wine they are not
         # what a Windows folder holds.
         if not wine:

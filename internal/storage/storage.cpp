@@ -73,19 +73,18 @@ base::Result<std::optional<Bytes>> ReadWithin(const std::string& path) {
 }
 
 // What a read found: the file's contents, nothing when it does not exist,
-// or damage (unreadable: of the wrong kind, too long, or a read that
-// failed; or failing the check), which is logged.
+// or damage (a file of the wrong kind, too long, a read that failed, or
+// contents failing the check), which is logged.
 struct Found {
   std::optional<Bytes> bytes;
   bool damaged = false;
-  bool unreadable = false;
 };
 
 Found ReadChecked(const std::string& path, const Check& check) {
   auto bytes = ReadWithin(path);
   if (!bytes) {
     gamelog::Printf("storage: %s cannot be read: %v", osfile::Base(path), bytes.error());
-    return {std::nullopt, true, true};
+    return {std::nullopt, true};
   }
   if (!bytes->has_value() || !check) return {std::move(*bytes)};
   if (auto ok = check(**bytes); !ok) {
