@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The builder's check: a copy of the sample game builds, and each planted
-fault of a game maker's data (a name that is not in the assets, a transfer
-outside its room) stops the build with a line naming it.
+fault of a game maker's data (a sound, image, animation, shader, room or
+common event that is not there, a transfer outside its room) stops the build with a line naming it.
 
   build_test.py SAMPLE_SOURCE_DIR
 """
@@ -28,8 +28,12 @@ def transfer_outside(game):
         "name": "transfer", "args": {"valueType": "constant", "roomId": 1, "x": 999, "y": 0}})
 
 
-def sound(game):
-    game["items"][0]["commands"].insert(0, {"name": "play_se", "args": {"name": "nosound"}})
+def first_item_command(command, **args):
+    """A fault planted as the first command of the first item."""
+    def plant(game):
+        game["items"][0]["commands"].insert(0, {"name": command, "args": args})
+    plant.__name__ = command + "_" + "_".join(args)
+    return plant
 
 
 # Each planted fault and a piece of the line that must name it.
@@ -37,7 +41,13 @@ CASES = [
     (player_image, "game.json system.player: no images/characters/nohero_"),
     (item_icon, "items 1: no images/icons/nomatch.png"),
     (transfer_outside, "items 1: transfer: (999,0) is outside room 1"),
-    (sound, "items 1: play_se: no audio/se/nosound."),
+    (first_item_command("play_se", name="nosound"), "items 1: play_se: no audio/se/nosound."),
+    (first_item_command("play_animation", animation="nospark"), "items 1: play_animation: no animations/nospark.json"),
+    (first_item_command("show_picture", image="nosign"), "items 1: show_picture: no images/pictures/nosign.png"),
+    (first_item_command("show_picture", image="sign", shader={"name": "noshader"}),
+     "items 1: show_picture: no shaders/noshader.go"),
+    (first_item_command("transfer", valueType="constant", roomId=999, x=0, y=0), "items 1: transfer: no room 999"),
+    (first_item_command("call_common_event", eventId=999), "items 1: call_common_event: no common event 999"),
 ]
 
 
