@@ -608,12 +608,13 @@ TEST_F(RedrawTest, AClearThatAnOpaqueDrawWritesOverIsNotSent) {
     graphicsdriver::Filter filter;
     float width, alpha;
     int draws;  // reaching the driver
-    RGBA want;  // at (0, 0)
+    std::optional<RGBA> want;  // at (0, 0)
     std::optional<RGBA> far;  // at (7, 7), where filtering does not blur it
     graphicsdriver::Address address = graphicsdriver::AddressUnsafe;
-    // Sampling keeps to the cover's top-left 4 x 4 (with an address mode).
-    bool clamped = false;
+    // The part of the cover sampling keeps to (with an address mode).
+    std::optional<graphicsdriver::Region> part;
   };
+  const graphicsdriver::Region topLeft{0, 0, 4, 4};
   const std::vector<Case> cases = {
       {"opaque", Red, graphicsdriver::FilterNearest, 8, 1, 1, Red, Red},
       {"a transparent pixel", RGBA{}, graphicsdriver::FilterNearest, 8, 1, 2, RGBA{}, Red},
@@ -625,9 +626,13 @@ TEST_F(RedrawTest, AClearThatAnOpaqueDrawWritesOverIsNotSent) {
       // Outside the part sampling keeps to, transparent black: drawn over,
       // the layer keeps its cleared pixels there.
       {"clamped to a part", Red, graphicsdriver::FilterNearest, 8, 1, 2, Red, RGBA{},
-       graphicsdriver::AddressClampToZero, true},
+       graphicsdriver::AddressClampToZero, topLeft},
       {"repeating a part", Red, graphicsdriver::FilterNearest, 8, 1, 1, Red, Red, graphicsdriver::AddressRepeat,
-       true},
+       topLeft},
+      // Repeating a part that reaches past the cover samples beyond its
+      // pixels, which hold nothing of it.
+      {"repeating past the image", Red, graphicsdriver::FilterNearest, 8, 1, 2, std::nullopt, std::nullopt,
+       graphicsdriver::AddressRepeat, graphicsdriver::Region{4, 4, 8, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -641,10 +646,12 @@ TEST_F(RedrawTest, AClearThatAnOpaqueDrawWritesOverIsNotSent) {
     const float a = c.alpha;
     std::span<float> v = graphicsdriver::QuadVertices(0, 0, 8, 8, c.width / 8, 0, 0, 1, 0, 0, a, a, a, a);
     graphicsdriver::DrawState state{.Filter = c.filter, .Address = c.address, .DstRegion = {0, 0, 8, 8}};
-    if (c.clamped) state.SrcRegion = {0, 0, 4, 4};
+    if (c.part) state.SrcRegion = *c.part;
     layer->DrawTriangles({.Sources = {cover.get()}}, v, graphicsdriver::QuadIndices, affine::Identity(), state, true);
     EXPECT_EQ(NextFrame(), c.draws);
-    EXPECT_EQ(At(*layer, 0, 0), c.want);
+    if (c.want) {
+      EXPECT_EQ(At(*layer, 0, 0), *c.want);
+    }
     if (!c.far) continue;
     EXPECT_EQ(At(*layer, 7, 7), *c.far);
     // Drawn over green: only a layer known opaque goes as a copy.
