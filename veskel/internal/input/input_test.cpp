@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "veskel/internal/input/run_xdotool.h"
 #include "veskel/internal/input/xdotool_window.h"
@@ -146,8 +148,16 @@ TEST_F(XdotoolInputTest, KeysReachTheWindowAfterAnotherTookTheFocus) {
   auto other = XdotoolWindow::New();
   ASSERT_TRUE(other) << other.error().Message();
   ASSERT_TRUE(window_->Xdotool("keyup a"));
-  auto steal = XdotoolProcess::Start("windowfocus --sync " + (*other)->ID());
-  ASSERT_TRUE(steal != nullptr && steal->Wait());
+  // The focus goes to the other window once it is shown: until then the X
+  // server refuses it, and under Wine a new window is shown a while after
+  // it is made. No events are handled meanwhile.
+  bool stolen = false;
+  for (int attempt = 0; attempt < 300 && !stolen; attempt++) {
+    auto steal = XdotoolProcess::Start("windowfocus --sync " + (*other)->ID());
+    stolen = steal != nullptr && steal->Wait();
+    if (!stolen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(stolen);
   ASSERT_TRUE(window_->Xdotool("keydown a"));
   ASSERT_TRUE(window_->PollUntil(input_, [&] { return input_.IsKeyPressed(0); }));
 }
