@@ -10,14 +10,14 @@
 namespace veskel::input {
 
 class HostProcess {
-public:
+ public:
   // Starts the shell command line `command` in the UTF-8 locale, its
   // standard error with its output; null when it cannot start.
-  static std::unique_ptr<HostProcess> Start(const std::string &command);
+  static std::unique_ptr<HostProcess> Start(const std::string& command);
   virtual ~HostProcess() = default;
   // Waits for the end: whether the command succeeded, and the first line it
   // printed.
-  virtual bool Wait(std::string *firstLine = nullptr) = 0;
+  virtual bool Wait(std::string* firstLine = nullptr) = 0;
 };
 
-} // namespace veskel::input
+}  // namespace veskel::input

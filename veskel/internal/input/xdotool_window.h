@@ -20,7 +20,7 @@
 namespace veskel::input {
 
 class XdotoolWindow {
-public:
+ public:
   static constexpr int Width = 320;
   static constexpr int Height = 240;
 
@@ -32,30 +32,28 @@ public:
   // another program shows on the same display takes it. When the window
   // has lost the focus by the command's end, the events may have gone to
   // another window: the focus is taken again and the command sent again.
-  bool Xdotool(const std::string &args) const;
+  bool Xdotool(const std::string& args) const;
   // `args` with "%w" replaced by the window's X id.
-  bool XdotoolOnWindow(const std::string &args) const;
+  bool XdotoolOnWindow(const std::string& args) const;
   // Gives the window the focus and runs xdotool with `args` while polling
   // `input` until `done` holds (again when the window lost the focus
   // meanwhile); false if xdotool fails or `done` never holds. For typing
   // characters that the keyboard lacks: xdotool maps a spare key to them only
   // for the moment of the key press, so the window must handle the press in
   // time.
-  bool XdotoolWhilePolling(const std::string &args, Input &input,
-                           const std::function<bool()> &done);
+  bool XdotoolWhilePolling(const std::string& args, Input& input, const std::function<bool()>& done);
 
   // One frame's input poll: events, then `input`'s poll with `placement`.
-  void Poll(Input &input, const ScreenPlacement &placement = {.Scale = 1});
+  void Poll(Input& input, const ScreenPlacement& placement = {.Scale = 1});
   // Polls until `done` holds, for at most half a minute; false if it never
   // did.
-  bool PollUntil(Input &input, const std::function<bool()> &done,
-                 const ScreenPlacement &placement = {.Scale = 1});
+  bool PollUntil(Input& input, const std::function<bool()>& done, const ScreenPlacement& placement = {.Scale = 1});
 
-  platform::Window &Window() { return *window_; }
+  platform::Window& Window() { return *window_; }
   // The window's X id, as xdotool names it.
-  const std::string &ID() const { return id_; }
+  const std::string& ID() const { return id_; }
 
-private:
+ private:
   XdotoolWindow(std::unique_ptr<platform::Window> window, std::string id);
   // Gives the window the keyboard focus and waits until it has it; false if
   // it never gets it.
@@ -71,14 +69,14 @@ private:
 // the test's window, for tests of a focus that another program took. It
 // never takes the focus itself. The program ends with this object.
 class OtherProgramWindow {
-public:
+ public:
   static base::Result<std::unique_ptr<OtherProgramWindow>> New();
   ~OtherProgramWindow();
 
   // The window's X id, as xdotool names it.
-  const std::string &ID() const { return id_; }
+  const std::string& ID() const { return id_; }
 
-private:
+ private:
   OtherProgramWindow(std::unique_ptr<HostProcess> process, std::string id);
 
   std::unique_ptr<HostProcess> process_;
@@ -86,6 +84,6 @@ private:
 };
 
 // Starts xdotool with `args`; null when it cannot start.
-std::unique_ptr<HostProcess> StartXdotool(const std::string &args);
+std::unique_ptr<HostProcess> StartXdotool(const std::string& args);
 
-} // namespace veskel::input
+}  // namespace veskel::input
