@@ -505,6 +505,7 @@ TEST_F(CommandQueueTest, DisposeReleasesTheDriverImageAndDropsUploads) {
   ASSERT_TRUE(FlushCommands(driver_));
   EXPECT_EQ(driver_.Calls(), (Strings{"Begin", "DisposeImage", "End"}));
   EXPECT_TRUE(driverImage->disposed());
+  EXPECT_EQ(driverImage->pixels().capacity(), 0u);
   EXPECT_EQ(image->DriverImage(), nullptr);
 }
 

@@ -19,6 +19,9 @@ void RecordingImage::Dispose() {
   graphics_->record("DisposeImage");
   if (disposed_) base::Fatalf("recording: image %d disposed twice", id_);
   disposed_ = true;
+  // The record stays, to catch a use after the disposal; its pixels go, or
+  // a long run (a fuzz target's) would keep those of every image it made.
+  std::vector<uint8_t>().swap(pixels_);
 }
 
 bool RecordingImage::IsInvalidated() {

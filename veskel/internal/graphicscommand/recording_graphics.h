@@ -73,7 +73,7 @@ class RecordingImage final : public graphicsdriver::Image {
   int height() const { return height_; }
   bool screen() const { return screen_; }
   bool disposed() const { return disposed_; }
-  // The image's RGBA bytes, width * height * 4.
+  // The image's RGBA bytes, width * height * 4; none once disposed.
   std::vector<uint8_t>& pixels() { return pixels_; }
   void set_invalidated(bool invalidated) { invalidated_ = invalidated; }
 
