@@ -64,7 +64,7 @@ TEST_F(ImageTest, AnImageOnlyInImagesIsFoundWhileAnAlternativeFolderIsSet) {
   EXPECT_EQ(store_.GetImage("b.png")->At(0, 0), (veskel::RGBA{0, 0, 255, 255}));
 }
 
-TEST_F(ImageTest, ADamagedImageStopsTheProgramNamingIt) {
+TEST_F(ImageTest, ADamagedImageStopsGetImageAndIsAnErrorOfGetLocalizedImageNamingIt) {
   std::vector<uint8_t> truncated = SolidPNG(8, 8, {1, 2, 3, 255});
   truncated.resize(truncated.size() / 2);
   Archive archive;
