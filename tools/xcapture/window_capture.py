@@ -92,8 +92,18 @@ def window_area(title, width, height):
 
 
 def capture():
-    """The whole screen as xwd gives it, as an RGB picture."""
-    data = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+    """The whole screen as xwd gives it, as an RGB picture. xwd is tried
+    again, twice at most: on a busy machine it once failed (status 1) where
+    the next capture worked; what it says is kept for the error."""
+    for attempt in range(3):
+        run = subprocess.run(["xwd", "-root", "-silent"], capture_output=True)
+        if run.returncode == 0:
+            break
+        time.sleep(0.2)
+    else:
+        said = run.stderr.decode(errors="replace").strip()
+        raise RuntimeError("xwd -root failed with status %d: %s" % (run.returncode, said))
+    data = run.stdout
     be32 = lambda i: int.from_bytes(data[4 * i:4 * i + 4], "big")
     header, width, height = be32(0), be32(4), be32(5)
     byte_order, bits_per_pixel, bytes_per_line = be32(7), be32(11), be32(12)
