@@ -102,6 +102,7 @@ class Weather;
 namespace world {
 class Clock;
 class Logger;
+class SavedReferences;
 }  // namespace world
 
 namespace gamestate {
@@ -280,6 +281,8 @@ class Game {
   friend class detail::ScreenArea;
   friend class detail::VariableArea;
   friend class detail::WindowArea;
+  // The table of the saved game's entries (game_saved_form.cpp).
+  friend struct GameEntries;
 
   Game(const data::Game* project, const GameHost& host, bool isTitle);
   // The old-save rules of every tick but the title's.
@@ -289,6 +292,9 @@ class Game {
   bool ShouldShowMarker() const;
   // The room's background and foreground images of this tick.
   base::Result<> UpdateRoomImages();
+  // The checks of the saved game's entries against `refs`, in the order of
+  // their table (game_saved_form.cpp); the failure names the entry.
+  base::Result<> CheckSavedEntries(const world::SavedReferences& refs);
 
   GameHost host_;
   const data::Game* project_ = nullptr;

@@ -1,23 +1,18 @@
-// The saved game (see game.h): one map of 23 entries in this order,
-//   "supportWideMap", "allowPlayerDiagonalMove", "hints", "items",
-//   "variables", "screen", "camera", "pictures", "currentMap",
-//   "lastInterpreterId", "autoSaveEnabled", "playerControlEnabled",
-//   "headerControlEnabled", "backButtonMenuEnabled", "inventoryVisible",
-//   "weatherType", "cleared", "lastPlayingBGMName", "lastPlayingBGMVolume",
-//   "playerSpeed", "backgrounds", "foregrounds", "altImageDir".
-// The music entries are what the audio manager plays now and the image
-// folder the asset store's. The records inside are read and written by
-// their own codecs. The reader is a key loop over a new game, since several
-// fields are objects made with the game's services (the pictures, the
-// animations, the map); the plain entries take effect once the whole game
-// read (the weather starts, the image folder is set). The loader's check
-// reads the same entries into records of its own.
+// The saved game (see game.h): one map of 23 entries, written in the order
+// of the table of entries below (GameEntries::Entries), which says for each
+// key whether every save holds it, how it is read and written, and its check
+// before Resume. The records inside are read and written by their own
+// codecs. The reader is a key loop over a new game, since several fields
+// are objects made with the game's services (the pictures, the animations,
+// the map); the plain entries take effect once the whole game read (the
+// weather starts, the image folder is set). The loader's check reads the
+// same entries through the same table into records of its own.
 #include <algorithm>
-#include <bitset>
-#include <functional>
-#include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "internal/animation/animations.h"
 #include "internal/assets/assets.h"
@@ -32,6 +27,7 @@
 #include "internal/items/items.h"
 #include "internal/picture/picture.h"
 #include "internal/variables/variables.h"
+#include "internal/world/saved_references.h"
 
 namespace gamestate {
 namespace {
@@ -39,7 +35,18 @@ namespace {
 constexpr std::string_view ReadFailure = "gamestate: Game.DecodeMsgpack failed: %w";
 constexpr data::Speed DefaultPlayerSpeed = data::Speed5;
 
-void WriteImages(easymsgpack::Writer& writer, const RoomImageTable& images) {
+// The plain values as the rows write them: nothing of theirs fails.
+base::Result<> WriteFlag(easymsgpack::Writer& writer, bool value) {
+  writer.WriteBool(value);
+  return {};
+}
+
+base::Result<> WriteText(easymsgpack::Writer& writer, std::string_view value) {
+  writer.WriteString(value);
+  return {};
+}
+
+base::Result<> WriteImages(easymsgpack::Writer& writer, const RoomImageTable& images) {
   writer.WriteMapHeader(images.size());
   for (const auto& [mapID, rooms] : images) {
     writer.WriteInt(mapID);
@@ -49,6 +56,7 @@ void WriteImages(easymsgpack::Writer& writer, const RoomImageTable& images) {
       writer.WriteString(name);
     }
   }
+  return {};
 }
 
 base::Result<int64_t> ReadLength(easymsgpack::Reader& reader, uint64_t elementSize) {
@@ -113,153 +121,252 @@ base::Result<> ReadText(easymsgpack::Reader& reader, std::string& out) {
   return {};
 }
 
-// What a saved game holds beside the records made with the game's services
-// (the pictures, the animations, the map): the records read into the ones
-// given, the rest as read. Saves from before the header and back-button
-// flags keep them on; a missing or 0 speed is 5.
-struct SavedEntries {
-  hints::Hints* Hints = nullptr;
-  items::Items* Items = nullptr;
-  variables::Variables* Variables = nullptr;
-  gamestate::Screen* Screen = nullptr;
-  camera::Camera* Camera = nullptr;
-  bool SupportWideMap = false;
-  bool AllowPlayerDiagonalMove = false;
-  bool AutoSaveEnabled = false;
-  bool PlayerControlEnabled = false;
-  bool HeaderControlEnabled = true;
-  bool BackButtonMenuEnabled = true;
-  bool InventoryVisible = false;
-  bool Cleared = false;
-  int64_t LastInterpreterID = 0;
-  data::Speed PlayerSpeed = DefaultPlayerSpeed;
-  std::optional<std::string> WeatherType;
-  std::string LastPlayingBGMName;
-  double LastPlayingBGMVolume = 0;
-  RoomImageTable Backgrounds;
-  RoomImageTable Foregrounds;
-  std::optional<std::string> AltImageDir;
-  // The entries of EveryGameHolds that the map lacks or holds as nil, in
-  // table order, each with "missing" or "nil".
-  std::vector<std::pair<std::string_view, std::string_view>> Lost;
-};
-
-// Reads the value of `key` when it is one of the entries; false, reading
-// nothing, for another key. "windows" is passed over.
-base::Result<bool> ReadEntry(easymsgpack::Reader& reader, std::string_view key, SavedEntries& entries) {
-  const std::pair<std::string_view, bool*> flags[] = {
-      {"supportWideMap", &entries.SupportWideMap},
-      {"allowPlayerDiagonalMove", &entries.AllowPlayerDiagonalMove},
-      {"autoSaveEnabled", &entries.AutoSaveEnabled},
-      {"playerControlEnabled", &entries.PlayerControlEnabled},
-      {"headerControlEnabled", &entries.HeaderControlEnabled},
-      {"backButtonMenuEnabled", &entries.BackButtonMenuEnabled},
-      {"inventoryVisible", &entries.InventoryVisible},
-      {"cleared", &entries.Cleared},
-  };
-  for (const auto& [name, flag] : flags) {
-    if (key != name) continue;
-    if (base::Result<> read = ReadBool(reader, *flag); !read) return base::Fail(read.error());
-    return true;
-  }
-  base::Result<> read;
-  if (key == "hints") {
-    read = ReadRecord(reader, *entries.Hints);
-  } else if (key == "items") {
-    read = ReadRecord(reader, *entries.Items);
-  } else if (key == "variables") {
-    read = ReadRecord(reader, *entries.Variables);
-  } else if (key == "screen") {
-    read = ReadRecord(reader, *entries.Screen);
-  } else if (key == "camera") {
-    read = ReadRecord(reader, *entries.Camera);
-  } else if (key == "windows") {
-    if (read = reader.Skip(); !read) return base::Fail(ReadFailure, read.error());
-  } else if (key == "lastInterpreterId") {
-    base::Result<int64_t> id = reader.ReadInt64();
-    if (!id) return base::Fail(ReadFailure, id.error());
-    entries.LastInterpreterID = *id;
-  } else if (key == "playerSpeed") {
-    base::Result<int64_t> speed = reader.ReadInt64();
-    if (!speed) return base::Fail(ReadFailure, speed.error());
-    if (*speed < data::Speed0 || *speed > data::Speed7) {
-      return base::Fail("gamestate: Game.DecodeMsgpack failed: invalid playerSpeed: %d", *speed);
-    }
-    entries.PlayerSpeed = *speed == data::Speed0 ? DefaultPlayerSpeed : static_cast<data::Speed>(*speed);
-  } else if (key == "weatherType") {
-    read = ReadText(reader, entries.WeatherType.emplace());
-  } else if (key == "lastPlayingBGMName") {
-    read = ReadText(reader, entries.LastPlayingBGMName);
-  } else if (key == "lastPlayingBGMVolume") {
-    base::Result<double> volume = reader.ReadFloat64();
-    if (!volume) return base::Fail(ReadFailure, volume.error());
-    entries.LastPlayingBGMVolume = *volume;
-  } else if (key == "backgrounds") {
-    read = ReadImages(reader, entries.Backgrounds);
-  } else if (key == "foregrounds") {
-    read = ReadImages(reader, entries.Foregrounds);
-  } else if (key == "altImageDir") {
-    read = ReadText(reader, entries.AltImageDir.emplace());
-  } else {
-    return false;
-  }
-  if (!read) return base::Fail(read.error());
-  return true;
+base::Result<> PassOver(easymsgpack::Reader& reader) {
+  if (base::Result<> skipped = reader.Skip(); !skipped) return base::Fail(ReadFailure, skipped.error());
+  return {};
 }
 
-// The entries that every save of the game holds. A map without one, or with
-// nil for one, reads as if it held the default, but is no save to resume
-// (the check before Resume refuses it): it lost the entry, and would resume
-// with every switch off or without its map. The header and back-button
-// flags, the player speed, the weather and the image folder came later or
-// are left out by older writers, and read as their defaults; "animations"
-// is read but never written.
-constexpr std::string_view EveryGameHolds[] = {
-    "supportWideMap",
-    "allowPlayerDiagonalMove",
-    "hints",
-    "items",
-    "variables",
-    "screen",
-    "camera",
-    "pictures",
-    "currentMap",
-    "lastInterpreterId",
-    "autoSaveEnabled",
-    "playerControlEnabled",
-    "inventoryVisible",
-    "cleared",
-    "lastPlayingBGMName",
-    "lastPlayingBGMVolume",
-    "backgrounds",
-    "foregrounds",
+// A record made with the game's services, or passed over when there is none.
+template <class T>
+base::Result<> ReadMadeRecord(easymsgpack::Reader& reader, T* record) {
+  return record != nullptr ? ReadRecord(reader, *record) : PassOver(reader);
+}
+
+// Every image that an override of a room's background or foreground names.
+base::Result<> CheckRoomImages(const RoomImageTable& images, std::string_view category,
+                               const world::SavedReferences& refs) {
+  for (const auto& [mapID, rooms] : images) {
+    for (const auto& [roomID, name] : rooms) {
+      if (name.empty() || refs.ImageExists(std::string(category) + "/" + name)) continue;
+      return base::Fail("the %s of map %d room %d is the image %q, which the game does not have", category, mapID,
+                        roomID, name);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+// The saved game's entries, one row per key in the written order (the
+// game befriends it for the rows' reads of its members).
+struct GameEntries {
+  // What a saved game holds: the records read into the ones given, the rest
+  // as read. The records made with the game's services (the pictures, the
+  // animations, the map) are passed over when none is given, as the check of
+  // the stored progress does. Saves from before the header and back-button
+  // flags keep them on; a missing or 0 speed is 5.
+  struct SavedEntries {
+    hints::Hints* Hints = nullptr;
+    items::Items* Items = nullptr;
+    variables::Variables* Variables = nullptr;
+    gamestate::Screen* Screen = nullptr;
+    camera::Camera* Camera = nullptr;
+    picture::Pictures* Pictures = nullptr;
+    animation::Animations* Animations = nullptr;
+    gamestate::Map* Map = nullptr;
+    MapHost* Moves = nullptr;
+    bool SupportWideMap = false;
+    bool AllowPlayerDiagonalMove = false;
+    bool AutoSaveEnabled = false;
+    bool PlayerControlEnabled = false;
+    bool HeaderControlEnabled = true;
+    bool BackButtonMenuEnabled = true;
+    bool InventoryVisible = false;
+    bool Cleared = false;
+    int64_t LastInterpreterID = 0;
+    data::Speed PlayerSpeed = DefaultPlayerSpeed;
+    std::optional<std::string> WeatherType;
+    std::string LastPlayingBGMName;
+    double LastPlayingBGMVolume = 0;
+    RoomImageTable Backgrounds;
+    RoomImageTable Foregrounds;
+    std::optional<std::string> AltImageDir;
+    // The required entries that the map lacks or holds as nil, in table
+    // order, each with "missing" or "nil".
+    std::vector<std::pair<std::string_view, std::string_view>> Lost;
+  };
+
+  // What an entry's saved value must resolve in before the game is resumed:
+  // nothing outside the save, or a check against the references; the checks
+  // run in the table's order. There is no default, so that a row without
+  // one does not compile.
+  class EntryCheck {
+   public:
+    using Function = base::Result<> (*)(Game& game, const world::SavedReferences& refs);
+    static constexpr EntryCheck NothingToCheck() { return EntryCheck(nullptr); }
+    static constexpr EntryCheck Checked(Function check) { return EntryCheck(check); }
+
+    Function Check() const { return check_; }
+
+   private:
+    constexpr explicit EntryCheck(Function check) : check_(check) {}
+
+    Function check_;
+  };
+
+  struct Entry {
+    std::string_view Key;
+    // Every save of the game holds this key with a value. A map without
+    // it, or with nil for it, reads as if it held the default, but is no
+    // save to resume (the check before Resume refuses it): it lost the
+    // entry, and would resume with every switch off or without its map.
+    bool Required;
+    // Reads the key's value into `entries`.
+    base::Result<> (*Read)(easymsgpack::Reader& reader, SavedEntries& entries);
+    // Writes the game's value; null for an entry that is read but never
+    // written.
+    base::Result<> (*Write)(easymsgpack::Writer& writer, const Game& game);
+    EntryCheck Check;
+  };
+  static std::span<const Entry> Entries();
 };
 
-// A saved game's map, key by key: `records` reads the entries of the
-// records made with the game's services (true when the key was one), the
-// rest go to `entries`; any other key fails.
-base::Result<> ReadGame(easymsgpack::Reader& reader, SavedEntries& entries,
-                        const std::function<base::Result<bool>(std::string_view)>& records) {
+// The header and back-button flags, the player speed, the weather and the
+// image folder came later or are left out by older writers, and read as
+// their defaults; "animations" is read but never written, "windows" passed
+// over.
+std::span<const GameEntries::Entry> GameEntries::Entries() {
+  using easymsgpack::Reader;
+  using easymsgpack::Writer;
+  using Refs = world::SavedReferences;
+  constexpr auto NothingToCheck = EntryCheck::NothingToCheck;
+  constexpr auto Checked = EntryCheck::Checked;
+  constexpr bool Required = true;
+  constexpr bool MayLack = false;
+  constexpr decltype(Entry::Write) ReadOnly = nullptr;
+  static const Entry entries[] = {
+      {"supportWideMap", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.SupportWideMap); },
+       [](Writer& w, const Game& g) { return WriteFlag(w, g.supportWideMap_); }, NothingToCheck()},
+      {"allowPlayerDiagonalMove", Required,
+       [](Reader& r, SavedEntries& e) { return ReadBool(r, e.AllowPlayerDiagonalMove); },
+       [](Writer& w, const Game& g) { return WriteFlag(w, g.allowPlayerDiagonalMove_); }, NothingToCheck()},
+      {"hints", Required, [](Reader& r, SavedEntries& e) { return ReadRecord(r, *e.Hints); },
+       [](Writer& w, const Game& g) { return g.hints_->EncodeMsgpack(w); }, NothingToCheck()},
+      {"items", Required, [](Reader& r, SavedEntries& e) { return ReadRecord(r, *e.Items); },
+       [](Writer& w, const Game& g) { return g.items_->EncodeMsgpack(w); },
+       Checked([](Game& g, const Refs& refs) { return g.items_->CheckSaved(refs); })},
+      {"variables", Required, [](Reader& r, SavedEntries& e) { return ReadRecord(r, *e.Variables); },
+       [](Writer& w, const Game& g) { return g.variables_->EncodeMsgpack(w); }, NothingToCheck()},
+      {"screen", Required, [](Reader& r, SavedEntries& e) { return ReadRecord(r, *e.Screen); },
+       [](Writer& w, const Game& g) { return g.screen_->EncodeMsgpack(w); },
+       Checked([](Game& g, const Refs& refs) { return g.screen_->CheckSaved(refs); })},
+      {"camera", Required, [](Reader& r, SavedEntries& e) { return ReadRecord(r, *e.Camera); },
+       [](Writer& w, const Game& g) { return g.camera_->EncodeMsgpack(w); },
+       Checked([](Game& g, const Refs& refs) { return g.camera_->CheckSaved(refs); })},
+      {"pictures", Required, [](Reader& r, SavedEntries& e) { return ReadMadeRecord(r, e.Pictures); },
+       [](Writer& w, const Game& g) { return g.pictures_->EncodeMsgpack(w); },
+       Checked([](Game& g, const Refs& refs) { return g.pictures_->CheckSaved(refs); })},
+      {"currentMap", Required,
+       [](Reader& r, SavedEntries& e) -> base::Result<> {
+         if (e.Map == nullptr) return PassOver(r);
+         if (r.NextIsNil()) return r.ReadNil();
+         easymsgpack::NestingLevel level(r);
+         if (!level.ok()) return base::Fail(ReadFailure, level.error());
+         return e.Map->DecodeMsgpack(r, *e.Moves);
+       },
+       [](Writer& w, const Game& g) { return g.map_->EncodeMsgpack(w); },
+       Checked([](Game& g, const Refs&) { return g.map_->CheckSubReturns(); })},
+      {"lastInterpreterId", Required,
+       [](Reader& r, SavedEntries& e) -> base::Result<> {
+         base::Result<int64_t> id = r.ReadInt64();
+         if (!id) return base::Fail(ReadFailure, id.error());
+         e.LastInterpreterID = *id;
+         return {};
+       },
+       [](Writer& w, const Game& g) -> base::Result<> {
+         w.WriteInt(g.lastInterpreterID_);
+         return {};
+       },
+       NothingToCheck()},
+      {"autoSaveEnabled", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.AutoSaveEnabled); },
+       [](Writer& w, const Game& g) { return WriteFlag(w, g.autoSaveEnabled_); }, NothingToCheck()},
+      {"playerControlEnabled", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.PlayerControlEnabled); },
+       [](Writer& w, const Game& g) { return WriteFlag(w, g.playerControlEnabled_); }, NothingToCheck()},
+      {"headerControlEnabled", MayLack, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.HeaderControlEnabled); },
+       [](Writer& w, const Game& g) { return WriteFlag(w, g.headerControlEnabled_); }, NothingToCheck()},
+      {"backButtonMenuEnabled", MayLack,
+       [](Reader& r, SavedEntries& e) { return ReadBool(r, e.BackButtonMenuEnabled); },
+       [](Writer& w, const Game& g) { return WriteFlag(w, g.backButtonMenuEnabled_); }, NothingToCheck()},
+      {"inventoryVisible", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.InventoryVisible); },
+       [](Writer& w, const Game& g) { return WriteFlag(w, g.inventoryVisible_); }, NothingToCheck()},
+      // The weather that runs is started again from its name.
+      {"weatherType", MayLack, [](Reader& r, SavedEntries& e) { return ReadText(r, e.WeatherType.emplace()); },
+       [](Writer& w, const Game& g) { return WriteText(w, g.weatherType_); }, NothingToCheck()},
+      {"cleared", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.Cleared); },
+       [](Writer& w, const Game& g) { return WriteFlag(w, g.cleared_); }, NothingToCheck()},
+      // The music entries are what the audio manager plays now.
+      {"lastPlayingBGMName", Required, [](Reader& r, SavedEntries& e) { return ReadText(r, e.LastPlayingBGMName); },
+       [](Writer& w, const Game& g) { return WriteText(w, g.host_.Audio->PlayingBGMName()); },
+       Checked([](Game& g, const Refs& refs) -> base::Result<> {
+         if (g.lastPlayingBGMName_.empty() || refs.MusicExists(g.lastPlayingBGMName_)) return {};
+         return base::Fail("the music %q, which the game does not have", g.lastPlayingBGMName_);
+       })},
+      {"lastPlayingBGMVolume", Required,
+       [](Reader& r, SavedEntries& e) -> base::Result<> {
+         base::Result<double> volume = r.ReadFloat64();
+         if (!volume) return base::Fail(ReadFailure, volume.error());
+         e.LastPlayingBGMVolume = *volume;
+         return {};
+       },
+       [](Writer& w, const Game& g) -> base::Result<> {
+         w.WriteFloat64(g.host_.Audio->PlayingBGMVolume());
+         return {};
+       },
+       NothingToCheck()},
+      {"playerSpeed", MayLack,
+       [](Reader& r, SavedEntries& e) -> base::Result<> {
+         base::Result<int64_t> speed = r.ReadInt64();
+         if (!speed) return base::Fail(ReadFailure, speed.error());
+         if (*speed < data::Speed0 || *speed > data::Speed7) {
+           return base::Fail("gamestate: Game.DecodeMsgpack failed: invalid playerSpeed: %d", *speed);
+         }
+         e.PlayerSpeed = *speed == data::Speed0 ? DefaultPlayerSpeed : static_cast<data::Speed>(*speed);
+         return {};
+       },
+       [](Writer& w, const Game& g) -> base::Result<> {
+         w.WriteInt(g.playerSpeed_);
+         return {};
+       },
+       NothingToCheck()},
+      {"backgrounds", Required, [](Reader& r, SavedEntries& e) { return ReadImages(r, e.Backgrounds); },
+       [](Writer& w, const Game& g) { return WriteImages(w, g.backgrounds_); },
+       Checked([](Game& g, const Refs& refs) { return CheckRoomImages(g.backgrounds_, "backgrounds", refs); })},
+      {"foregrounds", Required, [](Reader& r, SavedEntries& e) { return ReadImages(r, e.Foregrounds); },
+       [](Writer& w, const Game& g) { return WriteImages(w, g.foregrounds_); },
+       Checked([](Game& g, const Refs& refs) { return CheckRoomImages(g.foregrounds_, "foregrounds", refs); })},
+      // The asset store's image folder.
+      {"altImageDir", MayLack, [](Reader& r, SavedEntries& e) { return ReadText(r, e.AltImageDir.emplace()); },
+       [](Writer& w, const Game& g) { return WriteText(w, g.host_.Assets->AltImageDir()); }, NothingToCheck()},
+      {"animations", MayLack, [](Reader& r, SavedEntries& e) { return ReadMadeRecord(r, e.Animations); }, ReadOnly,
+       Checked([](Game& g, const Refs& refs) { return g.animations_->CheckSaved(refs); })},
+      {"windows", MayLack, [](Reader& r, SavedEntries&) { return PassOver(r); }, ReadOnly, NothingToCheck()},
+  };
+  return entries;
+}
+
+namespace {
+
+// A saved game's map, key by key through the table; any other key fails.
+base::Result<> ReadGame(easymsgpack::Reader& reader, GameEntries::SavedEntries& entries) {
+  const std::span<const GameEntries::Entry> table = GameEntries::Entries();
   base::Result<int64_t> pairs = ReadLength(reader, 0);
   if (!pairs) return base::Fail(pairs.error());
-  std::bitset<std::size(EveryGameHolds)> held;
-  std::bitset<std::size(EveryGameHolds)> nil;
+  // Whether each row's key came with a value, and with nil; a value once
+  // read counts, whatever follows it.
+  std::vector<bool> held(table.size());
+  std::vector<bool> nil(table.size());
   for (int64_t pair = 0; pair < *pairs; ++pair) {
     base::Result<std::string_view> read = reader.ReadString();
     if (!read) return base::Fail(ReadFailure, read.error());
     const std::string key(*read);
+    const auto row = std::ranges::find(table, key, &GameEntries::Entry::Key);
+    if (row == table.end()) return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
     const bool nilValue = reader.NextIsNil();
-    base::Result<bool> known = records(key);
-    if (known && !*known) known = ReadEntry(reader, key, entries);
-    if (!known) return base::Fail(known.error());
-    if (!*known) return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
-    if (const auto* at = std::ranges::find(EveryGameHolds, key); at != std::end(EveryGameHolds)) {
-      const auto index = static_cast<size_t>(at - std::begin(EveryGameHolds));
-      (nilValue ? nil : held).set(index);
-    }
+    if (base::Result<> value = row->Read(reader, entries); !value) return base::Fail(value.error());
+    (nilValue ? nil : held)[static_cast<size_t>(row - table.begin())] = true;
   }
-  for (size_t i = 0; i < held.size(); ++i) {
-    if (!held[i]) entries.Lost.emplace_back(EveryGameHolds[i], nil[i] ? "nil" : "missing");
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].Required && !held[i]) entries.Lost.emplace_back(table[i].Key, nil[i] ? "nil" : "missing");
   }
   return {};
 }
@@ -267,75 +374,21 @@ base::Result<> ReadGame(easymsgpack::Reader& reader, SavedEntries& entries,
 }  // namespace
 
 base::Result<> Game::EncodeMsgpack(easymsgpack::Writer& writer) const {
-  writer.WriteMapHeader(23);
-  writer.WriteString("supportWideMap");
-  writer.WriteBool(supportWideMap_);
-  writer.WriteString("allowPlayerDiagonalMove");
-  writer.WriteBool(allowPlayerDiagonalMove_);
-  const std::pair<std::string_view, std::function<base::Result<>()>> records[] = {
-      {"hints", [&] { return hints_->EncodeMsgpack(writer); }},
-      {"items", [&] { return items_->EncodeMsgpack(writer); }},
-      {"variables", [&] { return variables_->EncodeMsgpack(writer); }},
-      {"screen", [&] { return screen_->EncodeMsgpack(writer); }},
-      {"camera", [&] { return camera_->EncodeMsgpack(writer); }},
-      {"pictures", [&] { return pictures_->EncodeMsgpack(writer); }},
-      {"currentMap", [&] { return map_->EncodeMsgpack(writer); }},
-  };
-  for (const auto& [key, write] : records) {
-    writer.WriteString(key);
-    if (base::Result<> written = write(); !written) return written;
+  const std::span<const GameEntries::Entry> table = GameEntries::Entries();
+  writer.WriteMapHeader(static_cast<size_t>(
+      std::ranges::count_if(table, [](const GameEntries::Entry& entry) { return entry.Write != nullptr; })));
+  for (const GameEntries::Entry& entry : table) {
+    if (entry.Write == nullptr) continue;
+    writer.WriteString(entry.Key);
+    if (base::Result<> written = entry.Write(writer, *this); !written) return written;
   }
-  writer.WriteString("lastInterpreterId");
-  writer.WriteInt(lastInterpreterID_);
-  const std::pair<std::string_view, bool> flags[] = {{"autoSaveEnabled", autoSaveEnabled_},
-                                                     {"playerControlEnabled", playerControlEnabled_},
-                                                     {"headerControlEnabled", headerControlEnabled_},
-                                                     {"backButtonMenuEnabled", backButtonMenuEnabled_},
-                                                     {"inventoryVisible", inventoryVisible_}};
-  for (const auto& [key, flag] : flags) {
-    writer.WriteString(key);
-    writer.WriteBool(flag);
-  }
-  writer.WriteString("weatherType");
-  writer.WriteString(weatherType_);
-  writer.WriteString("cleared");
-  writer.WriteBool(cleared_);
-  writer.WriteString("lastPlayingBGMName");
-  writer.WriteString(host_.Audio->PlayingBGMName());
-  writer.WriteString("lastPlayingBGMVolume");
-  writer.WriteFloat64(host_.Audio->PlayingBGMVolume());
-  writer.WriteString("playerSpeed");
-  writer.WriteInt(playerSpeed_);
-  writer.WriteString("backgrounds");
-  WriteImages(writer, backgrounds_);
-  writer.WriteString("foregrounds");
-  WriteImages(writer, foregrounds_);
-  writer.WriteString("altImageDir");
-  writer.WriteString(host_.Assets->AltImageDir());
   return {};
 }
 
 base::Result<> Game::DecodeMsgpack(easymsgpack::Reader& reader) {
-  SavedEntries entries{hints_.get(), items_.get(), variables_.get(), screen_.get(), camera_.get()};
-  base::Result<> read = ReadGame(reader, entries, [this, &reader](std::string_view key) -> base::Result<bool> {
-    base::Result<> value;
-    if (key == "pictures") {
-      value = ReadRecord(reader, *pictures_);
-    } else if (key == "animations") {
-      value = ReadRecord(reader, *animations_);
-    } else if (key != "currentMap") {
-      return false;
-    } else if (reader.NextIsNil()) {
-      value = reader.ReadNil();
-    } else {
-      easymsgpack::NestingLevel level(reader);
-      if (!level.ok()) return base::Fail(ReadFailure, level.error());
-      value = map_->DecodeMsgpack(reader, areas_->Moves);
-    }
-    if (!value) return base::Fail(value.error());
-    return true;
-  });
-  if (!read) return read;
+  GameEntries::SavedEntries entries{hints_.get(),    items_.get(),      variables_.get(), screen_.get(), camera_.get(),
+                                    pictures_.get(), animations_.get(), map_.get(),       &areas_->Moves};
+  if (base::Result<> read = ReadGame(reader, entries); !read) return read;
   if (base::Result<> ids = map_->CheckInterpreterIDs(entries.LastInterpreterID); !ids) return ids;
   supportWideMap_ = entries.SupportWideMap;
   allowPlayerDiagonalMove_ = entries.AllowPlayerDiagonalMove;
@@ -354,6 +407,16 @@ base::Result<> Game::DecodeMsgpack(easymsgpack::Reader& reader) {
   foregrounds_ = std::move(entries.Foregrounds);
   if (entries.WeatherType) areas_->Screen.SetWeather(*entries.WeatherType);
   if (entries.AltImageDir) host_.Assets->SetAltImageDir(*std::move(entries.AltImageDir));
+  return {};
+}
+
+base::Result<> Game::CheckSavedEntries(const world::SavedReferences& refs) {
+  for (const GameEntries::Entry& entry : GameEntries::Entries()) {
+    if (entry.Check.Check() == nullptr) continue;
+    if (base::Result<> result = entry.Check.Check()(*this, refs); !result) {
+      return base::Fail("gamestate: the saved game cannot be resumed: %s: %w", entry.Key, result.error());
+    }
+  }
   return {};
 }
 
@@ -377,13 +440,8 @@ base::Result<> CheckProgress(std::span<const uint8_t> bytes) {
   variables::Variables variables;
   Screen screen;
   camera::Camera camera;
-  SavedEntries entries{&hints, &items, &variables, &screen, &camera};
-  base::Result<> read = ReadGame(reader, entries, [&reader](std::string_view key) -> base::Result<bool> {
-    if (key != "pictures" && key != "animations" && key != "currentMap") return false;
-    if (base::Result<> skipped = reader.Skip(); !skipped) return base::Fail(ReadFailure, skipped.error());
-    return true;
-  });
-  if (!read) return read;
+  GameEntries::SavedEntries entries{&hints, &items, &variables, &screen, &camera};
+  if (base::Result<> read = ReadGame(reader, entries); !read) return read;
   if (reader.remaining() != 0) {
     return base::Fail("gamestate: Game.DecodeMsgpack failed: %d bytes after the saved game", reader.remaining());
   }

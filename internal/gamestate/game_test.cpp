@@ -2,7 +2,10 @@
 // old saves, the back-button rule and the music after loading.
 #include <gtest/gtest.h>
 
+#include <ranges>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/testing.h"
@@ -438,6 +441,73 @@ TEST_F(GameTest, TheStoredProgressIsCheckedWhole) {
     ASSERT_FALSE(checked) << c.error;
     if (!c.error.empty()) {
       EXPECT_EQ(checked.error().Message(), c.error);
+    }
+  }
+}
+
+// A save that lacks an entry every save holds, or holds nil for it, reads
+// but is not resumed, and the refusal names the entry; the entries that
+// older writers leave out are not asked for.
+TEST_F(GameTest, ResumeRefusesASaveWithoutAnEntryEverySaveHolds) {
+  Load(TestGame());
+  std::unique_ptr<Game> game = NewGame();
+  ASSERT_TRUE(Tick(*game));
+  const std::string bytes = Encode(*game);
+  base::Result<std::unique_ptr<Game>> whole = Resume(bytes);
+  ASSERT_TRUE(whole && (*whole)->CheckResumable(*project_->Game));
+  // The saved game's entries as written, each with its value's bytes.
+  std::vector<std::pair<std::string, std::string>> written;
+  easymsgpack::Reader reader{std::string_view(bytes)};
+  base::Result<int64_t> pairs = reader.ReadMapLen();
+  ASSERT_TRUE(pairs);
+  for (int64_t i = 0; i < *pairs; ++i) {
+    base::Result<std::string_view> key = reader.ReadString();
+    ASSERT_TRUE(key);
+    const std::string_view rest = reader.rest();
+    ASSERT_TRUE(reader.Skip());
+    written.emplace_back(*key, rest.substr(0, rest.size() - reader.remaining()));
+  }
+  const std::set<std::string> everySaveHolds = {"supportWideMap",
+                                                "allowPlayerDiagonalMove",
+                                                "hints",
+                                                "items",
+                                                "variables",
+                                                "screen",
+                                                "camera",
+                                                "pictures",
+                                                "currentMap",
+                                                "lastInterpreterId",
+                                                "autoSaveEnabled",
+                                                "playerControlEnabled",
+                                                "inventoryVisible",
+                                                "cleared",
+                                                "lastPlayingBGMName",
+                                                "lastPlayingBGMVolume",
+                                                "backgrounds",
+                                                "foregrounds"};
+  for (const std::string& lost : std::views::keys(written)) {
+    for (const bool nil : {false, true}) {
+      SCOPED_TRACE(lost + (nil ? " nil" : " missing"));
+      easymsgpack::Writer writer;
+      writer.WriteMapHeader(written.size() - (nil ? 0 : 1));
+      for (const auto& [key, bytes] : written) {
+        if (key == lost && !nil) continue;
+        writer.WriteString(key);
+        writer.WriteRaw(key == lost ? "\xc0" : bytes);
+      }
+      base::Result<std::unique_ptr<Game>> resumed = Resume(writer.Take());
+      // A plain value does not read from nil.
+      if (nil && !resumed) continue;
+      ASSERT_TRUE(resumed) << resumed.error().Message();
+      base::Result<> checked = (*resumed)->CheckResumable(*project_->Game);
+      if (!everySaveHolds.contains(lost)) {
+        EXPECT_TRUE(checked || checked.error().Message().find("every save holds") == std::string::npos)
+            << checked.error().Message();
+        continue;
+      }
+      ASSERT_FALSE(checked);
+      EXPECT_EQ(checked.error().Message(), "gamestate: the saved game cannot be resumed: the entry \"" + lost +
+                                               "\" that every save holds is " + (nil ? "nil" : "missing"));
     }
   }
 }

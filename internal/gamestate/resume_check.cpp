@@ -2,22 +2,16 @@
 // game.h): what the game reads of them in its first ticks, before the title
 // offers Resume, so that a saved game the project cannot play falls back to
 // its backup instead of ending the run.
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "internal/animation/animations.h"
 #include "internal/assets/assets.h"
-#include "internal/camera/camera.h"
 #include "internal/character/character.h"
 #include "internal/data/project.h"
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/game_areas.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/passability.h"
-#include "internal/gamestate/screen.h"
-#include "internal/items/items.h"
-#include "internal/picture/picture.h"
 #include "internal/world/saved_references.h"
 
 namespace gamestate {
@@ -92,19 +86,6 @@ class ResumeReferences final : public world::SavedReferences {
   Passability* passability_;
 };
 
-// Every image that an override of a room's background or foreground names.
-base::Result<> CheckRoomImages(const RoomImageTable& images, std::string_view category,
-                               const world::SavedReferences& refs) {
-  for (const auto& [mapID, rooms] : images) {
-    for (const auto& [roomID, name] : rooms) {
-      if (name.empty() || refs.ImageExists(std::string(category) + "/" + name)) continue;
-      return base::Fail("the %s of map %d room %d is the image %q, which the game does not have", category, mapID,
-                        roomID, name);
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 base::Result<> Game::CheckResumable(const data::Game& project) {
@@ -151,28 +132,8 @@ base::Result<> Game::CheckResumable(const data::Game& project) {
     }
   }
   // The entries of the saved game that name something outside it, each
-  // with its check; the rest resolve in the save itself.
-  const std::pair<std::string_view, std::function<base::Result<>()>> entries[] = {
-      {"items", [&] { return items_->CheckSaved(refs); }},
-      {"screen", [&] { return screen_->CheckSaved(refs); }},
-      {"camera", [&] { return camera_->CheckSaved(refs); }},
-      {"pictures", [&] { return pictures_->CheckSaved(refs); }},
-      {"animations", [&] { return animations_->CheckSaved(refs); }},
-      {"backgrounds", [&] { return CheckRoomImages(backgrounds_, "backgrounds", refs); }},
-      {"foregrounds", [&] { return CheckRoomImages(foregrounds_, "foregrounds", refs); }},
-      {"currentMap", [&] { return map_->CheckSubReturns(); }},
-      {"lastPlayingBGMName",
-       [&]() -> base::Result<> {
-         if (lastPlayingBGMName_.empty() || refs.MusicExists(lastPlayingBGMName_)) return {};
-         return base::Fail("the music %q, which the game does not have", lastPlayingBGMName_);
-       }},
-  };
-  for (const auto& [key, check] : entries) {
-    if (base::Result<> checked = check(); !checked) {
-      return base::Fail("gamestate: the saved game cannot be resumed: %s: %w", key, checked.error());
-    }
-  }
-  return {};
+  // with its check beside it in the table of entries.
+  return CheckSavedEntries(refs);
 }
 
 }  // namespace gamestate
