@@ -1,6 +1,11 @@
 // libFuzzer target of a whole saved game (fuzz preset), over the sample
 // game (games/sample):
 //   scripts/fuzz gamestate_resume_fuzz 600 -fork=4 -ignore_crashes=1
+// A run of a million inputs needs -rss_limit_mb=2048 -malloc_limit_mb=512:
+// the images that the asset store and the tinted copies keep once made
+// (they serve every input) and the sanitizer's quarantine of freed memory
+// pass the usual 512 MB after some 700,000 inputs; a single allocation may
+// still take no more than 512 MB.
 // Each input is read as the saved progress through Game::Resume and the
 // check before Resume offers it; a game that passes plays its first ticks
 // headless, each drawn through the engine's recording driver, as the title's
