@@ -46,6 +46,16 @@ base::Result<> WriteText(easymsgpack::Writer& writer, std::string_view value) {
   return {};
 }
 
+base::Result<> WriteInt(easymsgpack::Writer& writer, int64_t value) {
+  writer.WriteInt(value);
+  return {};
+}
+
+base::Result<> WriteNumber(easymsgpack::Writer& writer, double value) {
+  writer.WriteFloat64(value);
+  return {};
+}
+
 base::Result<> WriteImages(easymsgpack::Writer& writer, const RoomImageTable& images) {
   writer.WriteMapHeader(images.size());
   for (const auto& [mapID, rooms] : images) {
@@ -118,6 +128,20 @@ base::Result<> ReadText(easymsgpack::Reader& reader, std::string& out) {
   base::Result<std::string_view> value = reader.ReadString();
   if (!value) return base::Fail(ReadFailure, value.error());
   out = std::string(*value);
+  return {};
+}
+
+base::Result<> ReadInt(easymsgpack::Reader& reader, int64_t& out) {
+  base::Result<int64_t> value = reader.ReadInt64();
+  if (!value) return base::Fail(ReadFailure, value.error());
+  out = *value;
+  return {};
+}
+
+base::Result<> ReadNumber(easymsgpack::Reader& reader, double& out) {
+  base::Result<double> value = reader.ReadFloat64();
+  if (!value) return base::Fail(ReadFailure, value.error());
+  out = *value;
   return {};
 }
 
@@ -266,18 +290,8 @@ std::span<const GameEntries::Entry> GameEntries::Entries() {
        },
        [](Writer& w, const Game& g) { return g.map_->EncodeMsgpack(w); },
        Checked([](Game& g, const Refs&) { return g.map_->CheckSubReturns(); })},
-      {"lastInterpreterId", Required,
-       [](Reader& r, SavedEntries& e) -> base::Result<> {
-         base::Result<int64_t> id = r.ReadInt64();
-         if (!id) return base::Fail(ReadFailure, id.error());
-         e.LastInterpreterID = *id;
-         return {};
-       },
-       [](Writer& w, const Game& g) -> base::Result<> {
-         w.WriteInt(g.lastInterpreterID_);
-         return {};
-       },
-       NothingToCheck()},
+      {"lastInterpreterId", Required, [](Reader& r, SavedEntries& e) { return ReadInt(r, e.LastInterpreterID); },
+       [](Writer& w, const Game& g) { return WriteInt(w, g.lastInterpreterID_); }, NothingToCheck()},
       {"autoSaveEnabled", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.AutoSaveEnabled); },
        [](Writer& w, const Game& g) { return WriteFlag(w, g.autoSaveEnabled_); }, NothingToCheck()},
       {"playerControlEnabled", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.PlayerControlEnabled); },
@@ -302,17 +316,8 @@ std::span<const GameEntries::Entry> GameEntries::Entries() {
          return base::Fail("the music %q, which the game does not have", g.lastPlayingBGMName_);
        })},
       {"lastPlayingBGMVolume", Required,
-       [](Reader& r, SavedEntries& e) -> base::Result<> {
-         base::Result<double> volume = r.ReadFloat64();
-         if (!volume) return base::Fail(ReadFailure, volume.error());
-         e.LastPlayingBGMVolume = *volume;
-         return {};
-       },
-       [](Writer& w, const Game& g) -> base::Result<> {
-         w.WriteFloat64(g.host_.Audio->PlayingBGMVolume());
-         return {};
-       },
-       NothingToCheck()},
+       [](Reader& r, SavedEntries& e) { return ReadNumber(r, e.LastPlayingBGMVolume); },
+       [](Writer& w, const Game& g) { return WriteNumber(w, g.host_.Audio->PlayingBGMVolume()); }, NothingToCheck()},
       {"playerSpeed", MayLack,
        [](Reader& r, SavedEntries& e) -> base::Result<> {
          base::Result<int64_t> speed = r.ReadInt64();
@@ -323,11 +328,7 @@ std::span<const GameEntries::Entry> GameEntries::Entries() {
          e.PlayerSpeed = *speed == data::Speed0 ? DefaultPlayerSpeed : static_cast<data::Speed>(*speed);
          return {};
        },
-       [](Writer& w, const Game& g) -> base::Result<> {
-         w.WriteInt(g.playerSpeed_);
-         return {};
-       },
-       NothingToCheck()},
+       [](Writer& w, const Game& g) { return WriteInt(w, g.playerSpeed_); }, NothingToCheck()},
       {"backgrounds", Required, [](Reader& r, SavedEntries& e) { return ReadImages(r, e.Backgrounds); },
        [](Writer& w, const Game& g) { return WriteImages(w, g.backgrounds_); },
        Checked([](Game& g, const Refs& refs) { return CheckRoomImages(g.backgrounds_, "backgrounds", refs); })},
