@@ -1,15 +1,12 @@
 // A save whose first open is late: a disk that spins up, a network or synced
-// folder fetching the file. Made real with a write lease (the mechanism a
-// file server's opportunistic locks use): while the test holds it, the
-// kernel keeps every other open of the file waiting. The late read is
+// folder fetching the file. Made real with a write lease
+// (lease_test_util_linux.h): while the test holds it, the kernel keeps every
+// other open of the file waiting. The late read is
 // logged, waited for and read; it is no damage, so the newest progress is
 // the save and nothing is kept aside. (A named pipe, whose open never
 // returns, is refused before it is read: wrong_kinds_linux_test.cpp.)
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <random>
 
@@ -17,40 +14,13 @@
 #include "base/testing.h"
 #include "internal/gamelog/gamelog.h"
 #include "internal/osfile/osfile.h"
+#include "internal/storage/lease_test_util_linux.h"
 #include "internal/storage/storage.h"
 
 namespace storage {
 namespace {
 
-// A write lease on a file: until Release, the opens of others wait.
-class Lease {
- public:
-  explicit Lease(const std::string& path) {
-    // The break of the lease is signalled to its holder; the test only
-    // watches the lease's state.
-    previous_ = std::signal(SIGIO, SIG_IGN);
-    fd_ = ::open(path.c_str(), O_WRONLY);
-    if (fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~Lease() {
-    Release();
-    std::signal(SIGIO, previous_);
-  }
-  bool Held() const { return fd_ >= 0; }
-  void Release() {
-    if (fd_ < 0) return;
-    ::fcntl(fd_, F_SETLEASE, F_UNLCK);
-    ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  void (*previous_)(int) = SIG_DFL;
-};
+using testutil::Lease;
 
 TEST(LateReadTest, ALateOpenIsLoggedWaitedForAndReadNeverKeptAside) {
   std::random_device rd;
