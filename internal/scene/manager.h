@@ -175,7 +175,6 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   // While held, the progress saves leave the stored backup as it is
   // (Requester::RequestReplaceProgress): a resumed game on trial holds it.
   void HoldProgressBackup(bool held) { progressBackupHeld_ = held; }
-  bool ProgressBackupHeld() const { return progressBackupHeld_; }
   bool HasExtraBottomGrid() const { return logicalHeight_ >= 960; }
   bool QuickPlayEnabled() const { return flags_.QuickPlay; }
   const std::string& NewsURL() const { return newsURL_; }
