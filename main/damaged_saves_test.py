@@ -22,6 +22,16 @@ of that save:
   the resumed game's step saves (the thing kept aside), the run goes on;
 - a file in the place of the cloud folder: it is kept aside and a new
   game saves;
+- a save made in the middle of an event whose next commands save and then
+  transfer to a room that a variable names and no map has (what no check
+  before Resume can see): Return resumes it, its save leaves the backup
+  beside it, the transfer fails in the first ticks and the save is refused;
+  back at the title Return resumes the backup, whose step saves its game one
+  step on, and the backup's bytes are still on disk;
+- a slow disk (natively only): the harness holds a write lease on
+  progress.msgpack, so the player's open waits, until the log says that the
+  read is waited for; then the newest save, not its older backup, is
+  resumed, nothing is kept aside, and its step saves it one step on;
 - a named pipe in the place of game.log: it is kept aside, the log is a
   file, and the window's close ends the run (as it does over a pipe in the
   save's place).
@@ -35,8 +45,10 @@ sample game's folder. Needs DISPLAY (a private Xvfb), xdotool and
 python3-msgpack.
 """
 
+import fcntl
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -320,6 +332,103 @@ def resumes_watching_memory(player, data, install, wine, good, logged, what):
     return resumes(player, data, install, wine, good, logged, what, watch), peak[0]
 
 
+def event_that_saves_then_fails(good):
+    """The good save in the middle of an event: a main interpreter whose
+    commands save, then transfer to the room, tile and direction of number
+    variable 7, which holds 999."""
+    tree = unpack(good)
+    current = tree["currentMap"]
+    new_id = tree["lastInterpreterId"] + 1
+    tree["lastInterpreterId"] = new_id
+
+    def command(name, args):
+        return {"name": name, "args": args, "branches": [], "isFolded": False}
+
+    transfer = {"valueType": "variable", "roomId": 7, "x": 7, "y": 7, "dir": 0, "transition": "none"}
+    current.setdefault("interpreters", {})[new_id] = {
+        "id": new_id, "mapId": current["mapId"], "roomId": current["roomId"], "eventId": -1, "pageIndex": -1,
+        "commandIterator": {"indices": [0], "commands": [command("save", None), command("transfer", transfer)],
+                            "terminating": False, "loopRangeStates": {}}}
+    numbers = tree["variables"]["variables"]
+    numbers.extend([0] * (8 - len(numbers)))
+    numbers[7] = 999
+    return msgpack.packb(tree, use_bin_type=True)
+
+
+def refused_in_play(player, data, install, wine, good, what):
+    """The title over a save that fails in its first ticks, its good backup
+    beside it: Return resumes it, it is refused, the title offers the
+    backup, Return resumes that, and its step saves the backup's game one
+    step on; the backup's bytes are on disk at the end. The failures."""
+    run = Run(player, data, install, wine)
+    failures = []
+    try:
+        window_capture.visible_windows(TITLE)
+        run.wait_for_log(["params lang"], START_LIMIT)
+        time.sleep(SCENE_SETTLES)
+        run.press(["Return"])
+        if not run.wait_for_log(["sceneimpl: the resumed game cannot be played"], SAVE_LIMIT):
+            failures.append("%s: the resumed save was not refused" % what)
+        time.sleep(2 * SCENE_SETTLES)
+        run.press(["Return"])
+        time.sleep(SCENE_SETTLES)
+        save = run.save_after(["Left"])
+        was, now = place(good), save and place(save)
+        if now is None:
+            failures.append("%s: the backup's step saved no game" % what)
+        elif now[:2] != was[:2] or abs(now[2] - was[2]) + abs(now[3] - was[3]) > 1:
+            failures.append("%s: the step saved %s, not the backup's game %s one step on" % (what, now, was))
+        if run.process.poll() is not None:
+            failures.append("%s: the run ended" % what)
+    finally:
+        status = run.close()
+    if status != 0:
+        failures.append("%s: the run ended with status %s" % (what, status))
+    cloud = os.path.join(install, CLOUD)
+    if not any(read(os.path.join(cloud, n)) == good for n in os.listdir(cloud)):
+        failures.append("%s: the backup's bytes are on disk no more" % what)
+    return failures
+
+
+def slow_disk(player, data, work, good, wine):
+    """The save's open kept waiting by a lease past the read's patience:
+    the newest save is resumed once the read arrives, nothing kept aside.
+    The failures."""
+    older = unpack(good)
+    older["currentMap"]["player"]["x"] += 3
+    install = prepare(work, "slow disk", good, write(good), write(msgpack.packb(older, use_bin_type=True)))
+    path = os.path.join(install, CLOUD, "progress.msgpack")
+    previous = signal.signal(signal.SIGIO, signal.SIG_IGN)
+    fd = os.open(path, os.O_WRONLY)
+    try:
+        fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_WRLCK)
+    except OSError as e:
+        os.close(fd)
+        signal.signal(signal.SIGIO, previous)
+        print("slow disk: skipped, no write lease here: %s" % e)
+        return []
+    released = threading.Event()
+
+    def release(run):
+        # Let go once the player says it waits: past the 5 s after which an
+        # earlier build took the file as unreadable.
+        run.wait_for_log(["storage: reading progress.msgpack has not returned in 5 s; waiting for it"], START_LIMIT)
+        fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)
+        os.close(fd)
+        released.set()
+
+    try:
+        failures = resumes(player, data, install, wine, good, "storage: reading progress.msgpack has returned",
+                           "slow disk", release)
+    finally:
+        if not released.wait(START_LIMIT):
+            os.close(fd)
+        signal.signal(signal.SIGIO, previous)
+    if kept_aside(install, "progress.msgpack"):
+        failures.append("slow disk: the late save was kept aside")
+    return failures
+
+
 def main(argv):
     parsed = window_capture.command_line(argv, __doc__, 2)
     if parsed is None:
@@ -387,6 +496,12 @@ def main(argv):
         if not kept_aside(stray, "progress.msgpack.back"):
             failures.append("directory for the backup: not kept aside")
         failures += file_for_the_folder(player, data, work, good, wine)
+        failures += refused_in_play(player, data,
+                                    prepare(work, "event saves then fails", good,
+                                            write(event_that_saves_then_fails(good)), True),
+                                    wine, good, "event that saves, then fails")
+        if not wine:
+            failures += slow_disk(player, data, work, good, wine)
     output = os.path.join(work, "output.txt")
     with open(output, "ab"):
         pass

@@ -3,8 +3,10 @@
 // effects (SE) play on top. Sounds are found among the assets as
 // "audio/bgm/NAME" and "audio/se/NAME" with ".mp3", ".ogg" or ".wav", tried
 // in that order. Ogg and WAV effects are kept decoded after their first
-// complete play. The first failure is kept for good: from then on nothing
-// more plays and every Update returns it, which ends the game.
+// complete play. The first failure is kept: from then on nothing more plays
+// and every Update returns it, which ends the game, unless the game takes
+// it first (TakeError) as the error of its own tick, where a resumed game
+// on trial refuses its save instead of ending the run.
 //
 //   audio::Audio a(context, files);
 //   a.PlayBGM("field", 1, 60);   // fades in over 60 ticks
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/error.h"
 #include "internal/interpolation/interpolation.h"
@@ -77,6 +80,8 @@ class Audio {
   void Stop();
   // The per-tick step; the kept error, if any.
   base::Result<> Update();
+  // The kept error, taken: the manager plays again.
+  std::optional<base::Error> TakeError() { return std::exchange(err_, std::nullopt); }
 
   // Settings from 0 to 100.
   void SetBGMVolume(int64_t v) { bgmVolumeBias_ = static_cast<double>(v) / 100; }
@@ -144,6 +149,7 @@ void ResumeBGM(const std::string& name, double volume, int64_t fadeTimeInFrames)
 void PauseBGM(int64_t fadeTimeInFrames);
 void Stop();
 base::Result<> Update();
+std::optional<base::Error> TakeError();
 void SetBGMVolume(int64_t v);
 void SetSEVolume(int64_t v);
 void MuteBGMMasterVolume();

@@ -292,6 +292,21 @@ TEST_P(StickyError, EndsEverySoundAndIsReturnedEveryTick) {
   EXPECT_EQ(Next(), 0) << "nothing plays after the error";
 }
 
+// The game takes the error as its tick's own: once taken, the next tick has
+// none and the manager plays again.
+TEST_P(StickyError, TakenItIsGoneAndTheManagerPlaysAgain) {
+  files_["audio/se/ok.wav"] = Level(4000, kRate);
+  files_["audio/se/bad.ogg"] = "OggS damaged";
+  GetParam().act(audio_);
+  std::optional<base::Error> taken = audio_.TakeError();
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_TRUE(taken->Message().starts_with(GetParam().want)) << taken->Message();
+  EXPECT_FALSE(audio_.TakeError().has_value()) << "taken once";
+  ASSERT_TRUE(Tick());
+  audio_.PlaySE("ok", 1);
+  EXPECT_NEAR(Next(), 3200, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StickyError,
                          ::testing::Values(ErrorCase{"MissingEffect", [](Audio& a) { a.PlaySE("nope", 1); },
                                                      "audio: audio/se/nope not found"},

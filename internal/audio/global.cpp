@@ -37,6 +37,7 @@ void ResumeBGM(const std::string& name, double volume, int64_t fadeTimeInFrames)
 void PauseBGM(int64_t fadeTimeInFrames) { TheAudio().PauseBGM(fadeTimeInFrames); }
 void Stop() { TheAudio().Stop(); }
 base::Result<> Update() { return TheAudio().Update(); }
+std::optional<base::Error> TakeError() { return TheAudio().TakeError(); }
 void SetBGMVolume(int64_t v) { TheAudio().SetBGMVolume(v); }
 void SetSEVolume(int64_t v) { TheAudio().SetSEVolume(v); }
 void MuteBGMMasterVolume() { TheAudio().MuteBGMMasterVolume(); }

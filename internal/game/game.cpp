@@ -7,6 +7,7 @@
 #include "internal/gamelog/gamelog.h"
 #include "internal/lang/lang.h"
 #include "veskel/image.h"
+#include "veskel/veskelutil/veskelutil.h"
 
 namespace game {
 
@@ -113,6 +114,15 @@ void Game::Draw(veskel::Image& screen) {
   } else if (LoadingFinished() && sceneManager_ != nullptr) {
     sceneManager_->Draw(screen);
   }
+  if (!LoadingFinished() && readsLate_) DrawLateReadNotice(screen);
+}
+
+void Game::DrawLateReadNotice(veskel::Image& screen) const {
+  // Before the assets, and so any font, are loaded: the engine's glyphs,
+  // at the bottom left, three times as large on the logo's full-HD screen.
+  const int64_t height = screen.Size().second;
+  const double scale = height >= LogoHeight ? 3 : 2;
+  veskel::veskelutil::DebugPrint(screen, LateReadNotice, 8 * scale, static_cast<double>(height) - 24 * scale, scale);
 }
 
 base::Result<> Game::Update() {
@@ -182,6 +192,7 @@ base::Result<> Game::Tick() {
     }
     std::optional<load::LoadProgress> record = progress_->TryRecv();
     if (record && record->Error) return base::Fail(*record->Error);
+    if (record && record->Waiting) readsLate_ = true;
     if (record && record->LoadedData == nullptr) return {};
     if (record) {
       if (base::Result<> r = HandOver(*record->LoadedData); !r) return r;

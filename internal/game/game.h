@@ -92,6 +92,9 @@ struct Services {
   std::function<void()> leftLoaderBehind;
 };
 
+// What the screen says while the loader waits for a late read.
+inline constexpr const char* LateReadNotice = "The disk is slow to answer: still reading the saved game...";
+
 // The logical size for a first layout of the given outside size: 960 wide
 // in landscape (a square counts as landscape), 480 wide in portrait with at
 // least 720 rows.
@@ -141,6 +144,7 @@ class Game final : public veskel::Game, public scene::TaskPoster, public scene::
   base::Result<> Tick();
   base::Result<> HandOver(load::LoadedData& data);
   base::Result<> SetWindowIcons();
+  void DrawLateReadNotice(veskel::Image& screen) const;
   // The scene manager, for an answer: requests are made once it exists.
   scene::Manager& Answers() const;
 
@@ -159,6 +163,9 @@ class Game final : public veskel::Game, public scene::TaskPoster, public scene::
   base::TaskQueue postedTasks_;
   std::unique_ptr<Logo> logo_;
   bool loadingStarted_ = false;
+  // The loader said that it waits for a late read: said on screen until
+  // the hand-off.
+  bool readsLate_ = false;
   bool warmedUp_ = false;
   // After the scene manager: it goes first, once its tasks (and their
   // answers) have ended.

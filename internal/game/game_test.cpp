@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +17,8 @@
 #include "internal/input/scripted_devices.h"
 #include "internal/lang/lang.h"
 #include "internal/scene/scripted.h"
+#include "veskel/glframe/glframe.h"
+#include "veskel/image.h"
 
 namespace game {
 namespace {
@@ -245,6 +248,38 @@ TEST_F(ShellTest, PortraitLoadsAtOnceAndHandsOverAtTheLastRecord) {
   EXPECT_EQ(manager.NewsURL(), "https://example.org/news");
   EXPECT_NE(manager.Storage(), nullptr);
   ASSERT_NE(manager.Game(), nullptr);
+}
+
+// A read that the loader waits for is said on screen, in the engine's
+// glyphs at the bottom, until the hand-off.
+TEST_F(ShellTest, ALateReadIsSaidOnScreenUntilTheHandOff) {
+  veskel::glframe::Frame frame;
+  shell->Layout(720, 1280);
+  ASSERT_TRUE(shell->Update());
+  auto screen = veskel::NewImage(480, 853);
+  // The alpha values met in the bottom band where the notice goes.
+  auto band = [&] {
+    std::set<uint8_t> alphas;
+    for (int64_t y = 853 - 56; y < 853; ++y) {
+      for (int64_t x = 0; x < 480; ++x) alphas.insert(screen->At(x, y).A);
+    }
+    return alphas;
+  };
+  shell->Draw(*screen);
+  EXPECT_EQ(band(), std::set<uint8_t>{0}) << "nothing is said before the loader waits";
+
+  Send({0, nullptr, std::nullopt, true});
+  ASSERT_TRUE(shell->Update());
+  EXPECT_FALSE(shell->LoadingFinished());
+  screen->Clear();
+  shell->Draw(*screen);
+  EXPECT_GT(band().size(), 1u) << "the notice is drawn";
+
+  Send(Loaded());
+  ASSERT_TRUE(shell->Update());
+  screen->Clear();
+  shell->Draw(*screen);
+  EXPECT_EQ(band().size(), 1u) << "the scene (under its fade-in) alone, without the notice";
 }
 
 TEST_F(ShellTest, HandOverErrorsEndTheRun) {

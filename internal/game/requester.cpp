@@ -43,12 +43,12 @@ void Requester::AnswerLater(std::function<void()> answer) {
 }
 
 void Requester::SaveInTurn(storage::SaveFile file, std::vector<uint8_t> data,
-                           std::function<void(std::optional<base::Error>)> answer) {
+                           std::function<void(std::optional<base::Error>)> answer, storage::BackupRule rule) {
   // The turn is taken here, on the thread that asks, so that two saves of
   // one file asked for in one tick land in that order whichever task runs
   // first.
-  tasks_.Go([turn = storage::TakeTurn(file), data = std::move(data), answer = std::move(answer)] {
-    answer(ErrorOf(storage::Save(turn, data)));
+  tasks_.Go([turn = storage::TakeTurn(file), data = std::move(data), answer = std::move(answer), rule] {
+    answer(ErrorOf(storage::Save(turn, data, rule)));
   });
 }
 
@@ -58,7 +58,8 @@ void Requester::RequestChangeLanguage(int64_t requestID, const std::string& lang
   gamelog::Printf("request change language: requestID: %d, lang: %s", requestID, lang);
   SaveInTurn(storage::SaveFile::Language, std::vector<uint8_t>(lang.begin(), lang.end()),
              // The protocol has no answer of its own for a language change.
-             [this, requestID](std::optional<base::Error> err) { responder_.RespondSavePermanent(requestID, err); });
+             [this, requestID](std::optional<base::Error> err) { responder_.RespondSavePermanent(requestID, err); },
+             storage::BackupRule::Rotate);
 }
 
 void Requester::RequestCreditPostPopup(int64_t requestID) {
@@ -105,19 +106,29 @@ void Requester::RequestRewardedAds(int64_t requestID, bool forceAds) {
 void Requester::RequestSavePermanent(int64_t requestID, std::vector<uint8_t> data) {
   gamelog::Printf("request save permanent: requestID: %d", requestID);
   SaveInTurn(storage::SaveFile::Permanent, std::move(data),
-             [this, requestID](std::optional<base::Error> err) { responder_.RespondSavePermanent(requestID, err); });
+             [this, requestID](std::optional<base::Error> err) { responder_.RespondSavePermanent(requestID, err); },
+             storage::BackupRule::Rotate);
 }
 
 void Requester::RequestSaveProgress(int64_t requestID, std::vector<uint8_t> data) {
   gamelog::Printf("request save progress: requestID: %d", requestID);
   SaveInTurn(storage::SaveFile::Progress, std::move(data),
-             [this, requestID](std::optional<base::Error> err) { responder_.RespondSaveProgress(requestID, err); });
+             [this, requestID](std::optional<base::Error> err) { responder_.RespondSaveProgress(requestID, err); },
+             storage::BackupRule::Rotate);
+}
+
+void Requester::RequestReplaceProgress(int64_t requestID, std::vector<uint8_t> data) {
+  gamelog::Printf("request save progress: requestID: %d, keeping the backup", requestID);
+  SaveInTurn(storage::SaveFile::Progress, std::move(data),
+             [this, requestID](std::optional<base::Error> err) { responder_.RespondSaveProgress(requestID, err); },
+             storage::BackupRule::Hold);
 }
 
 void Requester::RequestSaveSettings(int64_t requestID, std::vector<uint8_t> data) {
   gamelog::Printf("request save settings: requestID: %d", requestID);
   SaveInTurn(storage::SaveFile::Settings, std::move(data),
-             [this, requestID](std::optional<base::Error> err) { responder_.RespondSaveSettings(requestID, err); });
+             [this, requestID](std::optional<base::Error> err) { responder_.RespondSaveSettings(requestID, err); },
+             storage::BackupRule::Rotate);
 }
 
 void Requester::RequestSendAnalytics(const std::string& eventName, const std::string& value) {

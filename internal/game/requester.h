@@ -25,6 +25,7 @@
 
 namespace storage {
 enum class SaveFile;
+enum class BackupRule;
 }
 
 namespace game {
@@ -61,6 +62,7 @@ class Requester final : public scene::Requester {
   void RequestRewardedAds(int64_t requestID, bool forceAds) override;
   void RequestSavePermanent(int64_t requestID, std::vector<uint8_t> data) override;
   void RequestSaveProgress(int64_t requestID, std::vector<uint8_t> data) override;
+  void RequestReplaceProgress(int64_t requestID, std::vector<uint8_t> data) override;
   void RequestSaveSettings(int64_t requestID, std::vector<uint8_t> data) override;
   void RequestSendAnalytics(const std::string& eventName, const std::string& value) override;
   void RequestShareImage(int64_t requestID, const std::string& title, const std::string& message,
@@ -79,7 +81,7 @@ class Requester final : public scene::Requester {
   // Writes the file on a task, in the order the saves were asked for, and
   // answers with the write's error.
   void SaveInTurn(storage::SaveFile file, std::vector<uint8_t> data,
-                  std::function<void(std::optional<base::Error>)> answer);
+                  std::function<void(std::optional<base::Error>)> answer, storage::BackupRule rule);
 
   scene::Responder& responder_;
   RequesterOptions options_;

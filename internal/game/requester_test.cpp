@@ -158,10 +158,16 @@ TEST_F(RequesterTest, SavesGoToTheFilesAndAreAnsweredOnTheNextTick) {
   requester->RequestSaveProgress(9, {4});
   ASSERT_TRUE(Answer(9).has_value());
   EXPECT_EQ(ReadAll(root_ / "cloud" / "progress.msgpack.back"), "\x01\x02\x03");
+  // A replacing save (a resumed game on trial) leaves the backup as it is.
+  requester->RequestReplaceProgress(10, {5});
+  ASSERT_TRUE(Answer(10).has_value());
+  EXPECT_EQ(ReadAll(root_ / "cloud" / "progress.msgpack"), "\x05");
+  EXPECT_EQ(ReadAll(root_ / "cloud" / "progress.msgpack.back"), "\x01\x02\x03");
   EXPECT_EQ(Log(), (std::vector<std::string>{"request save progress: requestID: 1", "request save permanent: requestID: 2",
                                              "request save settings: requestID: 3",
                                              "request change language: requestID: 4, lang: ja",
-                                             "request save progress: requestID: 9"}));
+                                             "request save progress: requestID: 9",
+                                             "request save progress: requestID: 10, keeping the backup"}));
 }
 
 // The system's file operations without the flushes to the disk, which

@@ -65,6 +65,8 @@ double EngineAudio::PlayingBGMVolume() { return audio::PlayingBGMVolume(); }
 
 void EngineAudio::GC() { memory::GC(); }
 
+std::optional<base::Error> EngineAudio::TakeError() { return audio::TakeError(); }
+
 const languagetag::Language& EngineLanguage::Current() { return lang::Get(); }
 
 void EngineLog::Log(std::string_view line) { gamelog::Print(line); }

@@ -55,6 +55,7 @@ class EngineAudio final : public AudioServices, public typingeffect::Sounds, pub
   std::string PlayingBGMName() override;
   double PlayingBGMVolume() override;
   void GC() override;
+  std::optional<base::Error> TakeError() override;
 };
 
 // The interface language.

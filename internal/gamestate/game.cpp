@@ -151,7 +151,26 @@ base::Result<> Game::Update(SceneManager& manager, bool headerIncludesInput, boo
     if (!offsets) return base::Fail(offsets.error());
     offsets_ = *offsets;
   }
-  return UpdateRoomImages();
+  if (base::Result<> images = UpdateRoomImages(); !images) return images;
+  // What the game played failed (the saved music, a sound of an animation):
+  // the audio manager keeps the error until it is taken, so that it ends
+  // this tick as the game's own error.
+  if (std::optional<base::Error> played = host_.Audio->TakeError()) return base::Fail(*played);
+  return {};
+}
+
+bool Game::SavedInterpreterRunning() const {
+  auto carried = [this](const InterpreterInterface* interpreter) {
+    return interpreter != nullptr && interpreter->ID() <= savedLastInterpreterID_;
+  };
+  if (savedLastInterpreterID_ <= 0) return false;
+  if (carried(map_->ItemInterpreter())) return true;
+  for (const Map::InterpreterSet* set : {&map_->MainSet(), &map_->ParallelSet()}) {
+    for (const auto& [id, interpreter] : *set) {
+      if (carried(interpreter.get())) return true;
+    }
+  }
+  return false;
 }
 
 bool Game::ShouldShowMarker() const {

@@ -39,6 +39,7 @@
 #include "internal/gamestate/room_images.h"
 #include "internal/gamestate/migration.h"
 #include "internal/gamestate/rand.h"
+#include "internal/gamestate/saved_interpreters.h"
 #include "internal/gamestate/screen_offset.h"
 #include "internal/window/window.h"
 
@@ -165,7 +166,7 @@ struct GameHost {
   WideMapShifts Shifts;
 };
 
-class Game {
+class Game final : public SavedInterpreters {
  public:
   // A new game of the project: map 1, the flags on, autosave on.
   static std::unique_ptr<Game> NewGame(const data::Game& project, const GameHost& host);
@@ -186,7 +187,7 @@ class Game {
   // take is mended instead (the player's becomes the game's player speed,
   // an event's 3). The error names what is missing.
   base::Result<> CheckResumable(const data::Game& project);
-  ~Game();
+  ~Game() override;
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
@@ -251,6 +252,7 @@ class Game {
   const data::Game* Project() const { return project_; }
   bool IsCleared() const { return cleared_; }
   InterpreterID LastInterpreterID() const { return lastInterpreterID_; }
+  bool SavedInterpreterRunning() const override;
   const std::set<int64_t>& WaitingRequestIDs() const { return waitingRequestIDs_; }
   const MapInputState& MapInput() const { return mapInput_; }
   const Marker& TapMarker() const { return marker_; }
@@ -308,6 +310,10 @@ class Game {
   std::unique_ptr<picture::Pictures> pictures_;
   std::unique_ptr<Map> map_;
   InterpreterID lastInterpreterID_ = 0;
+  // The last id the saved game had handed out when it was resumed (0 for
+  // a game not resumed): the interpreters it carried have ids up to it,
+  // every later one a higher id.
+  InterpreterID savedLastInterpreterID_ = 0;
   bool autoSaveEnabled_ = false;
   bool playerControlEnabled_ = false;
   bool headerControlEnabled_ = false;

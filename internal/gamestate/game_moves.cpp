@@ -3,6 +3,8 @@
 #include "internal/assets/assets.h"
 #include "internal/data/project.h"
 #include "internal/gamestate/game_areas.h"
+#include "internal/gamestate/go_to_title.h"
+#include "internal/gamestate/saved_interpreters.h"
 #include "internal/gamestate/passability.h"
 #include "internal/gamestate/player_move.h"
 #include "internal/picture/picture.h"
@@ -32,7 +34,14 @@ std::unique_ptr<InterpreterInterface> MovesArea::NewBlankInterpreter() {
 }
 
 base::Result<> MovesArea::UpdateInterpreter(gamestate::SceneManager& manager, InterpreterInterface& interpreter) {
-  return interpreter.Update(manager, game_.areas_->Services);
+  const InterpreterID id = interpreter.ID();
+  base::Result<> ran = interpreter.Update(manager, game_.areas_->Services);
+  // A sound it played that failed is its error too.
+  if (ran) {
+    if (std::optional<base::Error> played = game_.host_.Audio->TakeError()) ran = base::Fail(*played);
+  }
+  if (ran || id > game_.savedLastInterpreterID_ || ran.error().Is(GoToTitle())) return ran;
+  return base::Fail("%w %d: %v", SavedInterpreterFailed(), id, ran.error());
 }
 
 void MovesArea::RecycleInterpreter(std::unique_ptr<InterpreterInterface> finished) {

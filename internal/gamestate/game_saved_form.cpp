@@ -428,6 +428,7 @@ base::Result<std::unique_ptr<Game>> Game::Resume(std::span<const uint8_t> bytes,
   if (reader.remaining() != 0) {
     return base::Fail("gamestate: Game.DecodeMsgpack failed: %d bytes after the saved game", reader.remaining());
   }
+  game->savedLastInterpreterID_ = game->lastInterpreterID_;
   return game;
 }
 

@@ -10,7 +10,9 @@
 
 #include "base/testing.h"
 #include "internal/camera/camera.h"
+#include "internal/data/character_screen_args.h"
 #include "internal/data/flow_args.h"
+#include "internal/data/sound_share_character_args.h"
 #include "internal/data/message_args.h"
 #include "internal/easymsgpack/hex_test_util.h"
 #include "internal/easymsgpack/reader.h"
@@ -22,6 +24,7 @@
 #include "internal/gamestate/interpreter_test_util.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/project_test_util.h"
+#include "internal/gamestate/saved_interpreters.h"
 #include "internal/gamestate/services.h"
 #include "internal/hints/hints.h"
 #include "internal/items/items.h"
@@ -195,6 +198,96 @@ TEST_F(GameTest, ASaveWhoseInterpreterIDsCollideIsRefusedAtTheRead) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().Message(), "gamestate: Game.DecodeMsgpack failed: " + c.error);
   }
+}
+
+// A resumed game tells the interpreters its save carried from later ones:
+// whether one still runs, and their errors, which carry the save as their
+// cause (the scene refuses the save for them). An interpreter of a game
+// that was not resumed, or one started after the resume, is none of them.
+TEST_F(GameTest, TheInterpretersOfTheSaveAreToldApartFromLaterOnes) {
+  InterpreterPool pool;
+  f_.host.Interpreters = &pool;
+  Load(TestGame());
+  // Waits, then transfers to the room of number variable 7: 999, none.
+  data::CommandArgsWait wait;
+  wait.Time = 2;
+  data::CommandArgsTransfer transfer;
+  transfer.ValueType = data::ValueTypeVariable;
+  transfer.RoomID = transfer.X = transfer.Y = 7;
+  transfer.Transition = "none";
+  auto failing = testutil::SharedCommands(
+      {testutil::Command(data::CommandNameWait, wait), testutil::Command(data::CommandNameTransfer, transfer)});
+  auto waiting = testutil::SharedCommands({testutil::Command(data::CommandNameWait, wait)});
+  auto start = [&](Game& game, std::shared_ptr<const data::CommandList> commands) {
+    base::Result<std::unique_ptr<InterpreterInterface>> made =
+        game.Services().Map.NewInterpreter(f_.Manager, {1, 1, 7, -1, std::move(commands), nullptr, {}});
+    ASSERT_TRUE(made) << made.error().Message();
+    game.Services().Map.AddInterpreter(*std::move(made));
+  };
+  auto failure = [&](Game& game) -> std::optional<base::Error> {
+    for (int i = 0; i < 10; ++i) {
+      if (base::Result<> ticked = Tick(game); !ticked) return ticked.error();
+    }
+    return std::nullopt;
+  };
+
+  std::unique_ptr<Game> game = NewGame();
+  ASSERT_TRUE(Tick(*game));
+  ASSERT_TRUE(game->Services().Variables.SetVariableValue(7, 999));
+  start(*game, failing);
+  EXPECT_FALSE(game->SavedInterpreterRunning()) << "a game not resumed carries none";
+  base::Result<std::unique_ptr<Game>> resumed = Resume(Encode(*game));
+  ASSERT_TRUE(resumed) << resumed.error().Message();
+  EXPECT_TRUE((*resumed)->SavedInterpreterRunning());
+  std::optional<base::Error> saved = failure(**resumed);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE(saved->Is(SavedInterpreterFailed()));
+  EXPECT_NE(saved->Message().find("the saved game's interpreter 1: "), std::string::npos) << saved->Message();
+  EXPECT_NE(saved->Message().find("invalid room ID (999)"), std::string::npos) << saved->Message();
+  std::optional<base::Error> own = failure(*game);
+  ASSERT_TRUE(own.has_value());
+  EXPECT_FALSE(own->Is(SavedInterpreterFailed())) << own->Message();
+
+  // One of the save that ends is no longer running; one started later never
+  // counts, and its error is its own.
+  game = NewGame();
+  ASSERT_TRUE(Tick(*game));
+  ASSERT_TRUE(game->Services().Variables.SetVariableValue(7, 999));
+  start(*game, waiting);
+  resumed = Resume(Encode(*game));
+  ASSERT_TRUE(resumed) << resumed.error().Message();
+  EXPECT_TRUE((*resumed)->SavedInterpreterRunning());
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(Tick(**resumed));
+  EXPECT_FALSE((*resumed)->SavedInterpreterRunning());
+  start(**resumed, failing);
+  EXPECT_FALSE((*resumed)->SavedInterpreterRunning());
+  std::optional<base::Error> later = failure(**resumed);
+  ASSERT_TRUE(later.has_value());
+  EXPECT_FALSE(later->Is(SavedInterpreterFailed())) << later->Message();
+}
+
+// A sound that the game lacks fails the tick of the game that played it,
+// once: the audio manager's error is taken, not kept for the shell.
+TEST_F(GameTest, AMissingSoundFailsTheTickThatPlayedIt) {
+  InterpreterPool pool;
+  f_.host.Interpreters = &pool;
+  f_.Audio.Files = &f_.Store;
+  Load(TestGame());
+  std::unique_ptr<Game> game = NewGame();
+  ASSERT_TRUE(Tick(*game));
+  data::CommandArgsPlaySE play;
+  play.Name = std::string("gone");
+  play.Volume = 100;
+  base::Result<std::unique_ptr<InterpreterInterface>> made = game->Services().Map.NewInterpreter(
+      f_.Manager, {1, 1, 7, -1, testutil::SharedCommands({testutil::Command(data::CommandNamePlaySE, play)}), nullptr,
+                   {}});
+  ASSERT_TRUE(made) << made.error().Message();
+  game->Services().Map.AddInterpreter(*std::move(made));
+  base::Result<> ticked = Tick(*game);
+  ASSERT_FALSE(ticked);
+  EXPECT_EQ(ticked.error().Message(), "audio: audio/se/gone not found");
+  EXPECT_FALSE(f_.Audio.Failure.has_value()) << "taken";
+  EXPECT_TRUE(Tick(*game)) << "the next tick goes on";
 }
 
 TEST_F(GameTest, SaveRequestsWaitForTheirAnswers) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,26 +32,44 @@ namespace gamestate::testutil {
 
 // Logs "bgm <name> <volume> <fade>", "resume bgm ...", "pause bgm <fade>",
 // "se <name> <volume>", "gc"; the music playing is what the test sets.
+// With `Files` set, a sound that has no file there (".mp3", ".ogg" or
+// ".wav") fails as the audio manager's does: the first failure is kept
+// until TakeError.
 class ScriptedAudio final : public AudioServices, public typingeffect::Sounds, public animation::SoundPlayer {
  public:
-  void PlaySE(const std::string& name, double volume) override { Log.push_back("se " + name + " " + Number(volume)); }
+  void PlaySE(const std::string& name, double volume) override {
+    Log.push_back("se " + name + " " + Number(volume));
+    Find("audio/se/" + name);
+  }
   void PlaySE(std::string_view name, double volume) override { PlaySE(std::string(name), volume); }
   void PlayBGM(const std::string& name, double volume, int64_t fadeTime) override {
     Log.push_back("bgm " + name + " " + Number(volume) + " " + std::to_string(fadeTime));
+    Find("audio/bgm/" + name);
   }
   void ResumeBGM(const std::string& name, double volume, int64_t fadeTime) override {
     Log.push_back("resume bgm " + name + " " + Number(volume) + " " + std::to_string(fadeTime));
+    Find("audio/bgm/" + name);
   }
   void PauseBGM(int64_t fadeTime) override { Log.push_back("pause bgm " + std::to_string(fadeTime)); }
   std::string PlayingBGMName() override { return PlayingName; }
   double PlayingBGMVolume() override { return PlayingVolume; }
   void GC() override { Log.push_back("gc"); }
+  std::optional<base::Error> TakeError() override { return std::exchange(Failure, std::nullopt); }
 
   std::vector<std::string> Log;
   std::string PlayingName;
   double PlayingVolume = 0;
+  const assets::Store* Files = nullptr;
+  std::optional<base::Error> Failure;
 
  private:
+  void Find(const std::string& path) {
+    if (Files == nullptr || Failure) return;
+    for (const char* extension : {".mp3", ".ogg", ".wav"}) {
+      if (Files->Exists(path + extension)) return;
+    }
+    Failure = base::Errorf("audio: %s not found", path);
+  }
   static std::string Number(double value) {
     std::string text = std::to_string(value);
     while (text.back() == '0') text.pop_back();

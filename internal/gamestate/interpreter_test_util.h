@@ -208,6 +208,7 @@ class UnusedServices final : public ScreenServices, public AudioServices, public
   std::string PlayingBGMName() override { return {}; }
   double PlayingBGMVolume() override { return 0; }
   void GC() override { Calls.push_back("gc"); }
+  std::optional<base::Error> TakeError() override { return std::nullopt; }
 
   character::Character* Character(int64_t, int64_t, int64_t) override { return nullptr; }
   data::Dir DirToCharacter(int64_t, int64_t, int64_t, int64_t) override { return data::DirNone; }

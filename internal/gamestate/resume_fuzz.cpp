@@ -63,6 +63,7 @@ class SilentAudio final : public AudioServices, public typingeffect::Sounds, pub
   std::string PlayingBGMName() override { return ""; }
   double PlayingBGMVolume() override { return 0; }
   void GC() override {}
+  std::optional<base::Error> TakeError() override { return std::nullopt; }
 };
 
 class QuietLog final : public world::Logger {

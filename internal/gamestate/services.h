@@ -378,6 +378,10 @@ class AudioServices {
   // The memory-release hook (memory::GC), while a transfer covers the
   // screen.
   virtual void GC() = 0;
+  // The first failure since the last call (a sound whose file is missing
+  // or does not decode), taken: the manager plays on. The game's tick
+  // returns it as its error.
+  virtual std::optional<base::Error> TakeError() = 0;
 };
 
 // Everything an interpreter reaches of the game: the groups above, the

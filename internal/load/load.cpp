@@ -57,6 +57,26 @@ base::Result<RawData> LoadRawData(const Sources& sources) {
   return raw;
 }
 
+// The files as LoadRawData reads them, on a task of its own: when they have
+// not all been read within LateReadNotice, a waiting record goes out first,
+// so that the shell can say so, and the read is waited for.
+base::Result<RawData> ReadTelling(const Sources& sources, base::Chan<LoadProgress>& progress) {
+  struct Pending {
+    base::Latch Done{1};
+    base::Result<RawData> Raw;
+  };
+  auto pending = std::make_shared<Pending>();
+  base::Go([pending, sources] {
+    pending->Raw = LoadRawData(sources);
+    pending->Done.CountDown();
+  });
+  if (!pending->Done.WaitFor(LateReadNotice)) {
+    progress.Send({0, nullptr, std::nullopt, true});
+    pending->Done.Wait();
+  }
+  return std::move(pending->Raw);
+}
+
 // What a parsing task hands the collector: units of work done, or a failure.
 struct Piece {
   int Units = 0;
@@ -117,7 +137,7 @@ void GoCounted(const std::shared_ptr<base::Latch>& ended, std::function<void()> 
 }  // namespace
 
 void Load(base::Chan<LoadProgress>& progress, const Sources& sources) {
-  auto raw = LoadRawData(sources);
+  auto raw = ReadTelling(sources, progress);
   if (!raw) {
     progress.Send({0, nullptr, base::Errorf("data: loadRawData failed: %w", raw.error())});
     progress.Close();

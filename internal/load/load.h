@@ -11,6 +11,7 @@
 //   while (auto p = progress->Recv()) { ... p->Progress, p->LoadedData, p->Error }
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -45,7 +46,13 @@ struct LoadProgress {
   double Progress = 0;
   std::shared_ptr<load::LoadedData> LoadedData;  // only in the last record
   std::optional<base::Error> Error;              // only in an error record
+  // A record of its own, before the others: the files have not all been
+  // read within LateReadNotice, and the loader waits for them (a late read
+  // is no damage: a disk that spins up, a network or synced folder).
+  bool Waiting = false;
 };
+
+inline constexpr std::chrono::seconds LateReadNotice{3};
 
 // How the save files are decoded where they are used: the loader reads
 // each through its check, so that a damaged file falls back to its backup

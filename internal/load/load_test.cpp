@@ -12,6 +12,9 @@
 #include "internal/input/input.h"
 #include "internal/input/scripted_devices.h"
 #include "internal/osfile/osfile.h"
+#if defined(__linux__)
+#include "internal/storage/lease_test_util_linux.h"
+#endif
 #include "internal/scene/scripted.h"
 #include "internal/scene/settings.h"
 #include "internal/storage/storage.h"
@@ -123,6 +126,37 @@ TEST_F(LoadTest, TheSampleGameLoadsInFiveRecords) {
   EXPECT_TRUE(loaded->Tags.empty());
   EXPECT_EQ(loaded->Params, (std::map<std::string, std::string>{{"lang", "en"}}));
 }
+
+#if defined(__linux__)
+// A save whose first open is late is waited for: a waiting record goes out
+// first (the shell says so on screen), and once the file is let go the last
+// record carries it, the newest progress, with nothing kept aside.
+TEST_F(LoadTest, ALateReadIsToldWaitedForAndLoaded) {
+  PutSampleGame();
+  if (IsSkipped()) return;
+  ASSERT_TRUE(storage::SaveProgress(std::vector<uint8_t>{'o', 'l', 'd'}).has_value());
+  ASSERT_TRUE(storage::SaveProgress(std::vector<uint8_t>{'n', 'e', 'w'}).has_value());
+  const std::string cloud = storage::CloudStoragePath();
+  storage::testutil::Lease lease(osfile::Join(cloud, "progress.msgpack"));
+  if (!lease.Held()) GTEST_SKIP() << "no write lease can be taken here";
+  base::Chan<LoadProgress> progress(4);
+  base::Go([&] { Load(progress, sources_); });
+  std::optional<LoadProgress> first = progress.Recv();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_TRUE(first->Waiting) << "the loader says that it waits";
+  EXPECT_EQ(first->LoadedData, nullptr);
+  lease.Release();
+  std::vector<LoadProgress> records;
+  while (auto record = progress.Recv()) records.push_back(std::move(*record));
+  ASSERT_FALSE(records.empty());
+  for (const LoadProgress& r : records) EXPECT_FALSE(r.Waiting);
+  ASSERT_NE(records.back().LoadedData, nullptr);
+  EXPECT_EQ(records.back().LoadedData->Progress, (std::vector<uint8_t>{'n', 'e', 'w'}));
+  for (const auto& entry : std::filesystem::directory_iterator(cloud)) {
+    EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+  }
+}
+#endif
 
 TEST_F(LoadTest, TheLanguageComesFromTheStoredFileElseFromSteam) {
   struct Case {

@@ -40,7 +40,8 @@ base::Result<Kind> KindOf(const std::string& path);
 // when nothing has the name. Anything else in its place (a folder, a
 // device, Kind::Other) is an error, found without waiting on it (a pipe is not read),
 // and so is a longer file, of which no more than `limit` bytes and one are
-// read.
+// read. A regular file that another process holds a lease on is waited
+// for, as its open waits.
 base::Result<std::optional<std::vector<uint8_t>>> ReadRegularFile(const std::string& path, int64_t limit);
 // Creates `dir` and every missing parent (0755).
 base::Result<void> MakeDirs(const std::string& dir);

@@ -97,6 +97,12 @@ base::Result<std::vector<uint8_t>> ReadAtMost(int fd, const std::string& path, i
 base::Result<std::optional<std::vector<uint8_t>>> ReadRegularFile(const std::string& path, int64_t limit) {
   // Without blocking: opening a pipe for reading waits for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0 && errno == EWOULDBLOCK) {
+    // A file that another process holds a lease on (a file server, a sync
+    // tool): the open waits until it lets go, as any program's would. Only
+    // a leased file answers so; a pipe opens at once without blocking.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  }
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       auto kind = KindOf(path);

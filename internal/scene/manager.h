@@ -172,6 +172,9 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   const data::Credits& Credits() const { return *credits_; }
   const std::vector<uint8_t>& Progress() const { return progress_; }
   bool HasProgress() const { return !progress_.empty(); }
+  // While held, the progress saves leave the stored backup as it is
+  // (Requester::RequestReplaceProgress): a resumed game on trial holds it.
+  void HoldProgressBackup(bool held) { progressBackupHeld_ = held; }
   bool HasExtraBottomGrid() const { return logicalHeight_ >= 960; }
   bool QuickPlayEnabled() const { return flags_.QuickPlay; }
   const std::string& NewsURL() const { return newsURL_; }
@@ -354,6 +357,7 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   std::shared_ptr<const data::Game> game_;
   std::shared_ptr<const data::Credits> credits_;
   std::vector<uint8_t> progress_;
+  bool progressBackupHeld_ = false;
   Settings settings_;
   Permanent permanent_;
   std::vector<std::string> tags_;

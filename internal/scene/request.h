@@ -67,6 +67,11 @@ class Requester {
   virtual void RequestRewardedAds(int64_t requestID, bool forceAds) = 0;
   virtual void RequestSavePermanent(int64_t requestID, std::vector<uint8_t> data) = 0;
   virtual void RequestSaveProgress(int64_t requestID, std::vector<uint8_t> data) = 0;
+  // Stores the progress document as RequestSaveProgress does, but leaves
+  // the backup beside it as it is: the saves of a resumed game still on
+  // trial (ResumedScene), so that the version the player could fall back to
+  // stays there. Answered like RequestSaveProgress.
+  virtual void RequestReplaceProgress(int64_t requestID, std::vector<uint8_t> data) = 0;
   virtual void RequestSaveSettings(int64_t requestID, std::vector<uint8_t> data) = 0;
   virtual void RequestSendAnalytics(const std::string& eventName, const std::string& value) = 0;
   // `image`: PNG bytes.

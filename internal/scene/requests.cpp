@@ -88,6 +88,10 @@ void Manager::RequestRewardedAds(int64_t requestID, bool forceAds) {
   TheRequester().RequestRewardedAds(requestID, forceAds);
 }
 void Manager::RequestSaveProgress(int64_t requestID, std::vector<uint8_t> data) {
+  if (progressBackupHeld_) {
+    TheRequester().RequestReplaceProgress(requestID, std::move(data));
+    return;
+  }
   TheRequester().RequestSaveProgress(requestID, std::move(data));
 }
 void Manager::RequestSendAnalytics(const std::string& key, const std::string& value) {

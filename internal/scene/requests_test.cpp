@@ -147,6 +147,17 @@ TEST_F(ResultsTest, RequestsAreForwarded) {
                                       "preload store " + news::EncodeNews(item), "terminate game"}));
 }
 
+// While a resumed game on trial holds the backup, its progress saves go out
+// as replacing saves; released, they save as before.
+TEST_F(ResultsTest, AHeldBackupMakesTheProgressSavesReplace) {
+  manager->HoldProgressBackup(true);
+  manager->RequestSaveProgress(1, {1});
+  manager->HoldProgressBackup(false);
+  manager->RequestSaveProgress(2, {1, 2});
+  EXPECT_EQ(requester.requests,
+            (std::vector<std::string>{"save progress 1 1 bytes, backup held", "save progress 2 2 bytes"}));
+}
+
 // ---- settings ----
 
 TEST_F(ManagerTest, WithoutStoredSettingsTheDefaultsApplyAndNothingIsSaved) {

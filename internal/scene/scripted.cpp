@@ -47,6 +47,9 @@ void RecordingRequester::RequestSavePermanent(int64_t requestID, std::vector<uin
 void RecordingRequester::RequestSaveProgress(int64_t requestID, std::vector<uint8_t> data) {
   Log(base::Sprintf("save progress %d %d bytes", requestID, static_cast<int64_t>(data.size())));
 }
+void RecordingRequester::RequestReplaceProgress(int64_t requestID, std::vector<uint8_t> data) {
+  Log(base::Sprintf("save progress %d %d bytes, backup held", requestID, static_cast<int64_t>(data.size())));
+}
 void RecordingRequester::RequestSaveSettings(int64_t requestID, std::vector<uint8_t> data) {
   Log(base::Sprintf("save settings %d", requestID));
   savedSettings.push_back(std::move(data));

@@ -65,6 +65,7 @@ class RecordingRequester final : public Requester {
   void RequestRewardedAds(int64_t requestID, bool forceAds) override;
   void RequestSavePermanent(int64_t requestID, std::vector<uint8_t> data) override;
   void RequestSaveProgress(int64_t requestID, std::vector<uint8_t> data) override;
+  void RequestReplaceProgress(int64_t requestID, std::vector<uint8_t> data) override;
   void RequestSaveSettings(int64_t requestID, std::vector<uint8_t> data) override;
   void RequestSendAnalytics(const std::string& eventName, const std::string& value) override;
   void RequestShareImage(int64_t requestID, const std::string& title, const std::string& message,

@@ -3,13 +3,15 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "internal/gamestate/saved_interpreters.h"
 #include "internal/scene/manager.h"
 #include "internal/sceneimpl/title_map_scene.h"
 
 namespace sceneimpl {
 
-ResumedScene::ResumedScene(std::unique_ptr<scene::Scene> play, const SceneHost& host, std::vector<uint8_t> resumed)
-    : play_(std::move(play)), host_(host), resumed_(std::move(resumed)) {}
+ResumedScene::ResumedScene(std::unique_ptr<scene::Scene> play, const SceneHost& host, std::vector<uint8_t> resumed,
+                           const gamestate::SavedInterpreters* saved)
+    : play_(std::move(play)), host_(host), saved_(saved), resumed_(std::move(resumed)) {}
 
 ResumedScene::~ResumedScene() = default;
 
@@ -31,19 +33,27 @@ void ResumedScene::Draw(veskel::Image& screen) {
 }
 
 base::Result<> ResumedScene::Update(scene::Manager& manager) {
-  if (!refused_ && ticks_ > TrialTicks) return play_->Update(manager);
   if (!refused_) {
-    ++ticks_;
+    const bool onTrial = ticks_ <= TrialTicks;
+    manager.HoldProgressBackup(onTrial || (saved_ != nullptr && saved_->SavedInterpreterRunning()));
     base::Result<> updated;
-    try {
+    if (onTrial) {
+      ++ticks_;
+      try {
+        updated = play_->Update(manager);
+      } catch (const base::Panic& panic) {
+        updated = base::Fail("sceneimpl: the resumed game failed: %s", panic.message());
+      }
+    } else {
       updated = play_->Update(manager);
-    } catch (const base::Panic& panic) {
-      updated = base::Fail("sceneimpl: the resumed game failed: %s", panic.message());
     }
     if (updated) return {};
-    // The end of the run is no fault of the save.
+    // The end of the run is no fault of the save; past the trial, only what
+    // the save's own interpreters raise is.
     if (updated.error().Is(scene::RegularTermination())) return updated;
+    if (!onTrial && !updated.error().Is(gamestate::SavedInterpreterFailed())) return updated;
     refused_ = updated.error();
+    manager.HoldProgressBackup(false);
   }
   if (!refusedDone_) {
     RefuseProgress(manager, host_, resumed_, *refused_);

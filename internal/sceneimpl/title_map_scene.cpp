@@ -121,14 +121,21 @@ base::Result<> StartGame(scene::Manager& manager, const SceneHost& host) {
   base::Result<std::unique_ptr<gamestate::Game>> saved = SavedGame(manager, host);
   if (!saved) return base::Fail(saved.error());
   // A resumed game plays its first ticks on trial.
-  std::unique_ptr<scene::Scene> play =
-      *saved ? std::make_unique<ResumedScene>(NewMapSceneWithGame(*std::move(saved), host), host, manager.Progress())
-             : std::unique_ptr<scene::Scene>(NewMapScene(gamestate::Game::NewGame(*project, *host.Game), host));
+  std::unique_ptr<scene::Scene> play;
+  if (*saved) {
+    std::unique_ptr<MapScene> resumed = NewMapSceneWithGame(*std::move(saved), host);
+    const gamestate::Game* game = resumed->Game();
+    play = std::make_unique<ResumedScene>(std::move(resumed), host, manager.Progress(), game);
+  } else {
+    play = NewMapScene(gamestate::Game::NewGame(*project, *host.Game), host);
+  }
   manager.GoToWithFading(std::move(play), FadingCount, FadingCount);
   return {};
 }
 
 std::unique_ptr<MapScene> NewTitleMapScene(scene::Manager& manager, const SceneHost& host) {
+  // Play has ended: the saves from here on (a new game's) rotate the backup.
+  manager.HoldProgressBackup(false);
   auto title = std::make_unique<MapScene>(host, false);
   // The saved game first: progress found unusable is gone before the menu
   // asks whether there is any.

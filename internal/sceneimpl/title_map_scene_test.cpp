@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,8 +24,11 @@
 #include "internal/character/character.h"
 #include "internal/data/character_screen_args.h"
 #include "internal/data/command_args_holder.h"
+#include "internal/data/flow_args.h"
+#include "internal/data/sound_share_character_args.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
+#include "internal/game/requester.h"
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/map_character.h"
@@ -283,7 +287,8 @@ TEST_F(TitleMapSceneTest, AResumedGameThatFailsInItsFirstTicksIsRefusedAndTheTit
     Begin({.Progress = resumed});
     Tick();
     manager->GoTo(
-        std::make_unique<ResumedScene>(std::make_unique<FailingPlay>(c.failingUpdate, c.failingDraw), host, resumed));
+        std::make_unique<ResumedScene>(std::make_unique<FailingPlay>(c.failingUpdate, c.failingDraw), host, resumed,
+                                       nullptr));
     const std::shared_ptr<veskel::Image> screen = veskel::NewImage(960, 540);
     for (int64_t i = 0; i < TrialTicks + 5 && refused.empty(); ++i) {
       Tick();
@@ -307,7 +312,7 @@ TEST_F(TitleMapSceneTest, AfterTheTrialAResumedGamesErrorEndsTheRunAsAnyGamesDoe
   Begin({.Progress = ProgressWithVariable()});
   Tick();
   manager->GoTo(std::make_unique<ResumedScene>(std::make_unique<FailingPlay>(TrialTicks + 2, 0), host,
-                                               ProgressWithVariable()));
+                                               ProgressWithVariable(), nullptr));
   Tick(TrialTicks + 2);
   base::Result<> updated = manager->Update();
   ASSERT_FALSE(updated);
@@ -508,6 +513,50 @@ void ElderOnARoute(gamestate::Game& game) {
   }
 }
 
+// A main interpreter of the saved game, standing on the first of
+// `commands`; number variable 7 holds 999, which is no room of the sample.
+std::function<void(gamestate::Game&)> Running(std::vector<data::Command> commands) {
+  return [commands = std::move(commands)](gamestate::Game& game) {
+    ASSERT_TRUE(game.Services().Variables.SetVariableValue(7, 999));
+    gamestate::testutil::ScriptedManager manager;
+    manager.Project = game.Project();
+    base::Result<std::unique_ptr<gamestate::InterpreterInterface>> made = game.Services().Map.NewInterpreter(
+        manager, {1, 1, -1, -1, std::make_shared<const data::CommandList>(commands.begin(), commands.end()), nullptr, {}});
+    ASSERT_TRUE(made) << made.error().Message();
+    game.Services().Map.AddInterpreter(*std::move(made));
+  };
+}
+
+data::Command SaveCommand() {
+  data::Command command;
+  command.Name = data::CommandNameSave;
+  return command;
+}
+
+data::Command WaitCommand(int64_t ticks) {
+  data::CommandArgsWait wait;
+  wait.Time = ticks;
+  return CommandOf(data::CommandNameWait, wait);
+}
+
+// A transfer to the room, tile and direction that number variable 7 holds:
+// what no check before Resume can know, read when the command runs.
+data::Command TransferByVariable() {
+  data::CommandArgsTransfer transfer;
+  transfer.ValueType = data::ValueTypeVariable;
+  transfer.RoomID = transfer.X = transfer.Y = 7;
+  transfer.Transition = "none";
+  return CommandOf(data::CommandNameTransfer, transfer);
+}
+
+data::Command PlayMissingMusic() {
+  data::CommandArgsPlayBGM play;
+  play.Name = std::string("gone");
+  play.PlayType = "start";
+  play.Volume = 100;
+  return CommandOf(data::CommandNamePlayBGM, play);
+}
+
 // Saved games that read as games but that the sample cannot play as they
 // are: each is refused, before the title offers Resume or in the first
 // ticks of play, and then its backup, checked the same way, is the game
@@ -657,6 +706,20 @@ const SavedChange SavedChanges[] = {
      [](testing::SampleScenesTest& test) {
        test.AddAsset("images/characters/plain.png", test.AssetBytes("images/characters/hero_16_16.png"));
      }},
+    // Saved in the middle of an event whose later command fails: the saves
+    // it makes first (on trial, or while an interpreter of the save still
+    // runs) leave the backup that the refusal falls back to; a save still in
+    // flight at the refusal lands before it, never over the backup put back.
+    {.name = "a save, a wait, then a room no map has",
+     .caughtInPlay = true,
+     .play = Running({SaveCommand(), WaitCommand(20), TransferByVariable()})},
+    {.name = "a save, then at once a room no map has",
+     .caughtInPlay = true,
+     .play = Running({SaveCommand(), TransferByVariable()})},
+    {.name = "saves in and past the trial, then a room no map has",
+     .caughtInPlay = true,
+     .play = Running({SaveCommand(), WaitCommand(TrialTicks + 20), SaveCommand(), TransferByVariable()})},
+    {.name = "music that the game does not have", .caughtInPlay = true, .play = Running({PlayMissingMusic()})},
 };
 
 // The title over a damaged save in the real save folder, beside a good
@@ -676,10 +739,34 @@ class TitleOverChangedSaveTest : public TitleMapSceneTest,
       return *std::move(loaded);
     };
     host.RefuseProgress = storage::RefuseProgress;
+    // The sounds are the sample's: one it does not have fails as the audio
+    // manager's does.
+    game.Audio.Files = &game.Store;
   }
   void TearDown() override {
+    // The saves under way land before the manager that they answer goes.
+    platform_.reset();
     TitleMapSceneTest::TearDown();
     std::filesystem::remove_all(folder_);
+  }
+  // The launch with the shipped game's requester: its saves are written
+  // into the save folder, in the order they are asked for.
+  testing::Launch Saving(testing::Launch launch) {
+    launch.Platform = [this](scene::Manager& manager) -> scene::Requester& {
+      platform_ = std::make_unique<game::Requester>(manager);
+      return *platform_;
+    };
+    return launch;
+  }
+  // Whether a file of the save folder holds `bytes`, once every save asked
+  // for has landed.
+  bool OnDisk(const std::vector<uint8_t>& bytes) {
+    EXPECT_TRUE(storage::WaitForSaves(std::chrono::seconds(20)));
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      const std::string held = base::ReadTestFile(entry.path().string());
+      if (std::vector<uint8_t>(held.begin(), held.end()) == bytes) return true;
+    }
+    return false;
   }
   void Store(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(folder_ / name, std::ios::binary)
@@ -706,6 +793,7 @@ class TitleOverChangedSaveTest : public TitleMapSceneTest,
   }
 
   std::filesystem::path folder_;
+  std::unique_ptr<game::Requester> platform_;
 };
 
 TEST_P(TitleOverChangedSaveTest, ResumesWhatThePlayerCanPlay) {
@@ -724,7 +812,7 @@ TEST_P(TitleOverChangedSaveTest, ResumesWhatThePlayerCanPlay) {
   const std::vector<uint8_t> backup = ProgressWithVariable();
   Store("progress.msgpack", damaged);
   Store("progress.msgpack.back", goodBackup ? backup : damaged);
-  Begin({.Progress = damaged, .Language = change.language != nullptr ? change.language : ""});
+  Begin(Saving({.Progress = damaged, .Language = change.language != nullptr ? change.language : ""}));
   Tick();
   if (change.caughtInPlay && manager->Progress() == damaged) {
     // Offered, then refused in play: back to the title.
@@ -770,6 +858,10 @@ TEST_P(TitleOverChangedSaveTest, ResumesWhatThePlayerCanPlay) {
   ASSERT_NE(player, nullptr);
   EXPECT_GE(player->Get().Speed(), data::Speed1);
   EXPECT_LE(player->Get().Speed(), data::Speed7);
+  // The walk's saves, on trial, left the version beside the save.
+  if (goodBackup) {
+    EXPECT_TRUE(OnDisk(backup)) << "the good version is still on disk";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, TitleOverChangedSaveTest,

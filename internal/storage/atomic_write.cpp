@@ -107,8 +107,9 @@ base::Result<void> KeepBackup(Files& files, const std::string& path, const std::
   return renamed;
 }
 
-// What a write does with a file already at its path.
-enum class Existing { Replace, KeepAsBackup, LeaveAlone };
+// What a write does with a file already at its path: replaces it, keeps it
+// as the backup, replaces it leaving the backup as it is, or leaves it.
+enum class Existing { Replace, KeepAsBackup, ReplaceBesideBackup, LeaveAlone };
 
 // What no rename of a save may go over, or no save may be read from: a
 // directory where a file belongs (made by hand, or by a sync tool), a link
@@ -149,6 +150,17 @@ base::Result<bool> RemoveKeepingBackup(Files& files, const std::string& path, co
   return true;
 }
 
+// An empty version of a file whose backup stays as it is: the name is left
+// free.
+base::Result<bool> RemoveBesideBackup(Files& files, const std::string& path) {
+  auto exists = files.Exists(path);
+  if (!exists) return std::unexpected(exists.error());
+  if (!*exists) return true;
+  if (auto removed = files.Remove(path); !removed) return std::unexpected(removed.error());
+  if (auto synced = files.SyncDir(osfile::Dir(path)); !synced) return std::unexpected(synced.error());
+  return true;
+}
+
 // The write under the folder's lock; false when it left an existing file
 // alone.
 base::Result<bool> WriteLocked(Files& files, const std::string& path, std::span<const uint8_t> bytes,
@@ -165,8 +177,9 @@ base::Result<bool> WriteLocked(Files& files, const std::string& path, std::span<
     if (auto cleared = ClearWrongKind(files, path + ".back"); !cleared) return std::unexpected(cleared.error());
     if (bytes.empty()) return RemoveKeepingBackup(files, path, suffix);
   }
+  if (existing == Existing::ReplaceBesideBackup && bytes.empty()) return RemoveBesideBackup(files, path);
   bool current = false;
-  if (existing != Existing::Replace) {
+  if (existing == Existing::KeepAsBackup || existing == Existing::LeaveAlone) {
     auto exists = files.Exists(path);
     if (!exists) return std::unexpected(exists.error());
     if (*exists && existing == Existing::LeaveAlone) return false;
@@ -204,8 +217,11 @@ bool KeepAside(Files& files, const std::string& path) {
 }
 
 base::Result<void> AtomicWriteFile(Files& files, const std::string& path, std::span<const uint8_t> bytes,
-                                   bool backup) {
-  auto written = WriteLocked(files, path, bytes, backup ? Existing::KeepAsBackup : Existing::Replace);
+                                   Backup backup) {
+  const Existing existing = backup == Backup::Rotate ? Existing::KeepAsBackup
+                            : backup == Backup::Hold ? Existing::ReplaceBesideBackup
+                                                     : Existing::Replace;
+  auto written = WriteLocked(files, path, bytes, existing);
   if (!written) return std::unexpected(written.error());
   return {};
 }

@@ -34,6 +34,44 @@ State& TheState() {
 
 Files& Ops() { return *TheState().Current; }
 
+}  // namespace
+
+// A turn is done once: by its write, or when it is dropped unused.
+class Turn {
+ public:
+  Turn(SaveFile file, uint64_t number) : file_(file), number_(number) {}
+  ~Turn() { Finish(); }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+  SaveFile File() const { return file_; }
+  uint64_t Number() const { return number_; }
+  bool Finished() const { return finished_.load(); }
+  void Finish() {
+    if (finished_.exchange(true)) return;
+    TheState().Lines.Done(static_cast<size_t>(file_), number_);
+  }
+
+ private:
+  SaveFile file_;
+  uint64_t number_;
+  std::atomic<bool> finished_{false};  // the last owner may drop it on another thread
+};
+
+namespace {
+
+// Runs `work` in a turn of the file's line, as a save writes: the repairs
+// of a file (keeping it aside, putting its backup back) and the reads they
+// follow wait until every save of it asked for before has landed, and the
+// saves asked for meanwhile wait for them, so that nothing renames a file
+// while a save of it is in flight.
+template <class Work>
+auto InTurnOf(SaveFile file, Work work) {
+  const SaveTurn turn = TakeTurn(file);
+  TheState().Lines.WaitFor(static_cast<size_t>(file), turn->Number());
+  return work();
+}
+
 std::string LocalFile(const char* name) {
   std::string dir = LocalStoragePath();
   if (dir.empty()) base::Fatal("load: localStoragePath is not set");
@@ -46,15 +84,15 @@ std::string CloudFile(const char* name) {
   return osfile::Join(dir, name);
 }
 
-// How long a read of a save may take before it is reported and taken as
-// unreadable: a named pipe or a stalled network folder in the file's place
-// never returns.
+// How long a read of a save may take before the log says that it is still
+// under way: a disk that spins up, a network or synced folder fetching the
+// file. A late read is waited for, never taken as damage: the file is the
+// player's newest progress.
 constexpr std::chrono::seconds ReadPatience{5};
 
-// The file's bytes, read on a task of its own: a read that has not returned
-// within ReadPatience is logged and abandoned (its task ends whenever the
-// read does, holding nothing of the caller's) and fails.
-base::Result<std::optional<Bytes>> ReadWithin(const std::string& path) {
+// The file's bytes, read on a task of its own so that a read that has not
+// returned within ReadPatience is logged while it is waited for.
+base::Result<std::optional<Bytes>> ReadWaiting(const std::string& path) {
   struct Pending {
     base::Latch Done{1};
     base::Result<std::optional<Bytes>> Read;
@@ -65,9 +103,10 @@ base::Result<std::optional<Bytes>> ReadWithin(const std::string& path) {
     pending->Done.CountDown();
   });
   if (!pending->Done.WaitFor(ReadPatience)) {
-    gamelog::Printf("storage: reading %s has not returned in %d s; it is taken as unreadable", osfile::Base(path),
+    gamelog::Printf("storage: reading %s has not returned in %d s; waiting for it", osfile::Base(path),
                     static_cast<int64_t>(ReadPatience.count()));
-    return base::Fail("storage: reading %s did not return", osfile::Base(path));
+    pending->Done.Wait();
+    gamelog::Printf("storage: reading %s has returned", osfile::Base(path));
   }
   return std::move(pending->Read);
 }
@@ -81,7 +120,7 @@ struct Found {
 };
 
 Found ReadChecked(const std::string& path, const Check& check) {
-  auto bytes = ReadWithin(path);
+  auto bytes = ReadWaiting(path);
   if (!bytes) {
     gamelog::Printf("storage: %s cannot be read: %v", osfile::Base(path), bytes.error());
     return {std::nullopt, true};
@@ -151,7 +190,7 @@ base::Result<std::optional<Bytes>> LoadAlone(const std::string& path, const Chec
   return std::move(found.bytes);
 }
 
-base::Result<void> Write(const std::string& path, std::span<const uint8_t> bytes, bool backup) {
+base::Result<void> Write(const std::string& path, std::span<const uint8_t> bytes, Backup backup) {
   // A file the next start would refuse as too long is not written over a
   // good one.
   if (static_cast<int64_t>(bytes.size()) > MaxFileBytes) {
@@ -178,42 +217,21 @@ std::span<const uint8_t> BytesOf(std::string_view text) {
 
 }  // namespace
 
-// A turn is done once: by its write, or when it is dropped unused.
-class Turn {
- public:
-  Turn(SaveFile file, uint64_t number) : file_(file), number_(number) {}
-  ~Turn() { Finish(); }
-  Turn(const Turn&) = delete;
-  Turn& operator=(const Turn&) = delete;
-
-  SaveFile File() const { return file_; }
-  uint64_t Number() const { return number_; }
-  bool Finished() const { return finished_.load(); }
-  void Finish() {
-    if (finished_.exchange(true)) return;
-    TheState().Lines.Done(static_cast<size_t>(file_), number_);
-  }
-
- private:
-  SaveFile file_;
-  uint64_t number_;
-  std::atomic<bool> finished_{false};  // the last owner may drop it on another thread
-};
-
 SaveTurn TakeTurn(SaveFile file) {
   return std::make_shared<Turn>(file, TheState().Lines.Take(static_cast<size_t>(file)));
 }
 
-base::Result<void> Save(const SaveTurn& turn, std::span<const uint8_t> bytes) {
+base::Result<void> Save(const SaveTurn& turn, std::span<const uint8_t> bytes, BackupRule rule) {
   if (turn == nullptr || turn->Finished()) base::Fatal("storage: a save turn writes once");
   std::string path;
-  bool backup = false;
+  Backup backup = Backup::None;
+  const Backup kept = rule == BackupRule::Hold ? Backup::Hold : Backup::Rotate;
   switch (turn->File()) {
     case SaveFile::Progress:
-      path = CloudFile("progress.msgpack"), backup = true;
+      path = CloudFile("progress.msgpack"), backup = kept;
       break;
     case SaveFile::Permanent:
-      path = CloudFile("permanent.msgpack"), backup = true;
+      path = CloudFile("permanent.msgpack"), backup = kept;
       break;
     case SaveFile::Settings:
       path = LocalFile("settings.msgpack");
@@ -257,21 +275,25 @@ std::string CloudStoragePath() {
 }
 
 base::Result<std::optional<Bytes>> LoadProgress(const Check& check) {
-  return LoadWithBackup(CloudFile("progress.msgpack"), check);
+  const std::string path = CloudFile("progress.msgpack");
+  return InTurnOf(SaveFile::Progress, [&] { return LoadWithBackup(path, check); });
 }
 
 base::Result<std::optional<Bytes>> LoadPermanent(const Check& check) {
-  return LoadWithBackup(CloudFile("permanent.msgpack"), check);
+  const std::string path = CloudFile("permanent.msgpack");
+  return InTurnOf(SaveFile::Permanent, [&] { return LoadWithBackup(path, check); });
 }
 
 base::Result<std::optional<Bytes>> LoadSettings(const Check& check) {
-  return LoadAlone(LocalFile("settings.msgpack"), check);
+  const std::string path = LocalFile("settings.msgpack");
+  return InTurnOf(SaveFile::Settings, [&] { return LoadAlone(path, check); });
 }
 
 base::Result<std::string> LoadLanguage(const Check& check) {
   Check trimmedCheck;
   if (check) trimmedCheck = [&check](std::span<const uint8_t> bytes) { return check(TrimSpace(bytes)); };
-  auto bytes = LoadAlone(LocalFile("language.txt"), trimmedCheck);
+  const std::string path = LocalFile("language.txt");
+  auto bytes = InTurnOf(SaveFile::Language, [&] { return LoadAlone(path, trimmedCheck); });
   if (!bytes) return std::unexpected(bytes.error());
   if (!bytes->has_value()) return std::string();
   auto tag = TrimSpace(**bytes);
@@ -280,8 +302,10 @@ base::Result<std::string> LoadLanguage(const Check& check) {
 
 std::optional<Bytes> RefuseProgress(std::span<const uint8_t> refused, const Check& check) {
   const std::string path = CloudFile("progress.msgpack");
-  KeepAside(Ops(), path);
-  return TakeBackup(path, check, refused);
+  return InTurnOf(SaveFile::Progress, [&] {
+    KeepAside(Ops(), path);
+    return TakeBackup(path, check, refused);
+  });
 }
 
 base::Result<void> SaveProgress(std::span<const uint8_t> bytes) { return Save(TakeTurn(SaveFile::Progress), bytes); }

@@ -31,14 +31,16 @@
 //
 // Reads may be given a check of the contents; a file that fails it, or
 // cannot be read at all (of the wrong kind as above, found before it is
-// read; longer than 64 MB, read no further; or a read that has not
-// returned within 5 s: a stalled network folder; it is logged and left
-// behind), is damaged. A damaged file
+// read; longer than 64 MB, read no further), is damaged. A read that is
+// late (a disk that spins up, a network or synced folder fetching the file)
+// is no damage: it is logged after 5 s and waited for. A damaged file
 // is logged and kept aside as "<name>.damaged-<UTC digits>", so that no save
 // overwrites what a player may still want to recover. A damaged progress or
 // permanent file falls back to its ".back" copy, which is put back in its
 // place (a backup that cannot be read at all is kept aside too); without a
-// usable backup the game starts without it. A damaged
+// usable backup the game starts without it. The reads and these repairs
+// take their turn in the file's line like a save (below), so that nothing
+// renames a file while a save of it is in flight. A damaged
 // settings or language file reads as absent (defaults). A missing file reads
 // as absent too, its backup left alone: the saves replace a file
 // atomically, so a missing one was removed on purpose. Neither damage nor a
@@ -83,6 +85,12 @@ std::optional<Bytes> RefuseProgress(std::span<const uint8_t> refused, const Chec
 // The four files, for a save's turn.
 enum class SaveFile { Progress, Permanent, Settings, Language };
 
+// What a save of the progress or permanent file does with its backup: the
+// version it replaces becomes the backup (Rotate), or the backup stays as
+// it is (Hold), so that a version still on trial never pushes the one
+// beside it out. The settings and language files keep none.
+enum class BackupRule { Rotate, Hold };
+
 // A save's place in the line of its file's saves. A turn dropped unused is
 // given up, so that the saves after it do not wait for it.
 class Turn;
@@ -90,12 +98,12 @@ using SaveTurn = std::shared_ptr<Turn>;
 SaveTurn TakeTurn(SaveFile file);
 // Writes `bytes` as the file of the turn once every earlier turn of that
 // file has written or been given up. A turn writes once.
-base::Result<void> Save(const SaveTurn& turn, std::span<const uint8_t> bytes);
+base::Result<void> Save(const SaveTurn& turn, std::span<const uint8_t> bytes, BackupRule rule = BackupRule::Rotate);
 // Waits at most `patience` until every turn taken so far has written or
 // been given up; false when some are still under way.
 bool WaitForSaves(std::chrono::milliseconds patience);
 
-// Each takes a turn and writes at once.
+// Each takes a turn and writes at once, rotating the backup.
 base::Result<void> SaveProgress(std::span<const uint8_t> bytes);
 base::Result<void> SavePermanent(std::span<const uint8_t> bytes);
 base::Result<void> SaveSettings(std::span<const uint8_t> bytes);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "base/fatal.h"
+#include "base/task.h"
 #include "internal/gamelog/gamelog.h"
 #include "internal/osfile/osfile.h"
 #include "internal/storage/atomic_write.h"
@@ -276,6 +277,57 @@ TEST_F(StorageTest, RefusedProgressIsKeptAsideAndItsBackupTakenOnceUnlessItIsThe
                           [](const std::string& n) { return n.rfind("progress.msgpack.back.damaged-", 0) == 0; }),
               c.backKeptAside);
   }
+}
+
+// A version on trial (a resumed game's first saves) replaces the file and
+// leaves the backup beside it as it was; an empty one leaves no file.
+TEST_F(StorageTest, ASaveThatHoldsTheBackupReplacesTheFileAndLeavesTheBackup) {
+  for (const auto& file : BackedUp) {
+    SCOPED_TRACE(file.Name);
+    const std::string name = file.Name;
+    const SaveFile which = name == "progress.msgpack" ? SaveFile::Progress : SaveFile::Permanent;
+    ASSERT_TRUE(file.Save(Of("ok:good")).has_value());
+    ASSERT_TRUE(file.Save(Of("ok:resumed")).has_value());
+    ASSERT_TRUE(Save(TakeTurn(which), Of("ok:trial 1"), BackupRule::Hold).has_value());
+    ASSERT_TRUE(Save(TakeTurn(which), Of("ok:trial 2"), BackupRule::Hold).has_value());
+    EXPECT_EQ(FileAt(Cloud(name)), Of("ok:trial 2"));
+    EXPECT_EQ(FileAt(Cloud(name + ".back")), Of("ok:good"));
+    ASSERT_TRUE(Save(TakeTurn(which), {}, BackupRule::Hold).has_value());
+    EXPECT_FALSE(FileAt(Cloud(name)).has_value());
+    EXPECT_EQ(FileAt(Cloud(name + ".back")), Of("ok:good"));
+    // Past the trial the saves rotate again.
+    ASSERT_TRUE(file.Save(Of("ok:played")).has_value());
+    ASSERT_TRUE(file.Save(Of("ok:played on")).has_value());
+    EXPECT_EQ(FileAt(Cloud(name + ".back")), Of("ok:played"));
+  }
+}
+
+// A refusal asked for while a save of the file is in flight waits for it:
+// the save lands first and is what is kept aside, and the backup put back
+// is never written over by it.
+TEST_F(StorageTest, ARefusalTakesItsTurnAfterTheSaveInFlight) {
+  Put(Cloud("progress.msgpack"), "ok:resumed");
+  Put(Cloud("progress.msgpack.back"), "ok:good");
+  SaveTurn inFlight = TakeTurn(SaveFile::Progress);
+  std::optional<Bytes> taken;
+  base::Latch asked{1}, refused{1};
+  base::Go([&] {
+    asked.CountDown();
+    taken = RefuseProgress(Of("ok:resumed"), StartsWithOk);
+    refused.CountDown();
+  });
+  asked.Wait();
+  ASSERT_TRUE(Save(inFlight, Of("ok:saved on trial"), BackupRule::Hold).has_value());
+  refused.Wait();
+  EXPECT_EQ(taken, Of("ok:good"));
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack")), Of("ok:good"));
+  EXPECT_EQ(FileAt(Cloud("progress.msgpack.back")), Of("ok:good"));
+  std::vector<std::string> aside;
+  for (const std::string& name : Names(CloudStoragePath())) {
+    if (name.rfind("progress.msgpack.damaged-", 0) == 0) aside.push_back(name);
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(FileAt(Cloud(aside[0])), Of("ok:saved on trial"));
 }
 
 TEST_F(StorageTest, DamagedSettingsAndLanguageReadAsAbsent) {

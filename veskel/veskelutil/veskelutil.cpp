@@ -48,4 +48,28 @@ const DebugImages& SetUp() {
   return images;
 }
 
+void DebugPrint(Image& screen, std::string_view text, double x, double y, double scale) {
+  constexpr int64_t GlyphWidth = 6, GlyphHeight = 16, Columns = DebugGlyphsWidth / GlyphWidth;
+  std::vector<CellDraw> draws;
+  draws.reserve(text.size());
+  int64_t column = 0, line = 0;
+  for (const char c : text) {
+    if (c == '\n') {
+      column = 0;
+      ++line;
+      continue;
+    }
+    const auto code = static_cast<int64_t>(static_cast<unsigned char>(c));
+    CellDraw draw;
+    draw.Cell = {code % Columns * GlyphWidth, code / Columns * GlyphHeight, code % Columns * GlyphWidth + GlyphWidth,
+                 code / Columns * GlyphHeight + GlyphHeight};
+    draw.Options.GeoM.Scale(scale, scale);
+    draw.Options.GeoM.Translate(x + static_cast<double>(column * GlyphWidth) * scale,
+                                y + static_cast<double>(line * GlyphHeight) * scale);
+    draws.push_back(draw);
+    ++column;
+  }
+  screen.DrawImageCells(*SetUp().Glyphs, draws);
+}
+
 }  // namespace veskel::veskelutil

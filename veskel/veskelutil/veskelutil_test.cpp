@@ -95,5 +95,40 @@ TEST(DebugGlyphs, SetUpMakesTheGlyphImageAndTheWhiteImages) {
   EXPECT_EQ(images.WhiteCentre->At(1, 1), (RGBA{255, 255, 255, 255}));
 }
 
+// Each glyph lands in its place: where the picture has ink, the screen has
+// it, scaled; the space between is left as it was.
+TEST(DebugPrint, DrawsEachGlyphInItsCellScaledAndBreaksLines) {
+  glframe::Frame frame;
+  base::Result<std::vector<uint8_t>> pixels = DebugGlyphPixels();
+  ASSERT_TRUE(pixels);
+  auto screen = NewImage(64, 80);
+  DebugPrint(*screen, "AB\nC", 4, 8, 2);
+  // The glyph picture's ink of `code` at (gx, gy) of its cell.
+  auto inked = [&](int code, int64_t gx, int64_t gy) {
+    const Cell c = CellOf(code);
+    return (*pixels)[static_cast<size_t>(((c.Y + gy) * DebugGlyphsWidth + c.X + gx) * 4 + 3)] != 0;
+  };
+  struct Placed {
+    int code;
+    int64_t left, top;
+  } placed[] = {{'A', 4, 8}, {'B', 16, 8}, {'C', 4, 40}};
+  for (const Placed& p : placed) {
+    SCOPED_TRACE(static_cast<char>(p.code));
+    int64_t ink = 0;
+    for (int64_t gy = 0; gy < 16; ++gy) {
+      for (int64_t gx = 0; gx < 6; ++gx) {
+        const bool drawn = screen->At(p.left + 2 * gx + 1, p.top + 2 * gy + 1).A != 0;
+        EXPECT_EQ(drawn, inked(p.code, gx, gy)) << gx << "," << gy;
+        ink += drawn;
+      }
+    }
+    EXPECT_GT(ink, 0);
+  }
+  for (int64_t y = 0; y < 80; ++y) {
+    EXPECT_EQ(screen->At(2, y).A, 0) << "left of the text, row " << y;
+    EXPECT_EQ(screen->At(40, y).A, 0) << "right of the text, row " << y;
+  }
+}
+
 }  // namespace
 }  // namespace veskel::veskelutil

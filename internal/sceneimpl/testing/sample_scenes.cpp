@@ -66,7 +66,8 @@ void SampleScenesTest::Begin(const Launch& launch) {
   flags.QuickPlay = launch.QuickPlay;
   manager = std::make_unique<scene::Manager>(launch.Width, launch.Height, launch.FadeIn, poster, "1.0.0",
                                              scene::ManagerServices{&platform, &game.Input, nullptr, flags, &overlays});
-  manager->Init(requester, project, launch.Progress, std::nullopt, std::nullopt);
+  manager->Init(launch.Platform ? launch.Platform(*manager) : requester, project, launch.Progress, std::nullopt,
+                std::nullopt);
   manager->SetLanguage(languagetag::Language::MustParse("en"));
   if (!launch.Language.empty()) lang::Set(languagetag::Language::MustParse(launch.Language));
   manager->SetTags(launch.Tags);

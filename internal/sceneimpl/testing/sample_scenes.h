@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ struct Launch {
   // The interface language the assets' variants follow, when not English
   // (one the project's texts need not have).
   std::string Language;
+  // The platform's requester, made over the manager that it answers; none:
+  // the recording one (`requester`).
+  std::function<scene::Requester&(scene::Manager& manager)> Platform;
 };
 
 // Public, so that a table of cases can reach the scenes.
