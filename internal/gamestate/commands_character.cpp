@@ -8,7 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include "base/fatal.h"
 #include "internal/character/character.h"
 #include "internal/data/character_screen_args.h"
 #include "internal/data/project.h"
@@ -17,6 +16,7 @@
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/commands_effects.h"
 #include "internal/gamestate/services.h"
+#include "internal/interpolation/interpolation.h"
 #include "internal/movecharacterstate/movecharacterstate.h"
 
 namespace gamestate::command {
@@ -69,6 +69,20 @@ base::Result<Move> TurnOnce(Step& step, Turn turn) {
   return Move::Advance();
 }
 
+// A rotation turns by quarter turns.
+base::Result<> AngleAllowed(int64_t angle) {
+  if (angle != 0 && angle != 90 && angle != 180 && angle != 270) {
+    return base::Fail("gamestate: invalid angle: %d at data.CommandNameRouteCharacter", angle);
+  }
+  return {};
+}
+
+// An image of a kind the character draws.
+base::Result<> ImageTypeAllowed(std::string_view type, std::string_view name) {
+  if (name.empty() || type == character::ImageTypeCharacter || type == character::ImageTypeIcon) return {};
+  return base::Fail("character: invalid image type:%s", type);
+}
+
 // The direction `quarters` quarter turns clockwise from `dir`. A diagonal
 // facing (which a saved game may hold) turns among the diagonals.
 data::Dir Rotated(data::Dir dir, int64_t quarters) {
@@ -81,13 +95,14 @@ data::Dir Rotated(data::Dir dir, int64_t quarters) {
 }
 
 // A started-flag wait on a change of the own character: `start` at the
-// first step, then, with `wait`, stop while `changing` holds.
+// first step (its error ends the step), then, with `wait`, stop while
+// `changing` holds.
 template <class Start, class Changing>
-Move ChangeOwn(Step& step, bool wait, Start start, Changing changing) {
+base::Result<Move> ChangeOwn(Step& step, bool wait, Start start, Changing changing) {
   character::Character* own = Own(step);
   if (!step.WaitingCommand()) {
     if (own == nullptr) return Move::Advance();
-    start(*own);
+    if (base::Result<> started = start(*own); !started) return base::Fail(started.error());
     if (!wait) return Move::Advance();
     step.WaitingCommand() = true;
   }
@@ -142,9 +157,7 @@ base::Result<Move> TurnCharacter(Step& step, const data::CommandArgsTurnCharacte
 
 base::Result<Move> RotateCharacter(Step& step, const data::CommandArgsRotateCharacter& args) {
   return TurnOnce(step, [&](character::Character& own) -> base::Result<data::Dir> {
-    if (args.Angle != 0 && args.Angle != 90 && args.Angle != 180 && args.Angle != 270) {
-      base::Fatalf("gamestate: invalid angle: %d at data.CommandNameRouteCharacter", args.Angle);
-    }
+    if (base::Result<> allowed = AngleAllowed(args.Angle); !allowed) return base::Fail(allowed.error());
     return Rotated(own.Dir(), args.Angle / 90);
   });
 }
@@ -191,6 +204,7 @@ base::Result<Move> SetCharacterImage(Step& step, const data::CommandArgsSetChara
   if (own == nullptr) return Move::Advance();
   base::Result<std::string> name = step.FileName(args.ImageValueType, args.Image);
   if (!name) return base::Fail(name.error());
+  if (base::Result<> allowed = ImageTypeAllowed(args.ImageType, *name); !allowed) return base::Fail(allowed.error());
   own->SetImage(args.ImageType, *name);
   if (args.UseFrameAndDir) {
     own->SetFrame(args.Frame);
@@ -201,16 +215,22 @@ base::Result<Move> SetCharacterImage(Step& step, const data::CommandArgsSetChara
 
 base::Result<Move> SetCharacterOpacity(Step& step, const data::CommandArgsSetCharacterOpacity& args) {
   return ChangeOwn(
-      step, args.Wait, [&](character::Character& own) { own.ChangeOpacity(args.Opacity, args.Time); },
+      step, args.Wait,
+      [&](character::Character& own) -> base::Result<> {
+        own.ChangeOpacity(args.Opacity, args.Time);
+        return {};
+      },
       [](const character::Character& own) { return own.IsChangingOpacity(); });
 }
 
 base::Result<Move> SetCharacterTint(Step& step, const data::CommandArgsSetCharacterTint& args) {
   return ChangeOwn(
       step, args.Wait,
-      [&](character::Character& own) {
+      [&](character::Character& own) -> base::Result<> {
+        if (base::Result<> course = interpolation::CheckCourse(args.Time, args.TweenType); !course) return course;
         own.ChangeTint(Fraction255(args.Red), Fraction255(args.Green), Fraction255(args.Blue), Fraction255(args.Gray),
                        args.Time, args.TweenType);
+        return {};
       },
       [](const character::Character& own) { return own.IsChangingTint(); });
 }

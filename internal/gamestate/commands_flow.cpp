@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/fatal.h"
 #include "internal/character/character.h"
 #include "internal/data/flow_args.h"
 #include "internal/data/project.h"
@@ -202,7 +201,7 @@ base::Result<Move> FinishPlayerMovingByUserInput(Step& step) {
 base::Result<Move> ExecEventHere(Step& step) {
   std::optional<TileEvent> here = step.Game().Map.ExecutableEventAtPlayer(1);
   if (!here) return Move::Advance();
-  if (!here->Page.Page) base::Fatal("gamestate: no page was found at data.CommandNameExecEventHere");
+  if (!here->Page.Page) return base::Fail("gamestate: no page was found at data.CommandNameExecEventHere");
   std::shared_ptr<const data::CommandList> commands(here->Page.Page, &here->Page.Page->Commands);
   return Move::CallSub({0, 0, here->Character->EventID(), here->Page.Index, std::move(commands), nullptr, {}});
 }

@@ -127,8 +127,7 @@ base::Result<Move> ListSort(Step& step, const data::CommandArgsListSort& args) {
   for (const data::ListSortCondition& condition : args.SortConditions) {
     conditions.push_back({condition.Key.str(), condition.Order.str()});
   }
-  step.Game().Variables.ListSort(*list, conditions);
-  return Move::Advance();
+  return Done(step.Game().Variables.ListSort(*list, conditions));
 }
 
 base::Result<Move> ListFindIndex(Step& step, const data::CommandArgsListFindIndex& args) {

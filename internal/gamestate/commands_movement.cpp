@@ -5,7 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "base/fatal.h"
 #include "internal/character/character.h"
 #include "internal/data/character_screen_args.h"
 #include "internal/data/game_platform_args.h"
@@ -138,13 +137,24 @@ base::Result<Move> PlayerControl(Step& step, const data::CommandArgsPlayerContro
   return Move::Advance();
 }
 
+namespace {
+
 // Speed 0 would never end a step of the player's; a level above 7 has no
 // step length.
+base::Result<> PlayerSpeedAllowed(int64_t speed, const world::Caller& where) {
+  if (speed == 0) return base::Fail("gamestate: value must not be 0 at SetPlayerSpeed");
+  if (speed < data::Speed1 || speed > data::Speed7) {
+    return base::Fail("gamestate: player_speed: speed %d is not 1 to 7 (event %d of map %d, room %d)", speed,
+                      where.EventID, where.MapID, where.RoomID);
+  }
+  return {};
+}
+
+}  // namespace
+
 base::Result<Move> PlayerSpeed(Step& step, const data::CommandArgsPlayerSpeed& args) {
-  if (args.Value == 0) base::Fatal("gamestate: value must not be 0 at SetPlayerSpeed");
-  if (args.Value < data::Speed1 || args.Value > data::Speed7) {
-    return base::Fail("gamestate: player_speed: speed %d is not 1 to 7 (event %d of map %d, room %d)", args.Value,
-                      step.EventID(), step.MapID(), step.RoomID());
+  if (base::Result<> allowed = PlayerSpeedAllowed(args.Value, step.Caller()); !allowed) {
+    return base::Fail(allowed.error());
   }
   step.Game().Game.SetPlayerSpeed(static_cast<data::Speed>(args.Value));
   return Move::Advance();

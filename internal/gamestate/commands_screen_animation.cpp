@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/fatal.h"
 #include "base/format.h"
 #include "internal/animation/animations.h"
 #include "internal/data/character_screen_args.h"
@@ -16,6 +15,7 @@
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands_effects.h"
 #include "internal/gamestate/services.h"
+#include "internal/interpolation/interpolation.h"
 #include "internal/interpreter/services.h"
 
 namespace gamestate::command {
@@ -57,7 +57,7 @@ base::Result<bool> FocusCamera(Step& step, const data::CommandArgsMoveCamera& ar
     focused = game.Screen.CameraFocusAnimationNode(*id, args.TargetName, args.MoveValueType, args.MoveValue,
                                                    args.TweenType, args.Follow);
   } else {
-    base::Fatalf("gamestate: CommandNameMoveCamera invalid targetType %s", type);
+    return base::Fail("gamestate: CommandNameMoveCamera invalid targetType %s", type);
   }
   if (!focused) return base::Fail(focused.error());
   return true;
@@ -77,6 +77,9 @@ base::Result<Move> FadeScreen(Step& step, const data::CommandArgsFadeScreen&) {
 base::Result<Move> TintScreen(Step& step, const data::CommandArgsTintScreen& args) {
   ScreenServices& screen = step.Game().Screen;
   if (!step.WaitingCommand()) {
+    if (base::Result<> course = interpolation::CheckCourse(args.Time, args.TweenType); !course) {
+      return base::Fail(course.error());
+    }
     screen.StartTint(args.Time, args.TweenType, Fraction255(args.Red), Fraction255(args.Green), Fraction255(args.Blue),
                      Fraction255(args.Gray));
     if (!args.Wait) return Move::Advance();
@@ -136,8 +139,10 @@ base::Result<Move> PlayAnimation(Step& step, const data::CommandArgsPlayAnimatio
     base::Result<std::string> name = interpreter::FileValue(step.Game().Tables, step.Interpreters(), step.ID(),
                                                             args.AnimationValueType, args.Animation);
     if (!name) return base::Fail(name.error());
-    step.WaitingID() = animations.PlayAnimation(step.EventID(), *id, *name, *origin, *target, args.Priority,
-                                                args.PlayType, Percent(*speed));
+    base::Result<int64_t> played = animations.PlayAnimation(step.EventID(), *id, *name, *origin, *target, args.Priority,
+                                                            args.PlayType, Percent(*speed));
+    if (!played) return base::Fail(played.error());
+    step.WaitingID() = *played;
     step.WaitingCommand() = args.Wait;
   }
   if (step.WaitingCommand() && animations.Animations().IsPlaying(step.WaitingID())) return Move::StopForTick();
@@ -157,8 +162,8 @@ base::Result<Move> MoveAnimation(Step& step, const data::CommandArgsMoveAnimatio
                  if (!x) return base::Fail(x.error());
                  base::Result<int64_t> y = step.Value(args.PosValueType, args.Y);
                  if (!y) return base::Fail(y.error());
-                 animations.MoveTo(id, static_cast<double>(*x), static_cast<double>(*y), args.Time, args.TweenType);
-                 return {};
+                 return animations.MoveTo(id, static_cast<double>(*x), static_cast<double>(*y), args.Time,
+                                          args.TweenType);
                });
 }
 
@@ -169,8 +174,7 @@ base::Result<Move> ScaleAnimation(Step& step, const data::CommandArgsScaleAnimat
                  if (!x) return base::Fail(x.error());
                  base::Result<int64_t> y = step.Value(args.ScaleValueType, args.ScaleY);
                  if (!y) return base::Fail(y.error());
-                 animations.Scale(id, Percent(*x), Percent(*y), args.Time, args.TweenType);
-                 return {};
+                 return animations.Scale(id, Percent(*x), Percent(*y), args.Time, args.TweenType);
                });
 }
 
@@ -179,8 +183,7 @@ base::Result<Move> RotateAnimation(Step& step, const data::CommandArgsRotateAnim
                [&](animation::Animations& animations, int64_t id) -> base::Result<> {
                  base::Result<int64_t> angle = step.Value(args.AngleValueType, args.Angle);
                  if (!angle) return base::Fail(angle.error());
-                 animations.Rotate(id, Radians(*angle), args.Time, args.TweenType);
-                 return {};
+                 return animations.Rotate(id, Radians(*angle), args.Time, args.TweenType);
                });
 }
 
@@ -189,17 +192,15 @@ base::Result<Move> FadeAnimation(Step& step, const data::CommandArgsFadeAnimatio
                [&](animation::Animations& animations, int64_t id) -> base::Result<> {
                  base::Result<int64_t> opacity = step.Value(args.OpacityValueType, args.Opacity);
                  if (!opacity) return base::Fail(opacity.error());
-                 animations.Fade(id, Fraction255(*opacity), args.Time, args.TweenType);
-                 return {};
+                 return animations.Fade(id, Fraction255(*opacity), args.Time, args.TweenType);
                });
 }
 
 base::Result<Move> TintAnimation(Step& step, const data::CommandArgsTintAnimation& args) {
   return Tween(step, step.Game().Pictures.Animations(), args,
                [&](animation::Animations& animations, int64_t id) -> base::Result<> {
-                 animations.Tint(id, Fraction255(args.Red), Fraction255(args.Green), Fraction255(args.Blue),
-                                 Fraction255(args.Gray), args.Time, args.TweenType);
-                 return {};
+                 return animations.Tint(id, Fraction255(args.Red), Fraction255(args.Green), Fraction255(args.Blue),
+                                        Fraction255(args.Gray), args.Time, args.TweenType);
                });
 }
 
@@ -208,8 +209,7 @@ base::Result<Move> ChangeAnimationSpeed(Step& step, const data::CommandArgsChang
                [&](animation::Animations& animations, int64_t id) -> base::Result<> {
                  base::Result<int64_t> speed = step.Value(args.SpeedValueType, args.Speed);
                  if (!speed) return base::Fail(speed.error());
-                 animations.ChangeAnimationSpeed(id, Percent(*speed), args.Time, args.TweenType);
-                 return {};
+                 return animations.ChangeAnimationSpeed(id, Percent(*speed), args.Time, args.TweenType);
                });
 }
 

@@ -106,8 +106,8 @@ class Variables {
   // An existing list becomes empty; a missing one is left alone.
   void ListClear(int64_t list);
   // Stable sort of an existing list; keys a record lacks read 0. An order
-  // other than "asc" and "desc" stops the program.
-  void ListSort(int64_t list, const std::vector<ListSortCondition>& conditions);
+  // other than "asc" and "desc" fails, the list left as it was.
+  base::Result<> ListSort(int64_t list, const std::vector<ListSortCondition>& conditions);
   // The first record holding every condition's key with that value.
   std::optional<int64_t> ListFindIndex(int64_t list, const std::vector<ListMatchCondition>& conditions) const;
   void ListShuffle(int64_t list, Shuffler& shuffler);
