@@ -2,7 +2,8 @@
 // and room: move_character (the move state until it ends; "teleport" at
 // once), turn_character and rotate_character (both always end the tick),
 // set_character_property, set_character_image, and set_character_opacity
-// and set_character_tint (started-flag waits).
+// and set_character_tint (started-flag waits); the checks of their records
+// for a saved game.
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "internal/data/character_screen_args.h"
 #include "internal/data/project.h"
 #include "internal/data/sound_share_character_args.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/commands_effects.h"
@@ -236,3 +238,59 @@ base::Result<Move> SetCharacterTint(Step& step, const data::CommandArgsSetCharac
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+
+base::Result<> MoveCharacter(const CommandCheck&, const data::CommandArgsMoveCharacter& args) {
+  const std::string_view type = args.Type;
+  if (type != "teleport" && !movecharacterstate::KnownType(type)) {
+    return base::Fail("movecharacterstate: invalid type: %s", type);
+  }
+  if (type == "direction" && (args.Dir < data::DirUp || args.Dir > data::DirDownLeft)) {
+    return base::Fail("movecharacterstate: invalid dir: %d", static_cast<int64_t>(args.Dir));
+  }
+  if (base::Result<> checked = Value(args.ValueType, args.X); !checked) return checked;
+  return Value(args.ValueType, args.Y);
+}
+
+base::Result<> TurnCharacter(const CommandCheck&, const data::CommandArgsTurnCharacter& args) {
+  return Value(args.ValueType, args.Value);
+}
+
+base::Result<> RotateCharacter(const CommandCheck&, const data::CommandArgsRotateCharacter& args) {
+  return command::AngleAllowed(args.Angle);
+}
+
+// A known property with a value of its kind.
+base::Result<> SetCharacterProperty(const CommandCheck&, const data::CommandArgsSetCharacterProperty& args) {
+  const std::string_view type = args.Type;
+  if (type == "speed") {
+    const data::Speed* speed = std::get_if<data::Speed>(&args.Value);
+    if (speed == nullptr || *speed < data::Speed0 || *speed > data::Speed7) {
+      return base::Fail("gamestate: set_character_property speed takes a speed of 1 to 7");
+    }
+    return {};
+  }
+  if (!OneOf("character property", type, {"dir_fix", "through", "walking", "stepping", "visibility"})) {
+    return base::Fail("invaid set_character_property type: %s", type);
+  }
+  if (!std::holds_alternative<bool>(args.Value)) {
+    return base::Fail("gamestate: set_character_property %s takes a bool", type);
+  }
+  return {};
+}
+
+// A fixed image of a kind the character draws, as the draw finds it.
+base::Result<> SetCharacterImage(const CommandCheck& check, const data::CommandArgsSetCharacterImage& args) {
+  const std::string* name = FixedName(args.ImageValueType, args.Image);
+  if (name == nullptr) return {};
+  if (base::Result<> allowed = command::ImageTypeAllowed(args.ImageType, *name); !allowed) return allowed;
+  const bool icon = std::string_view(args.ImageType) == character::ImageTypeIcon;
+  return Image(check, icon ? "icons" : "characters", args.ImageValueType, args.Image);
+}
+
+base::Result<> SetCharacterTint(const CommandCheck&, const data::CommandArgsSetCharacterTint& args) {
+  return Course(args.Time, args.TweenType);
+}
+
+}  // namespace gamestate::check

@@ -52,9 +52,11 @@ inline constexpr int64_t MaxLists = int64_t{1} << 16;
 // Self switch ids are 0 to SelfSwitchCount - 1.
 inline constexpr int64_t SelfSwitchCount = 10;
 
-// Whether `id` names a number variable, as every read and write of one
-// checks it.
+// Whether `id` names a number variable, a switch or a self switch, as
+// every read and write of one checks it.
 base::Result<> CheckVariableID(int64_t id);
+base::Result<> CheckSwitchID(int64_t id);
+base::Result<> CheckSelfSwitchID(int64_t id);
 
 // One list entry: named integers.
 using ListRecord = std::map<std::string, int64_t, std::less<>>;
