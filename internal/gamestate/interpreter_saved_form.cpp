@@ -1,9 +1,9 @@
 // The interpreter's saved form: a map of 19 keys in a fixed order, its
-// sub nested in the same form. Its check before Resume is every command
-// of its list and of its sub's (command_check.h). The reader takes the keys in any order, also
+// sub nested in the same form. The reader takes the keys in any order, also
 // the markers "route", "pageRoute" and "parallel" of older saved games and
 // the keys "auto" and "waitingRequestId", which it passes over; any other
-// key fails the read, which then changes nothing.
+// key fails the read, which then changes nothing. Its check before Resume
+// is every command of its list and of its sub's (command_check.h).
 #include <tuple>
 #include <utility>
 
