@@ -4,11 +4,11 @@
 #include <any>
 #include <variant>
 
-#include "base/fatal.h"
 #include "internal/animation/asset_manager.h"
 #include "internal/animation/record_parts.h"
 #include "internal/effectrand/effectrand.h"
 #include "internal/gamelog/gamelog.h"
+#include "internal/interpolation/interpolation.h"
 #include "tessivo/animation.h"
 #include "tessivo/screen.h"
 
@@ -33,9 +33,9 @@ void PrefetchRecord(const Animation& a) {
 
 bool IsGroundAnimation(const Animation& a) { return a.OriginType == "background" || a.OriginType == "foreground"; }
 
-void CheckPlayType(std::string_view playType) {
-  if (playType == "loop" || playType == "oneshot" || playType == "freeze") return;
-  base::Fatalf("animation: PlayType=%s does not exist", playType);
+base::Result<> CheckPlayType(std::string_view playType) {
+  if (playType == "loop" || playType == "oneshot" || playType == "freeze") return {};
+  return base::Fail("animation: PlayType=%s does not exist", playType);
 }
 
 }  // namespace
@@ -82,38 +82,42 @@ int64_t Animations::NextSeqID() {
 
 tessivo::AssetInterface& Animations::Assets() { return assets_; }
 
-int64_t Animations::PlayAnimation(GameState& game, int64_t callerEventID, int64_t animationID,
-                                  std::string_view animationName, const AnimationPosition& origin,
-                                  const AnimationPosition& target, std::string_view priority, std::string_view playType,
-                                  double speed) {
-  auto resolve = [&](const AnimationPosition& p) -> Resolved {
-    if (p.Type == "map" || p.Type == "screen") return {{p.X, p.Y}, p.ID};
-    if (p.Type == "none") return {{0, 0}, 0};
-    if (p.Type == "picture") return {game.PicturePosition(p.ID), p.ID};
+base::Result<int64_t> Animations::PlayAnimation(GameState& game, int64_t callerEventID, int64_t animationID,
+                                                std::string_view animationName, const AnimationPosition& origin,
+                                                const AnimationPosition& target, std::string_view priority,
+                                                std::string_view playType, double speed) {
+  auto resolve = [&](const AnimationPosition& p) -> base::Result<Resolved> {
+    if (p.Type == "map" || p.Type == "screen") return Resolved{{p.X, p.Y}, p.ID};
+    if (p.Type == "none") return Resolved{{0, 0}, 0};
+    if (p.Type == "picture") return Resolved{game.PicturePosition(p.ID), p.ID};
     if (p.Type == "character") {
       const int64_t eventID = p.ID == 0 ? callerEventID : p.ID;
       std::optional<Point> foot = game.CharacterInCurrentRoom(eventID);
       if (!foot) {
         gamelog::Printf("animation: EventID=%d does not exist", p.ID);
-        return {{0, 0}, eventID, false};
+        return Resolved{{0, 0}, eventID, false};
       }
-      return {*foot, eventID};
+      return Resolved{*foot, eventID};
     }
     if (p.Type == "animation_node") {
       Animation* a = FindRecord(p.ID);
-      if (a == nullptr) return {{0, 0}, p.ID};
+      if (a == nullptr) return Resolved{{0, 0}, p.ID};
       const tessivo::NodePlace place = a->Tessivo->NodePosition(p.Name);
-      return {{place.x, place.y}, p.ID};
+      return Resolved{{place.x, place.y}, p.ID};
     }
-    base::Fatalf("animation: entity.Type=%s does not exist", p.Type);
+    return base::Fail("animation: entity.Type=%s does not exist", p.Type);
   };
-  const Resolved from = resolve(origin);
-  const Resolved to = from.found ? resolve(target) : Resolved{};
+  const base::Result<Resolved> origined = resolve(origin);
+  if (!origined) return base::Fail(origined.error());
+  const Resolved from = *origined;
+  const base::Result<Resolved> targeted = from.found ? resolve(target) : Resolved{};
+  if (!targeted) return base::Fail(targeted.error());
+  const Resolved to = *targeted;
   if (animationID != IDForAutoAssignment) Remove(animationID);
   // A character that is not in the room starts nothing, as a camera move
   // or a balloon at such a character does nothing.
   if (!from.found || !to.found) return animationID;
-  CheckPlayType(playType);
+  if (base::Result<> known = CheckPlayType(playType); !known) return base::Fail(known.error());
   auto made =
       tessivo::Animation::New(*this, animationName, playType, {}, tessivo::NewTarget(to.point.X, to.point.Y), 1);
   if (!made) {
@@ -338,44 +342,63 @@ std::optional<Point> Animations::AnimationNodePosition(int64_t id, std::string_v
   return Point{place.x, place.y};
 }
 
-void Animations::MoveTo(int64_t id, double x, double y, int64_t count, std::string_view tweenType) {
+base::Result<> Animations::CourseFor(int64_t id, int64_t count, std::string_view tweenType) const {
+  const bool held =
+      std::ranges::any_of(animationList_, [id](const std::unique_ptr<Animation>& a) { return a->ID == id; });
+  if (!held) return {};
+  return interpolation::CheckCourse(count, tweenType);
+}
+
+base::Result<> Animations::MoveTo(int64_t id, double x, double y, int64_t count, std::string_view tweenType) {
+  if (base::Result<> course = CourseFor(id, count, tweenType); !course) return course;
   if (Animation* a = FindRecord(id)) {
     a->X.Set(x, count, tweenType);
     a->Y.Set(y, count, tweenType);
   }
+  return {};
 }
 
-void Animations::Scale(int64_t id, double scaleX, double scaleY, int64_t count, std::string_view tweenType) {
+base::Result<> Animations::Scale(int64_t id, double scaleX, double scaleY, int64_t count, std::string_view tweenType) {
+  if (base::Result<> course = CourseFor(id, count, tweenType); !course) return course;
   for (const std::unique_ptr<Animation>& a : animationList_) {
     if (a->ID != id) continue;
     a->ScaleX.Set(scaleX, count, tweenType);
     a->ScaleY.Set(scaleY, count, tweenType);
   }
+  return {};
 }
 
-void Animations::Rotate(int64_t id, double angle, int64_t count, std::string_view tweenType) {
+base::Result<> Animations::Rotate(int64_t id, double angle, int64_t count, std::string_view tweenType) {
+  if (base::Result<> course = CourseFor(id, count, tweenType); !course) return course;
   for (const std::unique_ptr<Animation>& a : animationList_) {
     if (a->ID == id) a->Angle.Set(angle, count, tweenType);
   }
+  return {};
 }
 
-void Animations::Fade(int64_t id, double opacity, int64_t count, std::string_view tweenType) {
+base::Result<> Animations::Fade(int64_t id, double opacity, int64_t count, std::string_view tweenType) {
+  if (base::Result<> course = CourseFor(id, count, tweenType); !course) return course;
   for (const std::unique_ptr<Animation>& a : animationList_) {
     if (a->ID == id) a->Opacity.Set(opacity, count, tweenType);
   }
+  return {};
 }
 
-void Animations::Tint(int64_t id, double red, double green, double blue, double gray, int64_t count,
-                      std::string_view tweenType) {
+base::Result<> Animations::Tint(int64_t id, double red, double green, double blue, double gray, int64_t count,
+                                std::string_view tweenType) {
+  if (base::Result<> course = CourseFor(id, count, tweenType); !course) return course;
   for (const std::unique_ptr<Animation>& a : animationList_) {
     if (a->ID == id) a->Tint.Set(red, green, blue, gray, count, tweenType);
   }
+  return {};
 }
 
-void Animations::ChangeAnimationSpeed(int64_t id, double speed, int64_t count, std::string_view tweenType) {
+base::Result<> Animations::ChangeAnimationSpeed(int64_t id, double speed, int64_t count, std::string_view tweenType) {
+  if (base::Result<> course = CourseFor(id, count, tweenType); !course) return course;
   for (const std::unique_ptr<Animation>& a : animationList_) {
     if (a->ID == id) a->Speed.Set(speed, count, tweenType);
   }
+  return {};
 }
 
 double Animations::UniformRandom() { return effects_.Uniform(); }

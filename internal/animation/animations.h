@@ -175,23 +175,30 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // the automatic one when that is 0. Animations with the same id are
   // replaced. `speed` is a factor (1 normal). When nothing starts (a
   // character not in the room, a document the animation library refuses),
-  // the text is logged and the id returned is `animationID`.
-  int64_t PlayAnimation(GameState& game, int64_t callerEventID, int64_t animationID, std::string_view animationName,
-                        const AnimationPosition& origin, const AnimationPosition& target, std::string_view priority,
-                        std::string_view playType, double speed);
+  // the text is logged and the id returned is `animationID`. An origin or
+  // target of an unknown kind fails with "animation: entity.Type=<kind> does
+  // not exist" when it is resolved, before anything changes, an unknown play type with
+  // "animation: PlayType=<type> does not exist" once the animations of the
+  // id are removed.
+  base::Result<int64_t> PlayAnimation(GameState& game, int64_t callerEventID, int64_t animationID,
+                                      std::string_view animationName, const AnimationPosition& origin,
+                                      const AnimationPosition& target, std::string_view priority,
+                                      std::string_view playType, double speed);
   // False when no animation has the id; else whether the first one with it
   // plays ("loop" always; the others while their time is within their
   // duration: a "freeze" animation stops playing on its last frame).
   bool IsPlaying(int64_t id) const;
   // Tweens over `count` ticks from the current values. MoveTo changes the
   // first animation with the id, the others every one with it; an id no
-  // animation has changes nothing.
-  void MoveTo(int64_t id, double x, double y, int64_t count, std::string_view tweenType);
-  void Scale(int64_t id, double scaleX, double scaleY, int64_t count, std::string_view tweenType);
-  void Rotate(int64_t id, double angle, int64_t count, std::string_view tweenType);  // radians
-  void Fade(int64_t id, double opacity, int64_t count, std::string_view tweenType);  // 0 to 1
-  void Tint(int64_t id, double red, double green, double blue, double gray, int64_t count, std::string_view tweenType);
-  void ChangeAnimationSpeed(int64_t id, double speed, int64_t count, std::string_view tweenType);
+  // animation has changes nothing. A course that cannot run along the kind
+  // (interpolation::CheckCourse) fails and changes nothing.
+  base::Result<> MoveTo(int64_t id, double x, double y, int64_t count, std::string_view tweenType);
+  base::Result<> Scale(int64_t id, double scaleX, double scaleY, int64_t count, std::string_view tweenType);
+  base::Result<> Rotate(int64_t id, double angle, int64_t count, std::string_view tweenType);  // radians
+  base::Result<> Fade(int64_t id, double opacity, int64_t count, std::string_view tweenType);  // 0 to 1
+  base::Result<> Tint(int64_t id, double red, double green, double blue, double gray, int64_t count,
+                      std::string_view tweenType);
+  base::Result<> ChangeAnimationSpeed(int64_t id, double speed, int64_t count, std::string_view tweenType);
   // Every animation with the id; all but the ground animations.
   void Remove(int64_t id);
   // The ids from first to last (both included) that animations have,
@@ -271,6 +278,9 @@ class Animations final : public tessivo::AnimationManagerInterface {
   void UpdateProperties(Animation& a, GameState& game, Point offset, Size screen);
   std::optional<Point> AttachablePosition(GameState& game, std::string_view type, int64_t id, std::string_view name);
   Animation* FindRecord(int64_t id);
+  // Whether a tween's course can run for the animations of the id (none
+  // held: nothing runs).
+  base::Result<> CourseFor(int64_t id, int64_t count, std::string_view tweenType) const;
   // Rebuilds the list of the animations that `keep` holds.
   template <class Keep>
   void KeepOnly(Keep keep);

@@ -59,9 +59,9 @@ class AnimationsTest : public testing::Test {
     animations_.Update(game_);
   }
 
-  int64_t Play(int64_t id, const std::string& name, const AnimationPosition& origin,
-               const std::string& playType = "loop", const std::string& priority = "top",
-               const AnimationPosition& target = Position("none"), int64_t caller = 3) {
+  base::Result<int64_t> Play(int64_t id, const std::string& name, const AnimationPosition& origin,
+                             const std::string& playType = "loop", const std::string& priority = "top",
+                             const AnimationPosition& target = Position("none"), int64_t caller = 3) {
     return animations_.PlayAnimation(game_, caller, id, name, origin, target, priority, playType, 1);
   }
   tessivo::Node& Root(int64_t id) { return animations_.Find(id)->Tessivo->Root(); }
@@ -193,13 +193,32 @@ TEST_F(AnimationsTest, AMissingCharacterLogsAndStartsNothing) {
             (std::vector<std::string>{"animation: EventID=8 does not exist", "animation: EventID=0 does not exist"}));
 }
 
-TEST_F(AnimationsTest, UnknownKindsAndPlayTypesStopTheProgram) {
-  EXPECT_EQ(base::PanicMessage([&] { Play(1, "still", Position("room")); }),
-            "animation: entity.Type=room does not exist");
+TEST_F(AnimationsTest, UnknownKindsAndPlayTypesAreErrors) {
+  ASSERT_TRUE(Play(1, "still", Position("map")));
+  base::Result<int64_t> kind = Play(1, "still", Position("room"));
+  ASSERT_FALSE(kind);
+  EXPECT_EQ(kind.error().Message(), "animation: entity.Type=room does not exist");
+  EXPECT_NE(animations_.Find(1), nullptr) << "nothing changes before the kinds are known";
+  base::Result<int64_t> target = Play(1, "still", Position("map"), "loop", "top", Position("room"));
+  ASSERT_FALSE(target);
+  EXPECT_EQ(target.error().Message(), "animation: entity.Type=room does not exist");
   Play(2, "still", Position("map"));
-  EXPECT_EQ(base::PanicMessage([&] { Play(2, "still", Position("map"), "twice"); }),
-            "animation: PlayType=twice does not exist");
+  base::Result<int64_t> play = Play(2, "still", Position("map"), "twice");
+  ASSERT_FALSE(play);
+  EXPECT_EQ(play.error().Message(), "animation: PlayType=twice does not exist");
   EXPECT_EQ(animations_.Find(2), nullptr) << "removed before the play type was checked";
+}
+
+TEST_F(AnimationsTest, ATweenOfAnUnknownKindIsAnErrorForAnAnimationThatPlays) {
+  ASSERT_TRUE(Play(1, "still", Position("map")));
+  base::Result<> moved = animations_.MoveTo(1, 10, 10, 5, "banana");
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().Message(), "interpolation: unsupported tweenType banana");
+  EXPECT_FALSE(animations_.Find(1)->X.IsChanging()) << "nothing changes";
+  EXPECT_TRUE(animations_.MoveTo(1, 10, 10, 0, "banana")) << "no course: the kind is not read";
+  EXPECT_TRUE(animations_.Fade(9, 0, 5, "banana")) << "no animation of the id: nothing runs";
+  Ticks(1);
+  Draw();
 }
 
 TEST_F(AnimationsTest, AMissingDocumentPlaysNothingAndIsLogged) {

@@ -49,8 +49,8 @@ class PassesTest : public testing::Test {
     return images;
   }
   void Files(std::map<std::string, std::string> documents) { files_.Set(documents, Images()); }
-  int64_t Play(int64_t id, const std::string& name, const AnimationPosition& origin,
-               const std::string& priority = "top", const std::string& playType = "loop") {
+  base::Result<int64_t> Play(int64_t id, const std::string& name, const AnimationPosition& origin,
+                             const std::string& priority = "top", const std::string& playType = "loop") {
     return animations_.PlayAnimation(game_, 3, id, name, origin, Position("none", 0, 0), priority, playType, 1);
   }
 

@@ -27,6 +27,7 @@ base::Result<interpolation::I> Camera::Glide(double tx, double ty, std::string_v
   } else {
     return base::Fail("camera: invalid valueType: %s", valueType);
   }
+  if (base::Result<> course = interpolation::CheckCourse(ticks, tweenType); !course) return base::Fail(course.error());
   interpolation::I progress = interpolation::New(0);
   progress.Set(1, ticks, tweenType);
   return progress;

@@ -109,8 +109,9 @@ class Scene {
     animation::AnimationPosition none;
     none.Type = "none";
     for (int64_t i = 0; i < SceneAnimations; ++i) {
-      const int64_t id = game_->Services().Pictures.PlayAnimation(0, i + 1, "busy", origin, none, "top", "loop", 1);
-      const animation::Animation* played = game_->Animations().Find(id);
+      const base::Result<int64_t> id =
+          game_->Services().Pictures.PlayAnimation(0, i + 1, "busy", origin, none, "top", "loop", 1);
+      const animation::Animation* played = id ? game_->Animations().Find(*id) : nullptr;
       if (played == nullptr) base::Fatal("animation_run_bench: the busy animation does not play");
       played->Tessivo->SetTime(static_cast<double>(i) * 0.3);
     }

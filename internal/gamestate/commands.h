@@ -7,7 +7,8 @@
 // commands_switch_variable.cpp, commands_item.cpp, commands_list.cpp,
 // commands_movement.cpp, commands_character.cpp, commands_audio_flow.cpp,
 // commands_platform.cpp, commands_special.cpp (the effect commands'
-// are in commands_effects.h).
+// are in commands_effects.h). Beside each handler that needs one is the
+// check of its record for a saved game (namespace check).
 #pragma once
 
 #include "base/error.h"
@@ -83,6 +84,7 @@ namespace gamestate {
 
 class Move;
 class Step;
+struct CommandCheck;
 
 namespace command {
 
@@ -187,4 +189,66 @@ base::Result<Move> Vibrate(Step& step, const data::CommandArgsVibrate& args);
 base::Result<Move> Special(Step& step, const data::CommandArgsSpecial& args);
 
 }  // namespace command
+
+// The checks of the commands' records before a saved game that carries them
+// is resumed (command_check.h), as the command table names them, each in
+// its handler's file; the commands that name nothing outside the save have
+// none.
+namespace check {
+
+base::Result<> If(const CommandCheck& check, const data::CommandArgsIf& args);
+base::Result<> Loop(const CommandCheck& check, const data::CommandArgsLoop& args);
+base::Result<> CallEvent(const CommandCheck& check, const data::CommandArgsCallEvent& args);
+base::Result<> CallCommonEvent(const CommandCheck& check, const data::CommandArgsCallCommonEvent& args);
+base::Result<> Return(const CommandCheck& check, const data::CommandArgsReturn& args);
+base::Result<> Wait(const CommandCheck& check, const data::CommandArgsWait& args);
+base::Result<> WaitIf(const CommandCheck& check, const data::CommandArgsWaitIf& args);
+
+base::Result<> ShowBalloon(const CommandCheck& check, const data::CommandArgsShowBalloon& args);
+base::Result<> ShowMessage(const CommandCheck& check, const data::CommandArgsShowMessage& args);
+base::Result<> ShowChoices(const CommandCheck& check, const data::CommandArgsShowChoices& args);
+
+base::Result<> SetSwitch(const CommandCheck& check, const data::CommandArgsSetSwitch& args);
+base::Result<> SetSelfSwitch(const CommandCheck& check, const data::CommandArgsSetSelfSwitch& args);
+base::Result<> SetVariable(const CommandCheck& check, const data::CommandArgsSetVariable& args);
+base::Result<> ClearVariables(const CommandCheck& check, const data::CommandArgsClearVariables& args);
+base::Result<> ClearSwitches(const CommandCheck& check, const data::CommandArgsClearVariables& args);
+base::Result<> SavePermanent(const CommandCheck& check, const data::CommandArgsSavePermanent& args);
+base::Result<> LoadPermanent(const CommandCheck& check, const data::CommandArgsLoadPermanent& args);
+
+base::Result<> AddItem(const CommandCheck& check, const data::CommandArgsAddItem& args);
+base::Result<> RemoveItem(const CommandCheck& check, const data::CommandArgsRemoveItem& args);
+base::Result<> ReplaceItem(const CommandCheck& check, const data::CommandArgsReplaceItem& args);
+base::Result<> ShowItem(const CommandCheck& check, const data::CommandArgsShowItem& args);
+
+base::Result<> ListPushBack(const CommandCheck& check, const data::CommandArgsListPushBack& args);
+base::Result<> ListPopBack(const CommandCheck& check, const data::CommandArgsListPopBack& args);
+base::Result<> ListSize(const CommandCheck& check, const data::CommandArgsListSize& args);
+base::Result<> ListGet(const CommandCheck& check, const data::CommandArgsListGet& args);
+base::Result<> ListInsert(const CommandCheck& check, const data::CommandArgsListInsert& args);
+base::Result<> ListSet(const CommandCheck& check, const data::CommandArgsListSet& args);
+base::Result<> ListDelete(const CommandCheck& check, const data::CommandArgsListDelete& args);
+base::Result<> ListSort(const CommandCheck& check, const data::CommandArgsListSort& args);
+base::Result<> ListFindIndex(const CommandCheck& check, const data::CommandArgsListFindIndex& args);
+base::Result<> ListShuffle(const CommandCheck& check, const data::CommandArgsListShuffle& args);
+base::Result<> ListClear(const CommandCheck& check, const data::CommandArgsListClear& args);
+
+base::Result<> Transfer(const CommandCheck& check, const data::CommandArgsTransfer& args);
+base::Result<> SetRoute(const CommandCheck& check, const data::CommandArgsSetRoute& args);
+base::Result<> PlayerSpeed(const CommandCheck& check, const data::CommandArgsPlayerSpeed& args);
+
+base::Result<> MoveCharacter(const CommandCheck& check, const data::CommandArgsMoveCharacter& args);
+base::Result<> TurnCharacter(const CommandCheck& check, const data::CommandArgsTurnCharacter& args);
+base::Result<> RotateCharacter(const CommandCheck& check, const data::CommandArgsRotateCharacter& args);
+base::Result<> SetCharacterProperty(const CommandCheck& check, const data::CommandArgsSetCharacterProperty& args);
+base::Result<> SetCharacterImage(const CommandCheck& check, const data::CommandArgsSetCharacterImage& args);
+base::Result<> SetCharacterTint(const CommandCheck& check, const data::CommandArgsSetCharacterTint& args);
+
+base::Result<> PlaySE(const CommandCheck& check, const data::CommandArgsPlaySE& args);
+base::Result<> PlayBGM(const CommandCheck& check, const data::CommandArgsPlayBGM& args);
+
+base::Result<> Vibrate(const CommandCheck& check, const data::CommandArgsVibrate& args);
+base::Result<> Special(const CommandCheck& check, const data::CommandArgsSpecial& args);
+
+}  // namespace check
 }  // namespace gamestate

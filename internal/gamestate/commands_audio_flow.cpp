@@ -2,17 +2,22 @@
 // save (after moving past itself, so a game loaded from the save goes on
 // after it), goto_title (the error value GoToTitle, which the map scene
 // turns into the title screen), autosave, game_clear, header_control and
-// back_button_menu_enabled.
+// back_button_menu_enabled; the checks of the sounds' records for a saved
+// game (a fixed sound or piece the game has, a known play type).
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "internal/data/game_platform_args.h"
 #include "internal/data/project.h"
 #include "internal/data/sound_share_character_args.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/go_to_title.h"
 #include "internal/gamestate/services.h"
+#include "internal/world/saved_references.h"
 
 namespace gamestate::command {
 namespace {
@@ -95,3 +100,32 @@ base::Result<Move> BackButtonMenuEnabled(Step& step, const data::CommandArgsBack
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+namespace {
+
+// The name a constant gives (none given is the empty one, which no file
+// has); null where it is read at run time.
+std::optional<std::string> SoundName(data::FileValueType type, const data::FileValue& value) {
+  if (type != data::FileValueTypeConstant) return std::nullopt;
+  const std::string* name = std::get_if<std::string>(&value);
+  return name != nullptr ? *name : std::string();
+}
+
+}  // namespace
+
+base::Result<> PlaySE(const CommandCheck& check, const data::CommandArgsPlaySE& args) {
+  const std::optional<std::string> name = SoundName(args.NameValueType, args.Name);
+  if (name && !check.Refs.SoundExists(*name)) return base::Fail("audio: audio/se/%s not found", *name);
+  return {};
+}
+
+base::Result<> PlayBGM(const CommandCheck& check, const data::CommandArgsPlayBGM& args) {
+  const std::string_view type = args.PlayType;
+  if (type != "start" && type != "resume") return base::Fail("gamestate: unexpected BGMPlayType: %s", type);
+  const std::optional<std::string> name = SoundName(args.NameValueType, args.Name);
+  if (name && !check.Refs.MusicExists(*name)) return base::Fail("audio: audio/bgm/%s not found", *name);
+  return {};
+}
+
+}  // namespace gamestate::check

@@ -2,21 +2,23 @@
 // and room: move_character (the move state until it ends; "teleport" at
 // once), turn_character and rotate_character (both always end the tick),
 // set_character_property, set_character_image, and set_character_opacity
-// and set_character_tint (started-flag waits).
+// and set_character_tint (started-flag waits); the checks of their records
+// for a saved game.
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <variant>
 
-#include "base/fatal.h"
 #include "internal/character/character.h"
 #include "internal/data/character_screen_args.h"
 #include "internal/data/project.h"
 #include "internal/data/sound_share_character_args.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/commands_effects.h"
 #include "internal/gamestate/services.h"
+#include "internal/interpolation/interpolation.h"
 #include "internal/movecharacterstate/movecharacterstate.h"
 
 namespace gamestate::command {
@@ -69,6 +71,20 @@ base::Result<Move> TurnOnce(Step& step, Turn turn) {
   return Move::Advance();
 }
 
+// A rotation turns by quarter turns.
+base::Result<> AngleAllowed(int64_t angle) {
+  if (angle != 0 && angle != 90 && angle != 180 && angle != 270) {
+    return base::Fail("gamestate: invalid angle: %d at data.CommandNameRouteCharacter", angle);
+  }
+  return {};
+}
+
+// An image of a kind the character draws.
+base::Result<> ImageTypeAllowed(std::string_view type, std::string_view name) {
+  if (name.empty() || type == character::ImageTypeCharacter || type == character::ImageTypeIcon) return {};
+  return base::Fail("character: invalid image type:%s", type);
+}
+
 // The direction `quarters` quarter turns clockwise from `dir`. A diagonal
 // facing (which a saved game may hold) turns among the diagonals.
 data::Dir Rotated(data::Dir dir, int64_t quarters) {
@@ -81,13 +97,14 @@ data::Dir Rotated(data::Dir dir, int64_t quarters) {
 }
 
 // A started-flag wait on a change of the own character: `start` at the
-// first step, then, with `wait`, stop while `changing` holds.
+// first step (its error ends the step), then, with `wait`, stop while
+// `changing` holds.
 template <class Start, class Changing>
-Move ChangeOwn(Step& step, bool wait, Start start, Changing changing) {
+base::Result<Move> ChangeOwn(Step& step, bool wait, Start start, Changing changing) {
   character::Character* own = Own(step);
   if (!step.WaitingCommand()) {
     if (own == nullptr) return Move::Advance();
-    start(*own);
+    if (base::Result<> started = start(*own); !started) return base::Fail(started.error());
     if (!wait) return Move::Advance();
     step.WaitingCommand() = true;
   }
@@ -142,9 +159,7 @@ base::Result<Move> TurnCharacter(Step& step, const data::CommandArgsTurnCharacte
 
 base::Result<Move> RotateCharacter(Step& step, const data::CommandArgsRotateCharacter& args) {
   return TurnOnce(step, [&](character::Character& own) -> base::Result<data::Dir> {
-    if (args.Angle != 0 && args.Angle != 90 && args.Angle != 180 && args.Angle != 270) {
-      base::Fatalf("gamestate: invalid angle: %d at data.CommandNameRouteCharacter", args.Angle);
-    }
+    if (base::Result<> allowed = AngleAllowed(args.Angle); !allowed) return base::Fail(allowed.error());
     return Rotated(own.Dir(), args.Angle / 90);
   });
 }
@@ -191,6 +206,7 @@ base::Result<Move> SetCharacterImage(Step& step, const data::CommandArgsSetChara
   if (own == nullptr) return Move::Advance();
   base::Result<std::string> name = step.FileName(args.ImageValueType, args.Image);
   if (!name) return base::Fail(name.error());
+  if (base::Result<> allowed = ImageTypeAllowed(args.ImageType, *name); !allowed) return base::Fail(allowed.error());
   own->SetImage(args.ImageType, *name);
   if (args.UseFrameAndDir) {
     own->SetFrame(args.Frame);
@@ -201,18 +217,80 @@ base::Result<Move> SetCharacterImage(Step& step, const data::CommandArgsSetChara
 
 base::Result<Move> SetCharacterOpacity(Step& step, const data::CommandArgsSetCharacterOpacity& args) {
   return ChangeOwn(
-      step, args.Wait, [&](character::Character& own) { own.ChangeOpacity(args.Opacity, args.Time); },
+      step, args.Wait,
+      [&](character::Character& own) -> base::Result<> {
+        own.ChangeOpacity(args.Opacity, args.Time);
+        return {};
+      },
       [](const character::Character& own) { return own.IsChangingOpacity(); });
 }
 
 base::Result<Move> SetCharacterTint(Step& step, const data::CommandArgsSetCharacterTint& args) {
   return ChangeOwn(
       step, args.Wait,
-      [&](character::Character& own) {
+      [&](character::Character& own) -> base::Result<> {
+        if (base::Result<> course = interpolation::CheckCourse(args.Time, args.TweenType); !course) return course;
         own.ChangeTint(Fraction255(args.Red), Fraction255(args.Green), Fraction255(args.Blue), Fraction255(args.Gray),
                        args.Time, args.TweenType);
+        return {};
       },
       [](const character::Character& own) { return own.IsChangingTint(); });
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+
+base::Result<> MoveCharacter(const CommandCheck&, const data::CommandArgsMoveCharacter& args) {
+  const std::string_view type = args.Type;
+  if (type != "teleport" && !movecharacterstate::KnownType(type)) {
+    return base::Fail("movecharacterstate: invalid type: %s", type);
+  }
+  if (type == "direction" && (args.Dir < data::DirUp || args.Dir > data::DirDownLeft)) {
+    return base::Fail("movecharacterstate: invalid dir: %d", static_cast<int64_t>(args.Dir));
+  }
+  if (base::Result<> checked = Value(args.ValueType, args.X); !checked) return checked;
+  return Value(args.ValueType, args.Y);
+}
+
+base::Result<> TurnCharacter(const CommandCheck&, const data::CommandArgsTurnCharacter& args) {
+  return Value(args.ValueType, args.Value);
+}
+
+base::Result<> RotateCharacter(const CommandCheck&, const data::CommandArgsRotateCharacter& args) {
+  return command::AngleAllowed(args.Angle);
+}
+
+// A known property with a value of its kind.
+base::Result<> SetCharacterProperty(const CommandCheck&, const data::CommandArgsSetCharacterProperty& args) {
+  const std::string_view type = args.Type;
+  if (type == "speed") {
+    const data::Speed* speed = std::get_if<data::Speed>(&args.Value);
+    if (speed == nullptr || *speed < data::Speed0 || *speed > data::Speed7) {
+      return base::Fail("gamestate: set_character_property speed takes a speed of 1 to 7");
+    }
+    return {};
+  }
+  if (!OneOf("character property", type, {"dir_fix", "through", "walking", "stepping", "visibility"})) {
+    return base::Fail("invaid set_character_property type: %s", type);
+  }
+  if (!std::holds_alternative<bool>(args.Value)) {
+    return base::Fail("gamestate: set_character_property %s takes a bool", type);
+  }
+  return {};
+}
+
+// A fixed image of a kind the character draws, as the draw finds it.
+base::Result<> SetCharacterImage(const CommandCheck& check, const data::CommandArgsSetCharacterImage& args) {
+  const std::string* name = FixedName(args.ImageValueType, args.Image);
+  if (name == nullptr) return {};
+  if (base::Result<> allowed = command::ImageTypeAllowed(args.ImageType, *name); !allowed) return allowed;
+  const bool icon = std::string_view(args.ImageType) == character::ImageTypeIcon;
+  return Image(check, icon ? "icons" : "characters", args.ImageValueType, args.Image);
+}
+
+base::Result<> SetCharacterTint(const CommandCheck&, const data::CommandArgsSetCharacterTint& args) {
+  return Course(args.Time, args.TweenType);
+}
+
+}  // namespace gamestate::check

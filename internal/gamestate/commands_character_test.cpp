@@ -13,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "base/testing.h"
 #include "internal/character/character.h"
 #include "internal/data/character_screen_args.h"
 #include "internal/data/sound_share_character_args.h"
@@ -84,10 +83,6 @@ class CharacterCommandsTest : public testutil::EffectGameTest {
   CharacterCommandsTest() : EffectGameTest({{"maps", RoomWithEvents()}}) {}
 
   character::Character& Own() { return *game.S().Map.Character(1, 1, 4); }
-  // The text a tick stops the program with.
-  std::string StopOf(EffectGame& stopped) {
-    return base::PanicMessage([&] { (void)stopped.Root->Update(stopped.Fixture.Manager, false, false, 0); });
-  }
 };
 
 TEST_F(CharacterCommandsTest, AMoveRunsItsStateUntilItEndsAndTheStateIsSavedMeanwhile) {
@@ -230,9 +225,11 @@ TEST_F(CharacterCommandsTest, ARotationFromADiagonalFacingTurnsAmongTheDiagonals
   EXPECT_EQ(Own().Dir(), data::DirDown) << "up-right turned to down-right, which faces down";
 }
 
-TEST_F(CharacterCommandsTest, ARotationByAnythingButAQuarterTurnStopsTheGame) {
+TEST_F(CharacterCommandsTest, ARotationByAnythingButAQuarterTurnIsAnError) {
+  const data::Dir facing = Own().Dir();
   game.Run({Rotate(45)});
-  EXPECT_EQ(StopOf(game), "gamestate: invalid angle: 45 at data.CommandNameRouteCharacter");
+  EXPECT_EQ(game.OutcomeOfTick(), "gamestate: invalid angle: 45 at data.CommandNameRouteCharacter");
+  EXPECT_EQ(Own().Dir(), facing) << "the facing stays";
 }
 
 TEST_F(CharacterCommandsTest, PropertiesOfTheOwnCharacter) {

@@ -46,6 +46,10 @@ namespace easymsgpack {
 class Value;
 }  // namespace easymsgpack
 
+namespace gamestate {
+struct CommandCheck;
+}  // namespace gamestate
+
 namespace gamestate::command {
 
 // Pictures and the room's images. A text picture that waits for completion
@@ -111,3 +115,33 @@ inline double Percent(int64_t value) { return static_cast<double>(value) / 100; 
 inline double Radians(int64_t degrees) { return static_cast<double>(degrees) * std::numbers::pi / 180; }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+
+// The checks of the effect commands' records for a saved game
+// (command_check.h), beside their handlers.
+base::Result<> ShowPicture(const CommandCheck& check, const data::CommandArgsShowPicture& args);
+base::Result<> ShowTextPicture(const CommandCheck& check, const data::CommandArgsShowTextPicture& args);
+base::Result<> ErasePicture(const CommandCheck& check, const data::CommandArgsErasePicture& args);
+base::Result<> MovePicture(const CommandCheck& check, const data::CommandArgsMovePicture& args);
+base::Result<> ScalePicture(const CommandCheck& check, const data::CommandArgsScalePicture& args);
+base::Result<> RotatePicture(const CommandCheck& check, const data::CommandArgsRotatePicture& args);
+base::Result<> FadePicture(const CommandCheck& check, const data::CommandArgsFadePicture& args);
+base::Result<> TintPicture(const CommandCheck& check, const data::CommandArgsTintPicture& args);
+base::Result<> ChangePictureImage(const CommandCheck& check, const data::CommandArgsChangePictureImage& args);
+base::Result<> ChangePictureText(const CommandCheck& check, const data::CommandArgsChangePictureText& args);
+base::Result<> ChangeBackground(const CommandCheck& check, const data::CommandArgsChangeBackground& args);
+base::Result<> ChangeForeground(const CommandCheck& check, const data::CommandArgsChangeForeground& args);
+
+base::Result<> TintScreen(const CommandCheck& check, const data::CommandArgsTintScreen& args);
+base::Result<> MoveCamera(const CommandCheck& check, const data::CommandArgsMoveCamera& args);
+base::Result<> PlayAnimation(const CommandCheck& check, const data::CommandArgsPlayAnimation& args);
+base::Result<> EraseAnimation(const CommandCheck& check, const data::CommandArgsEraseAnimation& args);
+base::Result<> MoveAnimation(const CommandCheck& check, const data::CommandArgsMoveAnimation& args);
+base::Result<> ScaleAnimation(const CommandCheck& check, const data::CommandArgsScaleAnimation& args);
+base::Result<> RotateAnimation(const CommandCheck& check, const data::CommandArgsRotateAnimation& args);
+base::Result<> FadeAnimation(const CommandCheck& check, const data::CommandArgsFadeAnimation& args);
+base::Result<> TintAnimation(const CommandCheck& check, const data::CommandArgsTintAnimation& args);
+base::Result<> ChangeAnimationSpeed(const CommandCheck& check, const data::CommandArgsChangeAnimationSpeed& args);
+
+}  // namespace gamestate::check

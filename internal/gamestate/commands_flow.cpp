@@ -1,7 +1,7 @@
 // Flow, calls and waits: nop, memo, if, group, label, the iterator's own
 // commands, the calls of events, common events and hints, return,
 // erase_event, wait, wait_if, and the two commands of the player's walking
-// program.
+// program; the checks of their records for a saved game.
 #include <limits>
 #include <memory>
 #include <string>
@@ -9,17 +9,19 @@
 #include <utility>
 #include <vector>
 
-#include "base/fatal.h"
 #include "internal/character/character.h"
 #include "internal/data/flow_args.h"
 #include "internal/data/project.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/services.h"
 #include "internal/hints/hints.h"
 #include "internal/interpreter/services.h"
+#include "internal/interpreter/variables.h"
 #include "internal/messagesyntax/messagesyntax.h"
 #include "internal/scene/scene_manager.h"
+#include "internal/world/saved_references.h"
 
 namespace gamestate::command {
 namespace {
@@ -202,9 +204,104 @@ base::Result<Move> FinishPlayerMovingByUserInput(Step& step) {
 base::Result<Move> ExecEventHere(Step& step) {
   std::optional<TileEvent> here = step.Game().Map.ExecutableEventAtPlayer(1);
   if (!here) return Move::Advance();
-  if (!here->Page.Page) base::Fatal("gamestate: no page was found at data.CommandNameExecEventHere");
+  if (!here->Page.Page) return base::Fail("gamestate: no page was found at data.CommandNameExecEventHere");
   std::shared_ptr<const data::CommandList> commands(here->Page.Page, &here->Page.Page->Commands);
   return Move::CallSub({0, 0, here->Character->EventID(), here->Page.Index, std::move(commands), nullptr, {}});
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+namespace {
+
+// What a call hands its callee (the arguments of the kinds a callee
+// takes) and where its returned values go.
+base::Result<> CallArgs(std::string_view callType, const std::vector<data::CallEventArg>& args,
+                        const std::vector<data::ReturnVariable>& returns) {
+  if (callType == "nonblocking_new" && !returns.empty()) {
+    return base::Fail("gamestate: a non-blocking calling cannot take returning variables");
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    const data::CallEventArg& arg = args[i];
+    // An argument for no slot is passed over, whatever its kind.
+    if (arg.ArgID < 0 || arg.ArgID >= interpreter::MaxVariableIndex) continue;
+    base::Result<> checked = OneOf("argument type", arg.ArgType, {"number", "string", "localized_string"});
+    if (checked && arg.ArgType == "number") {
+      if (const int64_t* value = std::get_if<int64_t>(&arg.Value)) checked = Value(arg.ValueType, *value);
+    }
+    if (!checked) return base::Fail("argument %d: %w", static_cast<int64_t>(i), checked.error());
+  }
+  return ReturnPlaces(returns);
+}
+
+}  // namespace
+
+base::Result<> If(const CommandCheck&, const data::CommandArgsIf& args) {
+  return Conditions(args.Conditions, args.MatchType);
+}
+
+// The iterator starts and continues a loop itself: a range's fixed bounds
+// and step, the place of its running value, its conditions.
+base::Result<> Loop(const CommandCheck&, const data::CommandArgsLoop& args) {
+  const std::string_view type = args.Type;
+  if (type == "condition") return Conditions(args.Conditions, args.MatchType);
+  if (type == "table") return ReturnPlace(args.CurrentValueType, args.Current);
+  if (type != "range") return {};
+  if (base::Result<> checked = Value(args.StartValueType, args.Start); !checked) return checked;
+  if (base::Result<> checked = Value(args.EndValueType, args.End); !checked) return checked;
+  if (args.Delta == 0) return base::Fail("commanditerator: delta should not be zero");
+  if (args.StartValueType == data::ValueTypeConstant && args.EndValueType == data::ValueTypeConstant) {
+    if (args.Delta > 0 && args.End < args.Start) {
+      return base::Fail(
+          "commanditerator: delta is positive but the start value is larger than the end value: "
+          "start=%d end=%d",
+          args.Start, args.End);
+    }
+    if (args.Delta < 0 && args.Start < args.End) {
+      return base::Fail(
+          "commanditerator: delta is negative but the start value is smaller than the end value: "
+          "start=%d end=%d",
+          args.Start, args.End);
+    }
+  }
+  return ReturnPlace(args.CurrentValueType, args.Current);
+}
+
+// A fixed event of the interpreter's room has the fixed page (an event the
+// room does not hold is not called).
+base::Result<> CallEvent(const CommandCheck& check, const data::CommandArgsCallEvent& args) {
+  if (base::Result<> checked = Value(args.EventIDValueType, args.EventID); !checked) return checked;
+  if (base::Result<> checked = Value(args.PageIndexValueType, args.PageIndex); !checked) return checked;
+  if (args.EventIDValueType == data::ValueTypeConstant && args.PageIndexValueType == data::ValueTypeConstant) {
+    const int64_t eventID = args.EventID == 0 ? check.EventID : args.EventID;
+    const std::optional<int64_t> pages = check.Refs.EventPages(check.MapID, check.RoomID, eventID);
+    if (pages && (args.PageIndex < 0 || args.PageIndex >= *pages)) {
+      return base::Fail("gamestate: call_event: event %d has no page %d", eventID, args.PageIndex);
+    }
+  }
+  return CallArgs(args.CallType, args.Args, args.Returns);
+}
+
+base::Result<> CallCommonEvent(const CommandCheck& check, const data::CommandArgsCallCommonEvent& args) {
+  if (!check.Refs.CommonEventExists(args.EventID)) return base::Fail("invalid common event ID: %d", args.EventID);
+  return CallArgs(args.CallType, args.Args, args.Returns);
+}
+
+base::Result<> Return(const CommandCheck&, const data::CommandArgsReturn& args) {
+  for (size_t i = 0; i < args.Values.size(); ++i) {
+    if (base::Result<> checked = Value(args.Values[i].ValueType, args.Values[i].Value); !checked) {
+      return base::Fail("value %d: %w", static_cast<int64_t>(i), checked.error());
+    }
+  }
+  return {};
+}
+
+base::Result<> Wait(const CommandCheck&, const data::CommandArgsWait& args) {
+  return Value(args.TimeValueType, args.Time);
+}
+
+base::Result<> WaitIf(const CommandCheck&, const data::CommandArgsWaitIf& args) {
+  return Conditions(args.Conditions, args.MatchType);
+}
+
+}  // namespace gamestate::check

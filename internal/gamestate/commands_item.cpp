@@ -1,13 +1,17 @@
 // Items, the inventory and hints: all move on in the same step but a
-// show_inventory that waits for the player to close the inventory.
+// show_inventory that waits for the player to close the inventory. The
+// checks of the records for a saved game: an item the inventory would hold
+// or show is one the game has, as the saved inventory's are.
 #include <string_view>
 
 #include "internal/data/game_platform_args.h"
 #include "internal/data/item_args.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/services.h"
 #include "internal/items/items.h"
+#include "internal/world/saved_references.h"
 
 namespace gamestate::command {
 
@@ -86,3 +90,38 @@ base::Result<Move> HideInventory(Step& step) {
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+namespace {
+
+// A fixed item the game has (0, no item, where `none` allows it).
+base::Result<> FixedItem(const CommandCheck& check, data::ValueType type, int64_t id, bool none) {
+  if (base::Result<> checked = Value(type, id); !checked) return checked;
+  if (type != data::ValueTypeConstant || (none && id == 0) || check.Refs.ItemExists(id)) return {};
+  return base::Fail("items: the game has no item %d", id);
+}
+
+}  // namespace
+
+base::Result<> AddItem(const CommandCheck& check, const data::CommandArgsAddItem& args) {
+  return FixedItem(check, args.IDValueType, args.ID, false);
+}
+
+base::Result<> RemoveItem(const CommandCheck&, const data::CommandArgsRemoveItem& args) {
+  return Value(args.IDValueType, args.ID);
+}
+
+base::Result<> ReplaceItem(const CommandCheck& check, const data::CommandArgsReplaceItem& args) {
+  for (const int64_t replacement : args.ReplaceIDs) {
+    if (base::Result<> checked = FixedItem(check, data::ValueTypeConstant, replacement, false); !checked) {
+      return checked;
+    }
+  }
+  return {};
+}
+
+base::Result<> ShowItem(const CommandCheck& check, const data::CommandArgsShowItem& args) {
+  return FixedItem(check, args.IDValueType, args.ID, true);
+}
+
+}  // namespace gamestate::check

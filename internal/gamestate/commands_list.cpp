@@ -1,11 +1,15 @@
 // The list commands: the list and the index by their value types, records
 // built from the arguments' keys and values, results stored by return
-// variable types. Every one moves on in the same step.
+// variable types. Every one moves on in the same step. The checks of the
+// records for a saved game: where values are read from and stored, fixed
+// lists and indices that the commands that need them refuse, the sort
+// orders.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "internal/data/list_args.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/services.h"
@@ -127,8 +131,7 @@ base::Result<Move> ListSort(Step& step, const data::CommandArgsListSort& args) {
   for (const data::ListSortCondition& condition : args.SortConditions) {
     conditions.push_back({condition.Key.str(), condition.Order.str()});
   }
-  step.Game().Variables.ListSort(*list, conditions);
-  return Move::Advance();
+  return Done(step.Game().Variables.ListSort(*list, conditions));
 }
 
 base::Result<Move> ListFindIndex(Step& step, const data::CommandArgsListFindIndex& args) {
@@ -160,3 +163,103 @@ base::Result<Move> ListClear(Step& step, const data::CommandArgsListClear& args)
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+namespace {
+
+// Where a list command reads its list; for the commands that refuse a list
+// that does not exist (`mustExist`), a fixed list is one a game can have.
+template <class Args>
+base::Result<> ListOf(const Args& args, bool mustExist) {
+  if (base::Result<> checked = Value(args.ListIDValueType, args.ListID); !checked) return checked;
+  if (!mustExist || args.ListIDValueType != data::ValueTypeConstant) return {};
+  if (args.ListID < 0 || args.ListID >= variables::MaxLists) {
+    return base::Fail("variables: the list index (%d) must be in [0, %d)", args.ListID, variables::MaxLists);
+  }
+  return {};
+}
+
+// The list and the index of a command that refuses a position outside the
+// list: a fixed index is not negative.
+template <class Args>
+base::Result<> PositionOf(const Args& args) {
+  if (base::Result<> checked = ListOf(args, true); !checked) return checked;
+  if (base::Result<> checked = Value(args.IndexValueType, args.Index); !checked) return checked;
+  if (args.IndexValueType == data::ValueTypeConstant && args.Index < 0) {
+    return base::Fail("variables: the index must be equal to or greater than 0 but not: %d", args.Index);
+  }
+  return {};
+}
+
+base::Result<> RecordArgs(const std::vector<data::ListArgs>& args) {
+  for (const data::ListArgs& arg : args) {
+    if (base::Result<> checked = Value(arg.ValueType, arg.Value); !checked) return checked;
+  }
+  return {};
+}
+
+base::Result<> Returns(const std::vector<data::ListReturn>& returns) {
+  for (const data::ListReturn& target : returns) {
+    if (base::Result<> checked = ReturnPlace(target.ValueType, target.Value); !checked) return checked;
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Result<> ListPushBack(const CommandCheck&, const data::CommandArgsListPushBack& args) {
+  if (base::Result<> checked = ListOf(args, true); !checked) return checked;
+  return RecordArgs(args.Args);
+}
+
+base::Result<> ListPopBack(const CommandCheck&, const data::CommandArgsListPopBack& args) {
+  if (base::Result<> checked = ListOf(args, true); !checked) return checked;
+  return Returns(args.Returns);
+}
+
+base::Result<> ListSize(const CommandCheck&, const data::CommandArgsListSize& args) {
+  if (base::Result<> checked = ListOf(args, false); !checked) return checked;
+  return ReturnPlace(args.ReturnValueType, args.Return);
+}
+
+base::Result<> ListGet(const CommandCheck&, const data::CommandArgsListGet& args) {
+  if (base::Result<> checked = ListOf(args, false); !checked) return checked;
+  if (base::Result<> checked = Value(args.IndexValueType, args.Index); !checked) return checked;
+  return Returns(args.Returns);
+}
+
+base::Result<> ListInsert(const CommandCheck&, const data::CommandArgsListInsert& args) {
+  if (base::Result<> checked = PositionOf(args); !checked) return checked;
+  return RecordArgs(args.Args);
+}
+
+base::Result<> ListSet(const CommandCheck&, const data::CommandArgsListSet& args) {
+  if (base::Result<> checked = PositionOf(args); !checked) return checked;
+  return RecordArgs(args.Args);
+}
+
+base::Result<> ListDelete(const CommandCheck&, const data::CommandArgsListDelete& args) { return PositionOf(args); }
+
+base::Result<> ListSort(const CommandCheck&, const data::CommandArgsListSort& args) {
+  if (base::Result<> checked = ListOf(args, false); !checked) return checked;
+  for (const data::ListSortCondition& condition : args.SortConditions) {
+    if (base::Result<> known = OneOf("sort order", condition.Order, {"asc", "desc"}); !known) return known;
+  }
+  return {};
+}
+
+base::Result<> ListFindIndex(const CommandCheck&, const data::CommandArgsListFindIndex& args) {
+  if (base::Result<> checked = ListOf(args, false); !checked) return checked;
+  for (const data::ListMatchCondition& condition : args.MatchConditions) {
+    if (base::Result<> checked = Value(condition.ValueType, condition.Value); !checked) return checked;
+  }
+  return ReturnPlace(args.ReturnValueType, args.Return);
+}
+
+base::Result<> ListShuffle(const CommandCheck&, const data::CommandArgsListShuffle& args) {
+  return ListOf(args, false);
+}
+
+base::Result<> ListClear(const CommandCheck&, const data::CommandArgsListClear& args) { return ListOf(args, false); }
+
+}  // namespace gamestate::check

@@ -2,10 +2,14 @@
 // wait while the interpreter's windows open or type (the gate holds the
 // interpreter while they do not let it proceed); show_choices waits for the
 // other interpreters' choices to go, shows its own and branches by the pick.
+// A window's speaker, picture and style that the game lacks show none or
+// the default; the checks of the records for a saved game look at where
+// the numbers are read from and at the choices' conditions.
 #include <memory>
 
 #include "internal/data/message_args.h"
 #include "internal/data/project.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/services.h"
@@ -107,3 +111,37 @@ base::Result<Move> ShowChoices(Step& step, const data::CommandArgsShowChoices& a
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+namespace {
+
+template <class Args>
+base::Result<> VoiceArgs(const Args& args) {
+  if (base::Result<> checked = Value(args.EventIDValueType, args.EventID); !checked) return checked;
+  if (base::Result<> checked = Value(args.PictureIDValueType, args.PictureID); !checked) return checked;
+  return Value(args.MessageStyleIDValueType, args.MessageStyleID);
+}
+
+}  // namespace
+
+base::Result<> ShowBalloon(const CommandCheck&, const data::CommandArgsShowBalloon& args) {
+  if (base::Result<> checked = VoiceArgs(args); !checked) return checked;
+  if (base::Result<> checked = Value(args.PosValueType, args.X); !checked) return checked;
+  return Value(args.PosValueType, args.Y);
+}
+
+base::Result<> ShowMessage(const CommandCheck&, const data::CommandArgsShowMessage& args) { return VoiceArgs(args); }
+
+base::Result<> ShowChoices(const CommandCheck&, const data::CommandArgsShowChoices& args) {
+  for (size_t i = 0; i < args.Conditions.size(); ++i) {
+    for (const std::optional<data::Condition>* condition : {&args.Conditions[i].Visible, &args.Conditions[i].Checked}) {
+      if (!*condition) continue;
+      if (base::Result<> checked = Condition(**condition); !checked) {
+        return base::Fail("choice %d: %w", static_cast<int64_t>(i), checked.error());
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace gamestate::check

@@ -1,18 +1,21 @@
 // Transfers, routes and how the player moves: transfer (at once, or
 // through a fade of 30 ticks out and 30 in), set_route (as the
 // interpreter's sub when it waits, else an interpreter of its own that runs
-// at once), player_control, player_speed and cancel_touch_move.
+// at once), player_control, player_speed and cancel_touch_move; the checks
+// of their records for a saved game (a transfer's room and tile, a route's
+// own commands, the speed).
 #include <memory>
 #include <utility>
 
-#include "base/fatal.h"
 #include "internal/character/character.h"
 #include "internal/data/character_screen_args.h"
 #include "internal/data/game_platform_args.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/player_move.h"
 #include "internal/gamestate/services.h"
+#include "internal/world/saved_references.h"
 
 namespace gamestate::command {
 namespace {
@@ -138,13 +141,24 @@ base::Result<Move> PlayerControl(Step& step, const data::CommandArgsPlayerContro
   return Move::Advance();
 }
 
+namespace {
+
 // Speed 0 would never end a step of the player's; a level above 7 has no
 // step length.
+base::Result<> PlayerSpeedAllowed(int64_t speed, const world::Caller& where) {
+  if (speed == 0) return base::Fail("gamestate: value must not be 0 at SetPlayerSpeed");
+  if (speed < data::Speed1 || speed > data::Speed7) {
+    return base::Fail("gamestate: player_speed: speed %d is not 1 to 7 (event %d of map %d, room %d)", speed,
+                      where.EventID, where.MapID, where.RoomID);
+  }
+  return {};
+}
+
+}  // namespace
+
 base::Result<Move> PlayerSpeed(Step& step, const data::CommandArgsPlayerSpeed& args) {
-  if (args.Value == 0) base::Fatal("gamestate: value must not be 0 at SetPlayerSpeed");
-  if (args.Value < data::Speed1 || args.Value > data::Speed7) {
-    return base::Fail("gamestate: player_speed: speed %d is not 1 to 7 (event %d of map %d, room %d)", args.Value,
-                      step.EventID(), step.MapID(), step.RoomID());
+  if (base::Result<> allowed = PlayerSpeedAllowed(args.Value, step.Caller()); !allowed) {
+    return base::Fail(allowed.error());
   }
   step.Game().Game.SetPlayerSpeed(static_cast<data::Speed>(args.Value));
   return Move::Advance();
@@ -156,3 +170,37 @@ base::Result<Move> CancelTouchMove(Step& step) {
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+
+// A fixed room of the interpreter's map, and a tile in it.
+base::Result<> Transfer(const CommandCheck& check, const data::CommandArgsTransfer& args) {
+  for (const int64_t value : {args.RoomID, args.X, args.Y}) {
+    if (base::Result<> checked = Value(args.ValueType, value); !checked) return checked;
+  }
+  if (args.ValueType != data::ValueTypeConstant) return {};
+  const std::optional<world::RoomTiles> room = check.Refs.Room(check.MapID, args.RoomID);
+  if (!room) return base::Fail("gamescene: invalid room ID (%d) at setRoomID", args.RoomID);
+  if (args.X < 0 || args.Y < 0 || args.X >= room->Width || args.Y >= room->Height) {
+    return base::Fail("the tile (%d, %d) lies outside room %d of %d x %d tiles", args.X, args.Y, args.RoomID,
+                      room->Width, room->Height);
+  }
+  return {};
+}
+
+// The route's own commands, run by the route's event.
+base::Result<> SetRoute(const CommandCheck& check, const data::CommandArgsSetRoute& args) {
+  if (base::Result<> checked = Value(args.EventIDValueType, args.EventID); !checked) return checked;
+  const bool fixed = args.EventIDValueType == data::ValueTypeConstant && args.EventID != 0;
+  const CommandCheck route{check.Refs, check.MapID, check.RoomID, fixed ? args.EventID : check.EventID};
+  if (base::Result<> checked = CheckCommands(route, args.Commands); !checked) {
+    return base::Fail("the route: %w", checked.error());
+  }
+  return {};
+}
+
+base::Result<> PlayerSpeed(const CommandCheck& check, const data::CommandArgsPlayerSpeed& args) {
+  return command::PlayerSpeedAllowed(args.Value, {check.MapID, check.RoomID, check.EventID, 0});
+}
+
+}  // namespace gamestate::check

@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/fatal.h"
-#include "base/testing.h"
 #include "internal/character/character.h"
 #include "internal/data/character_screen_args.h"
 #include "internal/data/game_platform_args.h"
@@ -235,11 +233,11 @@ TEST_F(MovementCommandsTest, PlayerControlSpeedAndTheMoveByInput) {
   EXPECT_EQ(game.S().Game.PlayerSpeed(), data::Speed7);
 }
 
-TEST_F(MovementCommandsTest, PlayerSpeedZeroStopsTheGameAndBeyondSevenIsAnError) {
+TEST_F(MovementCommandsTest, PlayerSpeedZeroAndBeyondSevenAreErrors) {
   data::CommandArgsPlayerSpeed zero;
   game.Run({Command(data::CommandNamePlayerSpeed, zero)});
-  EXPECT_EQ(base::PanicMessage([&] { (void)game.Root->Update(game.Fixture.Manager, false, false, 0); }),
-            "gamestate: value must not be 0 at SetPlayerSpeed");
+  EXPECT_EQ(game.OutcomeOfTick(), "gamestate: value must not be 0 at SetPlayerSpeed");
+  EXPECT_EQ(game.S().Game.PlayerSpeed(), data::Speed5) << "unchanged";
 
   EffectGame& fresh = Fresh({{"maps", TwoRoomsMap()}});
   data::CommandArgsPlayerSpeed nine;

@@ -1,7 +1,9 @@
 // The picture and background commands: show_picture, show_text_picture,
 // erase_picture, the tweens move, scale, rotate, fade and tint (each a tick
 // countdown over its time), change_picture_image, change_picture_text,
-// change_background and change_foreground.
+// change_background and change_foreground; the checks of their records
+// for a saved game (picture ids, images and shaders the game has, tween
+// kinds).
 #include <limits>
 #include <memory>
 #include <string>
@@ -10,12 +12,15 @@
 #include "internal/data/picture_animation_args.h"
 #include "internal/data/project.h"
 #include "internal/data/tween_args.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands_effects.h"
 #include "internal/gamestate/services.h"
 #include "internal/interpreter/services.h"
 #include "internal/messagesyntax/messagesyntax.h"
 #include "internal/picture/picture.h"
+#include "internal/shader/shader.h"
+#include "internal/world/saved_references.h"
 
 namespace gamestate::command {
 namespace {
@@ -221,3 +226,112 @@ base::Result<Move> ChangeForeground(Step& step, const data::CommandArgsChangeFor
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+namespace {
+
+// A picture by its value type: a fixed one has a slot among the pictures.
+base::Result<> PictureID(data::ValueType type, int64_t id) {
+  if (base::Result<> checked = Value(type, id); !checked) return checked;
+  if (type == data::ValueTypeConstant && (id < 0 || id > picture::MaxID)) {
+    return base::Fail("picture: picture id %d is outside 0 to %d", id, picture::MaxID);
+  }
+  return {};
+}
+
+base::Result<> Placement(const data::ShowPictureCommonArgs& args) {
+  if (base::Result<> checked = PictureID(args.IDValueType, args.ID); !checked) return checked;
+  if (base::Result<> checked = Value(args.PosValueType, args.X); !checked) return checked;
+  return Value(args.PosValueType, args.Y);
+}
+
+// A tween of a picture: its id, where its numbers are read from, its course.
+template <class Args>
+base::Result<> PictureTween(const Args& args, std::initializer_list<std::pair<data::ValueType, int64_t>> values) {
+  if (base::Result<> checked = PictureID(args.IDValueType, args.ID); !checked) return checked;
+  for (const auto& [type, value] : values) {
+    if (base::Result<> checked = Value(type, value); !checked) return checked;
+  }
+  return Course(args.Time, args.TweenType);
+}
+
+}  // namespace
+
+base::Result<> ShowPicture(const CommandCheck& check, const data::CommandArgsShowPicture& args) {
+  if (base::Result<> checked = Placement(args); !checked) return checked;
+  for (const auto& [type, value] : {std::pair{args.ZValueType, args.Z}, std::pair{args.WidthValueType, args.Width},
+                                    std::pair{args.HeightValueType, args.Height}}) {
+    if (base::Result<> checked = Value(type, value); !checked) return checked;
+  }
+  if (base::Result<> checked = Image(check, "pictures", args.ImageValueType, args.Image); !checked) return checked;
+  if (!args.Shader.Name.empty() && !check.Refs.FileExists(shader::SourcePath(args.Shader.Name))) {
+    return base::Fail("shader: the game has no source %q", shader::SourcePath(args.Shader.Name));
+  }
+  return {};
+}
+
+base::Result<> ShowTextPicture(const CommandCheck&, const data::CommandArgsShowTextPicture& args) {
+  if (base::Result<> checked = Placement(args); !checked) return checked;
+  for (const auto& [type, value] : {std::pair{args.SpeakerEventIDValueType, args.SpeakerEventID},
+                                    std::pair{args.SpeakerPictureIDValueType, args.SpeakerPictureID},
+                                    std::pair{args.MessageStyleIDValueType, args.MessageStyleID}}) {
+    if (base::Result<> checked = Value(type, value); !checked) return checked;
+  }
+  return {};
+}
+
+base::Result<> ErasePicture(const CommandCheck&, const data::CommandArgsErasePicture& args) {
+  return Selection(args.ID, args.IDValueType, args.SelectType);
+}
+
+base::Result<> MovePicture(const CommandCheck&, const data::CommandArgsMovePicture& args) {
+  return PictureTween(args, {{args.PosValueType, args.X}, {args.PosValueType, args.Y}});
+}
+
+base::Result<> ScalePicture(const CommandCheck&, const data::CommandArgsScalePicture& args) {
+  return PictureTween(args, {{args.ScaleValueType, args.ScaleX}, {args.ScaleValueType, args.ScaleY}});
+}
+
+base::Result<> RotatePicture(const CommandCheck&, const data::CommandArgsRotatePicture& args) {
+  return PictureTween(args, {{args.AngleValueType, args.Angle}});
+}
+
+base::Result<> FadePicture(const CommandCheck&, const data::CommandArgsFadePicture& args) {
+  return PictureTween(args, {{args.OpacityValueType, args.Opacity}});
+}
+
+base::Result<> TintPicture(const CommandCheck&, const data::CommandArgsTintPicture& args) {
+  return PictureTween(args, {});
+}
+
+base::Result<> ChangePictureImage(const CommandCheck& check, const data::CommandArgsChangePictureImage& args) {
+  if (base::Result<> checked = PictureID(args.IDValueType, args.ID); !checked) return checked;
+  return Image(check, "pictures", args.ImageValueType, args.Image);
+}
+
+base::Result<> ChangePictureText(const CommandCheck&, const data::CommandArgsChangePictureText& args) {
+  return PictureID(args.IDValueType, args.ID);
+}
+
+namespace {
+
+// The room's layer draws a frame strip of the image as named, or plays the
+// animation of that name in its folder.
+base::Result<> RoomImage(const CommandCheck& check, std::string_view folder, data::FileValueType type,
+                         const data::FileValue& value) {
+  const std::string* name = FixedName(type, value);
+  if (name != nullptr && check.Refs.FileExists("animations/" + std::string(folder) + "/" + *name + ".json")) return {};
+  return Image(check, folder, type, value, ImageNaming::AsGiven);
+}
+
+}  // namespace
+
+base::Result<> ChangeBackground(const CommandCheck& check, const data::CommandArgsChangeBackground& args) {
+  return RoomImage(check, "backgrounds", args.ImageValueType, args.Image);
+}
+
+base::Result<> ChangeForeground(const CommandCheck& check, const data::CommandArgsChangeForeground& args) {
+  return RoomImage(check, "foregrounds", args.ImageValueType, args.Image);
+}
+
+}  // namespace gamestate::check

@@ -4,7 +4,7 @@
 // drawn over it, and a text; waits for the answer), request_review,
 // send_analytics, show_minigame (waits while the minigame popup is open,
 // then picks the branch) and vibrate. Every request goes through the scene
-// manager.
+// manager. The check of vibrate's record for a saved game: a known kind.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +16,7 @@
 #include "internal/data/game_platform_args.h"
 #include "internal/data/project.h"
 #include "internal/data/sound_share_character_args.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/minigame.h"
@@ -179,16 +180,31 @@ base::Result<Move> ShowMinigame(Step& step, const data::CommandArgsShowMinigame&
   return Move::StopForTick();
 }
 
+namespace {
+
+base::Result<input::VibrateType> VibrateTypeOf(std::string_view type) {
+  if (type == "weak") return input::VibrateTypeWeak;
+  if (type == "strong") return input::VibrateTypeStrong;
+  return base::Fail("gamestate: unexpected vibrate type: %s", type);
+}
+
+}  // namespace
+
 base::Result<Move> Vibrate(Step& step, const data::CommandArgsVibrate& args) {
-  const std::string_view type = args.Type;
-  if (type == "weak") {
-    step.Manager().Vibrate(input::VibrateTypeWeak);
-  } else if (type == "strong") {
-    step.Manager().Vibrate(input::VibrateTypeStrong);
-  } else {
-    return base::Fail("gamestate: unexpected vibrate type: %s", type);
-  }
+  base::Result<input::VibrateType> type = VibrateTypeOf(args.Type);
+  if (!type) return base::Fail(type.error());
+  step.Manager().Vibrate(*type);
   return Move::Advance();
 }
 
 }  // namespace gamestate::command
+
+namespace gamestate::check {
+
+base::Result<> Vibrate(const CommandCheck&, const data::CommandArgsVibrate& args) {
+  base::Result<input::VibrateType> type = command::VibrateTypeOf(args.Type);
+  if (!type) return base::Fail(type.error());
+  return {};
+}
+
+}  // namespace gamestate::check

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/fatal.h"
 #include "internal/animation/animations.h"
 #include "internal/camera/camera.h"
 #include "internal/data/character_screen_args.h"
@@ -53,16 +52,6 @@ data::Command Shake(int64_t time, bool wait) {
   args.Wait = wait;
   args.Direction = "vertical";
   return Command(data::CommandNameShake, std::move(args));
-}
-
-// The text a tick stops the program with.
-std::string StopOfTick(EffectGame& game) {
-  try {
-    game.Tick();
-  } catch (const base::Panic& panic) {
-    return panic.message();
-  }
-  return "no stop";
 }
 
 TEST(ScreenCommandsTest, FadeScreenIsSteppedOverWithALogLineWhateverItsArguments) {
@@ -257,10 +246,10 @@ TEST(CameraCommandsTest, MoveCameraWaitsForTheGlide) {
   }
 }
 
-TEST(CameraCommandsTest, AnUnknownTargetTypeStopsTheProgram) {
+TEST(CameraCommandsTest, AnUnknownTargetTypeIsAnError) {
   EffectGame game;
   game.Run({Command(data::CommandNameMoveCamera, CameraTo("sky", 0, 10, true))});
-  EXPECT_EQ(StopOfTick(game), "gamestate: CommandNameMoveCamera invalid targetType sky");
+  EXPECT_EQ(game.OutcomeOfTick(), "gamestate: CommandNameMoveCamera invalid targetType sky");
 }
 
 TEST(AnimationCommandsTest, PlayAnimationWaitsWhileItPlays) {

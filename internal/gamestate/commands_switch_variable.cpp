@@ -1,7 +1,8 @@
 // Switches, self switches, number variables and the permanent values. Ids
 // of the runtime's own (variables::ReservedID and up) are refused unless the
 // command is marked internal, also where the id comes from a variable or a
-// local variable ("ref", "local_ref").
+// local variable ("ref", "local_ref"); the checks of the records for a
+// saved game refuse what the records fix that the commands refuse.
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -10,14 +11,16 @@
 #include "internal/data/project.h"
 #include "internal/data/set_variable_args.h"
 #include "internal/data/switch_permanent_args.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/command_step.h"
 #include "internal/gamestate/commands.h"
 #include "internal/gamestate/evaluator.h"
 #include "internal/gamestate/services.h"
+#include "internal/interpreter/variables.h"
 #include "internal/scene/scene_manager.h"
 #include "internal/variables/variables.h"
 
-namespace gamestate::command {
+namespace gamestate {
 namespace {
 
 base::Result<> SwitchIDAllowed(int64_t id, bool internal) {
@@ -33,6 +36,11 @@ base::Result<> VariableIDAllowed(int64_t id, bool internal) {
   }
   return {};
 }
+
+}  // namespace
+
+namespace command {
+namespace {
 
 // The id held in number variable `id` ("ref") or in the interpreter's local
 // variable `id` ("local_ref").
@@ -195,4 +203,174 @@ base::Result<Move> LoadPermanent(Step& step, const data::CommandArgsLoadPermanen
   return Move::Advance();
 }
 
-}  // namespace gamestate::command
+}  // namespace command
+
+namespace check {
+namespace {
+
+// The index of the variable an id is read from by the id type ("ref",
+// "local_ref", and the local variable itself for "local_val"), or the
+// target itself; a group is found when the command runs.
+base::Result<> Target(std::string_view idType, int64_t id, base::Result<> (*own)(int64_t)) {
+  if (idType == "ref") return variables::CheckVariableID(id);
+  if (idType == "local_ref" || idType == "local_val") return interpreter::CheckVariableIndex(id);
+  if (idType == "group") return {};
+  return own(id);
+}
+
+template <class T>
+base::Result<const T*> SourceOf(const data::CommandArgsSetVariable& args) {
+  const T* held = std::get_if<T>(&args.Value);
+  if (held == nullptr) {
+    return base::Fail("gamestate: set_variable: the value does not fit valueType %d",
+                      static_cast<int64_t>(args.ValueType));
+  }
+  return held;
+}
+
+// What a value source reads: the variables and switches it names, the
+// kinds of its game values.
+base::Result<> SetVariableSource(const data::CommandArgsSetVariable& args) {
+  switch (args.ValueType) {
+    case data::SetVariableValueTypeConstant:
+    case data::SetVariableValueTypeVariable:
+    case data::SetVariableValueTypeVariableRef:
+    case data::SetVariableValueTypeArgVariable:
+    case data::SetVariableValueTypeLocalVariable:
+    case data::SetVariableValueTypeVariableLocalRef:
+    case data::SetVariableValueTypeSwitch:
+    case data::SetVariableValueTypeSwitchRef:
+    case data::SetVariableValueTypeSwitchLocalRef: {
+      base::Result<const int64_t*> held = SourceOf<int64_t>(args);
+      if (!held) return base::Fail(held.error());
+      const int64_t id = **held;
+      switch (args.ValueType) {
+        case data::SetVariableValueTypeConstant: return {};
+        case data::SetVariableValueTypeVariable:
+        case data::SetVariableValueTypeVariableRef:
+        case data::SetVariableValueTypeSwitchRef: return variables::CheckVariableID(id);
+        case data::SetVariableValueTypeSwitch: return variables::CheckSwitchID(id);
+        default: return interpreter::CheckVariableIndex(id);
+      }
+    }
+    case data::SetVariableValueTypeRandom: {
+      base::Result<const data::SetVariableValueRandom*> held = SourceOf<data::SetVariableValueRandom>(args);
+      if (!held) return base::Fail(held.error());
+      if (base::Result<> checked = Value((*held)->BeginValueType, (*held)->Begin); !checked) return checked;
+      return Value((*held)->EndValueType, (*held)->End);
+    }
+    case data::SetVariableValueTypeVariableRandom: {
+      base::Result<const data::SetVariableValueVariableRandom*> held =
+          SourceOf<data::SetVariableValueVariableRandom>(args);
+      if (!held) return base::Fail(held.error());
+      if (base::Result<> checked = variables::CheckVariableID((*held)->Begin); !checked) return checked;
+      return variables::CheckVariableID((*held)->End);
+    }
+    case data::SetVariableValueTypeAnimation: {
+      base::Result<const data::SetVariableAnimationArgs*> held = SourceOf<data::SetVariableAnimationArgs>(args);
+      if (!held) return base::Fail(held.error());
+      if (base::Result<> known = OneOf("animation value", (*held)->Type, {"play_state"}); !known) return known;
+      return Value((*held)->IDValueType, (*held)->ID);
+    }
+    case data::SetVariableValueTypePicture: {
+      base::Result<const data::SetVariablePictureArgs*> held = SourceOf<data::SetVariablePictureArgs>(args);
+      if (!held) return base::Fail(held.error());
+      if (base::Result<> known = OneOf("picture value", (*held)->Attr, {"x", "y", "orig_width", "orig_height"});
+          !known) {
+        return known;
+      }
+      return Value((*held)->IDValueType, (*held)->ID);
+    }
+    case data::SetVariableValueTypeCharacter: {
+      base::Result<const data::SetVariableCharacterArgs*> held = SourceOf<data::SetVariableCharacterArgs>(args);
+      if (!held) return base::Fail(held.error());
+      if (base::Result<> known = OneOf(
+              "character value", (*held)->Type,
+              {"width", "height", "room_x", "room_y", "screen_x", "screen_y", "event_id", "pressed", "direction"});
+          !known) {
+        return known;
+      }
+      return Value((*held)->EventIDValueType, (*held)->EventID);
+    }
+    case data::SetVariableValueTypeItemGroup: {
+      base::Result<const data::SetVariableItemGroupArgs*> held = SourceOf<data::SetVariableItemGroupArgs>(args);
+      if (!held) return base::Fail(held.error());
+      return OneOf("item group value", (*held)->Type, {"owned", "total"});
+    }
+    case data::SetVariableValueTypeTileTag: {
+      base::Result<const data::SetVariableTileTag*> held = SourceOf<data::SetVariableTileTag>(args);
+      if (!held) return base::Fail(held.error());
+      if (base::Result<> checked = Value((*held)->ValueType, (*held)->X); !checked) return checked;
+      return Value((*held)->ValueType, (*held)->Y);
+    }
+    case data::SetVariableValueTypeKeyState: {
+      base::Result<const data::SetVariableKeyStateArgs*> held = SourceOf<data::SetVariableKeyStateArgs>(args);
+      if (!held) return base::Fail(held.error());
+      return {};
+    }
+    case data::SetVariableValueTypeTouchState: {
+      base::Result<const data::SetVariableTouchStateArgs*> held = SourceOf<data::SetVariableTouchStateArgs>(args);
+      if (!held) return base::Fail(held.error());
+      return {};
+    }
+    case data::SetVariableValueTypeSystem: {
+      base::Result<const data::SystemVariableType*> held = SourceOf<data::SystemVariableType>(args);
+      if (!held) return base::Fail(held.error());
+      return {};
+    }
+    case data::SetVariableValueTypeTable: {
+      base::Result<const data::TableValueArgs*> held = SourceOf<data::TableValueArgs>(args);
+      if (!held) return base::Fail(held.error());
+      return Value((*held)->Type, (*held)->ID);
+    }
+    case data::SetVariableValueTypeAnimationEvent: {
+      base::Result<const data::SetVariableAnimationEvent*> held = SourceOf<data::SetVariableAnimationEvent>(args);
+      if (!held) return base::Fail(held.error());
+      return {};
+    }
+  }
+  return {};
+}
+
+base::Result<> ClearMode(const data::CommandArgsClearVariables& args) {
+  const std::string_view mode = args.Mode;
+  if (mode == "all" || mode == "exclude" || mode == "include") return {};
+  return base::Fail("gamestate: unexpected ClearVariableMode: %s", mode);
+}
+
+}  // namespace
+
+base::Result<> SetSwitch(const CommandCheck&, const data::CommandArgsSetSwitch& args) {
+  if (base::Result<> allowed = SwitchIDAllowed(args.ID, args.Internal); !allowed) return allowed;
+  return Target(args.IDType, args.ID, &variables::CheckSwitchID);
+}
+
+base::Result<> SetSelfSwitch(const CommandCheck&, const data::CommandArgsSetSelfSwitch& args) {
+  return variables::CheckSelfSwitchID(args.ID);
+}
+
+base::Result<> SetVariable(const CommandCheck&, const data::CommandArgsSetVariable& args) {
+  if (base::Result<> allowed = VariableIDAllowed(args.ID, args.Internal); !allowed) return allowed;
+  if (base::Result<> checked = Target(args.IDType, args.ID, &variables::CheckVariableID); !checked) return checked;
+  if (base::Result<> known = OneOf("operator", args.Op, {"=", "+", "-", "*", "/", "%", "sqrt"}); !known) return known;
+  return SetVariableSource(args);
+}
+
+base::Result<> ClearVariables(const CommandCheck&, const data::CommandArgsClearVariables& args) {
+  return ClearMode(args);
+}
+
+base::Result<> ClearSwitches(const CommandCheck&, const data::CommandArgsClearVariables& args) {
+  return ClearMode(args);
+}
+
+base::Result<> SavePermanent(const CommandCheck&, const data::CommandArgsSavePermanent& args) {
+  return variables::CheckVariableID(args.VariableID);
+}
+
+base::Result<> LoadPermanent(const CommandCheck&, const data::CommandArgsLoadPermanent& args) {
+  return variables::CheckVariableID(args.VariableID);
+}
+
+}  // namespace check
+}  // namespace gamestate

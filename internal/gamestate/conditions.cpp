@@ -2,7 +2,6 @@
 #include <string>
 #include <variant>
 
-#include "base/fatal.h"
 #include "internal/data/value_text.h"
 #include "internal/gamestate/evaluator.h"
 
@@ -96,8 +95,7 @@ base::Result<bool> Evaluator::MeetsCondition(const SceneManager& manager, const 
       if (!left) return base::Fail(left.error());
       return CompareConditionValue(*left, c, caller);
     }
-    case data::ConditionTypeCommonEvent:
-      base::Fatal("gameState: data.ConditionTypeCommonEvent not implemented");
+    case data::ConditionTypeCommonEvent: return base::Fail("gameState: data.ConditionTypeCommonEvent not implemented");
     case data::ConditionTypeItem:
       if (id == nullptr) return InvalidCondition(c, caller);
       return ItemCondition(c, *id, caller);

@@ -199,8 +199,8 @@ TEST_F(ConditionsTest, SpecialAndCommonEvent) {
   EXPECT_TRUE(Meets(special));
   EXPECT_EQ(Error(Make(data::ConditionTypeSpecial, easymsgpack::Value(), std::string("nothing"))),
             "gamestate: ConditionTypeSpecial: invalid value: nothing eventID 4");
-  const Condition common = Make(data::ConditionTypeCommonEvent, int64_t{1}, int64_t{0});
-  EXPECT_THROW(Rules.MeetsCondition(Manager, &common, caller), base::Panic);
+  EXPECT_EQ(Error(Make(data::ConditionTypeCommonEvent, int64_t{1}, int64_t{0})),
+            "gameState: data.ConditionTypeCommonEvent not implemented");
 }
 
 TEST_F(ConditionsTest, SystemVariableConditionsPassErrorsUp) {

@@ -166,6 +166,16 @@ class EffectGame {
     base::Result<> ticked = Root->Update(Fixture.Manager, false, false, 0);
     ASSERT_TRUE(ticked) << ticked.error().String();
   }
+  // What a tick ends with: the text of its error, "stopped: " and the text
+  // of a stop of the program, or "ticked".
+  std::string OutcomeOfTick() {
+    try {
+      base::Result<> ticked = Root->Update(Fixture.Manager, false, false, 0);
+      return ticked ? "ticked" : ticked.error().Message();
+    } catch (const base::Panic& panic) {
+      return "stopped: " + panic.message();
+    }
+  }
   // Whether the commands before the mark have moved on.
   bool Marked() { return Variable(MarkVariable) == 1; }
   int64_t Variable(int64_t id) { return *S().Variables.VariableValue(id); }

@@ -101,7 +101,7 @@ class VariableArea final : public VariableServices {
   base::Result<> ListSet(int64_t list, int64_t index, std::string_view key, int64_t value) override;
   base::Result<> ListInsert(int64_t list, int64_t index, variables::ListRecord record) override;
   base::Result<> ListDelete(int64_t list, int64_t index) override;
-  void ListSort(int64_t list, const std::vector<variables::ListSortCondition>& conditions) override;
+  base::Result<> ListSort(int64_t list, const std::vector<variables::ListSortCondition>& conditions) override;
   std::optional<int64_t> ListFindIndex(int64_t list,
                                        const std::vector<variables::ListMatchCondition>& conditions) override;
   void ListShuffle(int64_t list) override;
@@ -408,9 +408,10 @@ class PictureArea final : public PictureServices,
   world::Remover& AnimationRemover() override { return animationRemover_; }
   // game_picture_services.cpp
   std::shared_ptr<picture::Character> TextPictureSpeaker(int64_t mapID, int64_t roomID, int64_t eventID) override;
-  int64_t PlayAnimation(int64_t callerEventID, int64_t animationID, std::string_view animationName,
-                        const animation::AnimationPosition& origin, const animation::AnimationPosition& target,
-                        std::string_view priority, std::string_view playType, double speed) override;
+  base::Result<int64_t> PlayAnimation(int64_t callerEventID, int64_t animationID, std::string_view animationName,
+                                      const animation::AnimationPosition& origin,
+                                      const animation::AnimationPosition& target, std::string_view priority,
+                                      std::string_view playType, double speed) override;
   std::shared_ptr<veskel::Image> PictureImage(std::string_view name) override;
 
   // picture::PictureAnimationDrawer

@@ -41,10 +41,11 @@ std::shared_ptr<picture::Character> PictureArea::TextPictureSpeaker(int64_t mapI
   return std::make_shared<PictureSpeaker>(std::move(character));
 }
 
-int64_t PictureArea::PlayAnimation(int64_t callerEventID, int64_t animationID, std::string_view animationName,
-                                   const animation::AnimationPosition& origin,
-                                   const animation::AnimationPosition& target, std::string_view priority,
-                                   std::string_view playType, double speed) {
+base::Result<int64_t> PictureArea::PlayAnimation(int64_t callerEventID, int64_t animationID,
+                                                 std::string_view animationName,
+                                                 const animation::AnimationPosition& origin,
+                                                 const animation::AnimationPosition& target, std::string_view priority,
+                                                 std::string_view playType, double speed) {
   return game_.animations_->PlayAnimation(game_.areas_->Animations, callerEventID, animationID, animationName, origin,
                                           target, priority, playType, speed);
 }

@@ -65,8 +65,8 @@ base::Result<> VariableArea::ListDelete(int64_t list, int64_t index) {
   return game_.variables_->ListDelete(list, index);
 }
 
-void VariableArea::ListSort(int64_t list, const std::vector<variables::ListSortCondition>& conditions) {
-  game_.variables_->ListSort(list, conditions);
+base::Result<> VariableArea::ListSort(int64_t list, const std::vector<variables::ListSortCondition>& conditions) {
+  return game_.variables_->ListSort(list, conditions);
 }
 
 std::optional<int64_t> VariableArea::ListFindIndex(int64_t list,

@@ -34,6 +34,10 @@ namespace movecharacterstate {
 class State;
 }  // namespace movecharacterstate
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace gamestate {
 
 class InterpreterPool;
@@ -55,6 +59,7 @@ class Interpreter final : public InterpreterInterface {
   base::Result<data::UUID> ArgUUIDVariableValue(int64_t index) override;
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader) override;
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const override;
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const override;
   int64_t EventID() const override { return saved_.EventID; }
   InterpreterID ID() const override { return saved_.ID; }
   bool IsTerminated() const override { return saved_.Terminated; }
@@ -85,6 +90,7 @@ class Interpreter final : public InterpreterInterface {
 
     base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
     base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+    base::Result<> CheckSaved(const world::SavedReferences& refs) const;
   };
 
   // What is saved, in its saved order; the argument and local variables and
@@ -116,6 +122,8 @@ class Interpreter final : public InterpreterInterface {
     bool IsSub = false;
 
     static constexpr auto MsgpackFields();
+    // Every command of the list, against what it names (command_check.h).
+    static base::Result<> CheckCommands(const Saved& saved, const world::SavedReferences& refs);
   };
   struct SavedReading;
 

@@ -31,6 +31,10 @@ class Reader;
 class Writer;
 }  // namespace easymsgpack
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace gamestate {
 
 using InterpreterID = int64_t;
@@ -67,6 +71,9 @@ class InterpreterInterface {
   // Its saved form, read into this record (a saved sub becomes its sub).
   virtual base::Result<> DecodeMsgpack(easymsgpack::Reader& reader) = 0;
   virtual base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const = 0;
+  // Of a saved interpreter, before the game is resumed: every command of
+  // its list and of its sub's names what the game has (command_check.h).
+  virtual base::Result<> CheckSaved(const world::SavedReferences& refs) const = 0;
   // What it was made with: the event (-1 for the player), its id, its map
   // and room, the page (-1 where the list is no page).
   virtual int64_t EventID() const = 0;

@@ -2,11 +2,13 @@
 // sub nested in the same form. The reader takes the keys in any order, also
 // the markers "route", "pageRoute" and "parallel" of older saved games and
 // the keys "auto" and "waitingRequestId", which it passes over; any other
-// key fails the read, which then changes nothing.
+// key fails the read, which then changes nothing. Its check before Resume
+// is every command of its list and of its sub's (command_check.h).
 #include <tuple>
 #include <utility>
 
 #include "internal/easymsgpack/codec.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/interpreter.h"
 #include "internal/gamestate/interpreter_pool.h"
 #include "internal/movecharacterstate/movecharacterstate.h"
@@ -20,14 +22,14 @@ constexpr auto Interpreter::Saved::MsgpackFields() {
       "Interpreter", Field("id", &Saved::ID).NothingToCheck(), Field("mapId", &Saved::MapID).NothingToCheck(),
       Field("roomId", &Saved::RoomID).NothingToCheck(), Field("eventId", &Saved::EventID).NothingToCheck(),
       Field("pageIndex", &Saved::PageIndex).NothingToCheck(),
-      Field("commandIterator", &Saved::CommandIterator).NothingToCheck(),
+      Field("commandIterator", &Saved::CommandIterator).Checked<&Saved::CheckCommands>(),
       Field("terminated", &Saved::Terminated).NothingToCheck(),
       Field("waitingCount", &Saved::WaitingCount).NothingToCheck(),
       Field("waitingCommand", &Saved::WaitingCommand).NothingToCheck(),
       Field("waitingId", &Saved::WaitingID).NothingToCheck(),
       Field("waitingInterpreterId", &Saved::WaitingInterpreterID).NothingToCheck(),
       Field("moveCharacterState", &Saved::MoveCharacterState).NothingToCheck(),
-      Field("repeat", &Saved::Repeat).NothingToCheck(), Field("sub", &Saved::Sub).NothingToCheck(),
+      Field("repeat", &Saved::Repeat).NothingToCheck(), Field("sub", &Saved::Sub).CheckedInside(),
       Field("routeSkip", &Saved::RouteSkip).NothingToCheck(), Field("isSub", &Saved::IsSub).NothingToCheck(),
       Field("argVariables", &Variables::Args).NothingToCheck(),
       Field("localVariables", &Variables::Locals).NothingToCheck(),
@@ -60,6 +62,22 @@ struct Interpreter::SavedReading : Saved {
 
 base::Result<> Interpreter::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return easymsgpack::WriteSaved(writer, saved_);
+}
+
+base::Result<> Interpreter::CheckSaved(const world::SavedReferences& refs) const {
+  return easymsgpack::CheckSaved(saved_, refs);
+}
+
+// The commands run where the interpreter runs: its map and room, for its
+// event.
+base::Result<> Interpreter::Saved::CheckCommands(const Saved& saved, const world::SavedReferences& refs) {
+  if (!saved.CommandIterator) return {};
+  return gamestate::CheckCommands({refs, saved.MapID, saved.RoomID, saved.EventID}, saved.CommandIterator->Commands());
+}
+
+base::Result<> Interpreter::SubSlot::CheckSaved(const world::SavedReferences& refs) const {
+  if (!Record) return {};
+  return Record->CheckSaved(refs);
 }
 
 base::Result<> Interpreter::DecodeMsgpack(easymsgpack::Reader& reader) { return DecodeAt(reader, Depth()); }

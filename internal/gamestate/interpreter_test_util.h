@@ -157,8 +157,9 @@ class ScriptedPictures final : public PictureServices {
   world::Remover& PictureRemover() override { return Remover; }
   world::Remover& AnimationRemover() override { return Remover; }
   std::shared_ptr<picture::Character> TextPictureSpeaker(int64_t, int64_t, int64_t) override { return nullptr; }
-  int64_t PlayAnimation(int64_t, int64_t, std::string_view, const animation::AnimationPosition&,
-                        const animation::AnimationPosition&, std::string_view, std::string_view, double) override {
+  base::Result<int64_t> PlayAnimation(int64_t, int64_t, std::string_view, const animation::AnimationPosition&,
+                                      const animation::AnimationPosition&, std::string_view, std::string_view,
+                                      double) override {
     base::Fatal("stand-in: no animations");
   }
   std::shared_ptr<veskel::Image> PictureImage(std::string_view) override { return nullptr; }
@@ -316,8 +317,8 @@ class ScriptedGameServices final : public VariableServices,
     return Vars.ListInsert(list, index, std::move(record));
   }
   base::Result<> ListDelete(int64_t list, int64_t index) override { return Vars.ListDelete(list, index); }
-  void ListSort(int64_t list, const std::vector<variables::ListSortCondition>& conditions) override {
-    Vars.ListSort(list, conditions);
+  base::Result<> ListSort(int64_t list, const std::vector<variables::ListSortCondition>& conditions) override {
+    return Vars.ListSort(list, conditions);
   }
   std::optional<int64_t> ListFindIndex(int64_t list,
                                        const std::vector<variables::ListMatchCondition>& conditions) override {

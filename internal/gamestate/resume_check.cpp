@@ -5,14 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "internal/assets/assets.h"
 #include "internal/character/character.h"
 #include "internal/data/project.h"
 #include "internal/gamestate/game.h"
 #include "internal/gamestate/game_areas.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/passability.h"
-#include "internal/world/saved_references.h"
+#include "internal/gamestate/resume_references.h"
 
 namespace gamestate {
 namespace {
@@ -47,44 +46,31 @@ int64_t FirstRoomID(const data::Game& project) {
   return 1;
 }
 
-// What the saved game's names resolve in: the project, the asset store
-// and the saved room's tiles (none before the first frame sets up a room
-// for a save without a player).
-class ResumeReferences final : public world::SavedReferences {
- public:
-  ResumeReferences(const data::Game& project, const assets::Store& store, Passability* passability)
-      : project_(project), store_(store), passability_(passability) {}
-
-  bool ImageExists(std::string_view key) const override { return store_.LocalizedImagePath(key).has_value(); }
-  bool MusicExists(std::string_view name) const override {
-    for (const char* extension : {".mp3", ".ogg", ".wav"}) {
-      if (store_.Exists("audio/bgm/" + std::string(name) + extension)) return true;
+// Every command that a saved interpreter carries (each set's, the item
+// interpreter's, and their subs' through their own checks) names what the
+// game has: a command that does not would end the run when it comes up.
+base::Result<> CheckSavedInterpreters(const Map& map, const world::SavedReferences& refs) {
+  const std::pair<std::string_view, const Map::InterpreterSet*> sets[] = {
+      {"interpreters", &map.MainSet()},
+      {"nonPageRouteInterpreters", &map.NonPageRouteSet()},
+      {"pageRouteInterpreters", &map.PageRouteSet()},
+      {"parallelInterpreters", &map.ParallelSet()}};
+  for (const auto& [where, set] : sets) {
+    for (const auto& [id, interpreter] : *set) {
+      if (base::Result<> checked = interpreter->CheckSaved(refs); !checked) {
+        return base::Fail("gamestate: the saved game cannot be resumed: currentMap: %s: interpreter %d: %w", where, id,
+                          checked.error());
+      }
     }
-    return false;
   }
-  bool FileExists(std::string_view path) const override { return store_.Exists(path); }
-  bool ItemExists(int64_t id) const override {
-    for (const std::shared_ptr<data::Item>& item : project_.Items) {
-      if (item && item->ID == id) return true;
+  if (const InterpreterInterface* item = map.ItemInterpreter()) {
+    if (base::Result<> checked = item->CheckSaved(refs); !checked) {
+      return base::Fail("gamestate: the saved game cannot be resumed: currentMap: itemInterpreter: %w",
+                        checked.error());
     }
-    return false;
   }
-  bool TileInRoom(int64_t x, int64_t y) const override {
-    if (passability_ == nullptr) return true;
-    const auto [width, height] = passability_->RoomSize();
-    return x >= 0 && y >= 0 && x < width && y < height;
-  }
-  bool TileEnterable(int64_t x, int64_t y) const override {
-    if (passability_ == nullptr) return true;
-    const auto [width, height] = passability_->RoomSize();
-    return passability_->Passable(false, x, y, true, width, height);
-  }
-
- private:
-  const data::Game& project_;
-  const assets::Store& store_;
-  Passability* passability_;
-};
+  return {};
+}
 
 }  // namespace
 
@@ -133,7 +119,8 @@ base::Result<> Game::CheckResumable(const data::Game& project) {
   }
   // The entries of the saved game that name something outside it, each
   // with its check beside it in the table of entries.
-  return CheckSavedEntries(refs);
+  if (base::Result<> entries = CheckSavedEntries(refs); !entries) return entries;
+  return CheckSavedInterpreters(*map_, refs);
 }
 
 }  // namespace gamestate

@@ -44,7 +44,7 @@ std::string CheckStable(std::string_view input, std::string_view what, T& first)
 inline void UseVariables(variables::Variables& v) {
   for (int64_t list = 0; list < 4; ++list) {
     for (int64_t i = -1; i <= v.ListSize(list); ++i) (void)v.ListGet(list, i, "k");
-    v.ListSort(list, {{"k", "asc"}, {"j", "desc"}});
+    (void)v.ListSort(list, {{"k", "asc"}, {"j", "desc"}});
     (void)v.ListFindIndex(list, {{"k", 1}});
     (void)v.ListSet(list, 0, "k", 1);
     (void)v.ListPopBack(list);

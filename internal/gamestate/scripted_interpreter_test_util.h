@@ -23,6 +23,7 @@
 #include "internal/data/uuid.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/map_test_util.h"
 #include "internal/gamestate/services.h"
@@ -46,6 +47,11 @@ class ScriptedInterpreter final : public InterpreterInterface {
   base::Result<data::UUID> ArgUUIDVariableValue(int64_t) override { return data::UUID(); }
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader) override;
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const override;
+  // The list it was started with, as a saved interpreter's.
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const override {
+    if (!start_.Commands) return {};
+    return CheckCommands({refs, start_.MapID, start_.RoomID, start_.EventID}, *start_.Commands);
+  }
   int64_t EventID() const override { return start_.EventID; }
   InterpreterID ID() const override { return id_; }
   bool IsTerminated() const override { return terminated_; }

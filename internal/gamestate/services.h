@@ -139,10 +139,13 @@ class PictureServices {
   virtual std::shared_ptr<picture::Character> TextPictureSpeaker(int64_t mapID, int64_t roomID,
                                                                  int64_t eventID) = 0;
   // Plays an animation with the game as its place (the animations'
-  // PlayAnimation); the id of the animation started.
-  virtual int64_t PlayAnimation(int64_t callerEventID, int64_t animationID, std::string_view animationName,
-                                const animation::AnimationPosition& origin, const animation::AnimationPosition& target,
-                                std::string_view priority, std::string_view playType, double speed) = 0;
+  // PlayAnimation); the id of the animation started, or the error of an
+  // unknown position kind or play type.
+  virtual base::Result<int64_t> PlayAnimation(int64_t callerEventID, int64_t animationID,
+                                              std::string_view animationName,
+                                              const animation::AnimationPosition& origin,
+                                              const animation::AnimationPosition& target, std::string_view priority,
+                                              std::string_view playType, double speed) = 0;
   // The picture image of the name ("pictures/" + name, in its best
   // variant for the language and device); null when the assets hold none.
   virtual std::shared_ptr<veskel::Image> PictureImage(std::string_view name) = 0;
@@ -182,7 +185,7 @@ class VariableServices {
   virtual base::Result<> ListSet(int64_t list, int64_t index, std::string_view key, int64_t value) = 0;
   virtual base::Result<> ListInsert(int64_t list, int64_t index, variables::ListRecord record) = 0;
   virtual base::Result<> ListDelete(int64_t list, int64_t index) = 0;
-  virtual void ListSort(int64_t list, const std::vector<variables::ListSortCondition>& conditions) = 0;
+  virtual base::Result<> ListSort(int64_t list, const std::vector<variables::ListSortCondition>& conditions) = 0;
   virtual std::optional<int64_t> ListFindIndex(int64_t list,
                                                const std::vector<variables::ListMatchCondition>& conditions) = 0;
   // Shuffled with the game's random source.

@@ -22,6 +22,11 @@ I::Kind I::KindOf(std::string_view tweenType) {
 
 bool I::KnownTweenType(std::string_view tweenType) { return KindOf(tweenType) != Kind::Unknown; }
 
+base::Result<> CheckCourse(int64_t count, std::string_view tweenType) {
+  if (count == 0 || tweenType.empty() || I::KnownTweenType(tweenType)) return {};
+  return base::Fail("interpolation: unsupported tweenType %s", tweenType);
+}
+
 void I::SetKind(std::string_view tweenType) {
   saved_.TweenType.assign(tweenType.empty() ? std::string_view("linear") : tweenType);
   kind_ = KindOf(saved_.TweenType);

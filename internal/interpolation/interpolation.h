@@ -94,4 +94,10 @@ class I {
 // A value at rest at `value`, with no kind yet.
 I New(double value);
 
+// Whether a course of `count` ticks along the kind can be run: any kind for
+// no course (0 ticks: the value is its end at once, the kind unread), else
+// a known one or the empty one ("linear"); the failure is "interpolation:
+// unsupported tweenType <kind>", the stop a read of the course would be.
+base::Result<> CheckCourse(int64_t count, std::string_view tweenType);
+
 }  // namespace interpolation

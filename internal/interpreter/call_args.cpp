@@ -1,4 +1,3 @@
-#include "base/fatal.h"
 #include "internal/interpreter/services.h"
 #include "internal/world/rules.h"
 
@@ -25,7 +24,7 @@ base::Result<std::pair<std::unique_ptr<InterpreterVariables>, std::vector<Return
     } else if (arg.ArgType == "localized_string") {
       localized = std::max(localized, index);
     } else {
-      base::Fatalf("gamestate: ArgType is not implemented: %s", arg.ArgType);
+      return base::Fail("gamestate: ArgType is not implemented: %s", arg.ArgType);
     }
   }
   if (numbers < 0 && strings < 0 && localized < 0) return Created{nullptr, std::move(returns)};

@@ -293,6 +293,9 @@ class Pictures {
   // The picture under id, after the list was made id + 1 long; null for an
   // empty slot. An id outside 0 to MaxID fails, naming the operation.
   base::Result<Picture*> Slot(std::string_view operation, int64_t id);
+  // The slot of a tween's picture, once its course of `count` ticks can
+  // run along the kind (interpolation::CheckCourse).
+  base::Result<Picture*> Tweened(std::string_view operation, int64_t id, int64_t count, std::string_view tweenType);
   // The picture under id without growing the list; null when none.
   const Picture* Find(int64_t id) const;
   Picture* Find(int64_t id) { return const_cast<Picture*>(std::as_const(*this).Find(id)); }

@@ -5,6 +5,7 @@
 #include "base/fatal.h"
 #include "internal/assets/names.h"
 #include "internal/data/project.h"
+#include "internal/interpolation/interpolation.h"
 #include "internal/lang/lang.h"
 #include "internal/picture/picture.h"
 #include "internal/picture/record.h"
@@ -77,6 +78,16 @@ std::vector<int64_t> Pictures::IDsIn(int64_t first, int64_t last) const {
   return in;
 }
 
+base::Result<Picture*> Pictures::Tweened(std::string_view operation, int64_t id, int64_t count,
+                                         std::string_view tweenType) {
+  base::Result<Picture*> p = Slot(operation, id);
+  if (!p || *p == nullptr) return p;
+  if (base::Result<> course = interpolation::CheckCourse(count, tweenType); !course) {
+    return base::Fail("picture: %s: %w", operation, course.error());
+  }
+  return p;
+}
+
 const Picture* Pictures::Find(int64_t id) const {
   if (id < 0 || id >= IDLimit()) return nullptr;
   return pictures_[static_cast<size_t>(id)].get();
@@ -125,7 +136,7 @@ base::Result<> Pictures::AddText(int64_t id, const Placement& placement, const T
 }
 
 base::Result<> Pictures::Move(int64_t id, int64_t x, int64_t y, int64_t count, std::string_view tweenType) {
-  base::Result<Picture*> p = Slot("Move", id);
+  base::Result<Picture*> p = Tweened("Move", id, count, tweenType);
   if (!p) return base::Fail(p.error());
   if (*p == nullptr) return {};
   (*p)->X.Set((*p)->X.Current() + static_cast<double>(x), count, tweenType);
@@ -134,7 +145,7 @@ base::Result<> Pictures::Move(int64_t id, int64_t x, int64_t y, int64_t count, s
 }
 
 base::Result<> Pictures::MoveTo(int64_t id, int64_t x, int64_t y, int64_t count, std::string_view tweenType) {
-  base::Result<Picture*> p = Slot("MoveTo", id);
+  base::Result<Picture*> p = Tweened("MoveTo", id, count, tweenType);
   if (!p) return base::Fail(p.error());
   if (*p == nullptr) return {};
   (*p)->X.Set(static_cast<double>(x), count, tweenType);
@@ -143,7 +154,7 @@ base::Result<> Pictures::MoveTo(int64_t id, int64_t x, int64_t y, int64_t count,
 }
 
 base::Result<> Pictures::Scale(int64_t id, double scaleX, double scaleY, int64_t count, std::string_view tweenType) {
-  base::Result<Picture*> p = Slot("Scale", id);
+  base::Result<Picture*> p = Tweened("Scale", id, count, tweenType);
   if (!p) return base::Fail(p.error());
   if (*p == nullptr) return {};
   (*p)->ScaleX.Set(scaleX, count, tweenType);
@@ -152,14 +163,14 @@ base::Result<> Pictures::Scale(int64_t id, double scaleX, double scaleY, int64_t
 }
 
 base::Result<> Pictures::Rotate(int64_t id, double angle, int64_t count, std::string_view tweenType) {
-  base::Result<Picture*> p = Slot("Rotate", id);
+  base::Result<Picture*> p = Tweened("Rotate", id, count, tweenType);
   if (!p) return base::Fail(p.error());
   if (*p != nullptr) (*p)->Angle.Set(angle, count, tweenType);
   return {};
 }
 
 base::Result<> Pictures::Fade(int64_t id, double opacity, int64_t count, std::string_view tweenType) {
-  base::Result<Picture*> p = Slot("Fade", id);
+  base::Result<Picture*> p = Tweened("Fade", id, count, tweenType);
   if (!p) return base::Fail(p.error());
   if (*p != nullptr) (*p)->Opacity.Set(opacity, count, tweenType);
   return {};
@@ -167,7 +178,7 @@ base::Result<> Pictures::Fade(int64_t id, double opacity, int64_t count, std::st
 
 base::Result<> Pictures::Tint(int64_t id, double red, double green, double blue, double gray, int64_t count,
                               std::string_view tweenType) {
-  base::Result<Picture*> p = Slot("Tint", id);
+  base::Result<Picture*> p = Tweened("Tint", id, count, tweenType);
   if (!p) return base::Fail(p.error());
   if (*p != nullptr) (*p)->Tint.Set(red, green, blue, gray, count, tweenType);
   return {};

@@ -25,6 +25,10 @@
 #include "internal/data/character_screen_args.h"
 #include "internal/data/command_args_holder.h"
 #include "internal/data/flow_args.h"
+#include "internal/data/game_platform_args.h"
+#include "internal/data/message_args.h"
+#include "internal/data/picture_animation_args.h"
+#include "internal/data/set_variable_args.h"
 #include "internal/data/sound_share_character_args.h"
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
@@ -557,6 +561,40 @@ data::Command PlayMissingMusic() {
   return CommandOf(data::CommandNamePlayBGM, play);
 }
 
+// An interpreter of the elder's that a save caught waiting, on a wait past
+// the trial or on a message, with `next` as the command after it: the save
+// of an event that waits, then does what a game update took away.
+std::function<void(gamestate::Game&)> WaitingBefore(data::Command next, bool onAMessage = false) {
+  return [next = std::move(next), onAMessage](gamestate::Game& game) {
+    gamestate::testutil::ScriptedManager manager;
+    manager.Project = game.Project();
+    data::CommandArgsWait wait;
+    wait.Time = 200;
+    data::Command waiting = onAMessage ? CommandOf(data::CommandNameShowMessage, data::CommandArgsShowMessage{})
+                                       : CommandOf(data::CommandNameWait, wait);
+    base::Result<std::unique_ptr<gamestate::InterpreterInterface>> made = game.Services().Map.NewInterpreter(
+        manager,
+        {1, 1, 1, 0, std::make_shared<const data::CommandList>(data::CommandList{waiting, next}), nullptr, {}});
+    ASSERT_TRUE(made) << made.error().Message();
+    if (onAMessage) {
+      game.Services().Map.AddInterpreter(*std::move(made));
+    } else {
+      game.Services().Map.AddParallelInterpreter(*std::move(made));
+    }
+    for (int64_t i = 0; i < 4; ++i) {
+      base::Result<> updated = game.Update(manager, false, false, 0);
+      ASSERT_TRUE(updated) << updated.error().Message();
+    }
+  };
+}
+
+data::Command PlayAnimationOf(std::string name, std::string playType, std::string origin) {
+  data::CommandArgsPlayAnimation args;
+  args.Animation = std::move(name), args.PlayType = std::move(playType);
+  args.Origin.Type = std::move(origin), args.Target.Type = "none";
+  return CommandOf(data::CommandNamePlayAnimation, std::move(args));
+}
+
 // Saved games that read as games but that the sample cannot play as they
 // are: each is refused, before the title offers Resume or in the first
 // ticks of play, and then its backup, checked the same way, is the game
@@ -608,16 +646,12 @@ const SavedChange SavedChanges[] = {
                 "\x91" + RawMap({{"id", "\x01"},
                                  {"animationId", RawText("flame")},
                                  {"ax", RawMap({{"tweenType", RawText("wobble")}, {"maxCount", "\x05"}}).bytes}})
-                              .bytes}})}}},
+                             .bytes}})}}},
     // A value at rest is read without its type.
     {"tween type unknown at rest", {{{"camera", "progress", "tweenType"}, std::string("wobble")}}, true},
     // Running interpreters whose ids collide (a new one would replace a
     // running one), a move under way that no step can follow.
-    {"lastInterpreterId below a running one's",
-     {{{"lastInterpreterId"}, int64_t{1}}},
-     false,
-     false,
-     ElderOnARoute},
+    {"lastInterpreterId below a running one's", {{{"lastInterpreterId"}, int64_t{1}}}, false, false, ElderOnARoute},
     {"route interpreter with its caller's id",
      {{{"currentMap", "parallelInterpreters", "#0", "sub", "id"}, int64_t{1}}},
      false,
@@ -686,9 +720,8 @@ const SavedChange SavedChanges[] = {
     // place that nothing is stored in would end the run at the return,
     // after the trial.
     {.name = "sub return variables valid",
-     .edits = SubReturningInto(
-         "\x92" + RawMap({{"id", "\x03"}, {"idType", RawText("variable")}}).bytes +
-         RawMap({{"id", std::string(1, '\0')}, {"idType", RawText("local_variable")}}).bytes),
+     .edits = SubReturningInto("\x92" + RawMap({{"id", "\x03"}, {"idType", RawText("variable")}}).bytes +
+                               RawMap({{"id", std::string(1, '\0')}, {"idType", RawText("local_variable")}}).bytes),
      .mended = true},
     {.name = "sub return variable nil",
      .edits = SubReturningInto("\x91\xc0"),
@@ -697,6 +730,72 @@ const SavedChange SavedChanges[] = {
      .edits = SubReturningInto(
          "\x91" + RawMap({{"id", std::string("\xce\x00\x10\x00\x00", 5)}, {"idType", RawText("variable")}}).bytes),
      .reason = "currentMap: the sub 2 of interpreter 1: return variable 0: variables: the variable ID (1048576)"},
+    // A save made in the middle of an event whose next command names what
+    // the game no longer has, or what no command can do: refused before
+    // Resume, its commands checked against the game like its fields.
+    {.name = "waiting before a transfer to room 999",
+     .play = WaitingBefore(CommandOf(data::CommandNameTransfer, data::CommandArgsTransfer{.RoomID = 999})),
+     .reason = "parallelInterpreters: interpreter 1: Interpreter.commandIterator: command 1 (transfer): gamescene: "
+               "invalid room ID (999) at setRoomID"},
+    {.name = "on a message before a transfer to room 999",
+     .play = WaitingBefore(CommandOf(data::CommandNameTransfer, data::CommandArgsTransfer{.RoomID = 999}), true),
+     .reason = "interpreters: interpreter 1: Interpreter.commandIterator: command 1 (transfer): gamescene: invalid "
+               "room ID (999)"},
+    {.name = "waiting before common event 999",
+     .play =
+         WaitingBefore(CommandOf(data::CommandNameCallCommonEvent, data::CommandArgsCallCommonEvent{.EventID = 999})),
+     .reason = "command 1 (call_common_event): invalid common event ID: 999"},
+    {.name = "waiting before a picture of a removed image",
+     .play = WaitingBefore([] {
+       data::CommandArgsShowPicture args;
+       args.ID = 1, args.Image = std::string("gone");
+       return CommandOf(data::CommandNameShowPicture, std::move(args));
+     }()),
+     .reason = "command 1 (show_picture): the game has no image \"pictures/gone\""},
+    {.name = "on a message before a background of a removed image",
+     .play = WaitingBefore(
+         CommandOf(data::CommandNameChangeBackground, data::CommandArgsChangeBackground{.Image = std::string("gone")}),
+         true),
+     .reason = "command 1 (change_background): the game has no image \"backgrounds/gone\""},
+    {.name = "waiting before a foreground of a removed image",
+     .play = WaitingBefore(
+         CommandOf(data::CommandNameChangeForeground, data::CommandArgsChangeForeground{.Image = std::string("gone")})),
+     .reason = "command 1 (change_foreground): the game has no image \"foregrounds/gone\""},
+    {.name = "waiting before a removed animation",
+     .play = WaitingBefore(PlayAnimationOf("gone", "oneshot", "map")),
+     .reason = "command 1 (play_animation): animation: the game has no animation \"gone\""},
+    {.name = "waiting before an animation played no way",
+     .play = WaitingBefore(PlayAnimationOf("flame", "twice", "map")),
+     .reason = "command 1 (play_animation): animation: PlayType=twice does not exist"},
+    {.name = "waiting before an animation from no kind of place",
+     .play = WaitingBefore(PlayAnimationOf("flame", "loop", "room")),
+     .reason = "command 1 (play_animation): animation: entity.Type=room does not exist"},
+    {.name = "waiting before variable 10^9",
+     .play = WaitingBefore(CommandOf(data::CommandNameSetVariable,
+                                     data::CommandArgsSetVariable{.ID = 1000000000, .Op = "=", .Value = int64_t{1}})),
+     .reason = "command 1 (set_variable): gamestate: the variable ID (1000000000) must be < 4096"},
+    {.name = "waiting before a tint of no kind",
+     .play = WaitingBefore(
+         CommandOf(data::CommandNameTintScreen, data::CommandArgsTintScreen{.Time = 30, .TweenType = "banana"})),
+     .reason = "command 1 (tint_screen): interpolation: unsupported tweenType banana"},
+    {.name = "on a message before player speed 0",
+     .play = WaitingBefore(CommandOf(data::CommandNamePlayerSpeed, data::CommandArgsPlayerSpeed{.Value = 0}), true),
+     .reason = "command 1 (player_speed): gamestate: value must not be 0 at SetPlayerSpeed"},
+    {.name = "waiting before a rotation by 45",
+     .play = WaitingBefore(CommandOf(data::CommandNameRotateCharacter, data::CommandArgsRotateCharacter{.Angle = 45})),
+     .reason = "command 1 (rotate_character): gamestate: invalid angle: 45"},
+    {.name = "waiting before a camera to no kind of target",
+     .play = WaitingBefore(CommandOf(data::CommandNameMoveCamera,
+                                     data::CommandArgsMoveCamera{.TargetType = "sky", .MoveValueType = "time"})),
+     .reason = "command 1 (move_camera): gamestate: CommandNameMoveCamera invalid targetType sky"},
+    {.name = "waiting before removed music",
+     .play = WaitingBefore(CommandOf(data::CommandNamePlayBGM,
+                                     data::CommandArgsPlayBGM{.Name = std::string("gone"), .PlayType = "start"})),
+     .reason = "command 1 (play_bgm): audio: audio/bgm/gone not found"},
+    {.name = "on a message before a removed sound",
+     .play =
+         WaitingBefore(CommandOf(data::CommandNamePlaySE, data::CommandArgsPlaySE{.Name = std::string("gone")}), true),
+     .reason = "command 1 (play_se): audio: audio/se/gone not found"},
     // A sheet without size information stops its first draw.
     {"player sheet without size information",
      {{{"currentMap", "player", "imageName"}, std::string("plain")}},

@@ -107,9 +107,15 @@ void Variables::ListClear(int64_t list) {
   if (std::optional<List>* slot = Slot(list); slot != nullptr && *slot) (*slot)->clear();
 }
 
-void Variables::ListSort(int64_t list, const std::vector<ListSortCondition>& conditions) {
+base::Result<> Variables::ListSort(int64_t list, const std::vector<ListSortCondition>& conditions) {
+  for (const ListSortCondition& condition : conditions) {
+    if (condition.Order != "asc" && condition.Order != "desc") {
+      return base::Fail("variables: the sort order %q of the key %q is neither asc nor desc", condition.Order,
+                        condition.Key);
+    }
+  }
   std::optional<List>* slot = Slot(list);
-  if (slot == nullptr || !*slot) return;
+  if (slot == nullptr || !*slot) return {};
   List* found = &**slot;
   std::stable_sort(found->begin(), found->end(),
                    [&conditions](const std::optional<ListRecord>& a, const std::optional<ListRecord>& b) {
@@ -117,12 +123,11 @@ void Variables::ListSort(int64_t list, const std::vector<ListSortCondition>& con
                        const int64_t left = ValueOrZero(a, condition.Key);
                        const int64_t right = ValueOrZero(b, condition.Key);
                        if (left == right) continue;
-                       if (condition.Order == "asc") return left < right;
-                       if (condition.Order == "desc") return left > right;
-                       base::Fatal("not reached");
+                       return condition.Order == "asc" ? left < right : left > right;
                      }
                      return false;
                    });
+  return {};
 }
 
 std::optional<int64_t> Variables::ListFindIndex(int64_t list, const std::vector<ListMatchCondition>& conditions) const {

@@ -104,14 +104,18 @@ TEST(ListsTest, SortIsStableAndMissingKeysReadZero) {
                               ListRecord{{"a", 1}, {"b", 6}}}) {
     ASSERT_TRUE(v.ListPushBack(0, r));
   }
-  v.ListSort(0, {{"a", "asc"}});
+  ASSERT_TRUE(v.ListSort(0, {{"a", "asc"}}));
   EXPECT_EQ(Column(v, 0, "b"), (std::vector<int64_t>{1, 5, 6, -1}));
-  v.ListSort(0, {{"a", "desc"}, {"b", "desc"}});
+  ASSERT_TRUE(v.ListSort(0, {{"a", "desc"}, {"b", "desc"}}));
   EXPECT_EQ(Column(v, 0, "a"), (std::vector<int64_t>{2, 1, 1, -1}));
   EXPECT_EQ(Column(v, 0, "b"), (std::vector<int64_t>{-1, 6, 5, 1}));
-  v.ListSort(7, {{"a", "asc"}});  // a missing list: nothing, and not created
+  ASSERT_TRUE(v.ListSort(7, {{"a", "asc"}}));  // a missing list: nothing, and not created
   EXPECT_EQ(v.ListSize(7), 0);
-  EXPECT_THROW(v.ListSort(0, {{"a", "up"}}), base::Panic);
+  // An unknown order, even after a known one, sorts nothing.
+  base::Result<> unknown = v.ListSort(0, {{"a", "asc"}, {"b", "up"}});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().Message(), "variables: the sort order \"up\" of the key \"b\" is neither asc nor desc");
+  EXPECT_EQ(Column(v, 0, "a"), (std::vector<int64_t>{2, 1, 1, -1}));
 }
 
 TEST(ListsTest, FindIndexNeedsEveryKeyPresent) {

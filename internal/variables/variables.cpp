@@ -26,17 +26,22 @@ std::string SelfSwitchKey(int64_t mapID, int64_t roomID, int64_t eventID) {
   return base::Sprintf("%d_%d_%d", mapID, roomID, eventID);
 }
 
-base::Result<> CheckSelfSwitchID(int64_t id) {
-  if (id < 0 || id >= SelfSwitchCount) {
-    return base::Fail("variables: the self switch ID (%d) must be in [0, %d)", id, SelfSwitchCount);
-  }
-  return {};
-}
-
 }  // namespace
 
 base::Result<> CheckVariableID(int64_t id) {
   if (!InRange(id)) return OutOfRange("variable", id);
+  return {};
+}
+
+base::Result<> CheckSwitchID(int64_t id) {
+  if (!InRange(id)) return OutOfRange("switch", id);
+  return {};
+}
+
+base::Result<> CheckSelfSwitchID(int64_t id) {
+  if (id < 0 || id >= SelfSwitchCount) {
+    return base::Fail("variables: the self switch ID (%d) must be in [0, %d)", id, SelfSwitchCount);
+  }
   return {};
 }
 

@@ -52,9 +52,11 @@ inline constexpr int64_t MaxLists = int64_t{1} << 16;
 // Self switch ids are 0 to SelfSwitchCount - 1.
 inline constexpr int64_t SelfSwitchCount = 10;
 
-// Whether `id` names a number variable, as every read and write of one
-// checks it.
+// Whether `id` names a number variable, a switch or a self switch, as
+// every read and write of one checks it.
 base::Result<> CheckVariableID(int64_t id);
+base::Result<> CheckSwitchID(int64_t id);
+base::Result<> CheckSelfSwitchID(int64_t id);
 
 // One list entry: named integers.
 using ListRecord = std::map<std::string, int64_t, std::less<>>;
@@ -106,8 +108,8 @@ class Variables {
   // An existing list becomes empty; a missing one is left alone.
   void ListClear(int64_t list);
   // Stable sort of an existing list; keys a record lacks read 0. An order
-  // other than "asc" and "desc" stops the program.
-  void ListSort(int64_t list, const std::vector<ListSortCondition>& conditions);
+  // other than "asc" and "desc" fails, the list left as it was.
+  base::Result<> ListSort(int64_t list, const std::vector<ListSortCondition>& conditions);
   // The first record holding every condition's key with that value.
   std::optional<int64_t> ListFindIndex(int64_t list, const std::vector<ListMatchCondition>& conditions) const;
   void ListShuffle(int64_t list, Shuffler& shuffler);
