@@ -156,11 +156,13 @@ class Map final : public RoomCharacters {
   // The room's passability (the current room's; null without one).
   gamestate::Passability* Passability(MapHost& host);
 
-  // Interpreters.
+  // Interpreters. An interpreter joins its set under its id; an id that a
+  // running one already has (in any set, or the item interpreter) is an
+  // error and nothing is added, so that no running interpreter is replaced.
   bool IsMainSequenceEventExecuting() const;
-  void AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
-  void AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
-  void AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
+  base::Result<> AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
+  base::Result<> AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
+  base::Result<> AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
   void RemoveNonPageRoutes(int64_t eventID);
   void RemoveRoutes(int64_t eventID);
   // By id through the sets, the item interpreter last, each down its chain
@@ -208,9 +210,10 @@ class Map final : public RoomCharacters {
   // saves are moved from the main set to the set their marks name. Reads
   // into this map, which should be new: on a failure it is to be dropped.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader, MapHost& host);
-  // Of a read map: every interpreter (subs included) has an id of its own,
-  // at most `lastID` (the game's last id given), and each set files it under
-  // that id; the failure names the key.
+  // Of a read map: every interpreter (subs included) has an id of its own
+  // from 1 to `lastID` (the game's last id given, at most MaxInterpreterID),
+  // each set files it under that id, and the player's program is one given;
+  // the failure names the key.
   base::Result<> CheckInterpreterIDs(InterpreterID lastID);
   // Of a read map: every sub's return variables name a place its caller's
   // return can store into (world::SetValueByReturnVariableType, checked
@@ -239,6 +242,10 @@ class Map final : public RoomCharacters {
                                                                          const EventPage& page);
   base::Result<> StartItemInterpreter(SceneManager& manager, MapHost& host,
                                       std::shared_ptr<const data::CommandList> commands);
+  // Whether a set or the item interpreter holds an interpreter of the id;
+  // into `set` under its id unless one does.
+  bool IDTaken(InterpreterID id) const;
+  base::Result<> Insert(InterpreterSet& set, std::unique_ptr<InterpreterInterface> interpreter);
   // Takes the interpreter out of every set; null when no set holds it.
   std::unique_ptr<InterpreterInterface> Extract(InterpreterID id);
   // Drops an interpreter from a set: kept alive until the running pass

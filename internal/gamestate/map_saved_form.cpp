@@ -223,13 +223,22 @@ base::Result<> Map::DecodeMsgpack(easymsgpack::Reader& reader, MapHost& host) {
 }
 
 // New interpreters take the ids after lastInterpreterId, and the map finds
-// an interpreter by its own id: a saved interpreter whose id is above the
-// last one, repeats one (subs included), or is filed under another id would
-// have a running interpreter replaced and freed while it runs.
+// an interpreter by its own id: a saved interpreter whose id is below 1 or
+// above the last one, repeats one (subs included), or is filed under
+// another id would have a running interpreter replaced and freed while it
+// runs; a last id beyond MaxInterpreterID leaves no new one.
 base::Result<> Map::CheckInterpreterIDs(InterpreterID lastID) {
+  if (lastID < 0 || lastID > MaxInterpreterID) {
+    return base::Fail("gamestate: Game.DecodeMsgpack failed: lastInterpreterId: %d is outside 0 to %d", lastID,
+                      MaxInterpreterID);
+  }
   std::set<InterpreterID> seen;
   auto take = [&](InterpreterInterface* i, std::string_view where) -> base::Result<> {
     for (; i != nullptr; i = i->Sub()) {
+      if (i->ID() < 1) {
+        return base::Fail("gamestate: Game.DecodeMsgpack failed: currentMap: %s: the interpreter id %d is below 1",
+                          where, i->ID());
+      }
       if (i->ID() > lastID) {
         return base::Fail("gamestate: Game.DecodeMsgpack failed: lastInterpreterId: %d is below the id %d of %s",
                           lastID, i->ID(), where);
@@ -254,7 +263,13 @@ base::Result<> Map::CheckInterpreterIDs(InterpreterID lastID) {
       if (base::Result<> taken = take(i.get(), where); !taken) return taken;
     }
   }
-  return take(itemInterpreter_.get(), "itemInterpreter");
+  if (base::Result<> taken = take(itemInterpreter_.get(), "itemInterpreter"); !taken) return taken;
+  // The player's program is one that was started.
+  if (userMove_.PlayerInterpreterID < 0 || userMove_.PlayerInterpreterID > lastID) {
+    return base::Fail("gamestate: Game.DecodeMsgpack failed: currentMap: playerInterpreterId: %d is outside 0 to %d",
+                      userMove_.PlayerInterpreterID, lastID);
+  }
+  return {};
 }
 
 base::Result<> Map::CheckSubReturns() {

@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view TriggerAuto = "auto";
 constexpr std::string_view TriggerParallel = "parallel";
 constexpr std::string_view TriggerDirect = "direct";
+constexpr std::string_view TakenID = "gamestate: a running interpreter has the id %d of the one to add";
 
 // Pages and lists share their commands with the project.
 std::shared_ptr<const data::CommandList> PageCommands(const std::shared_ptr<const data::Page>& page) {
@@ -106,9 +107,7 @@ base::Result<> Map::StartPageRoute(SceneManager& manager, MapHost& host, const M
   base::Result<std::unique_ptr<InterpreterInterface>> route = host.NewInterpreter(
       manager, {mapID_, roomID_, event.Get().EventID(), pageIndex, PageRouteList(*page.Route), nullptr, {}});
   if (!route) return base::Fail(route.error());
-  const InterpreterID id = (*route)->ID();
-  pageRouteInterpreters_[id] = std::move(*route);
-  return {};
+  return Insert(pageRouteInterpreters_, *std::move(route));
 }
 
 base::Result<> Map::UpdateInterpreters(SceneManager& manager, MapHost& host) {
@@ -198,7 +197,7 @@ base::Result<> Map::AddParallelInterpreters(SceneManager& manager, MapHost& host
     if (!page.Page || page.Page->Trigger.view() != TriggerParallel) continue;
     base::Result<std::unique_ptr<InterpreterInterface>> started = NewPageInterpreter(manager, host, *event, page);
     if (!started) return base::Fail(started.error());
-    AddParallelInterpreter(std::move(*started));
+    if (base::Result<> added = AddParallelInterpreter(*std::move(started)); !added) return added;
   }
   return {};
 }
@@ -210,8 +209,7 @@ base::Result<> Map::AddAutoInterpreters(SceneManager& manager, MapHost& host) {
     if (!page.Page || page.Page->Trigger.view() != TriggerAuto) continue;
     base::Result<std::unique_ptr<InterpreterInterface>> started = NewPageInterpreter(manager, host, *event, page);
     if (!started) return base::Fail(started.error());
-    AddInterpreter(std::move(*started));
-    return {};
+    return AddInterpreter(*std::move(started));
   }
   return {};
 }
@@ -224,19 +222,28 @@ bool Map::IsMainSequenceEventExecuting() const {
   return itemInterpreter_ && !itemInterpreter_->IsTerminated();
 }
 
-void Map::AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
-  const InterpreterID id = interpreter->ID();
-  interpreters_[id] = std::move(interpreter);
+bool Map::IDTaken(InterpreterID id) const {
+  return interpreters_.contains(id) || nonPageRouteInterpreters_.contains(id) || pageRouteInterpreters_.contains(id) ||
+         parallelInterpreters_.contains(id) || (itemInterpreter_ && itemInterpreter_->ID() == id);
 }
 
-void Map::AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+base::Result<> Map::Insert(InterpreterSet& set, std::unique_ptr<InterpreterInterface> interpreter) {
   const InterpreterID id = interpreter->ID();
-  nonPageRouteInterpreters_[id] = std::move(interpreter);
+  if (IDTaken(id)) return base::Fail(TakenID, id);
+  set.emplace(id, std::move(interpreter));
+  return {};
 }
 
-void Map::AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
-  const InterpreterID id = interpreter->ID();
-  parallelInterpreters_[id] = std::move(interpreter);
+base::Result<> Map::AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+  return Insert(interpreters_, std::move(interpreter));
+}
+
+base::Result<> Map::AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+  return Insert(nonPageRouteInterpreters_, std::move(interpreter));
+}
+
+base::Result<> Map::AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+  return Insert(parallelInterpreters_, std::move(interpreter));
 }
 
 void Map::RemoveNonPageRoutes(int64_t eventID) {
@@ -296,7 +303,7 @@ base::Result<bool> Map::TryRunDirectEvent(SceneManager& manager, MapHost& host, 
     if (base::Result<> aborted = host.AbortPlayerInterpreter(); !aborted) return base::Fail(aborted.error());
     base::Result<std::unique_ptr<InterpreterInterface>> started = NewPageInterpreter(manager, host, *event, page);
     if (!started) return base::Fail(started.error());
-    AddInterpreter(std::move(*started));
+    if (base::Result<> added = AddInterpreter(*std::move(started)); !added) return base::Fail(added.error());
     return true;
   }
   return false;
@@ -307,7 +314,8 @@ base::Result<> Map::StartItemInterpreter(SceneManager& manager, MapHost& host,
   base::Result<std::unique_ptr<InterpreterInterface>> started =
       host.NewInterpreter(manager, {mapID_, roomID_, 0, 0, std::move(commands), nullptr, {}});
   if (!started) return base::Fail(started.error());
-  itemInterpreter_ = std::move(*started);
+  if (IDTaken((*started)->ID())) return base::Fail(TakenID, (*started)->ID());
+  itemInterpreter_ = *std::move(started);
   return {};
 }
 
@@ -351,7 +359,7 @@ base::Result<int64_t> Map::StartPlayerMoveProgram(SceneManager& manager, MapHost
                 std::make_shared<const data::CommandList>(std::move(program)), nullptr, {}});
   if (!started) return base::Fail(started.error());
   const InterpreterID id = (*started)->ID();
-  AddInterpreter(std::move(*started));
+  if (base::Result<> added = AddInterpreter(*std::move(started)); !added) return base::Fail(added.error());
   return id;
 }
 

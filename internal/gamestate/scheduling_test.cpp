@@ -217,6 +217,48 @@ TEST_F(SchedulingTest, ItemProgramFreezesEveryOtherInterpreter) {
   EXPECT_EQ(TickRuns(), (std::vector<std::string>{"1 update", "2 update"}));
 }
 
+// Adding never replaces a running interpreter (which a pass may be running
+// and would free): an id that a set or the item program has is an error,
+// nothing is added, and the running one stays and runs.
+TEST_F(SchedulingTest, AnInterpreterWithARunningOnesIDIsNotAdded) {
+  Load({});
+  auto item = std::make_shared<data::Item>();
+  item->ID = 4;
+  item->Commands.push_back(data::Command());
+  project_->Game->Items.push_back(item);
+  ASSERT_TRUE(Tick());
+  auto withID = [&](InterpreterID id) {
+    return std::make_unique<ScriptedInterpreter>(host_.Log, InterpreterStart{1, 1, 3, 0, nullptr, nullptr, {}}, id);
+  };
+  ASSERT_TRUE(map_.AddParallelInterpreter(withID(1)));
+  const InterpreterInterface* running = map_.ParallelSet().at(1).get();
+  const struct {
+    const char* name;
+    base::Result<> (Map::*add)(std::unique_ptr<InterpreterInterface>);
+  } sets[] = {
+      {"main", &Map::AddInterpreter},
+      {"command routes", &Map::AddNonPageRouteInterpreter},
+      {"parallel", &Map::AddParallelInterpreter},
+  };
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.name);
+    base::Result<> added = (map_.*set.add)(withID(1));
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().Message(), "gamestate: a running interpreter has the id 1 of the one to add");
+  }
+  EXPECT_TRUE(map_.MainSet().empty());
+  EXPECT_TRUE(map_.NonPageRouteSet().empty());
+  ASSERT_EQ(map_.ParallelSet().size(), 1u);
+  EXPECT_EQ(map_.ParallelSet().at(1).get(), running);
+  // An item program of that id is refused too.
+  host_.LastID = 0;
+  base::Result<> started = map_.StartItemCommands(manager_, host_, 4);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().Message(), "gamestate: a running interpreter has the id 1 of the one to add");
+  EXPECT_EQ(map_.ItemInterpreter(), nullptr);
+  EXPECT_EQ(TickRuns(), (std::vector<std::string>{"1 update"}));
+}
+
 TEST_F(SchedulingTest, TooManyInterpretersRunNone) {
   Load({});
   ASSERT_TRUE(Tick());

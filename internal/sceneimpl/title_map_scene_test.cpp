@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -470,6 +471,35 @@ std::vector<SavedEdit> SubReturningInto(std::string returnVariables) {
   return {{{"lastInterpreterId"}, int64_t{2}}, {{"currentMap", "parallelInterpreters"}, RawValue{"\x81\x01" + caller}}};
 }
 
+// An integer in its shortest form, as raw bytes.
+std::string RawInt(int64_t value) {
+  easymsgpack::Writer writer;
+  writer.WriteInt(value);
+  return writer.Take();
+}
+
+// Edits that give the sample's map one interpreter in `set` (a parallel one,
+// or in the main set one that holds the player while it runs), filed under
+// and with the id `id`, whose wait command (`ticks` long) has `count` ticks
+// to go, beside the game's lastInterpreterId `last`.
+std::vector<SavedEdit> RunningInterpreter(int64_t id, int64_t last, int64_t ticks = 200, int64_t count = 0,
+                                          std::string set = "parallelInterpreters") {
+  const std::string wait =
+      RawMap({{"name", RawText("wait")},
+              {"args", RawMap({{"time", RawInt(ticks)}, {"timeValueType", RawText("constant")}}).bytes},
+              {"branches", "\x90"},
+              {"isFolded", "\xc2"}})
+          .bytes;
+  const std::string iterator = RawMap({{"indices", std::string("\x91\x00", 2)},
+                                       {"commands", "\x91" + wait},
+                                       {"terminating", "\xc2"},
+                                       {"loopRangeStates", "\x80"}})
+                                   .bytes;
+  const std::string running =
+      RawMap({{"id", RawInt(id)}, {"commandIterator", iterator}, {"waitingCount", RawInt(count)}}).bytes;
+  return {{{"lastInterpreterId"}, last}, {{"currentMap", std::move(set)}, RawValue{"\x81" + RawInt(id) + running}}};
+}
+
 void ShowSign(gamestate::Game& game) {
   ASSERT_TRUE(game.Services().Pictures.Pictures().Add(1, picture::Placement{}, {.Name = "sign"}));
 }
@@ -648,6 +678,18 @@ const SavedChange SavedChanges[] = {
      .edits = SubReturningInto(
          "\x91" + RawMap({{"id", std::string("\xce\x00\x10\x00\x00", 5)}, {"idType", RawText("variable")}}).bytes),
      .reason = "currentMap: the sub 2 of interpreter 1: return variable 0: variables: the variable ID (1048576)"},
+    // Interpreter ids that a new one would wrap onto (it then replaced the
+    // running one, which the pass freed as it ran it: SIGSEGV), or below the
+    // first.
+    {.name = "lastInterpreterId at the top with a running interpreter at the bottom",
+     .edits = RunningInterpreter(INT64_MIN, INT64_MAX),
+     .reason = "lastInterpreterId: 9223372036854775807 is outside 0 to 4611686018427387904"},
+    {.name = "lastInterpreterId beyond the top",
+     .edits = RunningInterpreter(1, (int64_t{1} << 62) + 1),
+     .reason = "lastInterpreterId: 4611686018427387905 is outside 0 to 4611686018427387904"},
+    {.name = "interpreter id 0",
+     .edits = RunningInterpreter(0, 5),
+     .reason = "currentMap: parallelInterpreters: the interpreter id 0 is below 1"},
     // A sheet without size information stops its first draw.
     {"player sheet without size information",
      {{{"currentMap", "player", "imageName"}, std::string("plain")}},
