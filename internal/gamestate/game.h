@@ -177,8 +177,8 @@ class Game {
   static base::Result<std::unique_ptr<Game>> Resume(std::span<const uint8_t> bytes, const GameHost& host);
   // Whether this game, just resumed, can be played on `project` with the
   // host's assets: it held every entry that every save holds (none of them
-  // nil), its map and room exist, the events that show a page have it, and
-  // every saved record's fields resolve by their checks (CheckSaved: images
+  // nil), and every saved record's fields resolve by their checks
+  // (CheckSaved: the map's map and room, the pages its events show, images
   // as the draw finds them, items, the player's tile and step in the room's
   // passability, tween kinds, the camera's target type, shader sources),
   // as do the room image overrides, the music to play again and where each

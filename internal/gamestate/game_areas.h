@@ -270,7 +270,8 @@ class MovesArea final : public MapHost,
   bool IsPlayerInterpreterInMainSet() const override;
   void RemovePlayerInterpreter() override;
   int64_t VariableValue(int64_t id) override;
-  base::Result<int64_t> StartPlayerMoveProgram(data::CommandList program) override;
+  base::Result<int64_t> StartPlayerMoveProgram(data::CommandList program,
+                                               std::optional<int64_t> targetEventID) override;
   input::State& Input() override;
   MapInputState& MapInput() override;
   bool IsTitle() const override;

@@ -289,7 +289,10 @@ std::span<const GameEntries::Entry> GameEntries::Entries() {
          return e.Map->DecodeMsgpack(r, *e.Moves);
        },
        [](Writer& w, const Game& g) { return g.map_->EncodeMsgpack(w); },
-       Checked([](Game& g, const Refs&) { return g.map_->CheckSubReturns(); })},
+       Checked([](Game& g, const Refs& refs) -> base::Result<> {
+         if (base::Result<> checked = g.map_->CheckSaved(refs); !checked) return checked;
+         return g.map_->CheckSubReturns();
+       })},
       {"lastInterpreterId", Required, [](Reader& r, SavedEntries& e) { return ReadInt(r, e.LastInterpreterID); },
        [](Writer& w, const Game& g) { return WriteInt(w, g.lastInterpreterID_); }, NothingToCheck()},
       {"autoSaveEnabled", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.AutoSaveEnabled); },

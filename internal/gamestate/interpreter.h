@@ -55,6 +55,7 @@ class Interpreter final : public InterpreterInterface {
   base::Result<data::UUID> ArgUUIDVariableValue(int64_t index) override;
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader) override;
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const override;
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const override;
   int64_t EventID() const override { return saved_.EventID; }
   InterpreterID ID() const override { return saved_.ID; }
   bool IsTerminated() const override { return saved_.Terminated; }

@@ -32,6 +32,10 @@ class Reader;
 class Writer;
 }  // namespace easymsgpack
 
+namespace world {
+class SavedReferences;
+}  // namespace world
+
 namespace gamestate {
 
 using InterpreterID = int64_t;
@@ -71,9 +75,12 @@ class InterpreterInterface {
   virtual base::Result<int64_t> ArgNumberVariableValue(int64_t index) = 0;
   virtual base::Result<std::string> ArgStringVariableValue(int64_t index) = 0;
   virtual base::Result<data::UUID> ArgUUIDVariableValue(int64_t index) = 0;
-  // Its saved form, read into this record (a saved sub becomes its sub).
+  // Its saved form, read into this record (a saved sub becomes its sub),
+  // and the check of a read one against what it resolves in before the
+  // game resumes (its sub's included).
   virtual base::Result<> DecodeMsgpack(easymsgpack::Reader& reader) = 0;
   virtual base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const = 0;
+  virtual base::Result<> CheckSaved(const world::SavedReferences& refs) const = 0;
   // What it was made with: the event (-1 for the player), its id, its map
   // and room, the page (-1 where the list is no page).
   virtual int64_t EventID() const = 0;

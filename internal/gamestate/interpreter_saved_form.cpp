@@ -10,6 +10,7 @@
 #include "internal/gamestate/interpreter.h"
 #include "internal/gamestate/interpreter_pool.h"
 #include "internal/movecharacterstate/movecharacterstate.h"
+#include "internal/world/saved_references.h"
 
 namespace gamestate {
 
@@ -60,6 +61,10 @@ struct Interpreter::SavedReading : Saved {
 
 base::Result<> Interpreter::EncodeMsgpack(easymsgpack::Writer& writer) const {
   return easymsgpack::WriteSaved(writer, saved_);
+}
+
+base::Result<> Interpreter::CheckSaved(const world::SavedReferences& refs) const {
+  return easymsgpack::CheckSaved(saved_, refs);
 }
 
 base::Result<> Interpreter::DecodeMsgpack(easymsgpack::Reader& reader) { return DecodeAt(reader, Depth()); }

@@ -18,7 +18,6 @@ namespace gamestate {
 namespace {
 
 constexpr std::string_view Refused = "gamestate: the saved game cannot be resumed: %s";
-constexpr std::string_view RefusedBecause = "gamestate: the saved game cannot be resumed: %w";
 
 const data::Map* FindMap(const data::Game& project, int64_t id) {
   for (const std::shared_ptr<data::Map>& map : project.Maps) {
@@ -47,13 +46,14 @@ int64_t FirstRoomID(const data::Game& project) {
   return 1;
 }
 
-// What the saved game's names resolve in: the project, the asset store
-// and the saved room's tiles (none before the first frame sets up a room
-// for a save without a player).
+// What the saved game's names resolve in: the project, the asset store,
+// and the saved room (none when the project lacks it) with its tiles (none
+// before the first frame sets up a room for a save without a player).
 class ResumeReferences final : public world::SavedReferences {
  public:
-  ResumeReferences(const data::Game& project, const assets::Store& store, Passability* passability)
-      : project_(project), store_(store), passability_(passability) {}
+  ResumeReferences(const data::Game& project, const assets::Store& store, const data::Room* room,
+                   Passability* passability)
+      : project_(project), store_(store), room_(room), passability_(passability) {}
 
   bool ImageExists(std::string_view key) const override { return store_.LocalizedImagePath(key).has_value(); }
   bool MusicExists(std::string_view name) const override {
@@ -69,6 +69,15 @@ class ResumeReferences final : public world::SavedReferences {
     }
     return false;
   }
+  bool MapExists(int64_t mapID) const override { return FindMap(project_, mapID) != nullptr; }
+  bool RoomExists(int64_t mapID, int64_t roomID) const override {
+    const data::Map* map = FindMap(project_, mapID);
+    return map != nullptr && FindRoom(*map, roomID) != nullptr;
+  }
+  int64_t EventPageCount(int64_t eventID) const override {
+    const data::Event* event = room_ != nullptr ? FindEvent(*room_, eventID) : nullptr;
+    return event != nullptr ? static_cast<int64_t>(event->Pages().size()) : -1;
+  }
   bool TileInRoom(int64_t x, int64_t y) const override {
     if (passability_ == nullptr) return true;
     const auto [width, height] = passability_->RoomSize();
@@ -83,6 +92,7 @@ class ResumeReferences final : public world::SavedReferences {
  private:
   const data::Game& project_;
   const assets::Store& store_;
+  const data::Room* room_;
   Passability* passability_;
 };
 
@@ -94,45 +104,29 @@ base::Result<> Game::CheckResumable(const data::Game& project) {
     const auto& [key, how] = lostEntries_.front();
     return base::Fail(Refused, base::Sprintf("the entry %q that every save holds is %s", key, how));
   }
-  const data::Map* map = FindMap(project, map_->MapID());
-  if (map == nullptr) return base::Fail(Refused, base::Sprintf("the game has no map %d", map_->MapID()));
+  // The saved room, or for a map saved before its first update the room its
+  // first frame sets up: the project's start room, which must exist (the
+  // saved map's own entries are checked by the map's table, in the
+  // "currentMap" entry's check).
   MapCharacter* player = map_->PlayerCharacter();
+  const data::Map* map = FindMap(project, map_->MapID());
   const int64_t roomID = player != nullptr ? map_->RoomID() : FirstRoomID(project);
-  const data::Room* room = FindRoom(*map, roomID);
-  if (room == nullptr) {
-    return base::Fail(Refused, base::Sprintf("map %d of the game has no room %d", map_->MapID(), roomID));
+  const data::Room* room = map != nullptr ? FindRoom(*map, roomID) : nullptr;
+  if (player == nullptr && map != nullptr && room == nullptr) {
+    return base::Fail(Refused, base::Sprintf("map %d of the game has no start room %d", map_->MapID(), roomID));
   }
   std::optional<Passability> passability;
-  if (player != nullptr) passability.emplace(*room, project.TileSets, areas_->Moves.TileSetMetadata(), *map_);
-  const ResumeReferences refs(project, store, passability ? &*passability : nullptr);
-  if (player != nullptr) {
-    if (base::Result<> checked = player->Get().CheckSaved(refs); !checked) {
-      return base::Fail(RefusedBecause, checked.error());
-    }
-    // The player walks by input at the game's speed; a speed it cannot
-    // walk at becomes that one.
-    player->Get().RepairSpeeds(playerSpeed_, true);
+  if (player != nullptr && room != nullptr) {
+    passability.emplace(*room, project.TileSets, areas_->Moves.TileSetMetadata(), *map_);
   }
-  for (const std::shared_ptr<MapCharacter>& event : map_->Events()) {
-    const int64_t id = event->Get().EventID();
-    if (base::Result<> checked = event->Get().CheckSaved(refs); !checked) {
-      return base::Fail(RefusedBecause, checked.error());
-    }
-    // A new character's speed, which the event's page replaces once it
-    // changes.
-    event->Get().RepairSpeeds(data::Speed3, false);
-    if (event->PageIndex() == InvalidPageIndex || event->Page() != nullptr) continue;
-    const data::Event* record = FindEvent(*room, id);
-    if (record == nullptr) {
-      return base::Fail(Refused, base::Sprintf("event %d shows a page but room %d has no such event", id, roomID));
-    }
-    if (event->PageIndex() < 0 || static_cast<size_t>(event->PageIndex()) >= record->Pages().size()) {
-      return base::Fail(Refused,
-                        base::Sprintf("event %d shows the page %d, which it does not have", id, event->PageIndex()));
-    }
-  }
+  // The player walks by input at the game's speed, so a speed it cannot
+  // walk at becomes that one; an event's becomes a new character's, which
+  // the event's page replaces once it changes.
+  if (player != nullptr) player->Get().RepairSpeeds(playerSpeed_, true);
+  for (const std::shared_ptr<MapCharacter>& event : map_->Events()) event->Get().RepairSpeeds(data::Speed3, false);
   // The entries of the saved game that name something outside it, each
   // with its check beside it in the table of entries.
+  const ResumeReferences refs(project, store, room, passability ? &*passability : nullptr);
   return CheckSavedEntries(refs);
 }
 

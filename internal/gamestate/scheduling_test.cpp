@@ -2,6 +2,7 @@
 // scripted interpreters.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,12 +186,16 @@ TEST_F(SchedulingTest, CommandRouteAndPlayerMovePausePageRoutes) {
   Load({EventValue(1, 1, 1, {PageValue("none", {}, 1, testutil::RouteValue(1, true))}),
         EventValue(2, 4, 1, {PageValue("none", {}, 1, testutil::RouteValue(1, true))})});
   ASSERT_TRUE(Tick());  // routes 1 (event 1) and 2 (event 2)
-  map_.AddNonPageRouteInterpreter(Scripted(1));  // id 3
+  ASSERT_TRUE(map_.AddNonPageRouteInterpreter(Scripted(1)));  // id 3
   EXPECT_EQ(TickRuns(), (std::vector<std::string>{"3 update", "2 update"}));
   map_.RemoveNonPageRoutes(1);
-  map_.UserMoves().ExecutingEventIDByUserInput = 2;
-  EXPECT_EQ(TickRuns(), (std::vector<std::string>{"1 update"}));
-  map_.UserMoves().ExecutingEventIDByUserInput = 0;
+  // A player's move heading for event 2 (program 4, which ends at its first
+  // update) pauses its route until the program has ended.
+  ASSERT_TRUE(map_.StartPlayerMoveProgram(manager_, host_, {}, 2));
+  EXPECT_EQ(map_.ExecutingEventIDByUserInput(), 2);
+  Made(2).UpdatesLeft = 1;
+  EXPECT_EQ(TickRuns(), (std::vector<std::string>{"4 update", "recycle 4", "1 update"}));
+  EXPECT_EQ(map_.ExecutingEventIDByUserInput(), 0);
   EXPECT_EQ(TickRuns(), (std::vector<std::string>{"1 update", "2 update"}));
 }
 
@@ -326,10 +331,10 @@ TEST_F(SchedulingTest, DirectTapRunsTheEventUnlessThePlayerStandsOnATouchEvent) 
   EXPECT_TRUE(map_.MainSet().empty());
 
   // The player's move program walks onto event 2's touch page at (0, 0).
-  base::Result<int64_t> program = map_.StartPlayerMoveProgram(manager_, host_, {});
+  base::Result<int64_t> program = map_.StartPlayerMoveProgram(manager_, host_, {}, std::nullopt);
   ASSERT_TRUE(program);
+  EXPECT_EQ(map_.PlayerInterpreterID(), *program);
   map_.UserMoves().IsPlayerMovingByUserInput = true;
-  map_.UserMoves().PlayerInterpreterID = *program;
   EXPECT_FALSE(map_.IsMainSequenceEventExecuting());
   ran = map_.TryRunDirectEvent(manager_, host_, 3, 3);
   EXPECT_FALSE(*ran);

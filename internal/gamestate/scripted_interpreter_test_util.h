@@ -46,6 +46,7 @@ class ScriptedInterpreter final : public InterpreterInterface {
   base::Result<data::UUID> ArgUUIDVariableValue(int64_t) override { return data::UUID(); }
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader) override;
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const override;
+  base::Result<> CheckSaved(const world::SavedReferences&) const override { return {}; }
   int64_t EventID() const override { return start_.EventID; }
   InterpreterID ID() const override { return id_; }
   bool IsTerminated() const override { return terminated_; }

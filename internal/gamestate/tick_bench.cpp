@@ -34,6 +34,7 @@ class IdleInterpreter final : public InterpreterInterface {
   base::Result<data::UUID> ArgUUIDVariableValue(int64_t) override { return data::UUID(); }
   base::Result<> DecodeMsgpack(easymsgpack::Reader&) override { return {}; }
   base::Result<> EncodeMsgpack(easymsgpack::Writer&) const override { return {}; }
+  base::Result<> CheckSaved(const world::SavedReferences&) const override { return {}; }
   int64_t EventID() const override { return start_.EventID; }
   InterpreterID ID() const override { return id_; }
   bool IsTerminated() const override { return false; }

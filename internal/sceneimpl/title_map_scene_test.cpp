@@ -678,6 +678,19 @@ const SavedChange SavedChanges[] = {
      .edits = SubReturningInto(
          "\x91" + RawMap({{"id", std::string("\xce\x00\x10\x00\x00", 5)}, {"idType", RawText("variable")}}).bytes),
      .reason = "currentMap: the sub 2 of interpreter 1: return variable 0: variables: the variable ID (1048576)"},
+    // The map without an entry every save holds: a square without its
+    // events has no exits, a map without its player starts over. Events out
+    // of id order, which the lookups by id would miss.
+    {.name = "map lost events",
+     .edits = {{{"currentMap", "events"}, std::monostate{}}},
+     .reason = "Map.DecodeMsgpack failed: the entry \"events\" that every save holds is missing"},
+    {.name = "map lost player",
+     .edits = {{{"currentMap", "player"}, std::monostate{}}},
+     .reason = "Map.DecodeMsgpack failed: the entry \"player\" that every save holds is missing"},
+    {.name = "events out of id order",
+     .edits = {{{"currentMap", "events", "#0", "eventId"}, int64_t{2}},
+               {{"currentMap", "events", "#1", "eventId"}, int64_t{1}}},
+     .reason = "Map.DecodeMsgpack failed: events: event 1 after event 2, out of id order"},
     // Interpreter ids that a new one would wrap onto (it then replaced the
     // running one, which the pass freed as it ran it: SIGSEGV), or below the
     // first.

@@ -23,6 +23,12 @@ class SavedReferences {
   virtual bool FileExists(std::string_view path) const = 0;
   // Whether the project has an item of that id.
   virtual bool ItemExists(int64_t id) const = 0;
+  // Whether the project has the map, and the map the room.
+  virtual bool MapExists(int64_t mapID) const = 0;
+  virtual bool RoomExists(int64_t mapID, int64_t roomID) const = 0;
+  // The number of pages of the saved room's event of that id; -1 when the
+  // room has no such event.
+  virtual int64_t EventPageCount(int64_t eventID) const = 0;
   // The saved room: whether (x, y) lies in it, and whether a mover that is
   // not through may stand on it by the room's tiles.
   virtual bool TileInRoom(int64_t x, int64_t y) const = 0;
