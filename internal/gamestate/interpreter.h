@@ -86,6 +86,7 @@ class Interpreter final : public InterpreterInterface {
 
     base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
     base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+    base::Result<> CheckSaved(const world::SavedReferences& refs) const;
   };
 
   // What is saved, in its saved order; the argument and local variables and
@@ -100,7 +101,8 @@ class Interpreter final : public InterpreterInterface {
     // None only where a saved form had none: the interpreter is finished.
     std::optional<commanditerator::CommandIterator> CommandIterator;
     bool Terminated = false;
-    // Ticks left of a timed wait; 0 when none runs.
+    // Ticks left of a timed wait; 0 when none runs. A saved one is at most
+    // the wait's own length (counted_waits.h).
     int64_t WaitingCount = 0;
     // The current command has started its work and waits for its end.
     bool WaitingCommand = false;

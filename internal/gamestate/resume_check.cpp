@@ -12,6 +12,7 @@
 #include "internal/gamestate/game_areas.h"
 #include "internal/gamestate/map.h"
 #include "internal/gamestate/passability.h"
+#include "internal/variables/variables.h"
 #include "internal/world/saved_references.h"
 
 namespace gamestate {
@@ -47,13 +48,14 @@ int64_t FirstRoomID(const data::Game& project) {
 }
 
 // What the saved game's names resolve in: the project, the asset store,
-// and the saved room (none when the project lacks it) with its tiles (none
-// before the first frame sets up a room for a save without a player).
+// the saved room (none when the project lacks it) with its tiles (none
+// before the first frame sets up a room for a save without a player), and
+// the saved variables.
 class ResumeReferences final : public world::SavedReferences {
  public:
   ResumeReferences(const data::Game& project, const assets::Store& store, const data::Room* room,
-                   Passability* passability)
-      : project_(project), store_(store), room_(room), passability_(passability) {}
+                   Passability* passability, variables::Variables& variables)
+      : project_(project), store_(store), room_(room), passability_(passability), variables_(variables) {}
 
   bool ImageExists(std::string_view key) const override { return store_.LocalizedImagePath(key).has_value(); }
   bool MusicExists(std::string_view name) const override {
@@ -78,6 +80,9 @@ class ResumeReferences final : public world::SavedReferences {
     const data::Event* event = room_ != nullptr ? FindEvent(*room_, eventID) : nullptr;
     return event != nullptr ? static_cast<int64_t>(event->Pages().size()) : -1;
   }
+  // Reading a variable grows the table to it, as the command's first step
+  // would.
+  base::Result<int64_t> VariableValue(int64_t id) const override { return variables_.VariableValue(id); }
   bool TileInRoom(int64_t x, int64_t y) const override {
     if (passability_ == nullptr) return true;
     const auto [width, height] = passability_->RoomSize();
@@ -94,6 +99,7 @@ class ResumeReferences final : public world::SavedReferences {
   const assets::Store& store_;
   const data::Room* room_;
   Passability* passability_;
+  variables::Variables& variables_;
 };
 
 }  // namespace
@@ -126,7 +132,7 @@ base::Result<> Game::CheckResumable(const data::Game& project) {
   for (const std::shared_ptr<MapCharacter>& event : map_->Events()) event->Get().RepairSpeeds(data::Speed3, false);
   // The entries of the saved game that name something outside it, each
   // with its check beside it in the table of entries.
-  const ResumeReferences refs(project, store, room, passability ? &*passability : nullptr);
+  const ResumeReferences refs(project, store, room, passability ? &*passability : nullptr, *variables_);
   return CheckSavedEntries(refs);
 }
 

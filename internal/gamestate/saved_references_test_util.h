@@ -1,6 +1,6 @@
 // A stand-in for what a saved game's checks resolve in: the maps and rooms
-// listed, the pages of the saved room's events listed; every name (images,
-// music, files, items) and tile resolves.
+// listed, the pages of the saved room's events listed, number variables of
+// a record; every name (images, music, files, items) and tile resolves.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "internal/variables/variables.h"
 #include "internal/world/saved_references.h"
 
 namespace gamestate::testutil {
@@ -28,6 +29,7 @@ class ScriptedReferences final : public world::SavedReferences {
     const auto found = EventPages.find(eventID);
     return found == EventPages.end() ? -1 : found->second;
   }
+  base::Result<int64_t> VariableValue(int64_t id) const override { return Variables.VariableValue(id); }
   bool TileInRoom(int64_t, int64_t) const override { return true; }
   bool TileEnterable(int64_t, int64_t) const override { return true; }
 
@@ -35,6 +37,7 @@ class ScriptedReferences final : public world::SavedReferences {
   std::set<std::pair<int64_t, int64_t>> Rooms;
   // Event id -> its number of pages, in the saved room.
   std::map<int64_t, int64_t> EventPages;
+  mutable variables::Variables Variables;
 };
 
 }  // namespace gamestate::testutil

@@ -693,7 +693,8 @@ const SavedChange SavedChanges[] = {
      .reason = "Map.DecodeMsgpack failed: events: event 1 after event 2, out of id order"},
     // Interpreter ids that a new one would wrap onto (it then replaced the
     // running one, which the pass freed as it ran it: SIGSEGV), or below the
-    // first.
+    // first; a wait that would hold the player for ever, and one as long as
+    // its command, which plays.
     {.name = "lastInterpreterId at the top with a running interpreter at the bottom",
      .edits = RunningInterpreter(INT64_MIN, INT64_MAX),
      .reason = "lastInterpreterId: 9223372036854775807 is outside 0 to 4611686018427387904"},
@@ -703,6 +704,12 @@ const SavedChange SavedChanges[] = {
     {.name = "interpreter id 0",
      .edits = RunningInterpreter(0, 5),
      .reason = "currentMap: parallelInterpreters: the interpreter id 0 is below 1"},
+    {.name = "waitingCount 2^62",
+     .edits = RunningInterpreter(1, 1, 20, int64_t{1} << 62, "interpreters"),
+     .reason = "Interpreter.waitingCount: 4611686018427387904 ticks left of the command wait, which waits 20 at most"},
+    {.name = "waitingCount as long as its wait",
+     .edits = RunningInterpreter(1, 1, 20, 20, "interpreters"),
+     .mended = true},
     // A sheet without size information stops its first draw.
     {"player sheet without size information",
      {{{"currentMap", "player", "imageName"}, std::string("plain")}},

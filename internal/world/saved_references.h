@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/error.h"
+
 namespace world {
 
 class SavedReferences {
@@ -29,6 +31,8 @@ class SavedReferences {
   // The number of pages of the saved room's event of that id; -1 when the
   // room has no such event.
   virtual int64_t EventPageCount(int64_t eventID) const = 0;
+  // The saved game's number variable (an id that names none fails).
+  virtual base::Result<int64_t> VariableValue(int64_t id) const = 0;
   // The saved room: whether (x, y) lies in it, and whether a mover that is
   // not through may stand on it by the room's tiles.
   virtual bool TileInRoom(int64_t x, int64_t y) const = 0;
