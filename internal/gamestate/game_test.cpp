@@ -2,6 +2,7 @@
 // old saves, the back-button rule and the music after loading.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ranges>
 #include <set>
 #include <string>
@@ -366,6 +367,31 @@ TEST_F(GameTest, MusicOfTheSaveStartsOnTheFirstTickOnly) {
   EXPECT_EQ(f_.Audio.Log, (std::vector<std::string>{"bgm village 0.25 0"}));
 }
 
+// The saved music volume is the audio manager's fraction of full: one
+// outside 0 to 1, or not a number, plays at the nearer end (0 for NaN), so
+// that nothing louder than full reaches the mixer from a save.
+TEST_F(GameTest, TheSavedMusicVolumeIsBoundedAsItIsRead) {
+  Load(TestGame());
+  const struct {
+    double saved;
+    const char* played;
+  } cases[] = {{0.25, "bgm village 0.25 0"},
+               {1, "bgm village 1 0"},
+               {1000, "bgm village 1 0"},
+               {-5, "bgm village 0 0"},
+               {std::numeric_limits<double>::quiet_NaN(), "bgm village 0 0"},
+               {std::numeric_limits<double>::infinity(), "bgm village 1 0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    f_.Audio.Log.clear();
+    base::Result<std::unique_ptr<Game>> game =
+        Resume(SavedOf({{"lastPlayingBGMName", "village"}, {"lastPlayingBGMVolume", c.saved}}));
+    ASSERT_TRUE(game) << game.error().Message();
+    ASSERT_TRUE(Tick(**game));
+    EXPECT_EQ(f_.Audio.Log, (std::vector<std::string>{c.played}));
+  }
+}
+
 TEST_F(GameTest, RoomMusicFollowsTheProjectsVolume) {
   V project = TestGame();
   auto& system = std::get<V::Map>(project.data());
@@ -488,7 +514,8 @@ TEST_F(GameTest, TheStoredProgressIsCheckedWhole) {
 
 // A save that lacks an entry every save holds, or holds nil for it, reads
 // but is not resumed, and the refusal names the entry; the entries that
-// older writers leave out are not asked for.
+// older writers leave out are not asked for, and the room image overrides
+// may be nil (none).
 TEST_F(GameTest, ResumeRefusesASaveWithoutAnEntryEverySaveHolds) {
   Load(TestGame());
   std::unique_ptr<Game> game = NewGame();
@@ -526,6 +553,7 @@ TEST_F(GameTest, ResumeRefusesASaveWithoutAnEntryEverySaveHolds) {
                                                 "lastPlayingBGMVolume",
                                                 "backgrounds",
                                                 "foregrounds"};
+  const std::set<std::string> nilForNone = {"backgrounds", "foregrounds"};
   for (const std::string& lost : std::views::keys(written)) {
     for (const bool nil : {false, true}) {
       SCOPED_TRACE(lost + (nil ? " nil" : " missing"));
@@ -541,7 +569,7 @@ TEST_F(GameTest, ResumeRefusesASaveWithoutAnEntryEverySaveHolds) {
       if (nil && !resumed) continue;
       ASSERT_TRUE(resumed) << resumed.error().Message();
       base::Result<> checked = (*resumed)->CheckResumable(*project_->Game);
-      if (!everySaveHolds.contains(lost)) {
+      if (!everySaveHolds.contains(lost) || (nil && nilForNone.contains(lost))) {
         EXPECT_TRUE(checked || checked.error().Message().find("every save holds") == std::string::npos)
             << checked.error().Message();
         continue;

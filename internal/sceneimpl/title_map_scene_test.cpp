@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -471,11 +472,16 @@ std::vector<SavedEdit> SubReturningInto(std::string returnVariables) {
   return {{{"lastInterpreterId"}, int64_t{2}}, {{"currentMap", "parallelInterpreters"}, RawValue{"\x81\x01" + caller}}};
 }
 
-// An integer in its shortest form, as raw bytes.
+// An integer in its shortest form, and a float 64, as raw bytes.
 std::string RawInt(int64_t value) {
   easymsgpack::Writer writer;
   writer.WriteInt(value);
   return writer.Take();
+}
+RawValue RawFloat(double value) {
+  easymsgpack::Writer writer;
+  writer.WriteFloat64(value);
+  return {writer.Take()};
 }
 
 // Edits that give the sample's map one interpreter in `set` (a parallel one,
@@ -709,6 +715,20 @@ const SavedChange SavedChanges[] = {
      .reason = "Interpreter.waitingCount: 4611686018427387904 ticks left of the command wait, which waits 20 at most"},
     {.name = "waitingCount as long as its wait",
      .edits = RunningInterpreter(1, 1, 20, 20, "interpreters"),
+     .mended = true},
+    // No room image overrides, as nil; a music volume outside 0 to 1 (or not
+    // a number) plays at the nearer end: mended.
+    {.name = "backgrounds nil", .edits = {{{"backgrounds"}, RawValue{"\xc0"}}}, .mended = true},
+    {.name = "foregrounds nil", .edits = {{{"foregrounds"}, RawValue{"\xc0"}}}, .mended = true},
+    {.name = "music volume 1000",
+     .edits = {{{"lastPlayingBGMName"}, std::string("village")}, {{"lastPlayingBGMVolume"}, RawFloat(1000)}},
+     .mended = true},
+    {.name = "music volume -5",
+     .edits = {{{"lastPlayingBGMName"}, std::string("village")}, {{"lastPlayingBGMVolume"}, RawFloat(-5)}},
+     .mended = true},
+    {.name = "music volume NaN",
+     .edits = {{{"lastPlayingBGMName"}, std::string("village")},
+               {{"lastPlayingBGMVolume"}, RawFloat(std::numeric_limits<double>::quiet_NaN())}},
      .mended = true},
     // A sheet without size information stops its first draw.
     {"player sheet without size information",
