@@ -9,6 +9,7 @@
 // records that the game's services make (characters over the asset store,
 // interpreters from the factory): their slots read them with the host that
 // the reader's fresh record carries, each by its own codec.
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -76,7 +77,7 @@ base::Result<> CheckSavedMapID(const S& saved, const world::SavedReferences& ref
 
 template <class S>
 base::Result<> CheckSavedRoomID(const S& saved, const world::SavedReferences& refs) {
-  if (!saved.Player || refs.RoomExists(saved.MapID, saved.RoomID)) return {};
+  if (!saved.Player || refs.Room(saved.MapID, saved.RoomID)) return {};
   return base::Fail("map %d of the game has no room %d", saved.MapID, saved.RoomID);
 }
 
@@ -85,9 +86,11 @@ template <class S>
 base::Result<> CheckEventPages(const S& saved, const world::SavedReferences& refs) {
   for (const auto& [id, index] : saved.EventPageIndices) {
     if (index == InvalidPageIndex) continue;
-    const int64_t pages = refs.EventPageCount(id);
-    if (pages < 0) return base::Fail("event %d shows a page but room %d has no such event", id, saved.RoomID);
-    if (index < 0 || index >= pages) return base::Fail("event %d shows the page %d, which it does not have", id, index);
+    const std::optional<int64_t> pages = refs.EventPages(saved.MapID, saved.RoomID, id);
+    if (!pages) return base::Fail("event %d shows a page but room %d has no such event", id, saved.RoomID);
+    if (index < 0 || index >= *pages) {
+      return base::Fail("event %d shows the page %d, which it does not have", id, index);
+    }
   }
   return {};
 }

@@ -278,7 +278,7 @@ TEST_F(MapSavedFormTest, TheChecksBesideTheFieldsNameWhatDoesNotResolve) {
   const std::string bytes = Encode(map_);
   testutil::ScriptedReferences refs;
   refs.Rooms = {{1, 1}};
-  refs.EventPages = {{2, 1}, {4, 1}};
+  refs.PagesOfEvents = {{2, 1}, {4, 1}};
   auto checked = [&](const std::string& saved, const testutil::ScriptedReferences& with) {
     Map read(false);
     base::Result<> decoded = Decode(read, saved);
@@ -310,8 +310,8 @@ TEST_F(MapSavedFormTest, TheChecksBesideTheFieldsNameWhatDoesNotResolve) {
     }
     testutil::ScriptedReferences with;
     with.Rooms = refs.Rooms;
-    with.EventPages = refs.EventPages;
-    if (c.roomLacksEvent4) with.EventPages.erase(4);
+    with.PagesOfEvents = refs.PagesOfEvents;
+    if (c.roomLacksEvent4) with.PagesOfEvents.erase(4);
     base::Result<> result = checked(MapOf(entries), with);
     if (c.error.empty()) {
       EXPECT_TRUE(result) << result.error().Message();

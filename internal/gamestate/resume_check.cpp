@@ -48,14 +48,14 @@ int64_t FirstRoomID(const data::Game& project) {
 }
 
 // What the saved game's names resolve in: the project, the asset store,
-// the saved room (none when the project lacks it) with its tiles (none
-// before the first frame sets up a room for a save without a player), and
-// the saved variables.
+// the saved room's tiles (none before the first frame sets up a room for a
+// save without a player, or when the project lacks the room), and the saved
+// variables.
 class ResumeReferences final : public world::SavedReferences {
  public:
-  ResumeReferences(const data::Game& project, const assets::Store& store, const data::Room* room,
-                   Passability* passability, variables::Variables& variables)
-      : project_(project), store_(store), room_(room), passability_(passability), variables_(variables) {}
+  ResumeReferences(const data::Game& project, const assets::Store& store, Passability* passability,
+                   variables::Variables& variables)
+      : project_(project), store_(store), passability_(passability), variables_(variables) {}
 
   bool ImageExists(std::string_view key) const override { return store_.LocalizedImagePath(key).has_value(); }
   bool MusicExists(std::string_view name) const override {
@@ -72,13 +72,17 @@ class ResumeReferences final : public world::SavedReferences {
     return false;
   }
   bool MapExists(int64_t mapID) const override { return FindMap(project_, mapID) != nullptr; }
-  bool RoomExists(int64_t mapID, int64_t roomID) const override {
-    const data::Map* map = FindMap(project_, mapID);
-    return map != nullptr && FindRoom(*map, roomID) != nullptr;
+  std::optional<world::RoomTiles> Room(int64_t mapID, int64_t roomID) const override {
+    const data::Room* room = RoomOf(mapID, roomID);
+    if (room == nullptr) return std::nullopt;
+    const auto [width, height] = room->Size();
+    return world::RoomTiles{width, height};
   }
-  int64_t EventPageCount(int64_t eventID) const override {
-    const data::Event* event = room_ != nullptr ? FindEvent(*room_, eventID) : nullptr;
-    return event != nullptr ? static_cast<int64_t>(event->Pages().size()) : -1;
+  std::optional<int64_t> EventPages(int64_t mapID, int64_t roomID, int64_t eventID) const override {
+    const data::Room* room = RoomOf(mapID, roomID);
+    const data::Event* event = room != nullptr ? FindEvent(*room, eventID) : nullptr;
+    if (event == nullptr) return std::nullopt;
+    return static_cast<int64_t>(event->Pages().size());
   }
   // Reading a variable grows the table to it, as the command's first step
   // would.
@@ -95,9 +99,13 @@ class ResumeReferences final : public world::SavedReferences {
   }
 
  private:
+  const data::Room* RoomOf(int64_t mapID, int64_t roomID) const {
+    const data::Map* map = FindMap(project_, mapID);
+    return map != nullptr ? FindRoom(*map, roomID) : nullptr;
+  }
+
   const data::Game& project_;
   const assets::Store& store_;
-  const data::Room* room_;
   Passability* passability_;
   variables::Variables& variables_;
 };
@@ -132,7 +140,7 @@ base::Result<> Game::CheckResumable(const data::Game& project) {
   for (const std::shared_ptr<MapCharacter>& event : map_->Events()) event->Get().RepairSpeeds(data::Speed3, false);
   // The entries of the saved game that name something outside it, each
   // with its check beside it in the table of entries.
-  const ResumeReferences refs(project, store, room, passability ? &*passability : nullptr, *variables_);
+  const ResumeReferences refs(project, store, passability ? &*passability : nullptr, *variables_);
   return CheckSavedEntries(refs);
 }
 

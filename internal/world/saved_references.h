@@ -6,11 +6,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/error.h"
 
 namespace world {
+
+// A room's size in tiles.
+struct RoomTiles {
+  int64_t Width = 0;
+  int64_t Height = 0;
+};
 
 class SavedReferences {
  public:
@@ -25,12 +32,14 @@ class SavedReferences {
   virtual bool FileExists(std::string_view path) const = 0;
   // Whether the project has an item of that id.
   virtual bool ItemExists(int64_t id) const = 0;
-  // Whether the project has the map, and the map the room.
+  // Whether the project has the map.
   virtual bool MapExists(int64_t mapID) const = 0;
-  virtual bool RoomExists(int64_t mapID, int64_t roomID) const = 0;
-  // The number of pages of the saved room's event of that id; -1 when the
-  // room has no such event.
-  virtual int64_t EventPageCount(int64_t eventID) const = 0;
+  // The size of room `roomID` of map `mapID` (10 by 22 where unset); none
+  // when the project has no such map or room.
+  virtual std::optional<RoomTiles> Room(int64_t mapID, int64_t roomID) const = 0;
+  // The number of pages of event `eventID` in that room; none when the room
+  // has no such event.
+  virtual std::optional<int64_t> EventPages(int64_t mapID, int64_t roomID, int64_t eventID) const = 0;
   // The saved game's number variable (an id that names none fails).
   virtual base::Result<int64_t> VariableValue(int64_t id) const = 0;
   // The saved room: whether (x, y) lies in it, and whether a mover that is
