@@ -187,6 +187,8 @@ struct FieldSpec {
   // Every save of the game holds this key with a value: a read without
   // it, or with nil for it, fails.
   bool required = false;
+  // ... but nil is one of its values (none), as a player not yet placed.
+  bool nil_is_value = false;
 
   constexpr FieldSpec Alias(std::string_view other) const {
     FieldSpec field = *this;
@@ -205,19 +207,26 @@ struct FieldSpec {
     field.required = true;
     return field;
   }
+  // Every save holds this key, nil among its values: a read without it
+  // fails, one with nil reads it as the field's form does.
+  constexpr FieldSpec RequiredOrNil() const {
+    FieldSpec field = Required();
+    field.nil_is_value = true;
+    return field;
+  }
   // The saved value names nothing that has to resolve.
   constexpr FieldSpec<Owner, Member, Codec, NothingToCheckForm> NothingToCheck() const {
-    return {key, member, alias, after_read, required};
+    return {key, member, alias, after_read, required, nil_is_value};
   }
   // Hook is `base::Result<> Check(const Owner& record, const Refs& refs)`
   // for the references a saved game's check resolves against
   // (CheckSaved).
   template <auto Hook>
   constexpr FieldSpec<Owner, Member, Codec, CheckedBy<Hook>> Checked() const {
-    return {key, member, alias, after_read, required};
+    return {key, member, alias, after_read, required, nil_is_value};
   }
   constexpr FieldSpec<Owner, Member, Codec, CheckedInsideForm> CheckedInside() const {
-    return {key, member, alias, after_read, required};
+    return {key, member, alias, after_read, required, nil_is_value};
   }
 };
 
@@ -247,6 +256,7 @@ struct IgnoredKey {
   std::string_view key;
   std::string_view alias;
   bool required = false;
+  bool nil_is_value = false;
 };
 constexpr IgnoredKey Ignored(std::string_view key) { return {key, {}}; }
 
@@ -800,10 +810,16 @@ template <class R, class Fields, size_t... I>
   return outcome;
 }
 
-// The bits of the fields that every save holds (Required).
+// The bits of the fields that every save holds (Required), and of those
+// whose nil is no value.
 template <class Fields, size_t... I>
 constexpr uint64_t RequiredFields(const Fields& fields, std::index_sequence<I...>) {
   return ((std::get<I>(fields).required ? uint64_t{1} << (I % 64) : 0) | ... | 0);
+}
+template <class Fields, size_t... I>
+constexpr uint64_t NilLostFields(const Fields& fields, std::index_sequence<I...>) {
+  return (
+      (std::get<I>(fields).required && !std::get<I>(fields).nil_is_value ? uint64_t{1} << (I % 64) : 0) | ... | 0);
 }
 // The key of the first required field whose bit `seen` lacks.
 template <class Fields, size_t... I>
@@ -876,6 +892,7 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
   static_assert(UniqueKeys(kSpec.fields, Indices()), "two fields of the record share a key");
   static_assert(FieldsCoverMembers<R, Fields>(), "the field table leaves out a member of the record");
   constexpr uint64_t kRequired = RequiredFields(kSpec.fields, Indices());
+  constexpr uint64_t kNilLost = NilLostFields(kSpec.fields, Indices());
   static_assert(kRequired == 0 || std::tuple_size_v<Fields> <= 64, "required fields in a table of over 64 fields");
   uint64_t seen = 0;
   // The required fields whose value was nil, which no read made up for.
@@ -891,7 +908,7 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
     }
     base::Result<> result;
     [[maybe_unused]] const uint64_t before = seen;
-    [[maybe_unused]] const bool nil = kRequired != 0 && reader.NextIsNil();
+    [[maybe_unused]] const bool nil = kNilLost != 0 && reader.NextIsNil();
     switch (ReadByKey(reader, record, key, kSpec.fields, result, seen, Indices())) {
       case KeyRead::kRead:
         break;
@@ -907,9 +924,10 @@ base::Result<> ReadRecordFields(Reader& reader, R& record) {
         return result;
     }
     if constexpr (kRequired != 0) {
-      // Nil is no value of a required field: it stays unseen.
+      // Nil is no value of a required field (unless it is one of its
+      // values): it stays unseen.
       if (nil) {
-        const uint64_t fresh = seen & ~before & kRequired;
+        const uint64_t fresh = seen & ~before & kNilLost;
         nilled |= fresh;
         seen &= ~fresh;
       }

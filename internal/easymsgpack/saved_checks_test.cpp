@@ -47,6 +47,16 @@ struct CheckedScene {
   }
 };
 
+// A scene whose cursor every save holds, nil while none is placed.
+struct PlacedScene {
+  std::vector<CheckedSprite> sprites;
+  std::optional<CheckedSprite> cursor;
+  static constexpr auto MsgpackFields() {
+    return Record<PlacedScene>("Scene", Field("sprites", &PlacedScene::sprites).CheckedInside().Required(),
+                               Field("cursor", &PlacedScene::cursor).CheckedInside().RequiredOrNil());
+  }
+};
+
 // A table that leaves a field's check undecided.
 struct UndecidedRecord {
   int64_t a = 0;
@@ -106,6 +116,44 @@ TEST(SavedChecksTest, AMapWithoutARequiredEntryOrWithNilForItDoesNotReadAndAnUnk
   Reader with(holding);
   ASSERT_TRUE(ReadSaved(with, scene));
   EXPECT_EQ(scene.version, 3);
+}
+
+// An entry every save holds whose nil is one of its values: a map without
+// it does not read, nil reads as none; nil for another required entry is
+// still refused.
+TEST(SavedChecksTest, AnEntryWhoseNilIsAValueIsRequiredButReadsFromNil) {
+  const std::string sprite = MapOf({{"image", "\xa1" "a"}, {"frame", "\x02"}});
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* error;  // null: it reads
+    bool cursor;
+  } cases[] = {
+      {"cursor placed", MapOf({{"sprites", "\x90"}, {"cursor", sprite}}), nullptr, true},
+      {"cursor nil", MapOf({{"cursor", "\xc0"}, {"sprites", "\x90"}}), nullptr, false},
+      {"cursor missing", MapOf({{"sprites", "\x90"}}), "Scene: the entry \"cursor\" that every save holds is missing",
+       false},
+      {"sprites nil", MapOf({{"sprites", "\xc0"}, {"cursor", "\xc0"}}),
+       "Scene: the entry \"sprites\" that every save holds is nil", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacedScene scene;
+    scene.cursor.emplace();
+    Reader reader(c.bytes);
+    base::Result<> read = ReadSaved(reader, scene, PlacedScene{});
+    if (c.error != nullptr) {
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error().Message(), c.error);
+      EXPECT_TRUE(scene.cursor) << "a failed read changes nothing";
+      continue;
+    }
+    ASSERT_TRUE(read) << read.error().Message();
+    EXPECT_EQ(scene.cursor.has_value(), c.cursor);
+    if (c.cursor) {
+      EXPECT_EQ(scene.cursor->frame, 2);
+    }
+  }
 }
 
 }  // namespace

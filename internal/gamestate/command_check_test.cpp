@@ -34,6 +34,7 @@
 #include "internal/input/input.h"
 #include "internal/input/scripted_devices.h"
 #include "internal/path/path.h"
+#include "internal/variables/variables.h"
 
 namespace gamestate {
 namespace {
@@ -81,7 +82,8 @@ class CommandCheckTest : public ::testing::Test {
   // The check of `commands` as interpreter of event 4 in room 1 of map 1
   // carries them: "" when it passes.
   std::string Checked(const data::CommandList& commands) {
-    const ResumeReferences refs(*project_->Game, store_, nullptr);
+    variables::Variables variables;
+    const ResumeReferences refs(*project_->Game, store_, nullptr, variables);
     base::Result<> checked = CheckCommands({refs, 1, 1, 4}, commands);
     return checked ? "" : checked.error().Message();
   }

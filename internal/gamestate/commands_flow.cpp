@@ -63,12 +63,15 @@ base::Result<Move> Call(Step& step, std::string_view callType, int64_t eventID, 
       step.Spawn({0, 0, eventID, -1, std::move(commands), std::move(callee), {}});
   if (!spawned) return base::Fail(spawned.error());
   if (parallel) {
-    game.Map.AddParallelInterpreter(*std::move(spawned));
+    if (base::Result<> added = game.Map.AddParallelInterpreter(*std::move(spawned)); !added) {
+      return base::Fail(added.error());
+    }
     return Move::Advance();
   }
+  const InterpreterID called = (*spawned)->ID();
+  if (base::Result<> added = game.Map.AddInterpreter(*std::move(spawned)); !added) return base::Fail(added.error());
   step.WaitingCommand() = true;
-  step.WaitingInterpreterID() = (*spawned)->ID();
-  game.Map.AddInterpreter(*std::move(spawned));
+  step.WaitingInterpreterID() = called;
   return Move::StopForTick();
 }
 

@@ -128,11 +128,11 @@ base::Result<Move> SetRoute(Step& step, const data::CommandArgsSetRoute& args) {
   }
   if (started->IsTerminated()) {
     game.Map.RecycleInterpreter(std::move(started));
-  } else if (eventID == character::PlayerEventID) {
-    game.Map.AddInterpreter(std::move(started));
-  } else {
-    game.Map.AddNonPageRouteInterpreter(std::move(started));
+    return Move::Advance();
   }
+  base::Result<> added = eventID == character::PlayerEventID ? game.Map.AddInterpreter(std::move(started))
+                                                             : game.Map.AddNonPageRouteInterpreter(std::move(started));
+  if (!added) return base::Fail(added.error());
   return Move::Advance();
 }
 

@@ -178,14 +178,15 @@ class Game final : public SavedInterpreters {
   static base::Result<std::unique_ptr<Game>> Resume(std::span<const uint8_t> bytes, const GameHost& host);
   // Whether this game, just resumed, can be played on `project` with the
   // host's assets: it held every entry that every save holds (none of them
-  // nil), its map and room exist, the events that show a page have it, and
-  // every saved record's fields resolve by their checks (CheckSaved: images
-  // as the draw finds them, items, the player's tile and step in the room's
-  // passability, tween kinds, the camera's target type, shader sources),
-  // as do the room image overrides, the music to play again and where each
-  // sub's return stores its values. A character speed that no step can
-  // take is mended instead (the player's becomes the game's player speed,
-  // an event's 3). The error names what is missing.
+  // nil but where nil is a value), and every saved record's fields resolve
+  // by their checks (CheckSaved: the map's map and room, the pages its
+  // events show, images as the draw finds them, items, the player's tile
+  // and step in the room's passability, tween kinds, the camera's target
+  // type, shader sources, each interpreter's tick count within its
+  // command's wait), as do the room image overrides, the music to play
+  // again and where each sub's return stores its values. A character speed
+  // that no step can take is mended instead (the player's becomes the
+  // game's player speed, an event's 3). The error names what is missing.
   base::Result<> CheckResumable(const data::Game& project);
   ~Game() override;
   Game(const Game&) = delete;

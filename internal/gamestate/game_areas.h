@@ -115,7 +115,7 @@ class MapArea final : public MapServices {
  public:
   explicit MapArea(Game& game) : game_(game) {}
 
-  InterpreterID GenerateInterpreterID() override;
+  base::Result<InterpreterID> GenerateInterpreterID() override;
   character::Character* Character(int64_t mapID, int64_t roomID, int64_t eventID) override;
   bool IsCurrentRoom(int64_t mapID, int64_t roomID) override;
   const std::vector<std::shared_ptr<data::Event>>& CurrentEvents() override;
@@ -131,9 +131,9 @@ class MapArea final : public MapServices {
   void FinishPlayerMovingByUserInput() override;
   base::Result<> CancelTouchMove() override;
   InterpreterState IsInterpreterTerminated(InterpreterID id) override;
-  void AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override;
-  void AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override;
-  void AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override;
+  base::Result<> AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override;
+  base::Result<> AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override;
+  base::Result<> AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override;
   void RemoveNonPageRoutes(int64_t eventID) override;
   base::Result<std::unique_ptr<InterpreterInterface>> NewInterpreter(gamestate::SceneManager& manager,
                                                                      InterpreterStart start) override;
@@ -270,7 +270,8 @@ class MovesArea final : public MapHost,
   bool IsPlayerInterpreterInMainSet() const override;
   void RemovePlayerInterpreter() override;
   int64_t VariableValue(int64_t id) override;
-  base::Result<int64_t> StartPlayerMoveProgram(data::CommandList program) override;
+  base::Result<int64_t> StartPlayerMoveProgram(data::CommandList program,
+                                               std::optional<int64_t> targetEventID) override;
   input::State& Input() override;
   MapInputState& MapInput() override;
   bool IsTitle() const override;

@@ -5,7 +5,12 @@
 
 namespace gamestate::detail {
 
-InterpreterID MapArea::GenerateInterpreterID() { return ++game_.lastInterpreterID_; }
+base::Result<InterpreterID> MapArea::GenerateInterpreterID() {
+  if (game_.lastInterpreterID_ >= MaxInterpreterID) {
+    return base::Fail("gamestate: no interpreter id is left after %d", game_.lastInterpreterID_);
+  }
+  return ++game_.lastInterpreterID_;
+}
 
 character::Character* MapArea::Character(int64_t mapID, int64_t roomID, int64_t eventID) {
   return game_.areas_->Moves.Character(mapID, roomID, eventID);
@@ -69,16 +74,16 @@ InterpreterState MapArea::IsInterpreterTerminated(InterpreterID id) {
   return {state.Terminated, state.Found};
 }
 
-void MapArea::AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
-  game_.map_->AddInterpreter(std::move(interpreter));
+base::Result<> MapArea::AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+  return game_.map_->AddInterpreter(std::move(interpreter));
 }
 
-void MapArea::AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
-  game_.map_->AddNonPageRouteInterpreter(std::move(interpreter));
+base::Result<> MapArea::AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+  return game_.map_->AddNonPageRouteInterpreter(std::move(interpreter));
 }
 
-void MapArea::AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
-  game_.map_->AddParallelInterpreter(std::move(interpreter));
+base::Result<> MapArea::AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+  return game_.map_->AddParallelInterpreter(std::move(interpreter));
 }
 
 void MapArea::RemoveNonPageRoutes(int64_t eventID) { game_.map_->RemoveNonPageRoutes(eventID); }

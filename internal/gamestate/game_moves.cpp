@@ -89,8 +89,9 @@ void MovesArea::RemovePlayerInterpreter() { game_.map_->RemovePlayerInterpreter(
 
 int64_t MovesArea::VariableValue(int64_t id) { return game_.variables_->VariableValue(id).value_or(0); }
 
-base::Result<int64_t> MovesArea::StartPlayerMoveProgram(data::CommandList program) {
-  return game_.map_->StartPlayerMoveProgram(*game_.manager_, *this, std::move(program));
+base::Result<int64_t> MovesArea::StartPlayerMoveProgram(data::CommandList program,
+                                                        std::optional<int64_t> targetEventID) {
+  return game_.map_->StartPlayerMoveProgram(*game_.manager_, *this, std::move(program), targetEventID);
 }
 
 input::State& MovesArea::Input() { return *game_.host_.Input; }

@@ -8,6 +8,7 @@
 // weather starts, the image folder is set). The loader's check reads the
 // same entries through the same table into records of its own.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -138,10 +139,15 @@ base::Result<> ReadInt(easymsgpack::Reader& reader, int64_t& out) {
   return {};
 }
 
-base::Result<> ReadNumber(easymsgpack::Reader& reader, double& out) {
+// A volume as the audio manager's: a fraction, 0 silent and 1 full, as the
+// project's volumes (0 to 100) and its commands' percentages give it. A
+// saved one outside (or not a number) is brought to the nearer end (NaN to
+// 0): it is only how loud the music plays, which no save is worth losing
+// over, and nothing louder than full reaches the mixer from a save.
+base::Result<> ReadVolume(easymsgpack::Reader& reader, double& out) {
   base::Result<double> value = reader.ReadFloat64();
   if (!value) return base::Fail(ReadFailure, value.error());
-  out = *value;
+  out = std::isnan(*value) ? 0 : std::clamp(*value, 0.0, 1.0);
   return {};
 }
 
@@ -228,13 +234,16 @@ struct GameEntries {
     Function check_;
   };
 
+  // Whether every save of the game holds the key with a value: a map
+  // without it (or with nil for it, unless nil is one of its values) reads
+  // as if it held the default, but is no save to resume (the check before
+  // Resume refuses it): it lost the entry, and would resume with every
+  // switch off or without its map.
+  enum class Presence { MayLack, Required, RequiredOrNil };
+
   struct Entry {
     std::string_view Key;
-    // Every save of the game holds this key with a value. A map without
-    // it, or with nil for it, reads as if it held the default, but is no
-    // save to resume (the check before Resume refuses it): it lost the
-    // entry, and would resume with every switch off or without its map.
-    bool Required;
+    Presence Held;
     // Reads the key's value into `entries`.
     base::Result<> (*Read)(easymsgpack::Reader& reader, SavedEntries& entries);
     // Writes the game's value; null for an entry that is read but never
@@ -255,8 +264,9 @@ std::span<const GameEntries::Entry> GameEntries::Entries() {
   using Refs = world::SavedReferences;
   constexpr auto NothingToCheck = EntryCheck::NothingToCheck;
   constexpr auto Checked = EntryCheck::Checked;
-  constexpr bool Required = true;
-  constexpr bool MayLack = false;
+  constexpr Presence Required = Presence::Required;
+  constexpr Presence RequiredOrNil = Presence::RequiredOrNil;
+  constexpr Presence MayLack = Presence::MayLack;
   constexpr decltype(Entry::Write) ReadOnly = nullptr;
   static const Entry entries[] = {
       {"supportWideMap", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.SupportWideMap); },
@@ -289,7 +299,10 @@ std::span<const GameEntries::Entry> GameEntries::Entries() {
          return e.Map->DecodeMsgpack(r, *e.Moves);
        },
        [](Writer& w, const Game& g) { return g.map_->EncodeMsgpack(w); },
-       Checked([](Game& g, const Refs&) { return g.map_->CheckSubReturns(); })},
+       Checked([](Game& g, const Refs& refs) -> base::Result<> {
+         if (base::Result<> checked = g.map_->CheckSaved(refs); !checked) return checked;
+         return g.map_->CheckSubReturns();
+       })},
       {"lastInterpreterId", Required, [](Reader& r, SavedEntries& e) { return ReadInt(r, e.LastInterpreterID); },
        [](Writer& w, const Game& g) { return WriteInt(w, g.lastInterpreterID_); }, NothingToCheck()},
       {"autoSaveEnabled", Required, [](Reader& r, SavedEntries& e) { return ReadBool(r, e.AutoSaveEnabled); },
@@ -316,8 +329,10 @@ std::span<const GameEntries::Entry> GameEntries::Entries() {
          return base::Fail("the music %q, which the game does not have", g.lastPlayingBGMName_);
        })},
       {"lastPlayingBGMVolume", Required,
-       [](Reader& r, SavedEntries& e) { return ReadNumber(r, e.LastPlayingBGMVolume); },
-       [](Writer& w, const Game& g) { return WriteNumber(w, g.host_.Audio->PlayingBGMVolume()); }, NothingToCheck()},
+       [](Reader& r, SavedEntries& e) { return ReadVolume(r, e.LastPlayingBGMVolume); },
+       [](Writer& w, const Game& g) { return WriteNumber(w, g.host_.Audio->PlayingBGMVolume()); },
+       // Bounded as it is read.
+       NothingToCheck()},
       {"playerSpeed", MayLack,
        [](Reader& r, SavedEntries& e) -> base::Result<> {
          base::Result<int64_t> speed = r.ReadInt64();
@@ -329,10 +344,11 @@ std::span<const GameEntries::Entry> GameEntries::Entries() {
          return {};
        },
        [](Writer& w, const Game& g) { return WriteInt(w, g.playerSpeed_); }, NothingToCheck()},
-      {"backgrounds", Required, [](Reader& r, SavedEntries& e) { return ReadImages(r, e.Backgrounds); },
+      // Nil for no overrides.
+      {"backgrounds", RequiredOrNil, [](Reader& r, SavedEntries& e) { return ReadImages(r, e.Backgrounds); },
        [](Writer& w, const Game& g) { return WriteImages(w, g.backgrounds_); },
        Checked([](Game& g, const Refs& refs) { return CheckRoomImages(g.backgrounds_, "backgrounds", refs); })},
-      {"foregrounds", Required, [](Reader& r, SavedEntries& e) { return ReadImages(r, e.Foregrounds); },
+      {"foregrounds", RequiredOrNil, [](Reader& r, SavedEntries& e) { return ReadImages(r, e.Foregrounds); },
        [](Writer& w, const Game& g) { return WriteImages(w, g.foregrounds_); },
        Checked([](Game& g, const Refs& refs) { return CheckRoomImages(g.foregrounds_, "foregrounds", refs); })},
       // The asset store's image folder.
@@ -362,12 +378,14 @@ base::Result<> ReadGame(easymsgpack::Reader& reader, GameEntries::SavedEntries& 
     const std::string key(*read);
     const auto row = std::ranges::find(table, key, &GameEntries::Entry::Key);
     if (row == table.end()) return base::Fail("gamestate: Game.DecodeMsgpack failed: unknown key: %s", key);
-    const bool nilValue = reader.NextIsNil();
+    const bool nilValue = reader.NextIsNil() && row->Held != GameEntries::Presence::RequiredOrNil;
     if (base::Result<> value = row->Read(reader, entries); !value) return base::Fail(value.error());
     (nilValue ? nil : held)[static_cast<size_t>(row - table.begin())] = true;
   }
   for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i].Required && !held[i]) entries.Lost.emplace_back(table[i].Key, nil[i] ? "nil" : "missing");
+    if (table[i].Held != GameEntries::Presence::MayLack && !held[i]) {
+      entries.Lost.emplace_back(table[i].Key, nil[i] ? "nil" : "missing");
+    }
   }
   return {};
 }

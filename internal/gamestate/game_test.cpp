@@ -2,6 +2,7 @@
 // old saves, the back-button rule and the music after loading.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ranges>
 #include <set>
 #include <string>
@@ -141,6 +142,28 @@ TEST_F(GameTest, InterpreterIDsCountUpAndSurviveSaving) {
   EXPECT_EQ((*resumed)->Services().Map.GenerateInterpreterID(), 3);
 }
 
+// The counter stops at its top: past MaxInterpreterID there is no id (an
+// error, which the new interpreter passes up), never one that wrapped onto
+// the running ones at the bottom.
+TEST_F(GameTest, TheInterpreterIDsEndAtTheirTopInsteadOfWrapping) {
+  InterpreterPool pool;
+  f_.host.Interpreters = &pool;
+  Load(TestGame());
+  base::Result<std::unique_ptr<Game>> game = Resume(SavedOf({{"lastInterpreterId", MaxInterpreterID - 1}}));
+  ASSERT_TRUE(game) << game.error().Message();
+  MapServices& map = (*game)->Services().Map;
+  EXPECT_EQ(map.GenerateInterpreterID(), MaxInterpreterID);
+  const std::string none = "gamestate: no interpreter id is left after 4611686018427387904";
+  base::Result<InterpreterID> next = map.GenerateInterpreterID();
+  ASSERT_FALSE(next);
+  EXPECT_EQ(next.error().Message(), none);
+  base::Result<std::unique_ptr<InterpreterInterface>> made =
+      map.NewInterpreter(f_.Manager, {1, 1, 3, 0, nullptr, nullptr, {}});
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().Message(), none);
+  EXPECT_EQ((*game)->LastInterpreterID(), MaxInterpreterID);
+}
+
 // New interpreters take the ids after lastInterpreterId and the map finds
 // an interpreter by its own id: a save that breaks either rule would have a
 // running interpreter replaced and freed while it runs (the main one's call
@@ -177,9 +200,28 @@ TEST_F(GameTest, ASaveWhoseInterpreterIDsCollideIsRefusedAtTheRead) {
     std::vector<std::pair<std::string, std::string>> edits;  // each the first of its text after the last edit
     std::string error;  // after "gamestate: Game.DecodeMsgpack failed: "
   };
+  const std::string top = "\xcf\x7f\xff\xff\xff\xff\xff\xff\xff";
+  const std::string bottom = std::string("\xd3\x80\x00\x00\x00\x00\x00\x00\x00", 9);
   const Case cases[] = {
       {"the last id below an interpreter's", {{last + "\x02", last + "\x01"}},
        "lastInterpreterId: 1 is below the id 2 of parallelInterpreters"},
+      // The next id would wrap onto the running interpreter at the bottom,
+      // which the pass would then free while it runs.
+      {"the last id at the top, an interpreter at the bottom",
+       {{set + "\x02", set + bottom}, {"\xa2id\x02", "\xa2id" + bottom}, {last + "\x02", last + top}},
+       "lastInterpreterId: 9223372036854775807 is outside 0 to 4611686018427387904"},
+      {"the last id beyond the range", {{last + "\x02", last + std::string("\xcf\x40\x00\x00\x00\x00\x00\x00\x01", 9)}},
+       "lastInterpreterId: 4611686018427387905 is outside 0 to 4611686018427387904"},
+      {"the last id below 0", {{last + "\x02", last + "\xff"}},
+       "lastInterpreterId: -1 is outside 0 to 4611686018427387904"},
+      {"an interpreter at the bottom", {{set + "\x02", set + bottom}, {"\xa2id\x02", "\xa2id" + bottom}},
+       "currentMap: parallelInterpreters: the interpreter id -9223372036854775808 is below 1"},
+      {"an interpreter of id 0",
+       {{set + "\x02", set + std::string(1, '\0')}, {"\xa2id\x02", std::string("\xa2id\0", 4)}},
+       "currentMap: parallelInterpreters: the interpreter id 0 is below 1"},
+      {"the player's program after the last id",
+       {{"\xb3playerInterpreterId" + std::string(1, '\0'), "\xb3playerInterpreterId\x04"}},
+       "currentMap: playerInterpreterId: 4 is outside 0 to 2"},
       {"an interpreter filed under another id", {{set + "\x02", set + "\x01"}},
        "currentMap: parallelInterpreters: the interpreter 2 is filed under 1"},
       {"an id used twice", {{set + "\x02", set + "\x01"}, {"\xa2id\x02", "\xa2id\x01"}},
@@ -418,6 +460,31 @@ TEST_F(GameTest, MusicOfTheSaveStartsOnTheFirstTickOnly) {
   EXPECT_EQ(f_.Audio.Log, (std::vector<std::string>{"bgm village 0.25 0"}));
 }
 
+// The saved music volume is the audio manager's fraction of full: one
+// outside 0 to 1, or not a number, plays at the nearer end (0 for NaN), so
+// that nothing louder than full reaches the mixer from a save.
+TEST_F(GameTest, TheSavedMusicVolumeIsBoundedAsItIsRead) {
+  Load(TestGame());
+  const struct {
+    double saved;
+    const char* played;
+  } cases[] = {{0.25, "bgm village 0.25 0"},
+               {1, "bgm village 1 0"},
+               {1000, "bgm village 1 0"},
+               {-5, "bgm village 0 0"},
+               {std::numeric_limits<double>::quiet_NaN(), "bgm village 0 0"},
+               {std::numeric_limits<double>::infinity(), "bgm village 1 0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    f_.Audio.Log.clear();
+    base::Result<std::unique_ptr<Game>> game =
+        Resume(SavedOf({{"lastPlayingBGMName", "village"}, {"lastPlayingBGMVolume", c.saved}}));
+    ASSERT_TRUE(game) << game.error().Message();
+    ASSERT_TRUE(Tick(**game));
+    EXPECT_EQ(f_.Audio.Log, (std::vector<std::string>{c.played}));
+  }
+}
+
 TEST_F(GameTest, RoomMusicFollowsTheProjectsVolume) {
   V project = TestGame();
   auto& system = std::get<V::Map>(project.data());
@@ -540,7 +607,8 @@ TEST_F(GameTest, TheStoredProgressIsCheckedWhole) {
 
 // A save that lacks an entry every save holds, or holds nil for it, reads
 // but is not resumed, and the refusal names the entry; the entries that
-// older writers leave out are not asked for.
+// older writers leave out are not asked for, and the room image overrides
+// may be nil (none).
 TEST_F(GameTest, ResumeRefusesASaveWithoutAnEntryEverySaveHolds) {
   Load(TestGame());
   std::unique_ptr<Game> game = NewGame();
@@ -578,6 +646,7 @@ TEST_F(GameTest, ResumeRefusesASaveWithoutAnEntryEverySaveHolds) {
                                                 "lastPlayingBGMVolume",
                                                 "backgrounds",
                                                 "foregrounds"};
+  const std::set<std::string> nilForNone = {"backgrounds", "foregrounds"};
   for (const std::string& lost : std::views::keys(written)) {
     for (const bool nil : {false, true}) {
       SCOPED_TRACE(lost + (nil ? " nil" : " missing"));
@@ -593,7 +662,7 @@ TEST_F(GameTest, ResumeRefusesASaveWithoutAnEntryEverySaveHolds) {
       if (nil && !resumed) continue;
       ASSERT_TRUE(resumed) << resumed.error().Message();
       base::Result<> checked = (*resumed)->CheckResumable(*project_->Game);
-      if (!everySaveHolds.contains(lost)) {
+      if (!everySaveHolds.contains(lost) || (nil && nilForNone.contains(lost))) {
         EXPECT_TRUE(checked || checked.error().Message().find("every save holds") == std::string::npos)
             << checked.error().Message();
         continue;

@@ -105,7 +105,8 @@ class Interpreter final : public InterpreterInterface {
     // None only where a saved form had none: the interpreter is finished.
     std::optional<commanditerator::CommandIterator> CommandIterator;
     bool Terminated = false;
-    // Ticks left of a timed wait; 0 when none runs.
+    // Ticks left of a timed wait; 0 when none runs. A saved one is at most
+    // the wait's own length (counted_waits.h).
     int64_t WaitingCount = 0;
     // The current command has started its work and waits for its end.
     bool WaitingCommand = false;

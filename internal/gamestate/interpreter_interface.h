@@ -4,7 +4,8 @@
 // and hands finished ones back through the InterpreterFactory the game was
 // given, which keeps the pool of cleared records. Interpreter ids come from
 // the game's counter (MapServices::GenerateInterpreterID): they count up from
-// 1 and are never given out twice, also across saving and loading.
+// 1 to MaxInterpreterID and are never given out twice, also across saving and
+// loading.
 //
 //   base::Result<std::unique_ptr<InterpreterInterface>> made =
 //       factory.NewInterpreter(manager, services, {mapID, roomID, eventID, pageIndex, commands});
@@ -39,6 +40,12 @@ namespace gamestate {
 
 using InterpreterID = int64_t;
 
+// The highest interpreter id the game gives out; the counter stops there
+// (an error) instead of wrapping onto running interpreters. A game that
+// starts 10000 interpreters in each of its 60 ticks a second reaches it in
+// some 240000 years; a saved id or last id above it is damage.
+inline constexpr InterpreterID MaxInterpreterID = InterpreterID{1} << 62;
+
 struct Services;
 
 // Closes an interpreter's message windows at once; an interpreter's Abort
@@ -68,7 +75,9 @@ class InterpreterInterface {
   virtual base::Result<int64_t> ArgNumberVariableValue(int64_t index) = 0;
   virtual base::Result<std::string> ArgStringVariableValue(int64_t index) = 0;
   virtual base::Result<data::UUID> ArgUUIDVariableValue(int64_t index) = 0;
-  // Its saved form, read into this record (a saved sub becomes its sub).
+  // Its saved form, read into this record (a saved sub becomes its sub),
+  // and the check of a read one against what it resolves in before the
+  // game resumes (its sub's included).
   virtual base::Result<> DecodeMsgpack(easymsgpack::Reader& reader) = 0;
   virtual base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const = 0;
   // Of a saved interpreter, before the game is resumed: every command of

@@ -34,9 +34,11 @@ void InterpreterPool::Put(std::unique_ptr<Interpreter> finished) {
 
 base::Result<std::unique_ptr<Interpreter>> InterpreterPool::New(SceneManager& manager, Services& game,
                                                                 InterpreterStart start) {
+  base::Result<InterpreterID> id = game.Map.GenerateInterpreterID();
+  if (!id) return base::Fail(id.error());
   std::unique_ptr<Interpreter> record = Blank();
   Interpreter::Saved& saved = record->saved_;
-  saved.ID = game.Map.GenerateInterpreterID();
+  saved.ID = *id;
   saved.MapID = start.MapID;
   saved.RoomID = start.RoomID;
   saved.EventID = start.EventID;

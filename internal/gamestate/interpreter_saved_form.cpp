@@ -9,11 +9,47 @@
 
 #include "internal/easymsgpack/codec.h"
 #include "internal/gamestate/command_check.h"
+#include "internal/gamestate/counted_waits.h"
 #include "internal/gamestate/interpreter.h"
 #include "internal/gamestate/interpreter_pool.h"
 #include "internal/movecharacterstate/movecharacterstate.h"
+#include "internal/world/saved_references.h"
 
 namespace gamestate {
+
+// An argument or local number as the interpreter's commands read it, without
+// growing the list: 0 beyond it and without the record.
+inline base::Result<int64_t> SavedNumber(const interpreter::InterpreterVariables* variables, int64_t index) {
+  if (base::Result<> named = interpreter::CheckVariableIndex(index); !named) return base::Fail(named.error());
+  if (variables == nullptr || static_cast<size_t>(index) >= variables->Numbers.size()) return 0;
+  return variables->Numbers[static_cast<size_t>(index)];
+}
+
+// A saved tick count is one that the command under the cursor leaves
+// (counted_waits.h), its length read with the interpreter's own variables
+// and the saved game's. An ended list runs no command, so its count is
+// never read.
+template <class S>
+base::Result<> CheckWaitingCount(const S& saved, const world::SavedReferences& refs) {
+  const int64_t count = saved.WaitingCount;
+  if (count == 0 || !saved.CommandIterator || saved.CommandIterator->IsTerminated()) return {};
+  const data::Command& command = saved.CommandIterator->Command();
+  base::Result<int64_t> longest =
+      LongestWaitingCount(command, [&](data::ValueType type, int64_t value) -> base::Result<int64_t> {
+        switch (type) {
+          case data::ValueTypeVariable: return refs.VariableValue(value);
+          case data::ValueTypeArgVariable: return SavedNumber(saved.Args.get(), value);
+          case data::ValueTypeLocalVariable: return SavedNumber(saved.Locals.get(), value);
+          default: return value;
+        }
+      });
+  if (!longest) return base::Fail(longest.error());
+  if (count < 0 || count > *longest) {
+    return base::Fail("%d ticks left of the command %s, which waits %d at most", count,
+                      data::CommandNameText(command.Name), *longest);
+  }
+  return {};
+}
 
 constexpr auto Interpreter::Saved::MsgpackFields() {
   using easymsgpack::Field;
@@ -24,7 +60,7 @@ constexpr auto Interpreter::Saved::MsgpackFields() {
       Field("pageIndex", &Saved::PageIndex).NothingToCheck(),
       Field("commandIterator", &Saved::CommandIterator).Checked<&Saved::CheckCommands>(),
       Field("terminated", &Saved::Terminated).NothingToCheck(),
-      Field("waitingCount", &Saved::WaitingCount).NothingToCheck(),
+      Field("waitingCount", &Saved::WaitingCount).Checked<&CheckWaitingCount<Saved>>(),
       Field("waitingCommand", &Saved::WaitingCommand).NothingToCheck(),
       Field("waitingId", &Saved::WaitingID).NothingToCheck(),
       Field("waitingInterpreterId", &Saved::WaitingInterpreterID).NothingToCheck(),
@@ -75,11 +111,6 @@ base::Result<> Interpreter::Saved::CheckCommands(const Saved& saved, const world
   return gamestate::CheckCommands({refs, saved.MapID, saved.RoomID, saved.EventID}, saved.CommandIterator->Commands());
 }
 
-base::Result<> Interpreter::SubSlot::CheckSaved(const world::SavedReferences& refs) const {
-  if (!Record) return {};
-  return Record->CheckSaved(refs);
-}
-
 base::Result<> Interpreter::DecodeMsgpack(easymsgpack::Reader& reader) { return DecodeAt(reader, Depth()); }
 
 base::Result<> Interpreter::DecodeAt(easymsgpack::Reader& reader, int64_t depth) {
@@ -107,6 +138,10 @@ base::Result<> Interpreter::SubSlot::EncodeMsgpack(easymsgpack::Writer& writer) 
     return {};
   }
   return Record->EncodeMsgpack(writer);
+}
+
+base::Result<> Interpreter::SubSlot::CheckSaved(const world::SavedReferences& refs) const {
+  return Record ? Record->CheckSaved(refs) : base::Result<>();
 }
 
 base::Result<> Interpreter::SubSlot::DecodeMsgpack(easymsgpack::Reader& reader) {

@@ -4,7 +4,10 @@
 // loaded interpreter does again (the window rule, its platform request).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/testing.h"
@@ -14,6 +17,7 @@
 #include "internal/easymsgpack/reader.h"
 #include "internal/easymsgpack/writer.h"
 #include "internal/gamestate/interpreter_test_util.h"
+#include "internal/gamestate/saved_references_test_util.h"
 
 namespace gamestate {
 namespace {
@@ -227,6 +231,109 @@ TEST(InterpreterSavedFormTest, ALoadedInterpreterAppliesTheWindowRuleAndSendsIts
   ASSERT_TRUE(Load(loaded, Saved(waiting)));
   ASSERT_TRUE(loaded.Tick());
   EXPECT_EQ(loaded.Windows.Calls, std::vector<std::string>{"close 2"});
+}
+
+// The saved form with the `nth` "waitingCount" (0: the interpreter's own, 1:
+// its sub's) set to `count`.
+std::string WithWaitingCount(std::string bytes, int64_t count, int nth = 0) {
+  const std::string key = "\xacwaitingCount";
+  size_t at = bytes.find(key);
+  for (int i = 0; i < nth && at != std::string::npos; ++i) at = bytes.find(key, at + 1);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return bytes;
+  at += key.size();
+  easymsgpack::Reader reader(std::string_view(bytes).substr(at));
+  base::Result<std::string_view> old = reader.ReadRaw();
+  EXPECT_TRUE(old);
+  easymsgpack::Writer value;
+  value.WriteInt(count);
+  bytes.replace(at, old ? old->size() : 0, value.Take());
+  return bytes;
+}
+
+// A saved tick count is at most the wait that its command asks for, as the
+// wait left it (its first tick leaves the whole length); a longer one (2^62
+// held the player for ever) or one below 0 is refused by the check, whatever
+// the wait's length is read from, and a count at a command that counts
+// nothing is too (the caller of a sub, here).
+TEST(InterpreterSavedFormTest, ASavedCountLongerThanItsCommandsWaitIsRefused) {
+  auto wait = [](int64_t time, data::ValueType type) {
+    data::CommandArgsWait args;
+    args.Time = time;
+    args.TimeValueType = type;
+    return Command(data::CommandNameWait, args);
+  };
+  struct Case {
+    const char* name;
+    data::Command command;
+    std::optional<int64_t> count;  // none: as the first tick left it
+    bool good;
+  };
+  const Case cases[] = {
+      {"a wait of 200 after its first tick", wait(200, data::ValueTypeConstant), std::nullopt, true},
+      {"a wait of 200 with 1 left", wait(200, data::ValueTypeConstant), 1, true},
+      {"a wait of 200 with 201 left", wait(200, data::ValueTypeConstant), 201, false},
+      {"a wait of 200 with 2^62 left", wait(200, data::ValueTypeConstant), int64_t{1} << 62, false},
+      {"a wait of 200 with -1 left", wait(200, data::ValueTypeConstant), -1, false},
+      {"a wait of variable 4 (90) with 90 left", wait(4, data::ValueTypeVariable), 90, true},
+      {"a wait of variable 4 (90) with 91 left", wait(4, data::ValueTypeVariable), 91, false},
+      {"a wait of argument 0 (12) with 12 left", wait(0, data::ValueTypeArgVariable), 12, true},
+      {"a wait of argument 0 (12) with 13 left", wait(0, data::ValueTypeArgVariable), 13, false},
+      {"a wait of local 1 (7) with 7 left", wait(1, data::ValueTypeLocalVariable), 7, true},
+      {"a wait of local 1 (7) with 8 left", wait(1, data::ValueTypeLocalVariable), 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::ScriptedGameServices game;
+    ASSERT_TRUE(game.Vars.SetVariableValue(4, 90));
+    testutil::ScriptedReferences refs;
+    ASSERT_TRUE(refs.Variables.SetVariableValue(4, 90));
+    auto args = std::make_unique<interpreter::InterpreterVariables>();
+    args->Numbers = {12};
+    base::Result<std::unique_ptr<Interpreter>> made = game.Pool.New(
+        game.Manager, game.GameServices,
+        {1, 1, 5, 0, testutil::SharedCommands({c.command}), std::move(args), {}});
+    ASSERT_TRUE(made);
+    Interpreter& waiting = **made;
+    ASSERT_TRUE(waiting.SetLocalNumberVariableValue(1, 7));
+    game.Main[waiting.ID()] = *std::move(made);
+    ASSERT_TRUE(game.Tick());
+    const std::string saved = c.count ? WithWaitingCount(Saved(waiting), *c.count) : Saved(waiting);
+    testutil::ScriptedGameServices loadedGame;
+    base::Result<Interpreter*> loaded = Load(loadedGame, saved);
+    ASSERT_TRUE(loaded) << loaded.error().String();
+    base::Result<> checked = (*loaded)->CheckSaved(refs);
+    EXPECT_EQ(checked.has_value(), c.good) << (checked ? "" : checked.error().String());
+  }
+
+  // The caller of a sub waits for the sub, not on its count; the sub's own
+  // count is checked too.
+  testutil::ScriptedGameServices game;
+  const std::string calling = Saved(KnownInterpreter(game));
+  const struct {
+    std::string bytes;
+    const char* error;  // null: it passes
+  } chains[] = {
+      {calling, nullptr},
+      {WithWaitingCount(calling, 3),
+       "Interpreter.waitingCount: 3 ticks left of the command call_common_event, which waits 0 at most"},
+      {WithWaitingCount(calling, int64_t{1} << 62, 1),
+       "Interpreter.sub: Interpreter.waitingCount: 4611686018427387904 ticks left of the command wait, which waits 5 "
+       "at most"},
+  };
+  for (const auto& c : chains) {
+    testutil::ScriptedGameServices loadedGame;
+    loadedGame.Project.CommonEvents = game.Project.CommonEvents;
+    base::Result<Interpreter*> loaded = Load(loadedGame, c.bytes);
+    ASSERT_TRUE(loaded) << loaded.error().String();
+    base::Result<> checked = (*loaded)->CheckSaved(testutil::ScriptedReferences());
+    if (c.error == nullptr) {
+      EXPECT_TRUE(checked) << checked.error().String();
+    } else {
+      ASSERT_FALSE(checked);
+      EXPECT_EQ(checked.error().String(), c.error);
+    }
+  }
 }
 
 }  // namespace

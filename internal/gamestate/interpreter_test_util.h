@@ -332,7 +332,7 @@ class ScriptedGameServices final : public VariableServices,
   }
 
   // The map.
-  InterpreterID GenerateInterpreterID() override { return ++LastInterpreterID; }
+  base::Result<InterpreterID> GenerateInterpreterID() override { return ++LastInterpreterID; }
   character::Character* Character(int64_t mapID, int64_t roomID, int64_t eventID) override {
     if (!IsCurrentRoom(mapID, roomID)) return nullptr;
     const auto found = Characters.find(eventID);
@@ -360,16 +360,18 @@ class ScriptedGameServices final : public VariableServices,
     InterpreterInterface* found = Find(id);
     return found == nullptr ? InterpreterState{} : InterpreterState{found->IsTerminated(), true};
   }
-  void AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override {
+  base::Result<> AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override {
     const InterpreterID id = interpreter->ID();
     Main[id] = std::move(interpreter);
+    return {};
   }
-  void AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override {
-    AddParallelInterpreter(std::move(interpreter));
+  base::Result<> AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override {
+    return AddParallelInterpreter(std::move(interpreter));
   }
-  void AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override {
+  base::Result<> AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) override {
     const InterpreterID id = interpreter->ID();
     Parallel[id] = std::move(interpreter);
+    return {};
   }
   void RemoveNonPageRoutes(int64_t) override {}
   base::Result<std::unique_ptr<InterpreterInterface>> NewInterpreter(SceneManager& sceneManager,

@@ -21,7 +21,7 @@ Map::~Map() = default;
 const data::Map* Map::CurrentMap() const {
   if (currentMap_ != nullptr || gameData_ == nullptr) return currentMap_;
   for (const std::shared_ptr<data::Map>& map : gameData_->Maps) {
-    if (map && map->ID() == mapID_) {
+    if (map && map->ID() == saved_.MapID) {
       currentMap_ = map.get();
       break;
     }
@@ -34,7 +34,7 @@ const data::Room* Map::CurrentRoom() const {
   const data::Map* map = CurrentMap();
   if (map == nullptr) return nullptr;
   for (const std::shared_ptr<data::Room>& room : map->Rooms()) {
-    if (room && room->ID == roomID_) {
+    if (room && room->ID == saved_.RoomID) {
       currentRoom_ = room.get();
       break;
     }
@@ -65,17 +65,17 @@ std::shared_ptr<const data::Event> Map::Event(int64_t id) const {
 MapCharacter* Map::FindCharacter(int64_t eventID) { return SharedCharacter(eventID).get(); }
 
 std::shared_ptr<MapCharacter> Map::SharedCharacter(int64_t eventID) {
-  if (eventID == character::PlayerEventID) return player_;
+  if (eventID == character::PlayerEventID) return saved_.Player;
   // The events are sorted by id.
   auto before = [](const std::shared_ptr<MapCharacter>& e, int64_t id) { return e->Get().EventID() < id; };
-  auto at = std::lower_bound(events_.begin(), events_.end(), eventID, before);
-  if (at == events_.end() || (*at)->Get().EventID() != eventID) return nullptr;
+  auto at = std::lower_bound(saved_.Events.begin(), saved_.Events.end(), eventID, before);
+  if (at == saved_.Events.end() || (*at)->Get().EventID() != eventID) return nullptr;
   return *at;
 }
 
 std::vector<MapCharacter*> Map::EventsAt(int64_t x, int64_t y) {
   std::vector<MapCharacter*> found;
-  for (const std::shared_ptr<MapCharacter>& event : events_) {
+  for (const std::shared_ptr<MapCharacter>& event : saved_.Events) {
     if (event->Get().Position() == character::Point{x, y}) found.push_back(event.get());
   }
   return found;
@@ -86,26 +86,27 @@ base::Result<> Map::SetUpFirstFrame(MapHost& host) {
   const data::System* system = gameData_ && gameData_->System ? gameData_->System.get() : nullptr;
   int64_t room = 1;
   if (isTitle_ && system && system->Title) {
-    player_ = std::make_shared<MapCharacter>(character::NewPlayer(store, 0, 0));
+    saved_.Player = std::make_shared<MapCharacter>(character::NewPlayer(store, 0, 0));
     room = system->Title->RoomID;
   } else if (system && system->InitialPlayerState) {
     const data::InitialPlayerState& initial = *system->InitialPlayerState;
-    player_ = std::make_shared<MapCharacter>(character::NewPlayer(store, initial.X, initial.Y));
-    player_->Get().SetImage(initial.ImageType.view(), initial.Image);
+    saved_.Player = std::make_shared<MapCharacter>(character::NewPlayer(store, initial.X, initial.Y));
+    saved_.Player->Get().SetImage(initial.ImageType.view(), initial.Image);
     room = initial.RoomID;
   } else {
-    player_ = std::make_shared<MapCharacter>(character::NewPlayer(store, 0, 0));
+    saved_.Player = std::make_shared<MapCharacter>(character::NewPlayer(store, 0, 0));
   }
   return SetRoomID(host, room, nullptr);
 }
 
 base::Result<> Map::SetRoomID(MapHost& host, int64_t id, InterpreterInterface* interpreter) {
-  roomID_ = id;
+  saved_.RoomID = id;
   currentRoom_ = nullptr;
   currentEvents_.clear();
   passability_.reset();
-  userMove_.ExecutingEventIDByUserInput = 0;
-  events_.clear();
+  saved_.ExecutingEventIDByUserInput = 0;
+  saved_.Events.clear();
+  saved_.EventPageIndices.clear();
   const data::Room* room = CurrentRoom();
   if (room == nullptr) return base::Fail("gamescene: invalid room ID (%d) at setRoomID", id);
   if (room->AutoBGM) host.SetBGM(room->BGM.Name, room->BGM.Volume);
@@ -113,11 +114,14 @@ base::Result<> Map::SetRoomID(MapHost& host, int64_t id, InterpreterInterface* i
   for (const std::shared_ptr<data::Event>& event : room->Events) {
     if (!event) continue;
     const auto [x, y] = event->Position();
-    events_.push_back(std::make_shared<MapCharacter>(character::NewEvent(store, event->ID(), x, y)));
+    saved_.Events.push_back(std::make_shared<MapCharacter>(character::NewEvent(store, event->ID(), x, y)));
   }
-  std::stable_sort(events_.begin(), events_.end(), [](const auto& a, const auto& b) {
+  std::stable_sort(saved_.Events.begin(), saved_.Events.end(), [](const auto& a, const auto& b) {
     return a->Get().EventID() < b->Get().EventID();
   });
+  for (const std::shared_ptr<MapCharacter>& event : saved_.Events) {
+    saved_.EventPageIndices[event->Get().EventID()] = InvalidPageIndex;
+  }
   ResetInterpreters(host, interpreter);
   justAfterSettingRoomID_ = true;
   return {};
@@ -126,8 +130,8 @@ base::Result<> Map::SetRoomID(MapHost& host, int64_t id, InterpreterInterface* i
 void Map::ResetInterpreters(MapHost& host, InterpreterInterface* interpreter) {
   InterpreterID rootID = 0;
   for (InterpreterInterface* at = interpreter; at != nullptr; at = at->Superior()) rootID = at->ID();
-  for (InterpreterSet* set : {&interpreters_, &nonPageRouteInterpreters_, &pageRouteInterpreters_,
-                              &parallelInterpreters_}) {
+  for (InterpreterSet* set : {&saved_.Interpreters, &saved_.NonPageRouteInterpreters, &saved_.PageRouteInterpreters,
+                              &saved_.ParallelInterpreters}) {
     InterpreterSet rekeyed;
     for (auto& [id, running] : *set) {
       if (id != rootID) running->Abort(host.InterpreterAborter());
@@ -140,7 +144,7 @@ void Map::ResetInterpreters(MapHost& host, InterpreterInterface* interpreter) {
 
 base::Result<> Map::TransferPlayerImmediately(MapHost& host, int64_t roomID, int64_t x, int64_t y,
                                               InterpreterInterface* interpreter) {
-  if (player_) player_->Get().TransferImmediately(x, y);
+  if (saved_.Player) saved_.Player->Get().TransferImmediately(x, y);
   return SetRoomID(host, roomID, interpreter);
 }
 
@@ -149,8 +153,8 @@ void Map::ShiftEvents(int64_t dx, int64_t dy) {
     const character::Point at = c.Position();
     c.TransferImmediately(Plus(at.X, dx), Plus(at.Y, dy));
   };
-  for (const std::shared_ptr<MapCharacter>& event : events_) shift(event->Get());
-  if (player_) shift(player_->Get());
+  for (const std::shared_ptr<MapCharacter>& event : saved_.Events) shift(event->Get());
+  if (saved_.Player) shift(saved_.Player->Get());
 }
 
 gamestate::Passability* Map::Passability(MapHost& host) {
@@ -176,14 +180,14 @@ EventPage Map::CurrentPage(const MapCharacter& event) const {
 }
 
 bool Map::EventOnMiddlePriority(size_t index) const {
-  const MapCharacter& event = *events_[index];
+  const MapCharacter& event = *saved_.Events[index];
   const EventPage page = CurrentPage(event);
   return page.Page && page.Page->Priority.view() == "middle";
 }
 
 std::optional<TileEvent> Map::ExecutableEventAt(int64_t x, int64_t y, int64_t triggers) {
-  if (!player_ || player_->Get().Through()) return std::nullopt;
-  for (const std::shared_ptr<MapCharacter>& event : events_) {
+  if (!saved_.Player || saved_.Player->Get().Through()) return std::nullopt;
+  for (const std::shared_ptr<MapCharacter>& event : saved_.Events) {
     const character::Character& c = event->Get();
     if (c.Through() || c.Position() != character::Point{x, y}) continue;
     const EventPage page = CurrentPage(*event);

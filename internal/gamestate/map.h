@@ -12,9 +12,10 @@
 //   map.SetGameData(project.Game.get());   // every tick
 //   if (auto updated = map.Update(manager, host); !updated) ...
 //
-// The map's saved form is its own (map_saved_form.cpp); the game saves it
-// under "currentMap". Project maps and events are decoded on first use; one
-// that does not decode stops the program with the decoding error.
+// The map's saved form is its Saved record, read and written by its field
+// table (map_saved_form.cpp); the game saves it under "currentMap". Project
+// maps and events are decoded on first use; one that does not decode stops
+// the program with the decoding error.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,7 @@ class Metadata;
 
 namespace world {
 struct Caller;
+class SavedReferences;
 }  // namespace world
 
 namespace gamestate {
@@ -111,8 +113,8 @@ class Map final : public RoomCharacters {
   // Chooses every event's page again (starting the routes of new pages).
   base::Result<> RefreshEvents(SceneManager& manager, MapHost& host);
 
-  int64_t MapID() const { return mapID_; }
-  int64_t RoomID() const { return roomID_; }
+  int64_t MapID() const { return saved_.MapID; }
+  int64_t RoomID() const { return saved_.RoomID; }
   bool IsTitle() const { return isTitle_; }
   bool JustAfterSettingRoomID() const { return justAfterSettingRoomID_; }
 
@@ -127,8 +129,8 @@ class Map final : public RoomCharacters {
   std::shared_ptr<const data::Event> Event(int64_t id) const;
 
   // The player (null before the first update) and the room's events.
-  MapCharacter* PlayerCharacter() const { return player_.get(); }
-  const std::vector<std::shared_ptr<MapCharacter>>& Events() const { return events_; }
+  MapCharacter* PlayerCharacter() const { return saved_.Player.get(); }
+  const std::vector<std::shared_ptr<MapCharacter>>& Events() const { return saved_.Events; }
   // The player for -1, else the event of the id; null when none (the map
   // and room are the caller's to check).
   MapCharacter* FindCharacter(int64_t eventID);
@@ -156,11 +158,13 @@ class Map final : public RoomCharacters {
   // The room's passability (the current room's; null without one).
   gamestate::Passability* Passability(MapHost& host);
 
-  // Interpreters.
+  // Interpreters. An interpreter joins its set under its id; an id that a
+  // running one already has (in any set, or the item interpreter) is an
+  // error and nothing is added, so that no running interpreter is replaced.
   bool IsMainSequenceEventExecuting() const;
-  void AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
-  void AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
-  void AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
+  base::Result<> AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
+  base::Result<> AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
+  base::Result<> AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter);
   void RemoveNonPageRoutes(int64_t eventID);
   void RemoveRoutes(int64_t eventID);
   // By id through the sets, the item interpreter last, each down its chain
@@ -171,11 +175,11 @@ class Map final : public RoomCharacters {
     bool Found = false;
   };
   TerminatedState IsInterpreterTerminated(InterpreterID id);
-  const InterpreterSet& MainSet() const { return interpreters_; }
-  const InterpreterSet& NonPageRouteSet() const { return nonPageRouteInterpreters_; }
-  const InterpreterSet& PageRouteSet() const { return pageRouteInterpreters_; }
-  const InterpreterSet& ParallelSet() const { return parallelInterpreters_; }
-  const InterpreterInterface* ItemInterpreter() const { return itemInterpreter_.get(); }
+  const InterpreterSet& MainSet() const { return saved_.Interpreters; }
+  const InterpreterSet& NonPageRouteSet() const { return saved_.NonPageRouteInterpreters; }
+  const InterpreterSet& PageRouteSet() const { return saved_.PageRouteInterpreters; }
+  const InterpreterSet& ParallelSet() const { return saved_.ParallelInterpreters; }
+  const InterpreterInterface* ItemInterpreter() const { return saved_.ItemInterpreter.get(); }
 
   // A tap on (x, y): runs the direct page of an event there. False while a
   // main-sequence event runs, while the player stands on a touch event
@@ -187,30 +191,44 @@ class Map final : public RoomCharacters {
   base::Result<> StartItemCommands(SceneManager& manager, MapHost& host, int64_t itemID);
   base::Result<> StartCombineCommands(SceneManager& manager, MapHost& host, const data::Combine* combine);
 
-  // The moves by input: the player-move program's record, whether it is in
-  // the main set, its removal (handed back unaborted) and its start.
+  // The moves by input: the player-move program's record, the saved id of
+  // the last program and of the event it heads for (0: none), whether the
+  // program is in the main set, its removal (handed back unaborted) and its
+  // start (which records its id, and the event it heads for when there is
+  // one).
   UserMove& UserMoves() { return userMove_; }
   const UserMove& UserMoves() const { return userMove_; }
+  InterpreterID PlayerInterpreterID() const { return saved_.PlayerInterpreterID; }
+  int64_t ExecutingEventIDByUserInput() const { return saved_.ExecutingEventIDByUserInput; }
   bool IsPlayerInterpreterInMainSet() const;
   void RemovePlayerInterpreter(MapHost& host);
-  base::Result<int64_t> StartPlayerMoveProgram(SceneManager& manager, MapHost& host, data::CommandList program);
+  base::Result<int64_t> StartPlayerMoveProgram(SceneManager& manager, MapHost& host, data::CommandList program,
+                                               std::optional<int64_t> targetEventID);
 
   // RoomCharacters
-  size_t EventCount() const override { return events_.size(); }
-  const character::Character& EventCharacter(size_t index) const override { return events_[index]->Get(); }
+  size_t EventCount() const override { return saved_.Events.size(); }
+  const character::Character& EventCharacter(size_t index) const override { return saved_.Events[index]->Get(); }
   bool EventOnMiddlePriority(size_t index) const override;
-  const character::Character* Player() const override { return player_ ? &player_->Get() : nullptr; }
+  const character::Character* Player() const override { return saved_.Player ? &saved_.Player->Get() : nullptr; }
 
   // 12 entries: "player" ... "itemInterpreter" (map_saved_form.cpp).
   base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
   // Keys in any order; an unknown key fails with "gamestate:
-  // Map.DecodeMsgpack failed: unknown key: <key>". Interpreters of older
-  // saves are moved from the main set to the set their marks name. Reads
-  // into this map, which should be new: on a failure it is to be dropped.
+  // Map.DecodeMsgpack failed: unknown key: <key>", and so do a map without
+  // an entry every save holds ("player", which is nil before the first
+  // update, "mapId", "roomId", "events", "eventPageIndices",
+  // "interpreters"), or with nil for one but "player", and events out of
+  // id order. Interpreters of older saves are moved from the main set to the
+  // set their marks name. A failed read changes nothing.
   base::Result<> DecodeMsgpack(easymsgpack::Reader& reader, MapHost& host);
-  // Of a read map: every interpreter (subs included) has an id of its own,
-  // at most `lastID` (the game's last id given), and each set files it under
-  // that id; the failure names the key.
+  // Of a read map, by its table: the map and room are the project's, the
+  // characters stand where they can, each event's page is one its event
+  // has, and every interpreter passes its own check (`refs` are the saved
+  // room's).
+  base::Result<> CheckSaved(const world::SavedReferences& refs) const;
+  // Of a read map: every interpreter (subs included) has an id of its own
+  // from 1 to `lastID` (the game's last id given, at most MaxInterpreterID),
+  // and each set files it under that id; the failure names the key.
   base::Result<> CheckInterpreterIDs(InterpreterID lastID);
   // Of a read map: every sub's return variables name a place its caller's
   // return can store into (world::SetValueByReturnVariableType, checked
@@ -239,21 +257,74 @@ class Map final : public RoomCharacters {
                                                                          const EventPage& page);
   base::Result<> StartItemInterpreter(SceneManager& manager, MapHost& host,
                                       std::shared_ptr<const data::CommandList> commands);
+  // The event's page, and its saved index.
+  void SetEventPage(MapCharacter& event, int64_t index, std::shared_ptr<const data::Page> page);
+  // Whether a set or the item interpreter holds an interpreter of the id;
+  // into `set` under its id unless one does.
+  bool IDTaken(InterpreterID id) const;
+  base::Result<> Insert(InterpreterSet& set, std::unique_ptr<InterpreterInterface> interpreter);
   // Takes the interpreter out of every set; null when no set holds it.
   std::unique_ptr<InterpreterInterface> Extract(InterpreterID id);
   // Drops an interpreter from a set: kept alive until the running pass
   // ends, since the pass may still run it.
   void Drop(std::unique_ptr<InterpreterInterface> interpreter);
 
-  std::shared_ptr<MapCharacter> player_;
-  int64_t mapID_ = 1;
-  int64_t roomID_ = 0;
-  std::vector<std::shared_ptr<MapCharacter>> events_;  // by event id, ascending
-  InterpreterSet interpreters_;
-  InterpreterSet nonPageRouteInterpreters_;
-  InterpreterSet pageRouteInterpreters_;
-  InterpreterSet parallelInterpreters_;
-  std::unique_ptr<InterpreterInterface> itemInterpreter_;
+  // The saved part's characters and interpreters are records that the
+  // game's services make: each slot holds them with the host that makes
+  // them while a saved form is read into it (the reader sets it in the
+  // fresh record it starts from). Their codecs and checks are in
+  // map_saved_form.cpp.
+  struct CharacterSlot : std::shared_ptr<MapCharacter> {
+    using std::shared_ptr<MapCharacter>::operator=;
+    MapHost* Host = nullptr;
+    base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+    base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+    base::Result<> CheckSaved(const world::SavedReferences& refs) const;
+  };
+  // Read in id order, or not at all: the lookups by id rely on it.
+  struct EventSlots : std::vector<std::shared_ptr<MapCharacter>> {
+    MapHost* Host = nullptr;
+    base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+    base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+    base::Result<> CheckSaved(const world::SavedReferences& refs) const;
+  };
+  struct InterpreterSlots : InterpreterSet {
+    MapHost* Host = nullptr;
+    base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+    base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+    base::Result<> CheckSaved(const world::SavedReferences& refs) const;
+  };
+  struct InterpreterSlot : std::unique_ptr<InterpreterInterface> {
+    using std::unique_ptr<InterpreterInterface>::operator=;
+    MapHost* Host = nullptr;
+    base::Result<> EncodeMsgpack(easymsgpack::Writer& writer) const;
+    base::Result<> DecodeMsgpack(easymsgpack::Reader& reader);
+    base::Result<> CheckSaved(const world::SavedReferences& refs) const;
+  };
+
+  // What is saved, in its saved order (the table is in map_saved_form.cpp).
+  struct Saved {
+    CharacterSlot Player;  // none until the first update of a new game
+    int64_t MapID = 1;
+    int64_t RoomID = 0;
+    EventSlots Events;  // by event id, ascending
+    // Event id -> the index of its page, as each event's character holds
+    // it (SetEventPage); -1: none.
+    std::map<int64_t, int64_t> EventPageIndices;
+    // The event the player's move heads for; 0: none.
+    int64_t ExecutingEventIDByUserInput = 0;
+    InterpreterSlots Interpreters;
+    InterpreterSlots NonPageRouteInterpreters;
+    InterpreterSlots PageRouteInterpreters;
+    InterpreterSlots ParallelInterpreters;
+    // The last player-move program started.
+    InterpreterID PlayerInterpreterID = 0;
+    InterpreterSlot ItemInterpreter;
+
+    static constexpr auto MsgpackFields();
+  };
+
+  Saved saved_;
   UserMove userMove_;
   bool isTitle_ = false;
   const data::Game* gameData_ = nullptr;

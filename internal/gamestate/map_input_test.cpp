@@ -176,7 +176,7 @@ TEST_F(MapInputTest, TheActionKeyStartsTheEventOnOrInFrontOfThePlayer) {
   devices_.Hold(input::KeyEnter);
   ASSERT_TRUE(Tick());
   EXPECT_EQ(Programs(), 1u);
-  EXPECT_EQ(game_.userMove.ExecutingEventIDByUserInput, 4);
+  EXPECT_EQ(game_.executingEventID, 4);
   EXPECT_EQ(game_.saves, 0) << "no save at an action move's start";
   EXPECT_TRUE(game_.markerHidden);
   devices_.Release(input::KeyEnter);

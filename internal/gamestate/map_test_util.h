@@ -184,9 +184,12 @@ class ScriptedMapGame : public RoomWithPassability, public MapInputGame {
     ++removedPrograms;
   }
   int64_t VariableValue(int64_t id) override { return variables[id]; }
-  base::Result<int64_t> StartPlayerMoveProgram(data::CommandList program) override {
+  base::Result<int64_t> StartPlayerMoveProgram(data::CommandList program,
+                                               std::optional<int64_t> targetEventID) override {
     programs.push_back(std::move(program));
     programRunning = true;
+    playerInterpreterID = nextInterpreterID;
+    if (targetEventID) executingEventID = *targetEventID;
     return nextInterpreterID++;
   }
 
@@ -216,6 +219,9 @@ class ScriptedMapGame : public RoomWithPassability, public MapInputGame {
   std::map<int64_t, std::shared_ptr<data::Page>> pages;  // by event id
 
   UserMove userMove;
+  // The last program started, and the event it heads for.
+  int64_t playerInterpreterID = 0;
+  int64_t executingEventID = 0;
   MapInputState mapInput;
   bool playerControl = true;
   bool mainSequence = false;

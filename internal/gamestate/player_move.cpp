@@ -64,10 +64,10 @@ base::Result<bool> TryMovePlayerByUserInput(PlayerMoveGame& game, int64_t x, int
                               target->Character->Dir(), target->Character->DirFix(),
                               target->Page.Page != nullptr ? target->Page.Page->Trigger.view() : std::string_view()};
   }
-  base::Result<int64_t> id = game.StartPlayerMoveProgram(PlayerMoveProgram(plan));
+  std::optional<int64_t> targetEventID;
+  if (target) targetEventID = target->Character->EventID();
+  base::Result<int64_t> id = game.StartPlayerMoveProgram(PlayerMoveProgram(plan), targetEventID);
   if (!id) return base::Fail(id.error());
-  moves.PlayerInterpreterID = *id;
-  if (target) moves.ExecutingEventIDByUserInput = target->Character->EventID();
   return true;
 }
 

@@ -51,14 +51,13 @@ inline constexpr int64_t SpecialVariableEventExecuting = 4102;  // 1 while the r
 inline constexpr int64_t TriggerPlayer = 1;  // "player": touched
 inline constexpr int64_t TriggerAction = 2;  // "action": the action key or a tap
 
-// The map's record of the moves by input.
+// The map's record of the moves by input that is not saved (the map saves
+// the last program's id and the event it heads for).
 struct UserMove {
   bool IsPlayerMovingByUserInput = false;
   data::Speed OrigSpeed = data::Speed0;  // the player's speed before the move
   // Ticks until a key move may again save the game at its start.
   int64_t AutosaveByKeyForbiddenCount = 0;
-  int64_t PlayerInterpreterID = 0;          // the last program started (saved with the map)
-  int64_t ExecutingEventIDByUserInput = 0;  // the event the program will call; 0: none (saved)
 };
 
 // The game as the moves by input see it.
@@ -80,16 +79,18 @@ class PlayerMoveGame {
   // Autosave is on and no message window is busy.
   virtual bool CanAutoSave() const = 0;
   virtual base::Result<> RequestSaveProgress() = 0;
-  // Whether the program of UserMoves().PlayerInterpreterID is in the main
-  // set; removing it returns it to the interpreter pool without aborting
-  // it.
+  // Whether the last program started is in the main set; removing it
+  // returns it to the interpreter pool without aborting it.
   virtual bool IsPlayerInterpreterInMainSet() const = 0;
   virtual void RemovePlayerInterpreter() = 0;
   // A number variable (the variables grow to hold the id).
   virtual int64_t VariableValue(int64_t id) = 0;
   // Starts the program as an interpreter of the main set for the player
-  // (event -1, page 0) in the current map and room; its id.
-  virtual base::Result<int64_t> StartPlayerMoveProgram(data::CommandList program) = 0;
+  // (event -1, page 0) in the current map and room, the last program
+  // started, heading for the event `targetEventID` when there is one (else
+  // the event it heads for stays as it was); its id.
+  virtual base::Result<int64_t> StartPlayerMoveProgram(data::CommandList program,
+                                                       std::optional<int64_t> targetEventID) = 0;
 };
 
 // The event a player-move program calls at its end.

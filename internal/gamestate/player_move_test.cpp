@@ -56,8 +56,8 @@ TEST_F(PlayerMoveTest, ATapOnAFreeTileStartsTheProgramOfItsRoute) {
   EXPECT_TRUE(data::SameCommands(game_.programs[0], PlayerMoveProgram(plan)));
   EXPECT_TRUE(game_.userMove.IsPlayerMovingByUserInput);
   EXPECT_EQ(game_.userMove.OrigSpeed, data::Speed3);
-  EXPECT_EQ(game_.userMove.PlayerInterpreterID, 11);
-  EXPECT_EQ(game_.userMove.ExecutingEventIDByUserInput, 0);
+  EXPECT_EQ(game_.playerInterpreterID, 11);
+  EXPECT_EQ(game_.executingEventID, 0);
   EXPECT_EQ(game_.saves, 1) << "a move's start saves the game";
 }
 
@@ -97,7 +97,7 @@ TEST_F(PlayerMoveTest, ATapOnAnEventOnABlockedTileWalksBesideItAndCallsIt) {
   ASSERT_TRUE(*TryMovePlayerByUserInput(game_, 3, 0, true, 3));
   ASSERT_EQ(game_.programs.size(), 1u);
   EXPECT_EQ(Walked(game_.programs[0]), (std::vector<int64_t>{data::DirRight, data::DirRight, 10 + data::DirRight}));
-  EXPECT_EQ(game_.userMove.ExecutingEventIDByUserInput, 6);
+  EXPECT_EQ(game_.executingEventID, 6);
   const data::CommandList& program = game_.programs[0];
   const auto* call = program[program.size() - 2].Args->As<data::CommandArgsCallEvent>();
   ASSERT_NE(call, nullptr);
@@ -113,7 +113,7 @@ TEST_F(PlayerMoveTest, ANewTapReplacesTheRunningProgramAndRestoresTheSpeedFirst)
   EXPECT_EQ(game_.removedPrograms, 1);
   EXPECT_EQ(game_.Player().Speed(), data::Speed3) << "pending until the step ends";
   EXPECT_EQ(game_.userMove.OrigSpeed, data::Speed3);
-  EXPECT_EQ(game_.userMove.PlayerInterpreterID, 12);
+  EXPECT_EQ(game_.playerInterpreterID, 12);
   EXPECT_EQ(game_.saves, 1) << "no save while a move by input runs";
   ASSERT_EQ(game_.programs.size(), 2u);
   EXPECT_EQ(game_.programs[1][2].Name, data::CommandNameIf) << "first: on a touch event already?";

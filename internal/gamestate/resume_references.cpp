@@ -6,6 +6,7 @@
 #include "internal/assets/assets.h"
 #include "internal/data/project.h"
 #include "internal/gamestate/passability.h"
+#include "internal/variables/variables.h"
 
 namespace gamestate {
 namespace {
@@ -53,6 +54,17 @@ bool ResumeReferences::CommonEventExists(int64_t id) const {
   }
   return false;
 }
+
+bool ResumeReferences::MapExists(int64_t mapID) const {
+  for (const std::shared_ptr<data::Map>& map : project_.Maps) {
+    if (map && map->ID() == mapID) return true;
+  }
+  return false;
+}
+
+// Reading a variable grows the table to it, as the command's first step
+// would.
+base::Result<int64_t> ResumeReferences::VariableValue(int64_t id) const { return variables_.VariableValue(id); }
 
 std::optional<world::RoomTiles> ResumeReferences::Room(int64_t mapID, int64_t roomID) const {
   const data::Room* room = FindRoom(project_, mapID, roomID);

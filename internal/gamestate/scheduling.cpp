@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view TriggerAuto = "auto";
 constexpr std::string_view TriggerParallel = "parallel";
 constexpr std::string_view TriggerDirect = "direct";
+constexpr std::string_view TakenID = "gamestate: a running interpreter has the id %d of the one to add";
 
 // Pages and lists share their commands with the project.
 std::shared_ptr<const data::CommandList> PageCommands(const std::shared_ptr<const data::Page>& page) {
@@ -45,21 +46,21 @@ std::shared_ptr<const data::CommandList> PageRouteList(const data::CommandArgsSe
 base::Result<> Map::Update(SceneManager& manager, MapHost& host) {
   justAfterSettingRoomID_ = false;
   if (userMove_.AutosaveByKeyForbiddenCount > 0) --userMove_.AutosaveByKeyForbiddenCount;
-  if (!player_) {
+  if (!saved_.Player) {
     if (base::Result<> set = SetUpFirstFrame(host); !set) return set;
   }
   if (base::Result<> refreshed = RefreshEvents(manager, host); !refreshed) return refreshed;
   if (base::Result<> ran = UpdateInterpreters(manager, host); !ran) return ran;
   if (base::Result<> refreshed = RefreshEvents(manager, host); !refreshed) return refreshed;
-  player_->Get().Update();
-  for (const std::shared_ptr<MapCharacter>& event : events_) event->Get().Update();
+  saved_.Player->Get().Update();
+  for (const std::shared_ptr<MapCharacter>& event : saved_.Events) event->Get().Update();
   if (base::Result<> added = AddParallelInterpreters(manager, host); !added) return added;
   return AddAutoInterpreters(manager, host);
 }
 
 base::Result<bool> Map::MeetsPageCondition(SceneManager& manager, MapHost& host, const data::Page& page,
                                            int64_t eventID) {
-  const world::Caller caller{mapID_, roomID_, eventID, 0};
+  const world::Caller caller{saved_.MapID, saved_.RoomID, eventID, 0};
   for (const std::shared_ptr<data::Condition>& condition : page.Conditions) {
     if (!condition) continue;
     base::Result<bool> met = host.MeetsPageCondition(manager, *condition, caller);
@@ -85,14 +86,14 @@ base::Result<int64_t> Map::CalcPageIndex(SceneManager& manager, MapHost& host, c
 base::Result<> Map::RefreshEvents(SceneManager& manager, MapHost& host) {
   // A page's route may start an interpreter, which never changes the
   // events; the list is the room's for the whole pass.
-  for (const std::shared_ptr<MapCharacter>& event : events_) {
+  for (const std::shared_ptr<MapCharacter>& event : saved_.Events) {
     base::Result<int64_t> index = CalcPageIndex(manager, host, *event);
     if (!index) return base::Fail(index.error());
     if (*index == event->PageIndex()) continue;
     RemoveRoutes(event->Get().EventID());
     std::shared_ptr<const data::Page> page;
     if (*index != InvalidPageIndex) page = Event(event->Get().EventID())->Pages()[static_cast<size_t>(*index)];
-    event->SetPage(*index, page);
+    SetEventPage(*event, *index, page);
     event->Get().UpdateWithPage(page.get());
     if (page && page->Route) {
       if (base::Result<> started = StartPageRoute(manager, host, *event, *page, *index); !started) return started;
@@ -104,17 +105,18 @@ base::Result<> Map::RefreshEvents(SceneManager& manager, MapHost& host) {
 base::Result<> Map::StartPageRoute(SceneManager& manager, MapHost& host, const MapCharacter& event,
                                    const data::Page& page, int64_t pageIndex) {
   base::Result<std::unique_ptr<InterpreterInterface>> route = host.NewInterpreter(
-      manager, {mapID_, roomID_, event.Get().EventID(), pageIndex, PageRouteList(*page.Route), nullptr, {}});
+      manager,
+      {saved_.MapID, saved_.RoomID, event.Get().EventID(), pageIndex, PageRouteList(*page.Route), nullptr, {}});
   if (!route) return base::Fail(route.error());
-  const InterpreterID id = (*route)->ID();
-  pageRouteInterpreters_[id] = std::move(*route);
-  return {};
+  return Insert(saved_.PageRouteInterpreters, *std::move(route));
 }
 
 base::Result<> Map::UpdateInterpreters(SceneManager& manager, MapHost& host) {
-  if (itemInterpreter_) {
-    if (base::Result<> ran = host.UpdateInterpreter(manager, *itemInterpreter_); !ran) return ran;
-    if (itemInterpreter_ && itemInterpreter_->IsTerminated()) host.RecycleInterpreter(std::move(itemInterpreter_));
+  if (saved_.ItemInterpreter) {
+    if (base::Result<> ran = host.UpdateInterpreter(manager, *saved_.ItemInterpreter); !ran) return ran;
+    if (saved_.ItemInterpreter && saved_.ItemInterpreter->IsTerminated()) {
+      host.RecycleInterpreter(std::move(saved_.ItemInterpreter));
+    }
     return {};
   }
 
@@ -122,23 +124,23 @@ base::Result<> Map::UpdateInterpreters(SceneManager& manager, MapHost& host) {
   // the pass run from the next tick, and one dropped from its set still
   // runs in this pass (Drop keeps it alive until the pass ends).
   std::vector<InterpreterInterface*> runs;
-  runs.reserve(interpreters_.size() + nonPageRouteInterpreters_.size() + pageRouteInterpreters_.size() +
-               parallelInterpreters_.size());
-  for (const auto& [id, i] : interpreters_) runs.push_back(i.get());
+  runs.reserve(saved_.Interpreters.size() + saved_.NonPageRouteInterpreters.size() +
+               saved_.PageRouteInterpreters.size() + saved_.ParallelInterpreters.size());
+  for (const auto& [id, i] : saved_.Interpreters) runs.push_back(i.get());
   std::vector<int64_t> routedEvents;
-  for (const auto& [id, i] : nonPageRouteInterpreters_) {
+  for (const auto& [id, i] : saved_.NonPageRouteInterpreters) {
     runs.push_back(i.get());
     routedEvents.push_back(i->EventID());
   }
   // An event's page route pauses while a command route moves it and while
   // the player's move heads for it.
-  for (const auto& [id, i] : pageRouteInterpreters_) {
+  for (const auto& [id, i] : saved_.PageRouteInterpreters) {
     const int64_t eventID = i->EventID();
-    if (eventID == userMove_.ExecutingEventIDByUserInput) continue;
+    if (eventID == saved_.ExecutingEventIDByUserInput) continue;
     if (std::find(routedEvents.begin(), routedEvents.end(), eventID) != routedEvents.end()) continue;
     runs.push_back(i.get());
   }
-  for (const auto& [id, i] : parallelInterpreters_) runs.push_back(i.get());
+  for (const auto& [id, i] : saved_.ParallelInterpreters) runs.push_back(i.get());
   if (runs.size() > MaxInterpretersPerPass) return base::Fail("gamestate: too many interpreters: %d", runs.size());
 
   inPass_ = true;
@@ -147,7 +149,7 @@ base::Result<> Map::UpdateInterpreters(SceneManager& manager, MapHost& host) {
     if (result = host.UpdateInterpreter(manager, *running); !result) break;
     if (!running->IsTerminated()) continue;
     const InterpreterID id = running->ID();
-    if (id == userMove_.PlayerInterpreterID) userMove_.ExecutingEventIDByUserInput = 0;
+    if (id == saved_.PlayerInterpreterID) saved_.ExecutingEventIDByUserInput = 0;
     if (std::unique_ptr<InterpreterInterface> finished = Extract(id)) host.RecycleInterpreter(std::move(finished));
   }
   inPass_ = false;
@@ -157,8 +159,8 @@ base::Result<> Map::UpdateInterpreters(SceneManager& manager, MapHost& host) {
 
 std::unique_ptr<InterpreterInterface> Map::Extract(InterpreterID id) {
   std::unique_ptr<InterpreterInterface> found;
-  for (InterpreterSet* set : {&interpreters_, &nonPageRouteInterpreters_, &pageRouteInterpreters_,
-                              &parallelInterpreters_}) {
+  for (InterpreterSet* set : {&saved_.Interpreters, &saved_.NonPageRouteInterpreters, &saved_.PageRouteInterpreters,
+                              &saved_.ParallelInterpreters}) {
     auto at = set->find(id);
     if (at == set->end()) continue;
     if (!found) found = std::move(at->second);
@@ -175,90 +177,100 @@ base::Result<std::unique_ptr<InterpreterInterface>> Map::NewPageInterpreter(Scen
                                                                             const MapCharacter& event,
                                                                             const EventPage& page) {
   const int64_t eventID = event.Get().EventID();
-  return host.NewInterpreter(manager, {mapID_, roomID_, eventID, page.Index, PageCommands(page.Page), nullptr, {}});
+  return host.NewInterpreter(manager,
+                             {saved_.MapID, saved_.RoomID, eventID, page.Index, PageCommands(page.Page), nullptr, {}});
 }
 
 base::Result<> Map::AddParallelInterpreters(SceneManager& manager, MapHost& host) {
   // The first parallel interpreter of a page of each event of this room.
   std::map<int64_t, InterpreterID> running;
-  for (const auto& [id, i] : parallelInterpreters_) {
-    if (i->PageIndex() == InvalidPageIndex || i->MapID() != mapID_ || i->RoomID() != roomID_) continue;
+  for (const auto& [id, i] : saved_.ParallelInterpreters) {
+    if (i->PageIndex() == InvalidPageIndex || i->MapID() != saved_.MapID || i->RoomID() != saved_.RoomID) continue;
     running.emplace(i->EventID(), id);
   }
-  for (const std::shared_ptr<MapCharacter>& event : events_) {
+  for (const std::shared_ptr<MapCharacter>& event : saved_.Events) {
     const EventPage page = CurrentPage(*event);
     if (auto found = running.find(event->Get().EventID()); found != running.end()) {
-      auto at = parallelInterpreters_.find(found->second);
+      auto at = saved_.ParallelInterpreters.find(found->second);
       if (page.Page && at->second->PageIndex() == page.Index) continue;
       // Another page was chosen: its interpreter ends without an abort.
       std::unique_ptr<InterpreterInterface> stale = std::move(at->second);
-      parallelInterpreters_.erase(at);
+      saved_.ParallelInterpreters.erase(at);
       host.RecycleInterpreter(std::move(stale));
     }
     if (!page.Page || page.Page->Trigger.view() != TriggerParallel) continue;
     base::Result<std::unique_ptr<InterpreterInterface>> started = NewPageInterpreter(manager, host, *event, page);
     if (!started) return base::Fail(started.error());
-    AddParallelInterpreter(std::move(*started));
+    if (base::Result<> added = AddParallelInterpreter(*std::move(started)); !added) return added;
   }
   return {};
 }
 
 base::Result<> Map::AddAutoInterpreters(SceneManager& manager, MapHost& host) {
   if (userMove_.IsPlayerMovingByUserInput || IsMainSequenceEventExecuting()) return {};
-  for (const std::shared_ptr<MapCharacter>& event : events_) {
+  for (const std::shared_ptr<MapCharacter>& event : saved_.Events) {
     const EventPage page = CurrentPage(*event);
     if (!page.Page || page.Page->Trigger.view() != TriggerAuto) continue;
     base::Result<std::unique_ptr<InterpreterInterface>> started = NewPageInterpreter(manager, host, *event, page);
     if (!started) return base::Fail(started.error());
-    AddInterpreter(std::move(*started));
-    return {};
+    return AddInterpreter(*std::move(started));
   }
   return {};
 }
 
 bool Map::IsMainSequenceEventExecuting() const {
-  for (const auto& [id, i] : interpreters_) {
-    if (userMove_.IsPlayerMovingByUserInput && id == userMove_.PlayerInterpreterID) continue;
+  for (const auto& [id, i] : saved_.Interpreters) {
+    if (userMove_.IsPlayerMovingByUserInput && id == saved_.PlayerInterpreterID) continue;
     if (!i->IsTerminated()) return true;
   }
-  return itemInterpreter_ && !itemInterpreter_->IsTerminated();
+  return saved_.ItemInterpreter && !saved_.ItemInterpreter->IsTerminated();
 }
 
-void Map::AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
-  const InterpreterID id = interpreter->ID();
-  interpreters_[id] = std::move(interpreter);
+bool Map::IDTaken(InterpreterID id) const {
+  return saved_.Interpreters.contains(id) || saved_.NonPageRouteInterpreters.contains(id) ||
+         saved_.PageRouteInterpreters.contains(id) || saved_.ParallelInterpreters.contains(id) ||
+         (saved_.ItemInterpreter && saved_.ItemInterpreter->ID() == id);
 }
 
-void Map::AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+base::Result<> Map::Insert(InterpreterSet& set, std::unique_ptr<InterpreterInterface> interpreter) {
   const InterpreterID id = interpreter->ID();
-  nonPageRouteInterpreters_[id] = std::move(interpreter);
+  if (IDTaken(id)) return base::Fail(TakenID, id);
+  set.emplace(id, std::move(interpreter));
+  return {};
 }
 
-void Map::AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
-  const InterpreterID id = interpreter->ID();
-  parallelInterpreters_[id] = std::move(interpreter);
+base::Result<> Map::AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+  return Insert(saved_.Interpreters, std::move(interpreter));
+}
+
+base::Result<> Map::AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+  return Insert(saved_.NonPageRouteInterpreters, std::move(interpreter));
+}
+
+base::Result<> Map::AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) {
+  return Insert(saved_.ParallelInterpreters, std::move(interpreter));
 }
 
 void Map::RemoveNonPageRoutes(int64_t eventID) {
-  for (auto at = nonPageRouteInterpreters_.begin(); at != nonPageRouteInterpreters_.end();) {
+  for (auto at = saved_.NonPageRouteInterpreters.begin(); at != saved_.NonPageRouteInterpreters.end();) {
     if (at->second->EventID() != eventID) {
       ++at;
       continue;
     }
     Drop(std::move(at->second));
-    at = nonPageRouteInterpreters_.erase(at);
+    at = saved_.NonPageRouteInterpreters.erase(at);
   }
 }
 
 void Map::RemoveRoutes(int64_t eventID) {
   RemoveNonPageRoutes(eventID);
-  for (auto at = pageRouteInterpreters_.begin(); at != pageRouteInterpreters_.end();) {
+  for (auto at = saved_.PageRouteInterpreters.begin(); at != saved_.PageRouteInterpreters.end();) {
     if (at->second->EventID() != eventID) {
       ++at;
       continue;
     }
     Drop(std::move(at->second));
-    at = pageRouteInterpreters_.erase(at);
+    at = saved_.PageRouteInterpreters.erase(at);
   }
 }
 
@@ -269,13 +281,13 @@ InterpreterInterface* Map::FindInterpreter(InterpreterID id) {
     }
     return nullptr;
   };
-  for (InterpreterSet* set : {&interpreters_, &nonPageRouteInterpreters_, &pageRouteInterpreters_,
-                              &parallelInterpreters_}) {
+  for (InterpreterSet* set : {&saved_.Interpreters, &saved_.NonPageRouteInterpreters, &saved_.PageRouteInterpreters,
+                              &saved_.ParallelInterpreters}) {
     for (const auto& [key, i] : *set) {
       if (InterpreterInterface* found = down(i.get())) return found;
     }
   }
-  return down(itemInterpreter_.get());
+  return down(saved_.ItemInterpreter.get());
 }
 
 Map::TerminatedState Map::IsInterpreterTerminated(InterpreterID id) {
@@ -286,8 +298,8 @@ Map::TerminatedState Map::IsInterpreterTerminated(InterpreterID id) {
 
 base::Result<bool> Map::TryRunDirectEvent(SceneManager& manager, MapHost& host, int64_t x, int64_t y) {
   if (IsMainSequenceEventExecuting()) return false;
-  if (IsPlayerInterpreterInMainSet() && player_) {
-    const character::Point at = player_->Get().Position();
+  if (IsPlayerInterpreterInMainSet() && saved_.Player) {
+    const character::Point at = saved_.Player->Get().Position();
     if (ExecutableEventAt(at.X, at.Y, TriggerPlayer)) return false;
   }
   for (MapCharacter* event : EventsAt(x, y)) {
@@ -296,7 +308,7 @@ base::Result<bool> Map::TryRunDirectEvent(SceneManager& manager, MapHost& host, 
     if (base::Result<> aborted = host.AbortPlayerInterpreter(); !aborted) return base::Fail(aborted.error());
     base::Result<std::unique_ptr<InterpreterInterface>> started = NewPageInterpreter(manager, host, *event, page);
     if (!started) return base::Fail(started.error());
-    AddInterpreter(std::move(*started));
+    if (base::Result<> added = AddInterpreter(*std::move(started)); !added) return base::Fail(added.error());
     return true;
   }
   return false;
@@ -305,14 +317,15 @@ base::Result<bool> Map::TryRunDirectEvent(SceneManager& manager, MapHost& host, 
 base::Result<> Map::StartItemInterpreter(SceneManager& manager, MapHost& host,
                                          std::shared_ptr<const data::CommandList> commands) {
   base::Result<std::unique_ptr<InterpreterInterface>> started =
-      host.NewInterpreter(manager, {mapID_, roomID_, 0, 0, std::move(commands), nullptr, {}});
+      host.NewInterpreter(manager, {saved_.MapID, saved_.RoomID, 0, 0, std::move(commands), nullptr, {}});
   if (!started) return base::Fail(started.error());
-  itemInterpreter_ = std::move(*started);
+  if (IDTaken((*started)->ID())) return base::Fail(TakenID, (*started)->ID());
+  saved_.ItemInterpreter = *std::move(started);
   return {};
 }
 
 base::Result<> Map::StartItemCommands(SceneManager& manager, MapHost& host, int64_t itemID) {
-  if (itemInterpreter_ || itemID == 0 || gameData_ == nullptr) return {};
+  if (saved_.ItemInterpreter || itemID == 0 || gameData_ == nullptr) return {};
   for (const std::shared_ptr<data::Item>& item : gameData_->Items) {
     if (!item || item->ID != itemID) continue;
     if (item->Commands.empty()) return {};
@@ -322,21 +335,21 @@ base::Result<> Map::StartItemCommands(SceneManager& manager, MapHost& host, int6
 }
 
 base::Result<> Map::StartCombineCommands(SceneManager& manager, MapHost& host, const data::Combine* combine) {
-  if (itemInterpreter_ || combine == nullptr) return {};
+  if (saved_.ItemInterpreter || combine == nullptr) return {};
   // The list is copied: the caller's combination record need not outlive
   // the program.
   return StartItemInterpreter(manager, host, std::make_shared<const data::CommandList>(combine->Commands));
 }
 
 bool Map::IsPlayerInterpreterInMainSet() const {
-  return userMove_.PlayerInterpreterID != 0 && interpreters_.contains(userMove_.PlayerInterpreterID);
+  return saved_.PlayerInterpreterID != 0 && saved_.Interpreters.contains(saved_.PlayerInterpreterID);
 }
 
 void Map::RemovePlayerInterpreter(MapHost& host) {
-  auto at = interpreters_.find(userMove_.PlayerInterpreterID);
-  if (at == interpreters_.end()) return;
+  auto at = saved_.Interpreters.find(saved_.PlayerInterpreterID);
+  if (at == saved_.Interpreters.end()) return;
   std::unique_ptr<InterpreterInterface> removed = std::move(at->second);
-  interpreters_.erase(at);
+  saved_.Interpreters.erase(at);
   // A pass that is running may still hold it.
   if (inPass_) {
     Drop(std::move(removed));
@@ -345,14 +358,22 @@ void Map::RemovePlayerInterpreter(MapHost& host) {
   }
 }
 
-base::Result<int64_t> Map::StartPlayerMoveProgram(SceneManager& manager, MapHost& host, data::CommandList program) {
+base::Result<int64_t> Map::StartPlayerMoveProgram(SceneManager& manager, MapHost& host, data::CommandList program,
+                                                  std::optional<int64_t> targetEventID) {
   base::Result<std::unique_ptr<InterpreterInterface>> started = host.NewInterpreter(
-      manager, {mapID_, roomID_, character::PlayerEventID, 0,
+      manager, {saved_.MapID, saved_.RoomID, character::PlayerEventID, 0,
                 std::make_shared<const data::CommandList>(std::move(program)), nullptr, {}});
   if (!started) return base::Fail(started.error());
   const InterpreterID id = (*started)->ID();
-  AddInterpreter(std::move(*started));
+  if (base::Result<> added = AddInterpreter(*std::move(started)); !added) return base::Fail(added.error());
+  saved_.PlayerInterpreterID = id;
+  if (targetEventID) saved_.ExecutingEventIDByUserInput = *targetEventID;
   return id;
+}
+
+void Map::SetEventPage(MapCharacter& event, int64_t index, std::shared_ptr<const data::Page> page) {
+  event.SetPage(index, std::move(page));
+  saved_.EventPageIndices[event.Get().EventID()] = index;
 }
 
 }  // namespace gamestate

@@ -2,6 +2,7 @@
 // scripted interpreters.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,12 +186,16 @@ TEST_F(SchedulingTest, CommandRouteAndPlayerMovePausePageRoutes) {
   Load({EventValue(1, 1, 1, {PageValue("none", {}, 1, testutil::RouteValue(1, true))}),
         EventValue(2, 4, 1, {PageValue("none", {}, 1, testutil::RouteValue(1, true))})});
   ASSERT_TRUE(Tick());  // routes 1 (event 1) and 2 (event 2)
-  map_.AddNonPageRouteInterpreter(Scripted(1));  // id 3
+  ASSERT_TRUE(map_.AddNonPageRouteInterpreter(Scripted(1)));  // id 3
   EXPECT_EQ(TickRuns(), (std::vector<std::string>{"3 update", "2 update"}));
   map_.RemoveNonPageRoutes(1);
-  map_.UserMoves().ExecutingEventIDByUserInput = 2;
-  EXPECT_EQ(TickRuns(), (std::vector<std::string>{"1 update"}));
-  map_.UserMoves().ExecutingEventIDByUserInput = 0;
+  // A player's move heading for event 2 (program 4, which ends at its first
+  // update) pauses its route until the program has ended.
+  ASSERT_TRUE(map_.StartPlayerMoveProgram(manager_, host_, {}, 2));
+  EXPECT_EQ(map_.ExecutingEventIDByUserInput(), 2);
+  Made(2).UpdatesLeft = 1;
+  EXPECT_EQ(TickRuns(), (std::vector<std::string>{"4 update", "recycle 4", "1 update"}));
+  EXPECT_EQ(map_.ExecutingEventIDByUserInput(), 0);
   EXPECT_EQ(TickRuns(), (std::vector<std::string>{"1 update", "2 update"}));
 }
 
@@ -215,6 +220,48 @@ TEST_F(SchedulingTest, ItemProgramFreezesEveryOtherInterpreter) {
   EXPECT_EQ(TickRuns(), (std::vector<std::string>{"3 update", "recycle 3"}));
   EXPECT_EQ(map_.ItemInterpreter(), nullptr);
   EXPECT_EQ(TickRuns(), (std::vector<std::string>{"1 update", "2 update"}));
+}
+
+// Adding never replaces a running interpreter (which a pass may be running
+// and would free): an id that a set or the item program has is an error,
+// nothing is added, and the running one stays and runs.
+TEST_F(SchedulingTest, AnInterpreterWithARunningOnesIDIsNotAdded) {
+  Load({});
+  auto item = std::make_shared<data::Item>();
+  item->ID = 4;
+  item->Commands.push_back(data::Command());
+  project_->Game->Items.push_back(item);
+  ASSERT_TRUE(Tick());
+  auto withID = [&](InterpreterID id) {
+    return std::make_unique<ScriptedInterpreter>(host_.Log, InterpreterStart{1, 1, 3, 0, nullptr, nullptr, {}}, id);
+  };
+  ASSERT_TRUE(map_.AddParallelInterpreter(withID(1)));
+  const InterpreterInterface* running = map_.ParallelSet().at(1).get();
+  const struct {
+    const char* name;
+    base::Result<> (Map::*add)(std::unique_ptr<InterpreterInterface>);
+  } sets[] = {
+      {"main", &Map::AddInterpreter},
+      {"command routes", &Map::AddNonPageRouteInterpreter},
+      {"parallel", &Map::AddParallelInterpreter},
+  };
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.name);
+    base::Result<> added = (map_.*set.add)(withID(1));
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().Message(), "gamestate: a running interpreter has the id 1 of the one to add");
+  }
+  EXPECT_TRUE(map_.MainSet().empty());
+  EXPECT_TRUE(map_.NonPageRouteSet().empty());
+  ASSERT_EQ(map_.ParallelSet().size(), 1u);
+  EXPECT_EQ(map_.ParallelSet().at(1).get(), running);
+  // An item program of that id is refused too.
+  host_.LastID = 0;
+  base::Result<> started = map_.StartItemCommands(manager_, host_, 4);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().Message(), "gamestate: a running interpreter has the id 1 of the one to add");
+  EXPECT_EQ(map_.ItemInterpreter(), nullptr);
+  EXPECT_EQ(TickRuns(), (std::vector<std::string>{"1 update"}));
 }
 
 TEST_F(SchedulingTest, TooManyInterpretersRunNone) {
@@ -284,10 +331,10 @@ TEST_F(SchedulingTest, DirectTapRunsTheEventUnlessThePlayerStandsOnATouchEvent) 
   EXPECT_TRUE(map_.MainSet().empty());
 
   // The player's move program walks onto event 2's touch page at (0, 0).
-  base::Result<int64_t> program = map_.StartPlayerMoveProgram(manager_, host_, {});
+  base::Result<int64_t> program = map_.StartPlayerMoveProgram(manager_, host_, {}, std::nullopt);
   ASSERT_TRUE(program);
+  EXPECT_EQ(map_.PlayerInterpreterID(), *program);
   map_.UserMoves().IsPlayerMovingByUserInput = true;
-  map_.UserMoves().PlayerInterpreterID = *program;
   EXPECT_FALSE(map_.IsMainSequenceEventExecuting());
   ran = map_.TryRunDirectEvent(manager_, host_, 3, 3);
   EXPECT_FALSE(*ran);

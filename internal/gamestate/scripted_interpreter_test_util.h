@@ -164,9 +164,10 @@ class ScriptedFactory final : public InterpreterFactory {
  public:
   base::Result<std::unique_ptr<InterpreterInterface>> NewInterpreter(SceneManager&, Services& game,
                                                                      InterpreterStart start) override {
-    const InterpreterID id = game.Map.GenerateInterpreterID();
+    base::Result<InterpreterID> id = game.Map.GenerateInterpreterID();
+    if (!id) return base::Fail(id.error());
     if (FailNew) return base::Fail("scripted: list cannot start");
-    auto made = std::make_unique<ScriptedInterpreter>(Log, std::move(start), id);
+    auto made = std::make_unique<ScriptedInterpreter>(Log, std::move(start), *id);
     if (OnNew) OnNew(*made);
     Made.push_back(made.get());
     return made;

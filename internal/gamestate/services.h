@@ -205,8 +205,8 @@ class MapServices {
  public:
   virtual ~MapServices() = default;
   // The next interpreter id (the last one plus 1); every new interpreter
-  // takes one.
-  virtual InterpreterID GenerateInterpreterID() = 0;
+  // takes one. Past MaxInterpreterID there is none: an error.
+  virtual base::Result<InterpreterID> GenerateInterpreterID() = 0;
   // The character of the event in that map and room, the player for -1;
   // null when the map or room is not the current one or no event has it.
   virtual character::Character* Character(int64_t mapID, int64_t roomID, int64_t eventID) = 0;
@@ -240,10 +240,11 @@ class MapServices {
   virtual base::Result<> CancelTouchMove() = 0;
 
   virtual InterpreterState IsInterpreterTerminated(InterpreterID id) = 0;
-  // Into the main, the non-page-route or the parallel set, under its id.
-  virtual void AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) = 0;
-  virtual void AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) = 0;
-  virtual void AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) = 0;
+  // Into the main, the non-page-route or the parallel set, under its id;
+  // an id that a running interpreter has is an error (nothing is added).
+  virtual base::Result<> AddInterpreter(std::unique_ptr<InterpreterInterface> interpreter) = 0;
+  virtual base::Result<> AddNonPageRouteInterpreter(std::unique_ptr<InterpreterInterface> interpreter) = 0;
+  virtual base::Result<> AddParallelInterpreter(std::unique_ptr<InterpreterInterface> interpreter) = 0;
   // Drops the event's command routes (not aborted).
   virtual void RemoveNonPageRoutes(int64_t eventID) = 0;
   // Makes an interpreter through the game's factory.

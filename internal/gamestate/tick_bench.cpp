@@ -60,7 +60,9 @@ class IdleFactory final : public InterpreterFactory {
  public:
   base::Result<std::unique_ptr<InterpreterInterface>> NewInterpreter(SceneManager&, Services& game,
                                                                      InterpreterStart start) override {
-    return std::make_unique<IdleInterpreter>(game.Map.GenerateInterpreterID(), std::move(start));
+    base::Result<InterpreterID> id = game.Map.GenerateInterpreterID();
+    if (!id) return base::Fail(id.error());
+    return std::make_unique<IdleInterpreter>(*id, std::move(start));
   }
   std::unique_ptr<InterpreterInterface> NewBlank() override {
     return std::make_unique<IdleInterpreter>(0, InterpreterStart{});

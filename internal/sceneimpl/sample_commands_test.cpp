@@ -14,6 +14,7 @@
 #include "internal/gamestate/command_check.h"
 #include "internal/gamestate/resume_references.h"
 #include "internal/sceneimpl/testing/sample_scenes.h"
+#include "internal/variables/variables.h"
 
 namespace sceneimpl {
 namespace {
@@ -29,7 +30,8 @@ class SampleCommandsTest : public testing::SampleScenesTest {
 TEST_F(SampleCommandsTest, EveryListOfTheSamplePassesTheCheckOfASavedInterpretersCommands) {
   Begin();
   const data::Game& sample = *project.Game;
-  const gamestate::ResumeReferences refs(sample, game.Store, nullptr);
+  variables::Variables variables;
+  const gamestate::ResumeReferences refs(sample, game.Store, nullptr, variables);
   ASSERT_FALSE(sample.Maps.empty());
   for (const std::shared_ptr<data::Map>& map : sample.Maps) {
     for (const std::shared_ptr<data::Room>& room : map->Rooms()) {

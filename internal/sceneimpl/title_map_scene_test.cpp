@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -479,6 +481,40 @@ std::vector<SavedEdit> SubReturningInto(std::string returnVariables) {
   return {{{"lastInterpreterId"}, int64_t{2}}, {{"currentMap", "parallelInterpreters"}, RawValue{"\x81\x01" + caller}}};
 }
 
+// An integer in its shortest form, and a float 64, as raw bytes.
+std::string RawInt(int64_t value) {
+  easymsgpack::Writer writer;
+  writer.WriteInt(value);
+  return writer.Take();
+}
+RawValue RawFloat(double value) {
+  easymsgpack::Writer writer;
+  writer.WriteFloat64(value);
+  return {writer.Take()};
+}
+
+// Edits that give the sample's map one interpreter in `set` (a parallel one,
+// or in the main set one that holds the player while it runs), filed under
+// and with the id `id`, whose wait command (`ticks` long) has `count` ticks
+// to go, beside the game's lastInterpreterId `last`.
+std::vector<SavedEdit> RunningInterpreter(int64_t id, int64_t last, int64_t ticks = 200, int64_t count = 0,
+                                          std::string set = "parallelInterpreters") {
+  const std::string wait =
+      RawMap({{"name", RawText("wait")},
+              {"args", RawMap({{"time", RawInt(ticks)}, {"timeValueType", RawText("constant")}}).bytes},
+              {"branches", "\x90"},
+              {"isFolded", "\xc2"}})
+          .bytes;
+  const std::string iterator = RawMap({{"indices", std::string("\x91\x00", 2)},
+                                       {"commands", "\x91" + wait},
+                                       {"terminating", "\xc2"},
+                                       {"loopRangeStates", "\x80"}})
+                                   .bytes;
+  const std::string running =
+      RawMap({{"id", RawInt(id)}, {"commandIterator", iterator}, {"waitingCount", RawInt(count)}}).bytes;
+  return {{{"lastInterpreterId"}, last}, {{"currentMap", std::move(set)}, RawValue{"\x81" + RawInt(id) + running}}};
+}
+
 void ShowSign(gamestate::Game& game) {
   ASSERT_TRUE(game.Services().Pictures.Pictures().Add(1, picture::Placement{}, {.Name = "sign"}));
 }
@@ -796,6 +832,52 @@ const SavedChange SavedChanges[] = {
      .play =
          WaitingBefore(CommandOf(data::CommandNamePlaySE, data::CommandArgsPlaySE{.Name = std::string("gone")}), true),
      .reason = "command 1 (play_se): audio: audio/se/gone not found"},
+    // The map without an entry every save holds: a square without its
+    // events has no exits, a map without its player starts over. Events out
+    // of id order, which the lookups by id would miss.
+    {.name = "map lost events",
+     .edits = {{{"currentMap", "events"}, std::monostate{}}},
+     .reason = "Map.DecodeMsgpack failed: the entry \"events\" that every save holds is missing"},
+    {.name = "map lost player",
+     .edits = {{{"currentMap", "player"}, std::monostate{}}},
+     .reason = "Map.DecodeMsgpack failed: the entry \"player\" that every save holds is missing"},
+    {.name = "events out of id order",
+     .edits = {{{"currentMap", "events", "#0", "eventId"}, int64_t{2}},
+               {{"currentMap", "events", "#1", "eventId"}, int64_t{1}}},
+     .reason = "Map.DecodeMsgpack failed: events: event 1 after event 2, out of id order"},
+    // Interpreter ids that a new one would wrap onto (it then replaced the
+    // running one, which the pass freed as it ran it: SIGSEGV), or below the
+    // first; a wait that would hold the player for ever, and one as long as
+    // its command, which plays.
+    {.name = "lastInterpreterId at the top with a running interpreter at the bottom",
+     .edits = RunningInterpreter(INT64_MIN, INT64_MAX),
+     .reason = "lastInterpreterId: 9223372036854775807 is outside 0 to 4611686018427387904"},
+    {.name = "lastInterpreterId beyond the top",
+     .edits = RunningInterpreter(1, (int64_t{1} << 62) + 1),
+     .reason = "lastInterpreterId: 4611686018427387905 is outside 0 to 4611686018427387904"},
+    {.name = "interpreter id 0",
+     .edits = RunningInterpreter(0, 5),
+     .reason = "currentMap: parallelInterpreters: the interpreter id 0 is below 1"},
+    {.name = "waitingCount 2^62",
+     .edits = RunningInterpreter(1, 1, 20, int64_t{1} << 62, "interpreters"),
+     .reason = "Interpreter.waitingCount: 4611686018427387904 ticks left of the command wait, which waits 20 at most"},
+    {.name = "waitingCount as long as its wait",
+     .edits = RunningInterpreter(1, 1, 20, 20, "interpreters"),
+     .mended = true},
+    // No room image overrides, as nil; a music volume outside 0 to 1 (or not
+    // a number) plays at the nearer end: mended.
+    {.name = "backgrounds nil", .edits = {{{"backgrounds"}, RawValue{"\xc0"}}}, .mended = true},
+    {.name = "foregrounds nil", .edits = {{{"foregrounds"}, RawValue{"\xc0"}}}, .mended = true},
+    {.name = "music volume 1000",
+     .edits = {{{"lastPlayingBGMName"}, std::string("village")}, {{"lastPlayingBGMVolume"}, RawFloat(1000)}},
+     .mended = true},
+    {.name = "music volume -5",
+     .edits = {{{"lastPlayingBGMName"}, std::string("village")}, {{"lastPlayingBGMVolume"}, RawFloat(-5)}},
+     .mended = true},
+    {.name = "music volume NaN",
+     .edits = {{{"lastPlayingBGMName"}, std::string("village")},
+               {{"lastPlayingBGMVolume"}, RawFloat(std::numeric_limits<double>::quiet_NaN())}},
+     .mended = true},
     // A sheet without size information stops its first draw.
     {"player sheet without size information",
      {{{"currentMap", "player", "imageName"}, std::string("plain")}},

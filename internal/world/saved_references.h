@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/error.h"
+
 namespace world {
 
 // A room's size in tiles.
@@ -35,12 +37,16 @@ class SavedReferences {
   virtual bool ItemExists(int64_t id) const = 0;
   // Whether the project has a common event of that id.
   virtual bool CommonEventExists(int64_t id) const = 0;
+  // Whether the project has the map.
+  virtual bool MapExists(int64_t mapID) const = 0;
   // The size of room `roomID` of map `mapID` (10 by 22 where unset); none
   // when the project has no such map or room.
   virtual std::optional<RoomTiles> Room(int64_t mapID, int64_t roomID) const = 0;
   // The number of pages of event `eventID` in that room; none when the room
   // has no such event.
   virtual std::optional<int64_t> EventPages(int64_t mapID, int64_t roomID, int64_t eventID) const = 0;
+  // The saved game's number variable (an id that names none fails).
+  virtual base::Result<int64_t> VariableValue(int64_t id) const = 0;
   // The saved room: whether (x, y) lies in it, and whether a mover that is
   // not through may stand on it by the room's tiles.
   virtual bool TileInRoom(int64_t x, int64_t y) const = 0;
