@@ -78,7 +78,6 @@ void Animation::Update() {
   double dt = 0.49 * speed_scale_;
   time_ += dt;
   EnterFramesAfter(from, WholeFrame(time_));
-  store_.currentTime = time_;
   node_->ApplyVelocity(dt);
 }
 
@@ -155,7 +154,9 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
   const NestingLink document{id_};
   ApplyContext ctx{&store_, isPlaying, manager_, target_.get(), 0};
   ctx.documents = &document;
-  ctx.now = store_.currentTime;
+  // The source clocks run with the animation's time as it is now, whether
+  // or not an update has come since it was made or set.
+  ctx.now = time_;
   keys_.indexes.clear();  // a layout the fatal path stopped may have left some
   if (Looping()) {
     tree_->ApplyLooped(*node_, keys_, ctx, t, 1);

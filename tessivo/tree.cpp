@@ -465,13 +465,22 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   }
 }
 
-// The source clock at the animation's time c: it runs with the animation's
-// own time; t only fixes where a new clock starts.
+// The source clock of `key` at the animation's time c, in a tree whose time
+// runs at `speedScale` times the animation's: the clock runs with the
+// animation's own time, at the key's speed times that; t, the time since the
+// key began in the tree's time, only fixes where a new clock starts. It
+// starts where a clock started when the key began would stand, so that it
+// reads the same whenever a layout first finds the key: the key began
+// t / speedScale of the animation's frames before c (in the playing
+// animation's own tree, whose time is the animation's, t before it; a tree
+// whose time stands still is taken as that one).
 double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPath& keys, ApplyContext& ctx, double t,
-                  double s, double c) {
+                  double speedScale, double c) {
   TimelineRecord& record = RecordOf(ctx, keys);
+  const double s = key.speedFraction * speedScale;
   if (!SameText(record.lastID, src.Id)) {
-    record.startTime = s > 0 ? c - t : key.length - t + c;
+    const double rate = speedScale != 0 ? speedScale : 1;
+    record.startTime = s > 0 ? c - t / rate : (key.length - t) / rate + c;
     record.lastID = src.Id;
     record.prevSpeedScale = s;
   }
@@ -615,7 +624,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
   node.blendType = key.blendType;
   double s = key.speedFraction * speedScale;
-  if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s, ctx.now);
+  if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, speedScale, ctx.now);
   bool deep_enough = ctx.nesting >= kMaxNesting;
   if (AnimationTree* nested = NestedTree(key, src, run, ctx)) {
     if (owed != nullptr && !owed->empty()) {
@@ -782,8 +791,8 @@ std::vector<FrameAt>* TakeFrames(const Sequence& seq, const KeyInterval& key, Ti
     }
     if (current.kind == KeyInterval::Kind::kSource) {
       const SourceKeyframe& src = run.document.Source[static_cast<size_t>(current.sourceIndex)];
-      const double s = current.speedFraction * speedScale;
-      const double clock = UpdateTime(current, src, keys, ctx, f.t - current.start, s, store.enteredTimes[f.frame]);
+      const double clock =
+          UpdateTime(current, src, keys, ctx, f.t - current.start, speedScale, store.enteredTimes[f.frame]);
       if (current.nestable) {
         shown.push_back(FrameAt{f.frame, clock, f.owes});
         shownKey = &current;
@@ -792,6 +801,15 @@ std::vector<FrameAt>* TakeFrames(const Sequence& seq, const KeyInterval& key, Ti
       RecordOf(ctx, keys).lastID.clear();  // a wait
     }
     if (!hasNode(f, current)) RecordOf(ctx, keys).lastID.clear();
+  }
+  if (tail < frames.size() && ctx.playing) {
+    // The layout's own key: a clock it starts starts as on the first frame
+    // the key stands for, as a layout on that frame would have started it,
+    // however long after that frame, and at whatever time (one the end
+    // holds, a loop's wrapped), this layout comes.
+    const FrameAt& f = frames[tail];
+    const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
+    UpdateTime(key, src, keys, ctx, f.t - key.start, speedScale, store.enteredTimes[f.frame]);
   }
   if (!shown.empty()) ApplyPastFrames(*shownKey, run, node, keys, ctx, speedScale, shown);
   shown.clear();
@@ -972,7 +990,11 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
         std::vector<FrameAt>& frames = store.frameLists[0];
         frames.clear();
         for (size_t j = 0; j < store.enteredFrames.size(); ++j) {
-          frames.push_back(FrameAt{j, static_cast<double>(store.enteredFrames[j])});
+          // The played tree's time at the entry: within the frame (a
+          // loop's wrapped) as far as the animation's time was within it.
+          const double entry = store.enteredTimes[j];
+          const double within = entry - std::floor(entry);
+          frames.push_back(FrameAt{j, static_cast<double>(store.enteredFrames[j]) + within});
         }
         ctx.frames = &frames;
       }

@@ -184,7 +184,6 @@ class StoreGeneration {
 // emit nothing more.
 class DataStore {
  public:
-  double currentTime = 0;
   // A playing layout has taken enteredFrames: the next update starts anew.
   bool framesTaken = false;
   int64_t minPriority = 0, maxPriority = 0;
@@ -242,9 +241,9 @@ struct ApplyContext {
   // current tree's time for each and whether it is owed emissions; null or
   // empty: none.
   std::vector<FrameAt>* frames = nullptr;
-  // The animation's time the source clocks read: its time at the last
-  // update, or the entry of an earlier frame while a layout works out what
-  // a nested animation shown then owes that frame.
+  // The animation's time the source clocks read: its time as the layout
+  // finds it, or the entry of an earlier frame while a layout works out
+  // what a nested animation shown then owes that frame.
   double now = 0;
 };
 
