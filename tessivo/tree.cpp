@@ -356,7 +356,7 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
 
 // a == b, compared in place eight or four bytes at a time (the last group
 // overlapping the one before): the ids of images and animations are short.
-bool SameText(const std::string& a, const std::string& b) {
+[[gnu::always_inline]] inline bool SameText(const std::string& a, const std::string& b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   const char* x = a.data();
@@ -474,8 +474,9 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
 // t / speedScale of the animation's frames before c (in the playing
 // animation's own tree, whose time is the animation's, t before it; a tree
 // whose time stands still is taken as that one).
-double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPath& keys, ApplyContext& ctx, double t,
-                  double speedScale, double c) {
+// Inlined where a layout runs a clock, every source key of every layout.
+[[gnu::always_inline]] inline double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPath& keys,
+                                                ApplyContext& ctx, double t, double speedScale, double c) {
   TimelineRecord& record = RecordOf(ctx, keys);
   const double s = key.speedFraction * speedScale;
   if (!SameText(record.lastID, src.Id)) {
@@ -606,7 +607,7 @@ void ApplyPastFrames(const KeyInterval& key, TimelineRun& run, Node& node, KeyPa
   const size_t first = requests.size();
   // Its own source clocks run as at the last of the frames.
   const double now = ctx.now;
-  ctx.now = ctx.store->enteredTimes[frames.back().frame];
+  ctx.now = ctx.store->enteredFrames[frames.back().frame].time;
   ApplyNested(*tree, src.Id, node, keys, ctx, frames.back().t, key.speedFraction * speedScale, &frames);
   ctx.now = now;
   while (node.children().size() > kept) {
@@ -629,7 +630,7 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   if (AnimationTree* nested = NestedTree(key, src, run, ctx)) {
     if (owed != nullptr && !owed->empty()) {
       const TimelineRecord& record = RecordOf(ctx, keys);
-      for (FrameAt& f : *owed) f.t = ClockAt(record, ctx.store->enteredTimes[f.frame], s);
+      for (FrameAt& f : *owed) f.t = ClockAt(record, ctx.store->enteredFrames[f.frame].time, s);
     }
     ApplyNested(*nested, src.Id, node, keys, ctx, t, s, owed);
     return true;
@@ -792,7 +793,7 @@ std::vector<FrameAt>* TakeFrames(const Sequence& seq, const KeyInterval& key, Ti
     if (current.kind == KeyInterval::Kind::kSource) {
       const SourceKeyframe& src = run.document.Source[static_cast<size_t>(current.sourceIndex)];
       const double clock =
-          UpdateTime(current, src, keys, ctx, f.t - current.start, speedScale, store.enteredTimes[f.frame]);
+          UpdateTime(current, src, keys, ctx, f.t - current.start, speedScale, store.enteredFrames[f.frame].time);
       if (current.nestable) {
         shown.push_back(FrameAt{f.frame, clock, f.owes});
         shownKey = &current;
@@ -809,7 +810,7 @@ std::vector<FrameAt>* TakeFrames(const Sequence& seq, const KeyInterval& key, Ti
     // holds, a loop's wrapped), this layout comes.
     const FrameAt& f = frames[tail];
     const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
-    UpdateTime(key, src, keys, ctx, f.t - key.start, speedScale, store.enteredTimes[f.frame]);
+    UpdateTime(key, src, keys, ctx, f.t - key.start, speedScale, store.enteredFrames[f.frame].time);
   }
   if (!shown.empty()) ApplyPastFrames(*shownKey, run, node, keys, ctx, speedScale, shown);
   shown.clear();
@@ -946,7 +947,7 @@ int64_t AnimationTree::LoopDuration(int64_t count) const {
 void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
   double m = static_cast<double>(std::max<int64_t>(Sub(Duration(), 1), 1));
   auto wrap = [&](double time) {
-    double r = FloatRemainder(time, m, loopPeriod_);
+    double r = KeptRemainder(time, m, loopPeriod_);
     return r < 0 ? r + m : r;
   };
   if (ctx.frames != nullptr) {
@@ -992,9 +993,9 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
         for (size_t j = 0; j < store.enteredFrames.size(); ++j) {
           // The played tree's time at the entry: within the frame (a
           // loop's wrapped) as far as the animation's time was within it.
-          const double entry = store.enteredTimes[j];
-          const double within = entry - std::floor(entry);
-          frames.push_back(FrameAt{j, static_cast<double>(store.enteredFrames[j]) + within});
+          const DataStore::EnteredFrame& entered = store.enteredFrames[j];
+          const double within = entered.time - std::floor(entered.time);
+          frames.push_back(FrameAt{j, static_cast<double>(entered.frame) + within});
         }
         ctx.frames = &frames;
       }
@@ -1034,9 +1035,9 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
   if (delegate_ == nullptr) return;
   // The events of every frame entered since the last dispatch, by frame in
   // the order entered and within a frame in the document's order.
-  for (int64_t f : store.enteredFrames) {
+  for (const DataStore::EnteredFrame& f : store.enteredFrames) {
     for (const AnimationEvent& e : document_->Events) {
-      if (e.FrameNo == f) delegate_->HandleEvent(e);
+      if (e.FrameNo == f.frame) delegate_->HandleEvent(e);
     }
   }
 }

@@ -190,11 +190,14 @@ class DataStore {
   std::any tag;
   std::vector<EmitRequest> emitAnimations;
   // The frames of the played tree (a loop's wrapped) entered by the updates
-  // since a layout last took them, in the order entered.
-  std::vector<int64_t> enteredFrames;
-  // Of each frame entered, the animation's time just after it was entered,
-  // which the source clocks of nested animations read.
-  std::vector<double> enteredTimes;
+  // since a layout last took them, in the order entered, each with the
+  // animation's time just after it was entered, which the source clocks
+  // read.
+  struct EnteredFrame {
+    int64_t frame = 0;
+    double time = 0;
+  };
+  std::vector<EnteredFrame> enteredFrames;
   // Of each top-level layer, whether a layout has laid it out since the
   // frames were entered.
   std::vector<bool> layersEmitted;
