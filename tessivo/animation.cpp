@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace tessivo {
 
@@ -78,29 +79,24 @@ void Animation::Update() {
   double dt = 0.49 * speed_scale_;
   time_ += dt;
   EnterFramesAfter(from, WholeFrame(time_));
-  store_.currentTime = time_;
   node_->ApplyVelocity(dt);
 }
 
 void Animation::DropEnteredFrames() {
   store_.enteredFrames.clear();
-  store_.enteredTimes.clear();
   store_.layersEmitted.clear();
   store_.framesTaken = false;
 }
 
 void Animation::Enter(int64_t frame, double time) {
   if (store_.enteredFrames.size() >= kMaxEnteredFrames) return;
-  store_.enteredTimes.push_back(time);
   if (Looping()) {
     // The loop's played time wraps with the period max(D - 1, 1).
     const int64_t period = tree_->LoopDuration(1);
     int64_t wrapped = frame % period;
-    store_.enteredFrames.push_back(wrapped < 0 ? wrapped + period : wrapped);
+    store_.enteredFrames.push_back({wrapped < 0 ? wrapped + period : wrapped, time});
   } else if (frame >= 0 && frame < Duration()) {
-    store_.enteredFrames.push_back(frame);
-  } else {
-    store_.enteredTimes.pop_back();
+    store_.enteredFrames.push_back({frame, time});
   }
 }
 
@@ -155,7 +151,9 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
   const NestingLink document{id_};
   ApplyContext ctx{&store_, isPlaying, manager_, target_.get(), 0};
   ctx.documents = &document;
-  ctx.now = store_.currentTime;
+  // The source clocks run with the animation's time as it is now, whether
+  // or not an update has come since it was made or set.
+  ctx.now = time_;
   keys_.indexes.clear();  // a layout the fatal path stopped may have left some
   if (Looping()) {
     tree_->ApplyLooped(*node_, keys_, ctx, t, 1);
@@ -170,12 +168,21 @@ void Animation::CreateSprites(bool isPlaying, int64_t minPriority, int64_t maxPr
   // and the sprite list.
   node_->FinishLayout(nullptr);
   if (storeTagPending_) TakeTagIntoStore();
-  std::vector<EmitRequest> queue = std::move(store_.emitAnimations);
-  store_.emitAnimations.clear();
-  // Frame by frame, as a layout after each frame would have made them.
-  std::stable_sort(queue.begin(), queue.end(),
-                   [](const EmitRequest& a, const EmitRequest& b) { return a.frame < b.frame; });
-  for (const EmitRequest& request : queue) Emit(request);
+  // The queue changes places with the one emitted last, so that both keep
+  // their room from layout to layout.
+  std::swap(store_.emitAnimations, emitting_);
+  // Frame by frame, as a layout after each frame would have made them, and
+  // in the order queued within a frame: the queue's places in that order.
+  emitOrder_.resize(emitting_.size());
+  std::iota(emitOrder_.begin(), emitOrder_.end(), size_t{0});
+  auto before = [this](size_t a, size_t b) {
+    return emitting_[a].frame < emitting_[b].frame || (emitting_[a].frame == emitting_[b].frame && a < b);
+  };
+  if (!std::is_sorted(emitOrder_.begin(), emitOrder_.end(), before)) {
+    std::sort(emitOrder_.begin(), emitOrder_.end(), before);
+  }
+  for (size_t i : emitOrder_) Emit(emitting_[i]);
+  emitting_.clear();
   if (out != nullptr) node_->AppendSprites(out);
 }
 

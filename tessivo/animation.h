@@ -120,6 +120,10 @@ class Animation : public AnimationEventDelegate {
   bool startEntered_ = false;
   DataStore store_;
   KeyPath keys_;  // a layout's path, kept so that layouts make no new lists
+  // The emissions being made and the order they are made in, kept for
+  // their room.
+  std::vector<EmitRequest> emitting_;
+  std::vector<size_t> emitOrder_;
   std::any tag_;
   // The store's tag is the animation's tag at the start of the last
   // playing layout, and only the emissions after a layout read it: it is

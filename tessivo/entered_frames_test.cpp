@@ -41,24 +41,29 @@ constexpr const char* kStill = R"({"layers": [{"timelines": [{"name": "s",
 // "f" on each. Layer 0: "burst" emits "one" on frame 5 alone, "ten" on frames
 // 9 to 18 and "tail" from frame 22 on (the last key, which goes on past its
 // span); "gated" emits "gate" from a key current throughout, but only on the
-// frames its alpha plays (0-3 and 8-11); "host" shows "inner" at speed 100,
-// whose own emitter gives "nested" on its frame 2 of every pass of 5 frames.
+// frames its alpha plays (0-3 and 8-11); "host" shows "inner" at
+// `nestedSpeed`, whose own emitter gives "nested" on its frame 2 of every
+// pass of 5 frames (at speed 100 the animation's frames 2, 7, 12 ...);
+// "relay" shows "relay" at `nestedSpeed` too, which shows "relayed" from its
+// own frame 2 of every pass of 8 frames on, a key whose clock starts anew in
+// each pass (at speed 100 "relay emission" on the animation's frames 4, 12
+// and 20).
 // Layer 1 (priority 1000): "late" from frame 13 on, its alpha from 10.
 // `switching` adds "switch" to layer 0: it shows "first" on frames 0-7,
 // "second" on 8-9, nothing on 10-11 (its alpha waits there too, so the
 // timeline has no node), "second" again on 12-16 and "first" from 17 on,
 // each from its own start (a wait stops the clock of the key before it):
 // "early" comes on frames 2, 7 and 19 and "deep" on 9 and 13.
-std::string Spans(bool switching = false) {
+std::string Spans(bool switching = false, int nestedSpeed = 100) {
   constexpr const char* kHeld = R"("alpha": [{"frameNo": 0, "value": 255, "tween": "fix"},
                                              {"frameNo": 23, "value": 255, "tween": "fix"}])";
   auto emitter = [](int frame, const char* id) {
     return "{\"frameNo\": " + std::to_string(frame) + R"(, "type": "Animation", "id": ")" + id +
            R"(", "emitter": true, "speed": 100})";
   };
-  auto shows = [](int frame, const char* id) {
+  auto shows = [](int frame, const char* id, int speed = 100) {
     return "{\"frameNo\": " + std::to_string(frame) + R"(, "type": "Animation", "id": ")" + id +
-           R"(", "speed": 100})";
+           R"(", "speed": )" + std::to_string(speed) + "}";
   };
   auto wait = [](int frame) { return "{\"frameNo\": " + std::to_string(frame) + ", \"wait\": true}"; };
   const std::string burst = std::string(R"({"name": "burst", )") + kHeld + R"(, "source": [)" + wait(0) + ", " +
@@ -67,7 +72,10 @@ std::string Spans(bool switching = false) {
   const std::string gated = R"({"name": "gated", "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"},
       {"frameNo": 4, "wait": true}, {"frameNo": 8, "value": 255, "tween": "fix"}, {"frameNo": 12, "wait": true}],
       "source": [)" + emitter(0, "gate") + "]}";
-  const std::string host = std::string(R"({"name": "host", )") + kHeld + R"(, "source": [)" + shows(0, "inner") + "]}";
+  const std::string host =
+      std::string(R"({"name": "host", )") + kHeld + R"(, "source": [)" + shows(0, "inner", nestedSpeed) + "]}";
+  const std::string relay =
+      std::string(R"({"name": "relay", )") + kHeld + R"(, "source": [)" + shows(0, "relay", nestedSpeed) + "]}";
   const std::string late = R"({"name": "late", "alpha": [{"frameNo": 10, "value": 255, "tween": "fix"},
       {"frameNo": 23, "value": 255, "tween": "fix"}], "source": [)" + wait(0) + ", " + emitter(13, "late") + "]}";
   const std::string switched = R"(, {"name": "switch", "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"},
@@ -78,7 +86,7 @@ std::string Spans(bool switching = false) {
   std::string events;
   for (int f = 0; f < 24; ++f) events += "{\"frameNo\": " + std::to_string(f) + ", \"name\": \"f\"},";
   events.pop_back();
-  return R"({"layers": [{"priority": 0, "timelines": [)" + burst + ", " + gated + ", " + host +
+  return R"({"layers": [{"priority": 0, "timelines": [)" + burst + ", " + gated + ", " + host + ", " + relay +
          (switching ? switched : "") + R"(]}, {"priority": 1000, "timelines": [)" + late +
          "]}], \"events\": [" + events + "]}";
 }
@@ -94,11 +102,23 @@ std::string Inner(const char* emits, int frame) {
              {"frameNo": )" + std::to_string(frame + 1) + R"(, "wait": true}]}]}]})";
 }
 
+// Shown inside "relay": nine frames that show "relayed" (Inner) from frame 2.
+// The wait before lasts two frames, so that a play that enters one frame of
+// its holder's in two of its own finds it in each pass.
+constexpr const char* kRelay = R"({"layers": [{"timelines": [{"name": "r",
+  "alpha": [{"frameNo": 0, "value": 255, "tween": "fix"}, {"frameNo": 8, "value": 255, "tween": "fix"}],
+  "source": [{"frameNo": 0, "wait": true}, {"frameNo": 2, "type": "Animation", "id": "relayed", "speed": 100}]}]}]})";
+
 // The played document "a", those shown inside it and those it emits.
 std::map<std::string, std::string> Documents(const std::string& played) {
-  std::map<std::string, std::string> documents{
-      {"a", played}, {"inner", Inner("nested", 2)}, {"first", Inner("early", 2)}, {"second", Inner("deep", 1)}};
-  for (const char* id : {"spark", "ember", "one", "ten", "tail", "gate", "nested", "late", "early", "deep"}) {
+  std::map<std::string, std::string> documents{{"a", played},
+                                               {"inner", Inner("nested", 2)},
+                                               {"first", Inner("early", 2)},
+                                               {"second", Inner("deep", 1)},
+                                               {"relay", kRelay},
+                                               {"relayed", Inner("relay emission", 2)}};
+  for (const char* id : {"spark", "ember", "one", "ten", "tail", "gate", "nested", "late", "early", "deep",
+                         "relay emission"}) {
     documents[id] = kStill;
   }
   return documents;
@@ -118,6 +138,11 @@ struct Schedule {
   int ticksPerDraw;
   int drawsPerTick;
   std::vector<Range> passes;
+  // A draw comes before the first tick.
+  bool drawnFirst = false;
+  // Of the documents with nested animations (Spans): the speed of the keys
+  // that show them.
+  int nestedSpeed = 100;
 };
 
 void PrintTo(const Schedule& s, std::ostream* os) { *os << s.name; }
@@ -211,6 +236,11 @@ void PlayAgainstTheWalk(const Schedule& s, const std::string& document, int64_t 
   host.documents = Documents(document);
   auto a = host.Play("a", s.playType, s.speed);
   Player player(host, *a, s.passes);
+  if (s.drawnFirst) {
+    const Player::Counts counts = player.Draw();
+    EXPECT_EQ(counts.frames, 0u) << "no frame is entered before the first tick";
+    EXPECT_TRUE(counts.children.empty());
+  }
   int ticks = 0;
   while (ticks < kTicks && !player.Finished()) {
     for (int i = 0; i < s.ticksPerDraw && ticks < kTicks && !a->IsDone(); ++i, ++ticks) a->Update();
@@ -287,18 +317,31 @@ INSTANTIATE_TEST_SUITE_P(
 // takes; each frame's emissions are those of its current keys.
 class EmitterSpans : public testing::TestWithParam<Schedule> {};
 
-// The frames of each emitter of Spans (see there).
-const std::vector<PerFrame> kSpans{
-    {"one", [](int64_t f) { return f == 5; }},
-    {"ten", [](int64_t f) { return f >= 9 && f <= 18; }},
-    {"tail", [](int64_t f) { return f >= 22; }},
-    {"gate", [](int64_t f) { return f <= 3 || (f >= 8 && f <= 11); }},
-    {"late", [](int64_t f) { return f >= 13; }},
-    {"nested", [](int64_t f) { return f % 5 == 2; }, false},
-};
+// The frames of each emitter of Spans (see there), for the speed of the
+// keys showing nested animations. A frame's nested emissions are those of
+// the nested animation at the time its clock had when the frame was
+// entered: at speed 50 "inner" reaches its frame 2 on the animation's frames
+// 4 and 5 of every 10, whichever way it plays; at other speeds but 100 the
+// play is compared with the walk alone.
+std::vector<PerFrame> SpansFrames(int nestedSpeed) {
+  std::vector<PerFrame> frames{
+      {"one", [](int64_t f) { return f == 5; }},
+      {"ten", [](int64_t f) { return f >= 9 && f <= 18; }},
+      {"tail", [](int64_t f) { return f >= 22; }},
+      {"gate", [](int64_t f) { return f <= 3 || (f >= 8 && f <= 11); }},
+      {"late", [](int64_t f) { return f >= 13; }},
+  };
+  if (nestedSpeed == 100) {
+    frames.push_back({"nested", [](int64_t f) { return f % 5 == 2; }, false});
+    frames.push_back({"relay emission", [](int64_t f) { return f % 8 == 4; }, false});
+  } else if (nestedSpeed == 50) {
+    frames.push_back({"nested", [](int64_t f) { return f % 10 == 4 || f % 10 == 5; }, false});
+  }
+  return frames;
+}
 
 TEST_P(EmitterSpans, EachFrameEmitsFromTheKeysCurrentOnIt) {
-  PlayAgainstTheWalk(GetParam(), Spans(), 24, false, kSpans);
+  PlayAgainstTheWalk(GetParam(), Spans(false, GetParam().nestedSpeed), 24, false, SpansFrames(GetParam().nestedSpeed));
 }
 
 // The nested animations "switch" shows change within the frames one draw
@@ -306,10 +349,10 @@ TEST_P(EmitterSpans, EachFrameEmitsFromTheKeysCurrentOnIt) {
 // had one on: each frame emits from the emitters of the animation its own
 // source key shows, at the time that animation's clock had on the frame.
 TEST_P(EmitterSpans, EachFrameEmitsFromTheNestedAnimationItsKeyShows) {
-  std::vector<PerFrame> frames = kSpans;
+  std::vector<PerFrame> frames = SpansFrames(GetParam().nestedSpeed);
   frames.push_back({"early", [](int64_t f) { return f == 2 || f == 7 || f == 19; }, false});
   frames.push_back({"deep", [](int64_t f) { return f == 9 || f == 13; }, false});
-  PlayAgainstTheWalk(GetParam(), Spans(true), 24, false, frames);
+  PlayAgainstTheWalk(GetParam(), Spans(true, GetParam().nestedSpeed), 24, false, frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,7 +370,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Schedule{"BackwardSpeedThreeThreeTicksPerDraw", "oneshot", -3, 3, 1, kWhole},
                     Schedule{"FreezeSpeedFive", "freeze", 5, 1, 1, kWhole},
                     Schedule{"LoopSpeedThree", "loop", 3, 1, 1, kWhole},
-                    Schedule{"LoopSpeedFiveFiveTicksPerDraw", "loop", 5, 5, 1, kGround}),
+                    Schedule{"LoopSpeedFiveFiveTicksPerDraw", "loop", 5, 5, 1, kGround},
+                    // The source clocks run from the animation's time as a
+                    // layout finds it, before its first tick too.
+                    Schedule{"BackwardDrawnBeforeItsFirstTick", "oneshot", -1, 1, 1, kWhole, true},
+                    Schedule{"BackwardSpeedThreeThreeTicksPerDrawDrawnFirst", "oneshot", -3, 3, 1, kWhole, true},
+                    // A clock a layout starts starts as on the first frame
+                    // its key stands for, however long after that frame the
+                    // layout comes and at whatever time: whole plays in one
+                    // draw (the time past the end), loops wrapping within
+                    // one, nested keys whose clocks run at another rate than
+                    // the animation's.
+                    Schedule{"SpeedFiveTenTicksPerDraw", "oneshot", 5, 10, 1, kWhole},
+                    Schedule{"LoopSpeedTenFiveTicksPerDraw", "loop", 10, 5, 1, kWhole},
+                    Schedule{"NestedAtHalfSpeedSpeedFiveThreeTicksPerDraw", "oneshot", 5, 3, 1, kWhole, false, 50},
+                    Schedule{"NestedAtHalfSpeedLoopSpeedFiveThreeTicksPerDraw", "loop", 5, 3, 1, kWhole, false, 50},
+                    Schedule{"NestedAtTwiceTheSpeedSpeedThreeTwoTicksPerDraw", "oneshot", 3, 2, 1, kWhole, false, 200},
+                    Schedule{"NestedAtTwiceTheSpeedLoopSpeedFiveFiveTicksPerDraw", "loop", 5, 5, 1, kWhole, false,
+                             200},
+                    Schedule{"NestedAtOneAndAHalfTheSpeedFreezeSpeedFive", "freeze", 5, 1, 1, kWhole, false, 150},
+                    Schedule{"NestedBackwardAtHalfSpeedFiveTicksPerDraw", "oneshot", 1, 5, 1, kWhole, false, -50},
+                    Schedule{"NestedBackwardAtHalfSpeedSpeedThreeThreeTicksPerDraw", "oneshot", 3, 3, 1, kWhole, false,
+                             -50}),
     ScheduleName);
 
 // A draw that leaves a layer out: its emitters emit for nothing the next

@@ -21,21 +21,23 @@ Matrix Matrix::Identity() {
 
 namespace {
 
-// Written once and inlined where the layout multiplies, every node.
+// Each element's sum starts from 0 and adds its three products in order
+// (so a sum of negative zeros is +0), written out for the compiler.
+[[gnu::always_inline]] inline double ProductElement(const Matrix& a, const Matrix& b, int i, int j) {
+  double sum = 0;
+  sum += a.m[i][0] * b.m[0][j];
+  sum += a.m[i][1] * b.m[1][j];
+  sum += a.m[i][2] * b.m[2][j];
+  return sum;
+}
+
+// Written once and inlined where the layout multiplies, every node (its
+// elements too, however large the rest of the library's code grows).
 [[gnu::always_inline]] inline Matrix Multiply(const Matrix& a, const Matrix& b) {
-  // Each element's sum starts from 0 and adds its three products in order
-  // (so a sum of negative zeros is +0), written out for the compiler.
-  auto element = [&](int i, int j) {
-    double sum = 0;
-    sum += a.m[i][0] * b.m[0][j];
-    sum += a.m[i][1] * b.m[1][j];
-    sum += a.m[i][2] * b.m[2][j];
-    return sum;
-  };
   Matrix r;
-  r.m = {{{element(0, 0), element(0, 1), element(0, 2)},
-          {element(1, 0), element(1, 1), element(1, 2)},
-          {element(2, 0), element(2, 1), element(2, 2)}}};
+  r.m = {{{ProductElement(a, b, 0, 0), ProductElement(a, b, 0, 1), ProductElement(a, b, 0, 2)},
+          {ProductElement(a, b, 1, 0), ProductElement(a, b, 1, 1), ProductElement(a, b, 1, 2)},
+          {ProductElement(a, b, 2, 0), ProductElement(a, b, 2, 1), ProductElement(a, b, 2, 2)}}};
   return r;
 }
 

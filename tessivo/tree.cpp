@@ -356,7 +356,7 @@ Sequence SourceSequence(const std::vector<SourceKeyframe>& list) {
 
 // a == b, compared in place eight or four bytes at a time (the last group
 // overlapping the one before): the ids of images and animations are short.
-bool SameText(const std::string& a, const std::string& b) {
+[[gnu::always_inline]] inline bool SameText(const std::string& a, const std::string& b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   const char* x = a.data();
@@ -465,13 +465,23 @@ std::pair<bool, double> FacingMovRotationDelta(Node& node, TimelineRecord& recor
   }
 }
 
-// The source clock at the animation's time c: it runs with the animation's
-// own time; t only fixes where a new clock starts.
-double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPath& keys, ApplyContext& ctx, double t,
-                  double s, double c) {
+// The source clock of `key` at the animation's time c, in a tree whose time
+// runs at `speedScale` times the animation's: the clock runs with the
+// animation's own time, at the key's speed times that; t, the time since the
+// key began in the tree's time, only fixes where a new clock starts. It
+// starts where a clock started when the key began would stand, so that it
+// reads the same whenever a layout first finds the key: the key began
+// t / speedScale of the animation's frames before c (in the playing
+// animation's own tree, whose time is the animation's, t before it; a tree
+// whose time stands still is taken as that one).
+// Inlined where a layout runs a clock, every source key of every layout.
+[[gnu::always_inline]] inline double UpdateTime(const KeyInterval& key, const SourceKeyframe& src, const KeyPath& keys,
+                                                ApplyContext& ctx, double t, double speedScale, double c) {
   TimelineRecord& record = RecordOf(ctx, keys);
+  const double s = key.speedFraction * speedScale;
   if (!SameText(record.lastID, src.Id)) {
-    record.startTime = s > 0 ? c - t : key.length - t + c;
+    const double rate = speedScale != 0 ? speedScale : 1;
+    record.startTime = s > 0 ? c - t / rate : (key.length - t) / rate + c;
     record.lastID = src.Id;
     record.prevSpeedScale = s;
   }
@@ -597,7 +607,7 @@ void ApplyPastFrames(const KeyInterval& key, TimelineRun& run, Node& node, KeyPa
   const size_t first = requests.size();
   // Its own source clocks run as at the last of the frames.
   const double now = ctx.now;
-  ctx.now = ctx.store->enteredTimes[frames.back().frame];
+  ctx.now = ctx.store->enteredFrames[frames.back().frame].time;
   ApplyNested(*tree, src.Id, node, keys, ctx, frames.back().t, key.speedFraction * speedScale, &frames);
   ctx.now = now;
   while (node.children().size() > kept) {
@@ -615,12 +625,12 @@ bool ApplySource(const KeyInterval& key, TimelineRun& run, Node& node, KeyPath& 
   const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
   node.blendType = key.blendType;
   double s = key.speedFraction * speedScale;
-  if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, s, ctx.now);
+  if (ctx.playing) t = UpdateTime(key, src, keys, ctx, t, speedScale, ctx.now);
   bool deep_enough = ctx.nesting >= kMaxNesting;
   if (AnimationTree* nested = NestedTree(key, src, run, ctx)) {
     if (owed != nullptr && !owed->empty()) {
       const TimelineRecord& record = RecordOf(ctx, keys);
-      for (FrameAt& f : *owed) f.t = ClockAt(record, ctx.store->enteredTimes[f.frame], s);
+      for (FrameAt& f : *owed) f.t = ClockAt(record, ctx.store->enteredFrames[f.frame].time, s);
     }
     ApplyNested(*nested, src.Id, node, keys, ctx, t, s, owed);
     return true;
@@ -782,8 +792,8 @@ std::vector<FrameAt>* TakeFrames(const Sequence& seq, const KeyInterval& key, Ti
     }
     if (current.kind == KeyInterval::Kind::kSource) {
       const SourceKeyframe& src = run.document.Source[static_cast<size_t>(current.sourceIndex)];
-      const double s = current.speedFraction * speedScale;
-      const double clock = UpdateTime(current, src, keys, ctx, f.t - current.start, s, store.enteredTimes[f.frame]);
+      const double clock =
+          UpdateTime(current, src, keys, ctx, f.t - current.start, speedScale, store.enteredFrames[f.frame].time);
       if (current.nestable) {
         shown.push_back(FrameAt{f.frame, clock, f.owes});
         shownKey = &current;
@@ -792,6 +802,15 @@ std::vector<FrameAt>* TakeFrames(const Sequence& seq, const KeyInterval& key, Ti
       RecordOf(ctx, keys).lastID.clear();  // a wait
     }
     if (!hasNode(f, current)) RecordOf(ctx, keys).lastID.clear();
+  }
+  if (tail < frames.size() && ctx.playing) {
+    // The layout's own key: a clock it starts starts as on the first frame
+    // the key stands for, as a layout on that frame would have started it,
+    // however long after that frame, and at whatever time (one the end
+    // holds, a loop's wrapped), this layout comes.
+    const FrameAt& f = frames[tail];
+    const SourceKeyframe& src = run.document.Source[static_cast<size_t>(key.sourceIndex)];
+    UpdateTime(key, src, keys, ctx, f.t - key.start, speedScale, store.enteredFrames[f.frame].time);
   }
   if (!shown.empty()) ApplyPastFrames(*shownKey, run, node, keys, ctx, speedScale, shown);
   shown.clear();
@@ -928,7 +947,7 @@ int64_t AnimationTree::LoopDuration(int64_t count) const {
 void AnimationTree::ApplyLooped(Node& node, KeyPath& keys, ApplyContext& ctx, double t, double speedScale) {
   double m = static_cast<double>(std::max<int64_t>(Sub(Duration(), 1), 1));
   auto wrap = [&](double time) {
-    double r = FloatRemainder(time, m, loopPeriod_);
+    double r = KeptRemainder(time, m, loopPeriod_);
     return r < 0 ? r + m : r;
   };
   if (ctx.frames != nullptr) {
@@ -972,7 +991,11 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
         std::vector<FrameAt>& frames = store.frameLists[0];
         frames.clear();
         for (size_t j = 0; j < store.enteredFrames.size(); ++j) {
-          frames.push_back(FrameAt{j, static_cast<double>(store.enteredFrames[j])});
+          // The played tree's time at the entry: within the frame (a
+          // loop's wrapped) as far as the animation's time was within it.
+          const DataStore::EnteredFrame& entered = store.enteredFrames[j];
+          const double within = entered.time - std::floor(entered.time);
+          frames.push_back(FrameAt{j, static_cast<double>(entered.frame) + within});
         }
         ctx.frames = &frames;
       }
@@ -1012,9 +1035,9 @@ void AnimationTree::Apply(Node& node, KeyPath& keys, ApplyContext& ctx, double t
   if (delegate_ == nullptr) return;
   // The events of every frame entered since the last dispatch, by frame in
   // the order entered and within a frame in the document's order.
-  for (int64_t f : store.enteredFrames) {
+  for (const DataStore::EnteredFrame& f : store.enteredFrames) {
     for (const AnimationEvent& e : document_->Events) {
-      if (e.FrameNo == f) delegate_->HandleEvent(e);
+      if (e.FrameNo == f.frame) delegate_->HandleEvent(e);
     }
   }
 }

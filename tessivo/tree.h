@@ -184,18 +184,20 @@ class StoreGeneration {
 // emit nothing more.
 class DataStore {
  public:
-  double currentTime = 0;
   // A playing layout has taken enteredFrames: the next update starts anew.
   bool framesTaken = false;
   int64_t minPriority = 0, maxPriority = 0;
   std::any tag;
   std::vector<EmitRequest> emitAnimations;
   // The frames of the played tree (a loop's wrapped) entered by the updates
-  // since a layout last took them, in the order entered.
-  std::vector<int64_t> enteredFrames;
-  // Of each frame entered, the animation's time just after it was entered,
-  // which the source clocks of nested animations read.
-  std::vector<double> enteredTimes;
+  // since a layout last took them, in the order entered, each with the
+  // animation's time just after it was entered, which the source clocks
+  // read.
+  struct EnteredFrame {
+    int64_t frame = 0;
+    double time = 0;
+  };
+  std::vector<EnteredFrame> enteredFrames;
   // Of each top-level layer, whether a layout has laid it out since the
   // frames were entered.
   std::vector<bool> layersEmitted;
@@ -242,9 +244,9 @@ struct ApplyContext {
   // current tree's time for each and whether it is owed emissions; null or
   // empty: none.
   std::vector<FrameAt>* frames = nullptr;
-  // The animation's time the source clocks read: its time at the last
-  // update, or the entry of an earlier frame while a layout works out what
-  // a nested animation shown then owes that frame.
+  // The animation's time the source clocks read: its time as the layout
+  // finds it, or the entry of an earlier frame while a layout works out
+  // what a nested animation shown then owes that frame.
   double now = 0;
 };
 

@@ -302,6 +302,8 @@ void Animations::KeepOnly(Keep keep) {
 
 void Animations::Remove(int64_t id) {
   KeepOnly([id](const Animation& a) { return a.ID != id; });
+  // One that ended in this tick goes with its last frames.
+  std::erase_if(finishing_, [id](const std::unique_ptr<Animation>& a) { return a->ID == id; });
 }
 
 std::vector<int64_t> Animations::IDsIn(int64_t first, int64_t last) const {
@@ -314,7 +316,10 @@ std::vector<int64_t> Animations::IDsIn(int64_t first, int64_t last) const {
   return in;
 }
 
-void Animations::RemoveAll() { KeepOnly(IsGroundAnimation); }
+void Animations::RemoveAll() {
+  KeepOnly(IsGroundAnimation);
+  std::erase_if(finishing_, [](const std::unique_ptr<Animation>& a) { return !IsGroundAnimation(*a); });
+}
 
 void Animations::KeepGroundAnimations(int64_t backgroundID, int64_t foregroundID) {
   KeepOnly([&](const Animation& a) { return !IsGroundAnimation(a) || a.ID == backgroundID || a.ID == foregroundID; });

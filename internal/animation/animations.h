@@ -199,7 +199,9 @@ class Animations final : public tessivo::AnimationManagerInterface {
   base::Result<> Tint(int64_t id, double red, double green, double blue, double gray, int64_t count,
                       std::string_view tweenType);
   base::Result<> ChangeAnimationSpeed(int64_t id, double speed, int64_t count, std::string_view tweenType);
-  // Every animation with the id; all but the ground animations.
+  // Every animation with the id; all but the ground animations. Both reach
+  // the oneshots that ended in this tick with last frames waiting for the
+  // draw (see Update).
   void Remove(int64_t id);
   // The ids from first to last (both included) that animations have,
   // ascending, each once.
@@ -213,9 +215,11 @@ class Animations final : public tessivo::AnimationManagerInterface {
   // emissions until the next Update. The frames an animation enters have
   // their events and emissions at its first layout after the tick; when a
   // draw goes by without laying it out, the next tick forgets them. A
-  // oneshot that ends with such frames is no longer the game's (no command
+  // oneshot that ends with such frames is no longer the game's (no lookup
   // or saved game sees it) but is laid out by the next draw's passes, none
-  // of its sprites drawn, and dropped at the tick after that draw.
+  // of its sprites drawn, and dropped at the tick after that draw; a Remove
+  // of its id (a play under its id too) or RemoveAll before that draw drops
+  // it at once, and its last frames with it.
   void Update(GameState& game);
   // A looping animation as the room's "background" or "foreground" layer;
   // its automatic id (0 when nothing starts). One of that file already
@@ -294,7 +298,7 @@ class Animations final : public tessivo::AnimationManagerInterface {
   effectrand::Generator& effects_;
   std::vector<std::unique_ptr<Animation>> animationList_;
   // Finished oneshots whose last frames wait for a draw, in the order they
-  // finished.
+  // finished; the removals reach them.
   std::vector<std::unique_ptr<Animation>> finishing_;
   int64_t seqID_ = 0;
   GameState* gameState_ = nullptr;                  // of the last Update

@@ -48,8 +48,11 @@ class AnimationsTest : public testing::Test {
              Held("source", 30,
                   R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "spark", "emitter": true, "speed": 100},
                                                         {"frameNo": 30, "wait": true}])")))},
+        {"ember", Document(Layer(Held("leaf", 9)),
+                           R"({"frameNo": 0, "name": "keyvalue", "args": {"key": "ember", "value": 1}})")},
         {"self", Document(Layer(Held("t", 4, R"(, "source": [{"frameNo": 0, "type": "Animation", "id": "self"}])")))},
-        {"last frames", Document(Layer(Held("body", 11)),
+        {"last frames", Document(Layer(Held("body", 11, R"(, "source": [{"frameNo": 0, "wait": true},
+                                           {"frameNo": 9, "type": "Animation", "id": "ember", "emitter": true}])")),
                                  R"({"frameNo": 9, "name": "keyvalue", "args": {"key": "f", "value": 9}},
                                     {"frameNo": 10, "name": "keyvalue", "args": {"key": "f", "value": 10}},
                                     {"frameNo": 11, "name": "keyvalue", "args": {"key": "f", "value": 11}})")},
@@ -369,37 +372,66 @@ TEST_F(AnimationsTest, EventsComeAtTheFirstDrawThatLaysTheirAnimationOut) {
 }
 
 // A oneshot whose last update enters frames no draw has laid out yet hands
-// their events over at the next draw, however many ticks come before it;
-// meanwhile no command sees it, so a replay under its id leaves it be.
-TEST_F(AnimationsTest, AOneshotThatEndsInATickHandsOverItsLastFramesAtTheNextDraw) {
+// their events and emissions over at the next draw, however many ticks come
+// before it. Meanwhile no lookup sees it, but the removals reach it: removed
+// or replaced in the tick it ends (after that tick's update, as a command
+// does), it hands over nothing more. "last frames" has the events of its
+// frames 9, 10 and 11 and emits an "ember" on each, whose own first frame
+// has an event.
+TEST_F(AnimationsTest, AOneshotThatEndsInATickHandsOverItsLastFramesAtTheNextDrawUnlessRemoved) {
+  enum class Ending { kNone, kReplayed, kRemoved, kAllRemoved };
   struct Case {
     const char* what;
     double speed;
     int ticksPerDraw;
-    bool replayed;  // played again under its id once it is no longer playing
+    Ending ending;  // what comes in the tick the animation ends, after the update
+    std::vector<int64_t> frames;  // whose events were handed over
+    size_t embers;                // children that were laid out
   };
-  for (const Case& c : {Case{"speed 5", 5, 1, false}, Case{"speed 3", 3, 1, false},
-                        Case{"five ticks a draw", 1, 5, false}, Case{"three ticks a draw", 1, 3, false},
-                        Case{"speed 5, replayed", 5, 1, true}, Case{"speed 3, three ticks a draw", 3, 3, false}}) {
+  const std::vector<int64_t> all{9, 10, 11};
+  for (const Case& c : {Case{"speed 5", 5, 1, Ending::kNone, all, 3}, Case{"speed 3", 3, 1, Ending::kNone, all, 3},
+                        Case{"five ticks a draw", 1, 5, Ending::kNone, all, 3},
+                        Case{"three ticks a draw", 1, 3, Ending::kNone, all, 3},
+                        Case{"speed 3, three ticks a draw", 3, 3, Ending::kNone, all, 3},
+                        // 12.25: frames 10 and 11 entered by the last update;
+                        // the ember of frame 9 made at the draw before.
+                        Case{"speed 5, replayed", 5, 1, Ending::kReplayed, {9}, 1},
+                        Case{"speed 5, removed", 5, 1, Ending::kRemoved, {9}, 1},
+                        Case{"speed 5, all removed", 5, 1, Ending::kAllRemoved, {9}, 0},
+                        // Frames 10 and 11 entered after the draw at 9.8.
+                        Case{"five ticks a draw, removed", 1, 5, Ending::kRemoved, {9}, 1},
+                        Case{"five ticks a draw, all removed", 1, 5, Ending::kAllRemoved, {9}, 0},
+                        // Every frame laid out before the last update.
+                        Case{"three ticks a draw, all removed", 1, 3, Ending::kAllRemoved, all, 2}}) {
     game_.eventValues.clear();
     animations_.RemoveAll();
     animations_.PlayAnimation(game_, 3, 7, "last frames", Position("map"), Position("none"), "top", "oneshot",
                               c.speed);
-    bool replay = c.replayed;
+    bool ending = c.ending != Ending::kNone;
     for (int draw = 0; draw < 60; ++draw) {
       for (int i = 0; i < c.ticksPerDraw; ++i) {
         Ticks(1);
-        if (replay && !animations_.IsPlaying(7)) {
-          EXPECT_EQ(animations_.Find(7), nullptr) << c.what;
+        if (!ending || animations_.IsPlaying(7)) continue;
+        EXPECT_EQ(animations_.Find(7), nullptr) << c.what;
+        if (c.ending == Ending::kReplayed) {
           animations_.PlayAnimation(game_, 3, 7, "still", Position("map"), Position("none"), "bottom", "loop", 1);
-          replay = false;
+        } else if (c.ending == Ending::kRemoved) {
+          animations_.Remove(7);
+        } else {
+          animations_.RemoveAll();
         }
+        ending = false;
       }
       Draw();
     }
     std::vector<int64_t> frames;
-    for (const ScriptedGame::EventValue& v : game_.eventValues) frames.push_back(v.value);
-    EXPECT_EQ(frames, (std::vector<int64_t>{9, 10, 11})) << c.what;
+    size_t embers = 0;
+    for (const ScriptedGame::EventValue& v : game_.eventValues) {
+      if (v.key == "f") frames.push_back(v.value);
+      embers += v.key == "ember";
+    }
+    EXPECT_EQ(frames, c.frames) << c.what;
+    EXPECT_EQ(embers, c.embers) << c.what;
   }
 }
 
