@@ -145,7 +145,10 @@ void Manager::SetScreenSize(int64_t logicalWidth, int64_t logicalHeight) {
   input_.SetLandscapeMode(logicalWidth_ >= logicalHeight_);
 }
 
-void Manager::UpdateInput() {
+void Manager::UpdateInput() { UpdateInput({logicalWidth_, logicalHeight_}); }
+
+void Manager::UpdateInput(Size cursorScreen) {
+  input_.SetCursorScreen(cursorScreen.Width, cursorScreen.Height);
   const Size size = OffscreenSize();
   input_.Update(static_cast<double>(logicalWidth_) / static_cast<double>(size.Width),
                 static_cast<double>(logicalHeight_) / static_cast<double>(size.Height));

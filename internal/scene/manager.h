@@ -137,7 +137,11 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   void SetPseudoScreen(std::shared_ptr<veskel::Image> image) override;
   void ResetPseudoScreen() override;
   // Advances the input state by one tick and shows or hides the cursor.
+  // The engine reads the cursor in the pixels of the screen that the last
+  // layout answered: the logical screen, or `cursorScreen` where the shell
+  // answered another one (the start-up logo's).
   void UpdateInput();
+  void UpdateInput(Size cursorScreen);
   // One tick; RegularTermination once the program is to end.
   base::Result<> Update();
   void Draw(veskel::Image& screen);
