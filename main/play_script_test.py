@@ -10,6 +10,9 @@ fails when asked), the program and the sample game those of the build.
 - PLAYER_STEAM_INSTALL_DIR, when set, is the install folder as it is.
 - What cmake prints goes to build/linux/play.log, not to the terminal; when
   the build fails it is printed, and the script fails.
+- A folder that is no game's (no project.msgpack, or no assets.msgpack):
+  the script says which file is missing, fails, and makes no install
+  folder.
 
   play_script_test.py PLAYER DATA
 
@@ -152,6 +155,24 @@ def main(argv):
     failures += got
     if len(saves(work)) != count:
         failures.append("with PLAYER_STEAM_INSTALL_DIR set the script made an install folder of its own")
+
+    # A folder that is no game's, one without either of the two files: the
+    # file named, the script's status not 0, no install folder made.
+    for missing in ("project.msgpack", "assets.msgpack"):
+        folder = os.path.join(work, "no-game-" + missing.split(".")[0])
+        os.makedirs(folder)
+        for name in {"project.msgpack", "assets.msgpack"} - {missing}:
+            shutil.copy(os.path.join(data, name), folder)
+        installs = os.path.join(work, "data", "zembrook-player", "installs")
+        before = sorted(os.listdir(installs)) if os.path.isdir(installs) else []
+        run = subprocess.run([os.path.join(root, "scripts", "play"), "-skip-splash", folder], env=environment(work),
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        printed = run.stdout.decode(errors="replace") + run.stderr.decode(errors="replace")
+        after = sorted(os.listdir(installs)) if os.path.isdir(installs) else []
+        if run.returncode == 0 or "no game's data folder" not in printed or missing not in printed:
+            failures.append("a folder without %s: status %d, printed %r" % (missing, run.returncode, printed))
+        if after != before:
+            failures.append("a folder without %s left install folders %s" % (missing, sorted(set(after) - set(before))))
 
     # A failing build: its lines printed, the script's status not 0, the
     # program not started.
