@@ -81,6 +81,9 @@ void Manager::Init(Requester& requester, const data::Project& project, std::opti
   version_ = project.Version;
   progress_ = progress ? std::move(*progress) : std::vector<uint8_t>();
   if (game_ != nullptr && game_->Credits != nullptr) credits_ = game_->Credits;
+  // The game's key names its windows for the desktop, whatever the
+  // language of their title.
+  if (game_ != nullptr && !game_->GameKey.empty()) host_.SetWindowClassName(game_->GameKey);
   ApplySettings();
 }
 

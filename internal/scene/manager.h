@@ -67,6 +67,8 @@ class Host {
   virtual bool IsFullscreen() = 0;
   virtual void SetFullscreen(bool fullscreen) = 0;
   virtual void SetWindowTitle(const std::string& title) = 0;
+  // The window's class, by which the desktop groups the game's windows.
+  virtual void SetWindowClassName(const std::string& name) = 0;
   virtual void SetCursorMode(veskel::CursorMode mode) = 0;
   // The audio manager's volume factors of the settings, volume / 100.
   virtual void SetBGMVolume(int64_t volume) = 0;
