@@ -108,6 +108,24 @@ TEST_F(WindowTest, StandardCursorsShowOverTheWindow) {
   window_->MakeContextCurrent();
 }
 
+// The display's state as a refused fixture tells it: on X the clients
+// connected to the test's display, counted from the kernel's sockets
+// without a connection of its own: the fixture's window's, and in a
+// process of its own (its own fixture) that one and this one's.
+TEST_F(WindowTest, TheDisplaysStateCountsItsClients) {
+  const std::string state = DisplayStateForTesting();
+  if (state.empty()) GTEST_SKIP() << "the window system has no server to tell of";
+  auto clients = [](const std::string& text) {
+    const size_t at = text.find(" clients connected");
+    if (at == std::string::npos) return -1;
+    const size_t from = text.rfind(' ', at - 1) + 1;
+    return std::stoi(text.substr(from, at - from));
+  };
+  EXPECT_GE(clients(state), 1) << state;
+  EXPECT_NE(state.find("connections waiting of"), std::string::npos) << state;
+  base::ExpectChildRun([&] { std::exit(clients(DisplayStateForTesting()) >= 2 ? 0 : 4); }, __FILE__, __LINE__);
+}
+
 // The class given at creation is the window's, its instance and class
 // parts both, and a new one replaces it on the shown window; a window made
 // without one has the window system's default. Windows keeps no such class.
