@@ -169,6 +169,9 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   // kept with the choices last made) and gives true. Portrait: gives false
   // and makes nothing; the caller opens the portrait settings scene.
   bool ShowSettings();
+  // One of the widgets above the scenes is shown (an overlay, the
+  // settings, a popup): the current scene stands still beneath it.
+  bool IsUIActive() const;
   // Pauses scenes, widgets and fades until the answer of that request has
   // been taken (a news link's store or address request).
   void WaitForResult(int64_t requestID) { waitingRequestID_ = requestID; }
@@ -287,7 +290,6 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   void Deliver(RequestResult result);
   // Takes at most one queued answer: files it and applies its effects.
   base::Result<> TakeResult();
-  bool IsUIActive() const;
   void SaveSettings(int64_t requestID);
   void SavePermanent(int64_t requestID);
   void ApplySettings();
