@@ -7,6 +7,8 @@ fails when asked), the program and the sample game those of the build.
   -quickplay (a new game that saves at once), keep two saves in two install
   folders named after them, and the second game's new game leaves the
   first game's save as it was.
+- The game's window is of the game's class (X11's WM_CLASS): its key,
+  "sample-lantern-path", not the window system's default.
 - PLAYER_STEAM_INSTALL_DIR, when set, is the install folder as it is.
 - What cmake prints goes to build/linux/play.log, not to the terminal; when
   the build fails it is printed, and the script fails.
@@ -39,6 +41,7 @@ echo "fontconv: a line that the font converter prints" >&2
 exit ${STUB_CMAKE_STATUS:-0}
 """ % CMAKE_LINE
 USER = "42"
+GAME_KEY = "sample-lantern-path"  # the sample game's key, its window's class
 
 
 def tree(work, player, data):
@@ -97,6 +100,10 @@ def play_until_saved(root, env, saved, *data):
     try:
         if process.poll() is None:
             time.sleep(0.5)  # the save written whole
+            window = window_capture.windows_of(process.pid)[-1]
+            classes = window_capture.run("xprop", "-id", window, "WM_CLASS").strip()
+            if classes != 'WM_CLASS(STRING) = "%s", "%s"' % (GAME_KEY, GAME_KEY):
+                failures.append("%s: the window's class is not the game's key %r: %s" % (what, GAME_KEY, classes))
             window_capture.close_window_of(process.pid)
         process.wait(timeout=30)
     except (subprocess.TimeoutExpired, IndexError, RuntimeError):
