@@ -120,6 +120,9 @@ int RunEntryUnguarded(const Startup& startup, const std::vector<std::string>& ar
   veskel::SetRunnableOnUnfocused(false);
   veskel::SetWindowResizingMode(veskel::WindowResizingModeOnlyFullscreenEnabled);
   veskel::SetWindowSizeLimits(480, 270, -1, -1);
+  // The program's name classes the window until the game, once loaded,
+  // names it by its key (scene::Manager::Init).
+  veskel::SetWindowClassName("player");
   gamelog::Printf("build version: %s", std::string(kBuildVersion));
 
   std::unique_ptr<veskel::Game> shell = makeShell(kBuildVersion, flags.Args());

@@ -20,10 +20,12 @@ python3-msgpack.
 """
 
 import os
+import queue
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import msgpack
@@ -86,10 +88,21 @@ KEYS = {"Return": "Enter", "Escape": "Escape", "Up": "ArrowUp", "Down": "ArrowDo
 # The most frames a typed key or a pointer event may take to reach the
 # program's sample of the input (the window's focus first, under Wine).
 INPUT_FRAMES = 600
+# The program runs no frame while its window lacks the keyboard focus, and
+# on a display without a window manager a window that goes away (a program
+# killed) leaves the focus on no window: a hold that is this many seconds
+# late gives the program's window the focus, and one that has not come in
+# HOLD_SECONDS ends the test.
+FOCUS_AFTER = 2
+HOLD_SECONDS = 300
 
 
 class InputLost(RuntimeError):
     """What the test typed or clicked never reached the program."""
+
+
+class Stalled(RuntimeError):
+    """The program stopped holding: no hold came in HOLD_SECONDS."""
 
 
 class Probe:
@@ -101,6 +114,10 @@ class Probe:
     def __init__(self, command, env, errors, title=TITLE, size=(WIDTH, HEIGHT), screen_width=960):
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors,
                                         env=env)
+        # The program's lines, read on a thread of their own so that a wait
+        # for a hold has a bound; None once its output has ended.
+        self.lines = queue.Queue()
+        threading.Thread(target=self.read_lines, daemon=True).start()
         self.title = title  # the window's title: the game's name in the interface language
         self.size = size    # the window's
         self.scale = size[0] / screen_width  # window pixels per pixel of the game's screen
@@ -113,10 +130,43 @@ class Probe:
         self.frames, self.cpu = 0, 0.0
         self.keys, self.cursor, self.buttons = set(), (0, 0), set()
 
+    def read_lines(self):
+        for line in self.process.stdout:
+            self.lines.put(line)
+        self.lines.put(None)
+
+    def next_line(self):
+        """The program's next line, None once its output has ended. A
+        line that is late gives the program's window the focus, once every
+        FOCUS_AFTER seconds; Stalled after HOLD_SECONDS."""
+        deadline = time.monotonic() + HOLD_SECONDS
+        while True:
+            try:
+                return self.lines.get(timeout=FOCUS_AFTER)
+            except queue.Empty:
+                pass
+            if time.monotonic() >= deadline:
+                raise Stalled("the program held no more in %d s (its window %s, the keyboard's %s)" %
+                              (HOLD_SECONDS, self.window, window_capture.keyboard_window()))
+            self.take_focus()
+
+    def take_focus(self):
+        """Gives the program's window the keyboard focus, when it has a
+        window (it has no title before the game has loaded: it is found by
+        its process); without waiting for the focus to arrive."""
+        window = self.window
+        if window is None:
+            found = window_capture.search_now("--pid", str(self.process.pid)) or window_capture.search_now(
+                "--name", "^%s$" % self.title)
+            window = found[-1] if found else None
+        if window is not None and window_capture.keyboard_window() != window:
+            subprocess.run(["xdotool", "windowfocus", window], capture_output=True,
+                           timeout=window_capture.TOOL_SECONDS)
+
     def held(self):
         """Waits for the next hold: the ticks so far and whether the game's
         first scene is current; None once the program has ended."""
-        for line in self.process.stdout:
+        while (line := self.next_line()) is not None:
             words = line.decode().split()
             if words and words[0] == "held":
                 self.frames, self.cpu = int(words[3]), float(words[4])
@@ -164,8 +214,12 @@ class Probe:
         # windowmove) took the pointer as if it were still where it was and
         # no longer got its presses with OpenGL. Where the window is, is
         # asked each time (window_capture.window_area).
+        # The program's own window, found by its process where the display
+        # knows it (not under Wine): a window of the same title may still be
+        # that of a program killed just before.
         if self.window is None:
-            self.window = window_capture.visible_windows(self.title)[-1]
+            mine = window_capture.search_now("--all", "--pid", str(self.process.pid), "--name", "^%s$" % self.title)
+            self.window = mine[-1] if mine else window_capture.visible_windows(self.title)[-1]
         window_capture.run("xdotool", "windowfocus", "--sync", self.window)
         time.sleep(0.2)  # Wine's window takes the focus once it has handled the event
 

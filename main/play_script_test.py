@@ -7,9 +7,14 @@ fails when asked), the program and the sample game those of the build.
   -quickplay (a new game that saves at once), keep two saves in two install
   folders named after them, and the second game's new game leaves the
   first game's save as it was.
+- The game's window is of the game's class (X11's WM_CLASS): its key,
+  "sample-lantern-path", not the window system's default.
 - PLAYER_STEAM_INSTALL_DIR, when set, is the install folder as it is.
 - What cmake prints goes to build/linux/play.log, not to the terminal; when
   the build fails it is printed, and the script fails.
+- A folder that is no game's (no project.msgpack, or no assets.msgpack):
+  the script says which file is missing, fails, and makes no install
+  folder.
 
   play_script_test.py PLAYER DATA
 
@@ -36,6 +41,7 @@ echo "fontconv: a line that the font converter prints" >&2
 exit ${STUB_CMAKE_STATUS:-0}
 """ % CMAKE_LINE
 USER = "42"
+GAME_KEY = "sample-lantern-path"  # the sample game's key, its window's class
 
 
 def tree(work, player, data):
@@ -94,6 +100,10 @@ def play_until_saved(root, env, saved, *data):
     try:
         if process.poll() is None:
             time.sleep(0.5)  # the save written whole
+            window = window_capture.windows_of(process.pid)[-1]
+            classes = window_capture.run("xprop", "-id", window, "WM_CLASS").strip()
+            if classes != 'WM_CLASS(STRING) = "%s", "%s"' % (GAME_KEY, GAME_KEY):
+                failures.append("%s: the window's class is not the game's key %r: %s" % (what, GAME_KEY, classes))
             window_capture.close_window_of(process.pid)
         process.wait(timeout=30)
     except (subprocess.TimeoutExpired, IndexError, RuntimeError):
@@ -152,6 +162,24 @@ def main(argv):
     failures += got
     if len(saves(work)) != count:
         failures.append("with PLAYER_STEAM_INSTALL_DIR set the script made an install folder of its own")
+
+    # A folder that is no game's, one without either of the two files: the
+    # file named, the script's status not 0, no install folder made.
+    for missing in ("project.msgpack", "assets.msgpack"):
+        folder = os.path.join(work, "no-game-" + missing.split(".")[0])
+        os.makedirs(folder)
+        for name in {"project.msgpack", "assets.msgpack"} - {missing}:
+            shutil.copy(os.path.join(data, name), folder)
+        installs = os.path.join(work, "data", "zembrook-player", "installs")
+        before = sorted(os.listdir(installs)) if os.path.isdir(installs) else []
+        run = subprocess.run([os.path.join(root, "scripts", "play"), "-skip-splash", folder], env=environment(work),
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        printed = run.stdout.decode(errors="replace") + run.stderr.decode(errors="replace")
+        after = sorted(os.listdir(installs)) if os.path.isdir(installs) else []
+        if run.returncode == 0 or "no game's data folder" not in printed or missing not in printed:
+            failures.append("a folder without %s: status %d, printed %r" % (missing, run.returncode, printed))
+        if after != before:
+            failures.append("a folder without %s left install folders %s" % (missing, sorted(set(after) - set(before))))
 
     # A failing build: its lines printed, the script's status not 0, the
     # program not started.

@@ -46,7 +46,9 @@ TITLE, WIDTH, HEIGHT = play_capture_test.TITLE, play_capture_test.WIDTH, play_ca
 FADE, END = play_capture_test.FADE, play_capture_test.END
 ARROW = 2     # ticks an arrow is held: one tile at every speed of the game
 ACTION = 3    # ticks the action key is held
-WALK = 16     # ticks after an arrow: the step done and the next one free
+WALK = 16     # ticks after an arrow: the step done and the next one free (a tile takes 16 at
+              # the shrine's speed 3, the slowest the game walks; the next press then
+              # starts a move at its second tick)
 MESSAGE = 150  # ticks for a message, balloon or banner to open and type out
 CHOICE = 60   # ticks for a choice to open and take picks (30)
 

@@ -30,6 +30,7 @@ import os
 import random
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -86,6 +87,10 @@ def kept_aside(install):
 
 
 def start(command, env, errors):
+    """A new program and its first scene. On this display no window
+    manager gives the new window the focus that the killed one left on no
+    window, and the program runs no frame without it: the probe gives it
+    the focus itself when a hold is late (Probe.next_line)."""
     probe = play_capture_test.Probe(command, env, errors)
     return probe, probe.first_scene()
 
@@ -93,6 +98,23 @@ def start(command, env, errors):
 def kill(probe):
     probe.process.send_signal(signal.SIGKILL)
     probe.process.wait()
+
+
+def release_arrows():
+    """Lets go of the arrows the killed program's window had down: the X
+    server holds them until then, and the next window would walk. With the
+    killed window gone, the keyboard's focus is on no window, where xdotool
+    may fail: it is tried again, three times at most, and its words are kept
+    for the error."""
+    said = []
+    for _ in range(3):
+        done = subprocess.run(["xdotool", "keyup", "Right", "keyup", "Left"], capture_output=True, text=True,
+                              timeout=window_capture.TOOL_SECONDS)
+        if done.returncode == 0:
+            return
+        said.append("status %d: %s" % (done.returncode, " ".join(done.stderr.split())))
+        time.sleep(0.2)
+    raise RuntimeError("xdotool keyup failed 3 times: %s" % "; ".join(said))
 
 
 def first_save(command, env, errors, install):
@@ -151,7 +173,7 @@ def round_over(command, env, errors, install, each, old, new, number):
         time.sleep(random.uniform(0, KILL_WITHIN))
     finally:
         kill(probe)
-        window_capture.run("xdotool", "keyup", "Right", "keyup", "Left")
+        release_arrows()
     aside = kept_aside(install)
     if aside:
         failures.append("round %d: the saved progress was kept aside as damaged: %s" % (number, aside))

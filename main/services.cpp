@@ -47,6 +47,7 @@ class EngineHost final : public scene::Host {
   bool IsFullscreen() override { return veskel::IsFullscreen(); }
   void SetFullscreen(bool fullscreen) override { veskel::SetFullscreen(fullscreen); }
   void SetWindowTitle(const std::string& title) override { veskel::SetWindowTitle(title); }
+  void SetWindowClassName(const std::string& name) override { veskel::SetWindowClassName(name); }
   void SetCursorMode(veskel::CursorMode mode) override {
     if (veskel::CursorModeValue() != mode) veskel::SetCursorMode(mode);
   }

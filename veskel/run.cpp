@@ -159,6 +159,7 @@ WindowResizingMode WindowResizingModeValue() {
 }
 
 void SetWindowTitle(const std::string& title) { ui::CurrentState().UI.SetWindowTitle(title); }
+void SetWindowClassName(const std::string& name) { ui::CurrentState().UI.SetWindowClassName(name); }
 
 void SetWindowIcon(std::vector<std::shared_ptr<Image>> images) {
   std::vector<ui::IconSource> icons;

@@ -54,6 +54,12 @@ void WindowSizeLimits(int64_t* minWidth, int64_t* minHeight, int64_t* maxWidth, 
 void SetWindowResizingMode(WindowResizingMode mode);
 WindowResizingMode WindowResizingModeValue();
 void SetWindowTitle(const std::string& title);
+// The window's class, by which the desktop groups the program's windows and
+// finds its name and icon (X11's WM_CLASS, instance and class both): given
+// before the run, the window is made with it; while it runs, the window
+// takes it at once. Empty: the window system's default. A Windows window
+// keeps the class the window system made it with.
+void SetWindowClassName(const std::string& name);
 // Applied between frames while the window is not fullscreen.
 void SetWindowIcon(std::vector<std::shared_ptr<Image>> images);
 bool IsFullscreen();

@@ -104,8 +104,9 @@ std::pair<int64_t, int64_t> Game::Layout(int64_t outsideWidth, int64_t outsideHe
       lastLogicalHeight_ = logicalHeight_;
     }
   }
-  if (logo_ != nullptr) return {LogoWidth, LogoHeight};
-  return {logicalWidth_, logicalHeight_};
+  cursorScreen_ = laidOut_;
+  laidOut_ = logo_ != nullptr ? scene::Size{LogoWidth, LogoHeight} : scene::Size{logicalWidth_, logicalHeight_};
+  return {laidOut_.Width, laidOut_.Height};
 }
 
 void Game::Draw(veskel::Image& screen) {
@@ -204,7 +205,7 @@ base::Result<> Game::Tick() {
   if (services_.updateAudio) {
     if (base::Result<> r = services_.updateAudio(); !r) return r;
   }
-  sceneManager_->UpdateInput();
+  sceneManager_->UpdateInput(cursorScreen_);
   if (logo_ != nullptr) {
     logo_->Update(*this);
     if (!logo_->IsFinished()) return {};

@@ -152,6 +152,11 @@ class Game final : public veskel::Game, public scene::TaskPoster, public scene::
   Services services_;
   int64_t logicalWidth_ = 0, logicalHeight_ = 0;
   int64_t lastLogicalWidth_ = 0, lastLogicalHeight_ = 0;
+  // The screen size the last layout answered, and the one before. The
+  // engine reads a frame's input before it lays the frame out, so the cursor
+  // of a tick is in the pixels of the screen the layout before answered.
+  scene::Size laidOut_;
+  scene::Size cursorScreen_;
   PseudoLocalStorage localStorage_;
   std::unique_ptr<scene::Manager> sceneManager_;
   // Present until the loaded data has been handed over. Shared with the

@@ -372,6 +372,34 @@ TEST_F(ShellTest, TheLogoCoversTheLoadingAndIsDroppedWhenFinished) {
   EXPECT_EQ(base::PanicMessage([&] { shell->StartLoading(); }), "game: loading already finished");
 }
 
+// A pointer that never moves, at (640, 420) of a 1280 x 720 window, read as
+// the engine reads it: before each frame's layout, in the pixels of the
+// screen that the layout before answered (960 x 540 before the logo and
+// after it, 1920 x 1080 while it shows). After the logo keys still count as
+// the last input, so the title's list starts focused for Enter.
+TEST_F(ShellTest, APointerThatNeverMovedIsNoMouseUseAcrossTheLogo) {
+  std::pair<int64_t, int64_t> screen;
+  auto frame = [&] {
+    devices.MoveCursor(640 * screen.first / 1280, 420 * screen.second / 720);
+    devices.Tick();
+    screen = shell->Layout(1280, 720);
+    return shell->Update();
+  };
+  for (int tick = 0; tick < 3; tick++) ASSERT_TRUE(frame());
+  EXPECT_EQ(devices.CursorPosition(), std::make_pair(int64_t{960}, int64_t{630})) << "read in the logo's screen";
+  Send(Loaded());
+  for (int tick = 0; tick < 5; tick++) ASSERT_TRUE(frame());
+  EXPECT_EQ(devices.CursorPosition(), std::make_pair(int64_t{480}, int64_t{315})) << "read in the game's screen";
+  ASSERT_TRUE(shell->LoadingFinished());
+  EXPECT_EQ(input.LastDevice(), input::DeviceNone);
+  EXPECT_TRUE(input.IsLastDeviceKeys());
+
+  devices.MoveCursor(470, 315);
+  devices.Tick();
+  ASSERT_TRUE(shell->Update());
+  EXPECT_EQ(input.LastDevice(), input::DeviceMouse) << "a move in the game's screen is mouse use";
+}
+
 TEST_F(ShellTest, TheFirstTickWarmsUpOnce) {
   shell->Layout(1280, 720);
   EXPECT_EQ(warmUps, 0);

@@ -115,6 +115,13 @@ class State {
   int64_t KeyDirDuration(KeyDir dir) const { return dirDuration_[dir]; }
   std::vector<KeyDir> PressedKeyDirs() const;
 
+  // The size of the screen in whose pixels the devices read the cursor, for
+  // the coming Update. A reading in a screen of another size than the last
+  // one's starts the cursor afresh: a cursor that changed only because the
+  // screen did (the logo's 1920 x 1080, then the game's 960 x 540) has not
+  // moved, and the mouse does not become the last device by it.
+  void SetCursorScreen(int64_t width, int64_t height) { cursorScreen_ = {width, height}; }
+
   Device LastDevice() const { return lastDevice_; }
   Device LastKeyDevice() const;
   bool IsLastDeviceKeys() const;
@@ -153,6 +160,9 @@ class State {
   Device lastKeyDevice_ = DeviceNone;
   int64_t lastCursorX_ = 0;
   int64_t lastCursorY_ = 0;
+  // The screen of the coming reading and the one of the last reading.
+  std::pair<int64_t, int64_t> cursorScreen_{};
+  std::pair<int64_t, int64_t> lastCursorScreen_{};
   bool landscape_ = false;
   int64_t axesDelay_ = 0;
   int64_t testPanicIndex_ = 0;

@@ -197,6 +197,40 @@ TEST_F(InputTest, LastDeviceFollowsWhatWasUsed) {
   EXPECT_EQ(state_.LastKeyDevice(), DeviceGamepad);
 }
 
+// The pointer of a window at (640, 420) that never moves, read in the
+// logo's 1920 x 1080 screen and then in the game's 960 x 540, as the engine
+// maps it to each: the halved reading is no mouse use, so a landscape
+// screen keeps counting keys as the last input. A move within one screen
+// still is one, and so is the first move after the screen changed.
+TEST_F(InputTest, ACursorThatChangedOnlyWithTheScreenHasNotMoved) {
+  state_.SetLandscapeMode(true);
+  state_.SetCursorScreen(1920, 1080);
+  devices_.MoveCursor(960, 630);
+  for (int tick = 0; tick < 3; tick++) Step();
+  state_.SetCursorScreen(960, 540);
+  devices_.MoveCursor(480, 315);
+  for (int tick = 0; tick < 3; tick++) {
+    Step();
+    EXPECT_EQ(state_.LastDevice(), DeviceNone) << "tick " << tick << " after the screen changed";
+    EXPECT_TRUE(state_.IsLastDeviceKeys());
+  }
+
+  devices_.MoveCursor(481, 315);
+  Step();
+  EXPECT_EQ(state_.LastDevice(), DeviceMouse) << "a move in the new screen";
+
+  devices_.Hold(KeyZ);
+  Step();
+  devices_.Release(KeyZ);
+  state_.SetCursorScreen(1920, 1080);
+  devices_.MoveCursor(962, 630);
+  Step();
+  EXPECT_EQ(state_.LastDevice(), DeviceKeyboard) << "back in the larger screen";
+  devices_.MoveCursor(962, 640);
+  Step();
+  EXPECT_EQ(state_.LastDevice(), DeviceMouse) << "a move there";
+}
+
 TEST_F(InputTest, AConnectedPadCountsAsTheKeyDeviceBeforeAnyUse) {
   EXPECT_EQ(state_.LastKeyDevice(), DeviceNone);
   devices_.Connect("Pad");

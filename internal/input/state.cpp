@@ -91,6 +91,12 @@ void State::UpdateBackButton() {
 
 void State::UpdateLastDevice() {
   auto [cx, cy] = devices_->CursorPosition();
+  // A reading in another screen is not compared with the last one: the
+  // cursor starts afresh, as at the first reading.
+  if (cursorScreen_ != lastCursorScreen_) {
+    lastCursorX_ = lastCursorY_ = 0;
+    lastCursorScreen_ = cursorScreen_;
+  }
   if (lastCursorX_ == 0) lastCursorX_ = cx;
   if (lastCursorY_ == 0) lastCursorY_ = cy;
 

@@ -81,6 +81,9 @@ void Manager::Init(Requester& requester, const data::Project& project, std::opti
   version_ = project.Version;
   progress_ = progress ? std::move(*progress) : std::vector<uint8_t>();
   if (game_ != nullptr && game_->Credits != nullptr) credits_ = game_->Credits;
+  // The game's key names its windows for the desktop, whatever the
+  // language of their title.
+  if (game_ != nullptr && !game_->GameKey.empty()) host_.SetWindowClassName(game_->GameKey);
   ApplySettings();
 }
 
@@ -145,7 +148,10 @@ void Manager::SetScreenSize(int64_t logicalWidth, int64_t logicalHeight) {
   input_.SetLandscapeMode(logicalWidth_ >= logicalHeight_);
 }
 
-void Manager::UpdateInput() {
+void Manager::UpdateInput() { UpdateInput({logicalWidth_, logicalHeight_}); }
+
+void Manager::UpdateInput(Size cursorScreen) {
+  input_.SetCursorScreen(cursorScreen.Width, cursorScreen.Height);
   const Size size = OffscreenSize();
   input_.Update(static_cast<double>(logicalWidth_) / static_cast<double>(size.Width),
                 static_cast<double>(logicalHeight_) / static_cast<double>(size.Height));

@@ -67,6 +67,8 @@ class Host {
   virtual bool IsFullscreen() = 0;
   virtual void SetFullscreen(bool fullscreen) = 0;
   virtual void SetWindowTitle(const std::string& title) = 0;
+  // The window's class, by which the desktop groups the game's windows.
+  virtual void SetWindowClassName(const std::string& name) = 0;
   virtual void SetCursorMode(veskel::CursorMode mode) = 0;
   // The audio manager's volume factors of the settings, volume / 100.
   virtual void SetBGMVolume(int64_t volume) = 0;
@@ -137,7 +139,11 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   void SetPseudoScreen(std::shared_ptr<veskel::Image> image) override;
   void ResetPseudoScreen() override;
   // Advances the input state by one tick and shows or hides the cursor.
+  // The engine reads the cursor in the pixels of the screen that the last
+  // layout answered: the logical screen, or `cursorScreen` where the shell
+  // answered another one (the start-up logo's).
   void UpdateInput();
+  void UpdateInput(Size cursorScreen);
   // One tick; RegularTermination once the program is to end.
   base::Result<> Update();
   void Draw(veskel::Image& screen);
@@ -163,6 +169,9 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   // kept with the choices last made) and gives true. Portrait: gives false
   // and makes nothing; the caller opens the portrait settings scene.
   bool ShowSettings();
+  // One of the widgets above the scenes is shown (an overlay, the
+  // settings, a popup): the current scene stands still beneath it.
+  bool IsUIActive() const;
   // Pauses scenes, widgets and fades until the answer of that request has
   // been taken (a news link's store or address request).
   void WaitForResult(int64_t requestID) { waitingRequestID_ = requestID; }
@@ -284,7 +293,6 @@ class Manager final : public SceneManager, public Responder, public screenshot::
   void Deliver(RequestResult result);
   // Takes at most one queued answer: files it and applies its effects.
   base::Result<> TakeResult();
-  bool IsUIActive() const;
   void SaveSettings(int64_t requestID);
   void SavePermanent(int64_t requestID);
   void ApplySettings();

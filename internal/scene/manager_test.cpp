@@ -172,6 +172,24 @@ TEST_F(ManagerTest, TheLanguageIsTheProjectsAndTheTitleItsGameName) {
   }
 }
 
+// The window's class is the game's key, in every language of its title; a
+// project without a key leaves the class the program gave the window.
+TEST_F(ManagerTest, TheWindowsClassIsTheGamesKey) {
+  for (const char* key : {"sample-lantern-path", ""}) {
+    SCOPED_TRACE(key);
+    host.className = "player";
+    manager = std::make_unique<Manager>(960, 540, FadingCount, poster, "1.3.0",
+                                        ManagerServices{&host, &inputState, nullptr, {}});
+    project = TestProject(3, {{"en", "Lantern Path"}, {"ja", "灯の道"}});
+    project.Game->GameKey = key;
+    manager->Init(requester, project, std::nullopt, std::nullopt, std::nullopt);
+    for (const char* language : {"en", "ja"}) {
+      manager->SetLanguage(languagetag::Language::MustParse(language));
+      EXPECT_EQ(host.className, *key != '\0' ? key : "player") << language;
+    }
+  }
+}
+
 TEST_F(ManagerTest, TagsAndFlags) {
   manager = std::make_unique<Manager>(960, 540, FadingCount, poster, "1.3.0",
                                       ManagerServices{&host, &inputState, nullptr, Flags{true, "debug"}});

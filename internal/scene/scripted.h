@@ -31,6 +31,7 @@ class ScriptedHost final : public Host {
   bool IsFullscreen() override { return fullscreen; }
   void SetFullscreen(bool on) override;
   void SetWindowTitle(const std::string& title) override { this->title = title; }
+  void SetWindowClassName(const std::string& name) override { className = name; }
   void SetCursorMode(veskel::CursorMode mode) override { cursor = mode; }
   void SetBGMVolume(int64_t volume) override { bgmVolume = volume; }
   void SetSEVolume(int64_t volume) override { seVolume = volume; }
@@ -42,6 +43,7 @@ class ScriptedHost final : public Host {
   bool refuseFullscreen = false;
   int64_t fullscreenSwitches = 0;
   std::string title;
+  std::string className;
   veskel::CursorMode cursor = veskel::CursorModeVisible;
   int64_t bgmVolume = -1, seVolume = -1;
   bool censored = false;

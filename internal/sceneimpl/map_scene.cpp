@@ -328,8 +328,14 @@ void MapScene::Draw(veskel::Image& screen) {
   }
   game_->DrawMap(*screenImage_, *tintScreenImage_, screen);
   if (!IsTitle()) {
-    w.ItemPreviewPopup->Draw(canvas);
-    w.MinigamePopup->Draw(canvas);
+    // A question or screen of the manager's (the quit question that
+    // "home" opens over an item preview) stands above the scene: the
+    // scene's own popups would show through its dimming, their buttons
+    // where its own lie, so they are left out until it closes.
+    if (manager_ == nullptr || !manager_->IsUIActive()) {
+      w.ItemPreviewPopup->Draw(canvas);
+      w.MinigamePopup->Draw(canvas);
+    }
     w.Inventory->Draw(canvas);
   }
   game_->DrawWindows(screen);

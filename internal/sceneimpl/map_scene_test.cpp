@@ -245,6 +245,29 @@ TEST_F(MapSceneTest, HomeInALandscapeGameAsksThroughTheManagersOverlay) {
   ExpectBackAtTitle();
 }
 
+// "home" over an item preview asks the quit question (the manager's
+// overlay) and the preview is not drawn beneath it, where its Check button
+// lay under the question's Yes; answered No, the preview is back.
+TEST_F(MapSceneTest, TheQuitQuestionOverThePreviewLeavesThePreviewOut) {
+  PreviewTheMatch();
+  const ui::Button& action = Widgets().ItemPreviewPopup->ActionButton();
+  const MapSceneLayout layout(960, 540, 99);
+  auto check = [&] {
+    auto screen = veskel::NewImage(960, 540);
+    Current()->Draw(*screen);
+    return screen->At(3 * (layout.PreviewX + action.X()) + 6, 3 * (layout.PopupY + action.Y()) + 6);
+  };
+  const veskel::RGBA button = check();
+  Type(input::KeyEscape);
+  ASSERT_EQ(overlays.overlays.size(), 1u);
+  EXPECT_EQ(overlays.overlays.back()->question, texts::TextIDQuitGame) << "home asks, as in play";
+  EXPECT_TRUE(Widgets().ItemPreviewPopup->Visible());
+  EXPECT_NE(check(), button) << "the preview's Check under the question";
+  overlays.overlays.back()->Answer(false);
+  Tick();
+  EXPECT_EQ(check(), button);
+}
+
 TEST_F(MapSceneTest, ThePopupsNoClosesIt) {
   Play(480, 720);
   Type(input::KeyEscape);

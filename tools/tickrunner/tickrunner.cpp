@@ -185,6 +185,7 @@ base::Result<Report> RunGame(const Options& options, gamestate::InterpreterFacto
   fixture.host.Interpreters = &interpreters;
   fixture.Manager.Project = project.Game.get();
   fixture.Manager.AnswersPermanentSaves = true;
+  fixture.Manager.Mode = options.PlayMode;
 
   std::unique_ptr<gamestate::Game> game;
   if (options.ProgressFile.empty()) {

@@ -58,6 +58,8 @@ struct Options {
   // The room and tile after the first tick; none to stay.
   std::optional<Start> StartAt;
   std::vector<KeyPress> Keys;
+  // The play mode the game reads as its system variable play_mode.
+  std::string PlayMode = "release";
 };
 
 // "KEY@TICK" or "KEY@TICK+TICKS", separated by commas, with the keys "up",

@@ -72,6 +72,14 @@ def search_windows(what, *criteria):
                                (what, len(errors), "; ".join(sorted(set(errors)))))
 
 
+def search_now(*criteria):
+    """The ids of the visible windows that xdotool's search `criteria`
+    finds now, without waiting for one; none when it finds none or fails."""
+    done = subprocess.run(["xdotool", "search", "--onlyvisible"] + list(criteria), capture_output=True, text=True,
+                          timeout=TOOL_SECONDS)
+    return done.stdout.split() if done.returncode == 0 else []
+
+
 def window_area(title, width, height):
     """The content of the visible window named `title` of at least width x
     height on the screen: x, y, width, height."""

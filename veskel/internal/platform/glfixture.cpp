@@ -1,14 +1,34 @@
 #include "veskel/internal/platform/glfixture.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#include "base/format.h"
 
 namespace veskel::platform {
+namespace {
+
+// A display that refuses a connection is asked again this often, this far
+// apart: an X server at its client limit (a busy shared display, for a
+// moment) takes new clients again as others end.
+constexpr int OpenTries = 20;
+constexpr std::chrono::milliseconds OpenPause{500};
+
+}  // namespace
 
 void GLFixture::SetUp() {
   // Windows keeps decorated windows wider than the framebuffer wanted here.
-  base::Result<std::unique_ptr<Window>> window = Window::New(
-      {.Width = kWidth, .Height = kHeight, .Title = "glfixture", .Visible = false, .Decorated = false});
-  ASSERT_TRUE(window) << window.error().Message();
+  const WindowOptions options{
+      .Width = kWidth, .Height = kHeight, .Title = "glfixture", .Visible = false, .Decorated = false};
+  base::Result<std::unique_ptr<Window>> window = Window::New(options);
+  int tries = 1;
+  for (; !window && tries < OpenTries; tries++) {
+    std::this_thread::sleep_for(OpenPause);
+    window = Window::New(options);
+  }
+  ASSERT_TRUE(window) << base::Sprintf("%s (in %d tries, %d ms apart); %s", window.error().Message(), tries,
+                                       static_cast<int64_t>(OpenPause.count()), DisplayStateForTesting());
   window_ = std::move(*window);
   EXPECT_EQ(window_->FramebufferSize(), (std::pair<int, int>{kWidth, kHeight}));
 

@@ -2,7 +2,9 @@
 // opens a hidden window with an OpenGL 2.1 (or newer, compatibility)
 // context current on the test's thread, resolves entry points by name and
 // reads pixels back. It brings the GL headers with the OpenGL 1.1
-// functions, which tests call directly.
+// functions, which tests call directly. A display that refuses the window
+// (an X server at its client limit) is asked again for up to ten seconds;
+// the test fails then with the display's state.
 #pragma once
 
 #define GLFW_INCLUDE_GLEXT
@@ -10,12 +12,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "veskel/internal/platform/pixel.h"
 #include "veskel/internal/platform/window.h"
 
 namespace veskel::platform {
+
+// What the window system's server tells of its state without a connection:
+// on X, the display, the clients connected to it and the connections
+// waiting to be taken (the kernel's record of its sockets), and the
+// machine's load. Empty where there is nothing to tell (Windows).
+std::string DisplayStateForTesting();
 
 class GLFixture : public ::testing::Test {
  protected:

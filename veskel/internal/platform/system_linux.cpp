@@ -1,8 +1,10 @@
 // The Linux answers of the system seam, over X11 and the window system's
 // monitor list.
 #include <algorithm>
+#include <string>
 #include <thread>
 
+#include "base/fatal.h"
 #include "veskel/internal/platform/monitor.h"
 #include "veskel/internal/platform/native.h"
 #include "veskel/internal/platform/system.h"
@@ -54,6 +56,16 @@ std::optional<std::pair<int, int>> MonitorOriginOfWindow(const Window& window) {
 }
 
 uintptr_t Window::NativeHandle() const { return 0; }
+
+void Window::SetClassName(const std::string& name) {
+  Display* display = glfwGetX11Display();
+  if (display == nullptr) base::Fatal("platform: SetClassName: no X display");
+  std::string instance = name;
+  std::string klass = name;
+  XClassHint hint{instance.data(), klass.data()};
+  XSetClassHint(display, glfwGetX11Window(native_->window), &hint);
+  XFlush(display);
+}
 
 void HideConsoleWindow() {}
 

@@ -67,6 +67,10 @@ std::optional<std::pair<int, int>> MonitorOriginOfWindow(const Window& window) {
 
 uintptr_t Window::NativeHandle() const { return reinterpret_cast<uintptr_t>(glfwGetWin32Window(native_->window)); }
 
+// The window system registers one window class for all its windows, and a
+// Win32 window keeps the class it was made with.
+void Window::SetClassName(const std::string&) {}
+
 void HideConsoleWindow() {
   HWND console = GetConsoleWindow();
   if (console == nullptr) return;

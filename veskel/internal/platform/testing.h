@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veskel::platform {
@@ -30,6 +31,11 @@ bool ShownForTesting(const Window& window);
 // cursor handle instead, and only on the window's own thread: elsewhere
 // none, as wherever the system cannot tell.
 std::optional<std::vector<uint64_t>> CursorImageForTesting(const Window& window);
+
+// The window's class as the window system holds it for the desktop: X11's
+// WM_CLASS, its instance and class parts. None on Windows, and when the
+// window has none.
+std::optional<std::pair<std::string, std::string>> ClassNameForTesting(const Window& window);
 
 // Sets the X screen's resources (the root window's RESOURCE_MANAGER, as
 // xrdb does) for the handle's life; the window system reads them as it

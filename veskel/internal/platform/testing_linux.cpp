@@ -47,6 +47,20 @@ std::optional<std::vector<uint64_t>> CursorImageForTesting(const Window& window)
   return picture;
 }
 
+std::optional<std::pair<std::string, std::string>> ClassNameForTesting(const Window& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  XClassHint hint{};
+  std::optional<std::pair<std::string, std::string>> names;
+  if (XGetClassHint(display, glfwGetX11Window(window.native().window), &hint) != 0) {
+    names.emplace(hint.res_name != nullptr ? hint.res_name : "", hint.res_class != nullptr ? hint.res_class : "");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  XCloseDisplay(display);
+  return names;
+}
+
 namespace {
 
 class xResources final : public XResources {

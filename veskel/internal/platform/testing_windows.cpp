@@ -20,6 +20,8 @@ std::optional<std::vector<uint64_t>> CursorImageForTesting(const Window& window)
   return std::vector<uint64_t>{reinterpret_cast<uintptr_t>(GetCursor())};
 }
 
+std::optional<std::pair<std::string, std::string>> ClassNameForTesting(const Window&) { return std::nullopt; }
+
 std::unique_ptr<XResources> SetXResourcesForTesting(const std::string&) { return nullptr; }
 
 }  // namespace veskel::platform

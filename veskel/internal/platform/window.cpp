@@ -127,6 +127,10 @@ base::Result<std::unique_ptr<Window>> Window::New(const WindowOptions& options) 
   glfwWindowHint(GLFW_FOCUS_ON_SHOW, glfwBool(options.FocusOnShow));
   glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, glfwBool(options.TransparentFramebuffer));
   glfwWindowHint(GLFW_AUTO_ICONIFY, glfwBool(options.AutoIconify));
+  if (!options.ClassName.empty()) {
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, options.ClassName.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.ClassName.c_str());
+  }
   if (options.OpenGL) {
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);

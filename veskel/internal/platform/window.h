@@ -54,6 +54,9 @@ struct WindowOptions {
   bool OpenGL = true;
   // Escape asks the window to close.
   bool CloseOnEscape = false;
+  // The window's class (see Window::SetClassName); empty: the window
+  // system's default.
+  std::string ClassName;
 };
 
 // How the cursor shows over the window.
@@ -129,6 +132,11 @@ class Window {
   void Show();
   void Maximize();
   void SetTitle(const std::string& title);
+  // The class by which the desktop groups and names the program's windows:
+  // X11's WM_CLASS, its instance and class parts both. Nothing on Windows,
+  // where a window keeps the class it was made with (the window system's
+  // own).
+  void SetClassName(const std::string& name);
   // No images: the system's default icon.
   void SetIcon(std::span<const IconImage> images);
   void SetCursorMode(Cursor mode);

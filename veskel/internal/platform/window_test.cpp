@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 #include <thread>
 
@@ -104,6 +106,47 @@ TEST_F(WindowTest, StandardCursorsShowOverTheWindow) {
   EXPECT_EQ(CursorImageForTesting(w), arrow);
   shown->reset();
   window_->MakeContextCurrent();
+}
+
+// The display's state as a refused fixture tells it: on X the clients
+// connected to the test's display, counted from the kernel's sockets
+// without a connection of its own: the fixture's window's, and in a
+// process of its own (its own fixture) that one and this one's.
+TEST_F(WindowTest, TheDisplaysStateCountsItsClients) {
+  const std::string state = DisplayStateForTesting();
+  if (state.empty()) GTEST_SKIP() << "the window system has no server to tell of";
+  auto clients = [](const std::string& text) {
+    const size_t at = text.find(" clients connected");
+    if (at == std::string::npos) return -1;
+    const size_t from = text.rfind(' ', at - 1) + 1;
+    return std::stoi(text.substr(from, at - from));
+  };
+  EXPECT_GE(clients(state), 1) << state;
+  EXPECT_NE(state.find("connections waiting of"), std::string::npos) << state;
+  base::ExpectChildRun([&] { std::exit(clients(DisplayStateForTesting()) >= 2 ? 0 : 4); }, __FILE__, __LINE__);
+}
+
+// The class given at creation is the window's, its instance and class
+// parts both, and a new one replaces it on the shown window; a window made
+// without one has the window system's default. Windows keeps no such class.
+TEST_F(WindowTest, TheClassGivenNamesTheWindow) {
+  base::Result<std::unique_ptr<Window>> named =
+      Window::New({.Width = 32, .Height = 16, .Visible = false, .Decorated = false, .ClassName = "lantern-path"});
+  ASSERT_TRUE(named) << named.error().Message();
+  std::optional<std::pair<std::string, std::string>> names = ClassNameForTesting(**named);
+  if (!names) {
+    (*named).reset();
+    window_->MakeContextCurrent();
+    GTEST_SKIP() << "the window system keeps no class of a window here";
+  }
+  EXPECT_EQ(*names, (std::pair<std::string, std::string>{"lantern-path", "lantern-path"}));
+  (*named)->Show();
+  (*named)->SetClassName("sample-lantern-path");
+  EXPECT_EQ(ClassNameForTesting(**named), (std::pair<std::string, std::string>{"sample-lantern-path", "sample-lantern-path"}));
+  named->reset();
+  window_->MakeContextCurrent();
+  EXPECT_NE(ClassNameForTesting(*window_), (std::pair<std::string, std::string>{"lantern-path", "lantern-path"}))
+      << "the fixture's window, made without a class";
 }
 
 // The whole life of the window system in a process of its own, with the

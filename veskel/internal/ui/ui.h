@@ -107,6 +107,7 @@ class UserInterface {
   void SetWindowResizingMode(WindowResizingMode mode);
   WindowResizingMode WindowResizingModeValue();
   void SetWindowTitle(const std::string& title);
+  void SetWindowClassName(const std::string& name);
   void SetWindowIcon(std::vector<IconSource> icons);
   bool IsFullscreen();
   void SetFullscreen(bool fullscreen);
@@ -166,6 +167,7 @@ class UserInterface {
   std::pair<int64_t, int64_t> adjustWindowPosition(int64_t x, int64_t y, platform::Monitor monitor);
   void setWindowResizingMode(WindowResizingMode mode);
   void setWindowTitle(const std::string& title);
+  void setWindowClassName(const std::string& name);
   // The system cursor of a shape; none for the default arrow.
   platform::SystemCursor systemCursor(CursorShape shape);
   bool isFullscreen();
@@ -221,6 +223,7 @@ class UserInterface {
 
   // The window.
   std::string title_;
+  std::string className_;
   std::unique_ptr<platform::Window> window_;
   // Shown with the first frame; the main thread reads it in the pause.
   std::atomic<bool> windowShown_{false};

@@ -58,6 +58,7 @@ base::Result<> UserInterface::createWindow(int width, int height) {
       .TransparentFramebuffer = initScreenTransparent_,
       .AutoIconify = false,
       .OpenGL = graphicsDriver_->NeedsWindowContext(),
+      .ClassName = className_,
   });
   if (!w) return std::unexpected(w.error());
   window_ = std::move(*w);
@@ -298,6 +299,8 @@ void UserInterface::setWindowTitle(const std::string& title) {
   window_->SetTitle(title);
 }
 
+void UserInterface::setWindowClassName(const std::string& name) { window_->SetClassName(name); }
+
 // The public functions.
 
 void UserInterface::SetWindowSize(int64_t width, int64_t height) {
@@ -365,6 +368,14 @@ void UserInterface::SetWindowTitle(const std::string& title) {
     title_ = title;
   }
   if (IsRunning()) onMain([&] { setWindowTitle(title); });
+}
+
+void UserInterface::SetWindowClassName(const std::string& name) {
+  {
+    std::lock_guard lock(m_);
+    className_ = name;
+  }
+  if (IsRunning()) onMain([&] { setWindowClassName(name); });
 }
 
 void UserInterface::SetWindowIcon(std::vector<IconSource> icons) {
