@@ -1,6 +1,9 @@
 // libFuzzer target of a whole saved game (fuzz preset), over the sample
 // game (games/sample):
 //   scripts/fuzz gamestate_resume_fuzz 600 -fork=4 -ignore_crashes=1
+// A million inputs over twelve processes, each job logging to fuzz-N.log in
+// the working folder (the limits are those below):
+//   scripts/fuzz gamestate_resume_fuzz 14400 -jobs=12 -workers=12 -runs=83334 -rss_limit_mb=2048 -malloc_limit_mb=512
 // Each input is read as the saved progress through Game::Resume and the
 // check before Resume offers it; a game that passes plays 720 ticks (twelve
 // seconds, six times the title's trial) headless, each drawn through the
