@@ -197,6 +197,21 @@ def kept_aside(install, name):
     return any(n.startswith(name + ".damaged-") for n in os.listdir(cloud))
 
 
+def steps_on(run, good, step):
+    """What is wrong with a step left of the game `good` (its save one tile
+    on at most, in the same map and room) and the run after it."""
+    save = run.save_after(["Left"])
+    was, now = place(good), save and place(save)
+    if now is None:
+        return ["%s saved no game" % step]
+    failures = []
+    if now[:2] != was[:2] or abs(now[2] - was[2]) + abs(now[3] - was[3]) > 1:
+        failures.append("%s saved %s, not the backup's game %s one step on" % (step, now, was))
+    if run.process.poll() is not None:
+        failures.append("%s: the run ended after it" % step)
+    return failures
+
+
 def resumes(player, data, install, wine, good, logged, what, watch=None):
     """The title over a damaged save and its good backup: the log says
     `logged`, Return resumes, and the first step saves the backup's game one
@@ -213,14 +228,7 @@ def resumes(player, data, install, wine, good, logged, what, watch=None):
         time.sleep(SCENE_SETTLES)
         run.press(["Return"])
         time.sleep(SCENE_SETTLES)
-        save = run.save_after(["Left"])
-        was, now = place(good), save and place(save)
-        if now is None:
-            failures.append("%s: the resumed game's step saved no game" % what)
-        elif now[:2] != was[:2] or abs(now[2] - was[2]) + abs(now[3] - was[3]) > 1:
-            failures.append("%s: the step saved %s, not the backup's game %s one step on" % (what, now, was))
-        if run.process.poll() is not None:
-            failures.append("%s: the run ended after the step" % what)
+        failures += steps_on(run, good, "%s: the resumed game's step" % what)
     finally:
         status = run.close()
     if status != 0:
@@ -372,14 +380,7 @@ def refused_in_play(player, data, install, wine, good, what):
         time.sleep(2 * SCENE_SETTLES)
         run.press(["Return"])
         time.sleep(SCENE_SETTLES)
-        save = run.save_after(["Left"])
-        was, now = place(good), save and place(save)
-        if now is None:
-            failures.append("%s: the backup's step saved no game" % what)
-        elif now[:2] != was[:2] or abs(now[2] - was[2]) + abs(now[3] - was[3]) > 1:
-            failures.append("%s: the step saved %s, not the backup's game %s one step on" % (what, now, was))
-        if run.process.poll() is not None:
-            failures.append("%s: the run ended" % what)
+        failures += steps_on(run, good, "%s: the backup's step" % what)
     finally:
         status = run.close()
     if status != 0:
