@@ -361,13 +361,9 @@ void Image::Dispose() {
   mipmap_.reset();
 }
 
-DrawBatch::DrawBatch() {
-  const mipmap::FrameLockHold hold = mipmap::HoldFrameLock();
-  holdsLayer_ = hold.Layer;
-  holdsFrame_ = hold.Frame;
-}
+DrawBatch::DrawBatch() { mipmap::HoldLayerLock(); }
 
-DrawBatch::~DrawBatch() { mipmap::ReleaseFrameLock({.Layer = holdsLayer_, .Frame = holdsFrame_}); }
+DrawBatch::~DrawBatch() { mipmap::ReleaseLayerLock(); }
 
 std::shared_ptr<Image> NewImage(int64_t width, int64_t height) {
   CheckRunNotEnded();

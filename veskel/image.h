@@ -173,27 +173,22 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
 
 // Image operations may come from any thread: each runs whole, one after
 // another, in the order the threads reach it; between frames, those of
-// threads other than the frame loop's wait for the next frame. Calls on one
-// image from two threads at once are ordered, not merged.
+// threads other than the frame loop's wait for the next frame, holding
+// nothing, so that a disposal never waits for them. Calls on one image from
+// two threads at once are ordered, not merged.
 //
 // While a DrawBatch lives, the image operations of the thread that made it
-// take the engine's locks once for all of them instead of once each, which a
-// run of many draws notices. Meanwhile the image operations of other
-// threads and the end of the frame wait for it, as for one long operation;
-// it waits for the locks where a draw would. The thread must not end its
-// frame while its batch lives. A batch inside another of the same thread
-// changes nothing.
+// take the engine's lock once for all of them instead of once each.
+// Meanwhile the image operations of other threads and the end of the frame
+// wait for it, as for one long operation; it waits for the lock where a draw
+// would. The thread must not end its frame while its batch lives. A batch
+// inside another of the same thread changes nothing.
 class DrawBatch {
  public:
   DrawBatch();
   ~DrawBatch();
   DrawBatch(const DrawBatch&) = delete;
   DrawBatch& operator=(const DrawBatch&) = delete;
-
- private:
-  // The locks it took.
-  bool holdsLayer_;
-  bool holdsFrame_;
 };
 
 // A transparent image; a width or height <= 0 stops the program.

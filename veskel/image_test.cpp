@@ -58,12 +58,13 @@ RGBAImage Decoded(int64_t w, int64_t h, const std::function<RGBA(int64_t, int64_
   return img;
 }
 
+// The frame's beginning and end as the run loop makes them.
 void Begin() {
-  base::Result<> r = buffered::BeginFrame(Driver());
+  base::Result<> r = mipmap::BeginFrame(Driver());
   ASSERT_TRUE(r) << r.error().Message();
 }
 void End() {
-  base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(Driver()); });
+  base::Result<> r = mipmap::EndFrame(Driver());
   ASSERT_TRUE(r) << r.error().Message();
 }
 
@@ -85,9 +86,8 @@ TEST(ImageFirstFrameTest, DrawsBeforeTheFirstFrameRunAtItAndAtStopsBeforeIt) {
   DrawImageOptions op;
   op.GeoM.Translate(1, 1);
   {
-    // The frame lock stays closed until the first frame: a batch made
-    // before it holds nothing (taking the lock would wait forever), and its
-    // draw is queued as any other.
+    // No texture exists until the first frame: a batch made before it
+    // holds the layer's lock only, and its draw is queued as any other.
     DrawBatch batch;
     dst->DrawImage(*src, &op);
   }
