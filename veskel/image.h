@@ -13,6 +13,7 @@
 //   screen->DrawImage(*sprite, &op);
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -151,7 +152,7 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
   // Releases a root image's pixels; nothing for a sub-image or twice.
   void Dispose();
   // Also true for a sub-image whose root was disposed.
-  bool IsDisposed() const { return mipmap() == nullptr; }
+  bool IsDisposed() const;
 
  private:
   // The engine's frame code and tests reach the image layer through
@@ -161,11 +162,14 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
   friend std::shared_ptr<Image> NewImageFromImage(const ReadableImage& source);
   Image() = default;
 
-  // The image layer below: the root's; none once the root is disposed.
+  // The image layer below: the root's; none once the root is disposed. Read
+  // and reset under the image layer's lock.
   mipmap::Mipmap* mipmap() const;
 
   // Root only; none once disposed.
   std::shared_ptr<mipmap::Mipmap> mipmap_;
+  // Root only: set with the disposal, for IsDisposed without the lock.
+  std::atomic<bool> disposed_{false};
   Rectangle bounds_;
   // A sub-image's root.
   std::shared_ptr<Image> original_;
@@ -175,7 +179,8 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
 // another, in the order the threads reach it; between frames, those of
 // threads other than the frame loop's wait for the next frame, holding
 // nothing, so that a disposal never waits for them. Calls on one image from
-// two threads at once are ordered, not merged.
+// two threads at once are ordered, not merged: a pixel written as another
+// thread disposes the image is written before the disposal or not at all.
 //
 // While a DrawBatch lives, the image operations of the thread that made it
 // take the engine's lock once for all of them instead of once each.
