@@ -18,10 +18,10 @@ thread_local LayerLockState* heldLock = nullptr;
 // for one.
 thread_local bool runsFrames = false;
 
-// Waits for a turn: spinning first, as the lock is held for one operation,
-// then giving the processor away, as a read-back may hold it for long.
-void Acquire(LayerLockState& s) {
-  const uint32_t ticket = s.NextTicket.fetch_add(1, std::memory_order_relaxed);
+// Waits for the turn of `ticket`: spinning first, as the lock is held for
+// one operation, then giving the processor away, as a read-back may hold it
+// for long.
+[[gnu::noinline]] void AwaitTurn(LayerLockState& s, uint32_t ticket) {
   for (int tries = 0; s.Serving.load(std::memory_order_acquire) != ticket; ++tries) {
     if (tries < 100) continue;
     if (tries < 2000) {
@@ -32,24 +32,36 @@ void Acquire(LayerLockState& s) {
   }
 }
 
+void Acquire(LayerLockState& s) {
+  const uint32_t ticket = s.NextTicket.fetch_add(1, std::memory_order_relaxed);
+  if (s.Serving.load(std::memory_order_acquire) != ticket) AwaitTurn(s, ticket);
+}
+
 void Release(LayerLockState& s) {
   s.Serving.store(s.Serving.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-void Take(LayerAccess access) {
-  LayerLockState& s = CurrentState().Layer;
-  for (;;) {
-    Acquire(s);
-    if (access == LayerAccess::Anytime || runsFrames || !s.FramesBegun || s.FrameOpen) break;
-    // Between frames: the next one is waited for with nothing held.
+// Between frames, with the lock held: gives it back, waits for the next
+// frame holding nothing and takes it again, until a frame is open.
+[[gnu::noinline]] void AwaitOpenFrame(LayerLockState& s) {
+  while (s.FramesBegun && !s.FrameOpen) {
     const uint64_t seen = s.Openings;
     Release(s);
-    std::unique_lock lock(s.WaitM);
-    ++s.Waiters;
-    s.Changed.notify_all();
-    s.Changed.wait(lock, [&] { return s.Openings != seen; });
-    --s.Waiters;
+    {
+      std::unique_lock lock(s.WaitM);
+      ++s.Waiters;
+      s.Changed.notify_all();
+      s.Changed.wait(lock, [&] { return s.Openings != seen; });
+      --s.Waiters;
+    }
+    Acquire(s);
   }
+}
+
+void Take(LayerAccess access) {
+  LayerLockState& s = CurrentState().Layer;
+  Acquire(s);
+  if (access == LayerAccess::Operation && !runsFrames) AwaitOpenFrame(s);
   heldLock = &s;
   heldLayerLockDepth = 1;
 }
