@@ -163,6 +163,8 @@ Image::~Image() {
 
 mipmap::Mipmap* Image::mipmap() const { return original_ ? original_->mipmap_.get() : mipmap_.get(); }
 
+bool Image::IsDisposed() const { return (original_ ? *original_ : *this).disposed_.load(std::memory_order_acquire); }
+
 std::pair<int64_t, int64_t> Image::Size() const {
   const Rectangle b = Bounds();
   return {b.Dx(), b.Dy()};
@@ -174,6 +176,7 @@ Rectangle Image::Bounds() const {
 }
 
 RGBA Image::At(int64_t x, int64_t y) const {
+  const mipmap::LayerLock lock;
   mipmap::Mipmap* m = mipmap();
   if (!m || !bounds_.Contains(x, y)) return {};
   const mipmap::RGBA c = mipmap::ReadPixel(*m, static_cast<int>(x), static_cast<int>(y));
@@ -187,6 +190,7 @@ RGBA64 Image::ColorAt(int64_t x, int64_t y) const {
 }
 
 void Image::Set(int64_t x, int64_t y, RGBA64 colour) {
+  const mipmap::LayerLock lock;
   mipmap::Mipmap* m = mipmap();
   if (!m || !bounds_.Contains(x, y)) return;
   const uint8_t pix[4] = {static_cast<uint8_t>(colour.r >> 8), static_cast<uint8_t>(colour.g >> 8),
@@ -203,6 +207,7 @@ void Image::Fill(RGBA64 colour) {
     b = static_cast<float>(colour.b) / fa;
     a = fa / 65535.0f;
   }
+  const mipmap::LayerLock lock;
   mipmap::Mipmap* m = mipmap();
   if (!m) base::Fatal("veskel: the image is already disposed");
   mipmap::Fill(*m, r, g, b, a, static_cast<int>(bounds_.MinX), static_cast<int>(bounds_.MinY),
@@ -212,6 +217,7 @@ void Image::Fill(RGBA64 colour) {
 void Image::Clear() { Fill({}); }
 
 void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
+  const mipmap::LayerLock lock;
   mipmap::Mipmap* from = src.mipmap();
   if (!from) base::Fatal("veskel: the given image to DrawImage must not be disposed");
   mipmap::Mipmap* to = mipmap();
@@ -223,12 +229,12 @@ void Image::DrawImage(const Image& src, const DrawImageOptions* options) {
 }
 
 void Image::DrawImageCells(const Image& src, std::span<const CellDraw> draws) {
+  // Once for the run of draws.
+  const mipmap::LayerLock lock;
   mipmap::Mipmap* from = src.mipmap();
   if (!from) base::Fatal("veskel: the given image to DrawImage must not be disposed");
   mipmap::Mipmap* to = mipmap();
   if (!to) return;
-  // Once for the run of draws.
-  const mipmap::LayerLock lock;
   // The run being gathered: draws at full size with one state and one
   // colour matrix, which the layers below take at once.
   constexpr size_t maxRun = 64;
@@ -265,6 +271,9 @@ void Image::DrawImageCells(const Image& src, std::span<const CellDraw> draws) {
 
 void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint16_t> indices, const Image& src,
                           const DrawTrianglesOptions* options) {
+  // Vertex storage is the frame's: taken under the lock that the frame's
+  // end waits for, it cannot outlive its frame before the draw uses it.
+  const mipmap::LayerLock lock;
   mipmap::Mipmap* from = src.mipmap();
   if (!from) base::Fatal("veskel: the given image to DrawTriangles must not be disposed");
   CheckIndices(vertices, indices);
@@ -272,9 +281,6 @@ void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint
   if (!to) return;
   static const DrawTrianglesOptions defaults;
   const DrawTrianglesOptions& op = options ? *options : defaults;
-  // Vertex storage is the frame's: taken under the lock that the frame's
-  // end waits for, it cannot outlive its frame before the draw uses it.
-  const mipmap::LayerLock lock;
   std::span<float> v = VertexFloats(vertices);
   graphicsdriver::DrawState state{.Mode = static_cast<graphicsdriver::CompositeMode>(op.CompositeMode),
                                   .Filter = static_cast<graphicsdriver::Filter>(op.Filter),
@@ -288,6 +294,7 @@ void Image::DrawTriangles(std::span<const Vertex> vertices, std::span<const uint
 }
 
 void Image::DrawRectShader(int64_t width, int64_t height, const Shader& shader, const DrawRectShaderOptions* options) {
+  const mipmap::LayerLock lock;
   mipmap::Mipmap* to = mipmap();
   if (!to) return;
   if (shader.IsDisposed()) base::Fatal("veskel: the given shader to DrawRectShader must not be disposed");
@@ -298,7 +305,6 @@ void Image::DrawRectShader(int64_t width, int64_t height, const Shader& shader, 
                                     "veskel: all the source images must be the same size with the rectangle");
   // Before taking vertex storage: a wrong uniform value stops here.
   const std::vector<std::vector<float>> uniforms = shader.convertUniforms(op.Uniforms);
-  const mipmap::LayerLock lock;
   const auto sx = static_cast<float>(s.first.MinX);
   const auto sy = static_cast<float>(s.first.MinY);
   const std::array<float, 6> e = op.GeoM.elements32();
@@ -315,6 +321,7 @@ void Image::DrawRectShader(int64_t width, int64_t height, const Shader& shader, 
 void Image::DrawTrianglesShader(std::span<const Vertex> vertices, std::span<const uint16_t> indices,
                                 const Shader& shader, const DrawTrianglesShaderOptions* options) {
   CheckIndices(vertices, indices);
+  const mipmap::LayerLock lock;
   mipmap::Mipmap* to = mipmap();
   if (!to) return;
   if (shader.IsDisposed()) base::Fatal("veskel: the given shader to DrawTrianglesShader must not be disposed");
@@ -330,7 +337,6 @@ void Image::DrawTrianglesShader(std::span<const Vertex> vertices, std::span<cons
   ShaderSources s = ShaderSourcesOf(op.Images, first ? first->Size() : std::pair<int64_t, int64_t>{}, disposed,
                                     "veskel: all the source images must be the same size");
   const std::vector<std::vector<float>> uniforms = shader.convertUniforms(op.Uniforms);
-  const mipmap::LayerLock lock;
   std::span<float> v = VertexFloats(vertices);
   s.bindings.Shader = shader.mipmap();
   s.bindings.Uniforms = uniforms;
@@ -349,6 +355,7 @@ std::shared_ptr<Image> Image::SubImage(const Rectangle& r) {
 }
 
 void Image::ReplacePixels(std::span<const uint8_t> pix) {
+  const mipmap::LayerLock lock;
   mipmap::Mipmap* m = mipmap();
   if (!m) return;
   m->ReplacePixels(pix, static_cast<int>(bounds_.MinX), static_cast<int>(bounds_.MinY),
@@ -356,18 +363,19 @@ void Image::ReplacePixels(std::span<const uint8_t> pix) {
 }
 
 void Image::Dispose() {
-  if (original_ || !mipmap_) return;
+  if (original_) return;
+  // Under the lock, so that an operation of another thread uses the image
+  // whole or finds it disposed; never waiting for a frame.
+  const mipmap::LayerLock lock(mipmap::LayerAccess::Anytime);
+  if (!mipmap_) return;
+  disposed_.store(true, std::memory_order_release);
   mipmap_->MarkDisposed();
   mipmap_.reset();
 }
 
-DrawBatch::DrawBatch() {
-  const mipmap::FrameLockHold hold = mipmap::HoldFrameLock();
-  holdsLayer_ = hold.Layer;
-  holdsFrame_ = hold.Frame;
-}
+DrawBatch::DrawBatch() { mipmap::HoldLayerLock(); }
 
-DrawBatch::~DrawBatch() { mipmap::ReleaseFrameLock({.Layer = holdsLayer_, .Frame = holdsFrame_}); }
+DrawBatch::~DrawBatch() { mipmap::ReleaseLayerLock(); }
 
 std::shared_ptr<Image> NewImage(int64_t width, int64_t height) {
   CheckRunNotEnded();

@@ -13,6 +13,7 @@
 //   screen->DrawImage(*sprite, &op);
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -151,7 +152,7 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
   // Releases a root image's pixels; nothing for a sub-image or twice.
   void Dispose();
   // Also true for a sub-image whose root was disposed.
-  bool IsDisposed() const { return mipmap() == nullptr; }
+  bool IsDisposed() const;
 
  private:
   // The engine's frame code and tests reach the image layer through
@@ -161,11 +162,14 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
   friend std::shared_ptr<Image> NewImageFromImage(const ReadableImage& source);
   Image() = default;
 
-  // The image layer below: the root's; none once the root is disposed.
+  // The image layer below: the root's; none once the root is disposed. Read
+  // and reset under the image layer's lock.
   mipmap::Mipmap* mipmap() const;
 
   // Root only; none once disposed.
   std::shared_ptr<mipmap::Mipmap> mipmap_;
+  // Root only: set with the disposal, for IsDisposed without the lock.
+  std::atomic<bool> disposed_{false};
   Rectangle bounds_;
   // A sub-image's root.
   std::shared_ptr<Image> original_;
@@ -173,27 +177,23 @@ class Image final : public ReadableImage, public std::enable_shared_from_this<Im
 
 // Image operations may come from any thread: each runs whole, one after
 // another, in the order the threads reach it; between frames, those of
-// threads other than the frame loop's wait for the next frame. Calls on one
-// image from two threads at once are ordered, not merged.
+// threads other than the frame loop's wait for the next frame, holding
+// nothing, so that a disposal never waits for them. Calls on one image from
+// two threads at once are ordered, not merged: a pixel written as another
+// thread disposes the image is written before the disposal or not at all.
 //
 // While a DrawBatch lives, the image operations of the thread that made it
-// take the engine's locks once for all of them instead of once each, which a
-// run of many draws notices. Meanwhile the image operations of other
-// threads and the end of the frame wait for it, as for one long operation;
-// it waits for the locks where a draw would. The thread must not end its
-// frame while its batch lives. A batch inside another of the same thread
-// changes nothing.
+// take the engine's lock once for all of them instead of once each.
+// Meanwhile the image operations of other threads and the end of the frame
+// wait for it, as for one long operation; it waits for the lock where a draw
+// would. The thread must not end its frame while its batch lives. A batch
+// inside another of the same thread changes nothing.
 class DrawBatch {
  public:
   DrawBatch();
   ~DrawBatch();
   DrawBatch(const DrawBatch&) = delete;
   DrawBatch& operator=(const DrawBatch&) = delete;
-
- private:
-  // The locks it took.
-  bool holdsLayer_;
-  bool holdsFrame_;
 };
 
 // A transparent image; a width or height <= 0 stops the program.

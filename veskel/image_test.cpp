@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/fatal.h"
@@ -58,12 +60,13 @@ RGBAImage Decoded(int64_t w, int64_t h, const std::function<RGBA(int64_t, int64_
   return img;
 }
 
+// The frame's beginning and end as the run loop makes them.
 void Begin() {
-  base::Result<> r = buffered::BeginFrame(Driver());
+  base::Result<> r = mipmap::BeginFrame(Driver());
   ASSERT_TRUE(r) << r.error().Message();
 }
 void End() {
-  base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(Driver()); });
+  base::Result<> r = mipmap::EndFrame(Driver());
   ASSERT_TRUE(r) << r.error().Message();
 }
 
@@ -85,9 +88,8 @@ TEST(ImageFirstFrameTest, DrawsBeforeTheFirstFrameRunAtItAndAtStopsBeforeIt) {
   DrawImageOptions op;
   op.GeoM.Translate(1, 1);
   {
-    // The frame lock stays closed until the first frame: a batch made
-    // before it holds nothing (taking the lock would wait forever), and its
-    // draw is queued as any other.
+    // No texture exists until the first frame: a batch made before it
+    // holds the layer's lock only, and its draw is queued as any other.
     DrawBatch batch;
     dst->DrawImage(*src, &op);
   }
@@ -375,6 +377,31 @@ class Generic final : public ReadableImage {
     return {static_cast<uint16_t>(x * 257 * 10), static_cast<uint16_t>(y * 257 * 10), 0x80ff, 65535};
   }
 };
+
+// A pixel written on one thread as another thread disposes the image is
+// written before the disposal or not at all, through the root or a
+// sub-image, wherever the disposal falls among the writes (and under
+// ThreadSanitizer, no access of the one races with the other's).
+TEST_F(ImageTest, PixelsWrittenAsAnotherThreadDisposesTheImageGoBeforeItOrNowhere) {
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    auto root = NewImage(4, 4);
+    std::shared_ptr<Image> target = round % 2 == 0 ? root : root->SubImage({1, 1, 4, 4});
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+      for (int i = 0; i < 400; ++i) {
+        target->Set(1 + i % 3, 1 + (i / 3) % 3, kRed64);
+        written.fetch_add(1);
+      }
+    });
+    while (written.load() < round * 10) std::this_thread::yield();
+    root->Dispose();
+    writer.join();
+    EXPECT_TRUE(root->IsDisposed());
+    EXPECT_TRUE(target->IsDisposed());
+    EXPECT_EQ(target->At(1, 1), RGBA{});
+  }
+}
 
 TEST_F(ImageTest, NewImageFromImageCopiesEveryKindOfSource) {
   {

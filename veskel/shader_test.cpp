@@ -72,11 +72,11 @@ class ShaderTest : public testing::Test {
     End();
   }
   static void Begin() {
-    base::Result<> r = buffered::BeginFrame(ShaderTestDriver());
+    base::Result<> r = mipmap::BeginFrame(ShaderTestDriver());
     ASSERT_TRUE(r) << r.error().Message();
   }
   static void End() {
-    base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(ShaderTestDriver()); });
+    base::Result<> r = mipmap::EndFrame(ShaderTestDriver());
     ASSERT_TRUE(r) << r.error().Message();
   }
 };

@@ -61,6 +61,7 @@ base::Result<> Store::Set(Archive assets, const MetadataByPath& metadata) {
   sizeInfo_ = std::move(sizeInfo);
   imageMetadata_ = std::move(imageMetadata);
   images_.clear();
+  failedImages_.clear();
   return {};
 }
 

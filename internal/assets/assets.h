@@ -2,8 +2,9 @@
 // repeat type that image file names carry, image lookup by name in an
 // alternative image folder or in "images", the variant of an image that
 // fits the censored build, the keyboard or gamepad in use and the
-// interface language, each image decoded once and kept, and the tile-set
-// metadata.
+// interface language, each image decoded once and kept (an image that
+// fails to decode too: its error is logged once and kept), and the
+// tile-set metadata.
 //
 // One process-wide store (CurrentState().Assets) is filled at the loading hand-off and
 // read on the frame-loop thread only; it has no lock. GetLocalizedImage,
@@ -103,7 +104,9 @@ class Store {
 
  private:
   // The image of an archive path, from the cache or decoded; none when the
-  // archive does not have it, an error when it is no PNG image.
+  // archive does not have it, an error when it is no PNG image (logged
+  // when first met, and kept: a damaged image is not decoded again at each
+  // lookup, as a sheet drawn every frame would have it).
   base::Result<std::shared_ptr<veskel::Image>> LoadImage(const std::string& path);
   std::optional<std::string> VariantPath(std::string_view folder, std::string_view key) const;
   // Variant attributes in the order they are tried.
@@ -120,6 +123,7 @@ class Store {
   std::map<std::string, SizeAndRepeatInfo, std::less<>> sizeInfo_;
   std::map<std::string, data::AssetMetadata, std::less<>> imageMetadata_;
   std::map<std::string, std::shared_ptr<veskel::Image>, std::less<>> images_;
+  std::map<std::string, base::Error, std::less<>> failedImages_;
   std::string altImageDir_;
   bool censored_ = false;
 };

@@ -2,12 +2,17 @@
 // GPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "base/fatal.h"
 #include "base/testing.h"
 #include "internal/assets/assets.h"
 #include "internal/assets/png.h"
+#include "internal/assets/testing/peak_memory.h"
 #include "internal/assets/testing/png_writer.h"
+#include "internal/gamelog/testing/log_capture.h"
 #include "internal/input/scripted_devices.h"
 #include "internal/lang/lang.h"
 #include "veskel/glframe/glframe.h"
@@ -76,6 +81,54 @@ TEST_F(ImageTest, ADamagedImageStopsGetImageAndIsAnErrorOfGetLocalizedImageNamin
                   .starts_with("assets: image decode error: images/bad.png, png: "));
   EXPECT_TRUE(store_.GetLocalizedImage("text").error().Message().starts_with(
       "assets: image decode error: images/text.png, png: "));
+}
+
+// A PNG file whose last image-data chunk fails its checksum: its header and
+// data are whole, so the decoder takes the pixels' memory and inflates
+// nearly all of them before it fails.
+std::vector<uint8_t> BrokenAtTheEnd(std::vector<uint8_t> png) {
+  size_t lastData = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::equal(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                   "IDAT")) {
+      lastData = at + 8 + length;  // its checksum
+    }
+    at += 12 + length;
+  }
+  if (lastData == 0) base::Fatal("image_test: no image data");
+  png[lastData + 3] ^= 0xff;
+  return png;
+}
+
+// A sheet that cannot be decoded, a deflate bomb of 4096 x 4096 (64 MB of
+// pixels from a file of some 70 kB), looked up frame after frame as a drawn
+// character's sheet is: decoded once, its error logged once and given to
+// every lookup, no memory taken by the later ones.
+TEST_F(ImageTest, AnImageThatFailsToDecodeIsDecodedAndLoggedOnce) {
+  std::vector<uint8_t> bomb = BrokenAtTheEnd(SolidPNG(4096, 4096, {0, 0, 0, 0}));
+  ASSERT_LT(bomb.size(), 100'000u);
+  Archive archive;
+  archive["images/characters/bomb.png"] = std::move(bomb);
+  ASSERT_TRUE(store_.Set(std::move(archive), {}));
+  veskel::glframe::Frame frame;
+  gamelog::testing::LogCapture log;
+  base::Result<std::shared_ptr<veskel::Image>> first = store_.GetLocalizedImage("characters/bomb");
+  ASSERT_FALSE(first);
+  const std::string message = first.error().Message();
+  EXPECT_TRUE(message.starts_with("assets: image decode error: images/characters/bomb.png, png: ")) << message;
+  ResetPeakMemory();
+  const int64_t resident = ResidentMemory();
+  const int64_t peakBefore = PeakMemory();
+  for (int lookup = 0; lookup < 3; ++lookup) {
+    base::Result<std::shared_ptr<veskel::Image>> again = store_.GetLocalizedImage("characters/bomb");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().Message(), message);
+  }
+  // Where the peak cannot be started afresh (Windows) it is the first
+  // decode's too, and this says nothing.
+  EXPECT_LE(PeakMemory(), std::max(peakBefore, resident + (8 << 20))) << "a later lookup decoded the sheet";
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{message});
 }
 
 TEST(DecodePNG, RefusesHugeImagesBeforeTakingTheirMemory) {

@@ -9,16 +9,23 @@
 #include "internal/assets/assets.h"
 #include "internal/assets/names.h"
 #include "internal/assets/png.h"
+#include "internal/gamelog/gamelog.h"
 #include "veskel/image.h"
 
 namespace assets {
 
 base::Result<std::shared_ptr<veskel::Image>> Store::LoadImage(const std::string& path) {
   if (auto cached = images_.find(path); cached != images_.end()) return cached->second;
+  if (auto failed = failedImages_.find(path); failed != failedImages_.end()) return base::Fail(failed->second);
   auto it = assets_.find(path);
   if (it == assets_.end()) return nullptr;
   base::Result<veskel::RGBAImage> decoded = DecodePNG(it->second);
-  if (!decoded) return base::Fail("assets: image decode error: %s, %w", path, decoded.error());
+  if (!decoded) {
+    const base::Error failed = base::Fail("assets: image decode error: %s, %w", path, decoded.error()).error();
+    gamelog::Print(failed.Message());
+    failedImages_.emplace(path, failed);
+    return base::Fail(failed);
+  }
   std::shared_ptr<veskel::Image> image = veskel::NewImageFromImage(*decoded);
   images_[path] = image;
   return image;

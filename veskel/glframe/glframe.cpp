@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/fatal.h"
-#include "veskel/internal/buffered/buffered.h"
-#include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
 
@@ -25,14 +23,10 @@ class Environment final : public restorable::GLEnvironment {
 
 ::testing::Environment* NewEnvironment() { return new Environment; }
 
-base::Result<> BeginFrame() { return buffered::BeginFrame(restorable::GLEnvironment::Driver()); }
+// As the run loop's frames begin and end (ui/context.cpp).
+base::Result<> BeginFrame() { return mipmap::BeginFrame(restorable::GLEnvironment::Driver()); }
 
-base::Result<> EndFrame() {
-  // As the run loop's frame ends (ui/context.cpp).
-  const mipmap::LayerLock lock;
-  mipmap::EndHeldRedraws();
-  return graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(restorable::GLEnvironment::Driver()); });
-}
+base::Result<> EndFrame() { return mipmap::EndFrame(restorable::GLEnvironment::Driver()); }
 
 int64_t DriverDrawCalls() { return restorable::GLEnvironment::Driver().counts().draws; }
 

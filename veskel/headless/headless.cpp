@@ -1,9 +1,7 @@
 #include "veskel/headless/headless.h"
 
 #include "base/fatal.h"
-#include "veskel/internal/buffered/buffered.h"
 #include "veskel/internal/graphicscommand/recording_graphics.h"
-#include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/mipmap/mipmap.h"
 
 namespace veskel::headless {
@@ -22,11 +20,10 @@ graphicscommand::RecordingGraphics& Driver() {
 
 }  // namespace
 
-base::Result<> BeginFrame() { return buffered::BeginFrame(Driver()); }
+base::Result<> BeginFrame() { return mipmap::BeginFrame(Driver()); }
 
 base::Result<> EndFrame() {
-  mipmap::EndHeldRedraws();
-  base::Result<> ended = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(Driver()); });
+  base::Result<> ended = mipmap::EndFrame(Driver());
   // The record of the frame's calls is not kept: a long run would grow it.
   Driver().ClearCalls();
   return ended;

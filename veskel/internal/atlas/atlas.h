@@ -11,7 +11,8 @@
 //
 // The frame lock is held from start-up to the first BeginFrame and from
 // every EndFrame to the next BeginFrame; in between, DrawTriangles,
-// ReplacePixels, Pixels and the dumps take it per call, from any thread.
+// ReplacePixels, Pixels and the dumps take it per call, from any thread,
+// unless another lock stands in for it (StandInForFrameLock).
 //
 //   atlas::BeginFrame(driver);
 //   auto sprite = atlas::NewImage(16, 16);
@@ -170,14 +171,13 @@ std::vector<PageInfo> Pages();
 // Waits until `n` threads wait at the frame lock (for tests).
 void AwaitFrameLockWaiters(int n);
 
-// Holds the frame lock for a run of operations of the calling thread, which
-// then do not take it one by one; other threads' operations and the end of
-// the frame wait until it is released, as they would for one long
-// operation. HoldFrameLock waits for the lock as an operation does and says
-// whether it took it (false: this thread holds it already); a taken hold is
-// given back by ReleaseFrameLock on the same thread. Ending the frame on the
-// holding thread stops the program (it would wait for itself).
-bool HoldFrameLock();
-void ReleaseFrameLock();
+// For the image layer above, whose own lock keeps every user of the atlas
+// to one thread at a time while a frame is open: from StandInForFrameLock
+// to EndFrameLockStandIn, operations do not take the frame lock one by one,
+// that lock standing in for it. Only while a frame is open; ending the
+// frame before the stand-in ends stops the program, and so does ending a
+// stand-in that was not begun.
+void StandInForFrameLock();
+void EndFrameLockStandIn();
 
 }  // namespace veskel::atlas

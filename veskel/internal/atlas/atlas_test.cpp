@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "veskel/internal/atlas/state.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/restorable/restorable.h"
 #include "veskel/internal/restorable/testing/gltesting.h"
@@ -343,26 +344,22 @@ TEST_F(AtlasTest, ADrawFromAnotherThreadWaitsBetweenFrames) {
             }));
 }
 
-// A held lock lets the holder's draws through (taking it again would wait
-// for itself) and holds back another thread's until it is released; the
-// holder cannot end the frame, and a release without a hold is a fault.
-TEST_F(AtlasTest, AHeldFrameLockServesItsThreadAndHoldsOthersBack) {
+// While another lock stands in for the frame lock, draws go through without
+// taking it; the frame cannot end meanwhile, and ending a stand-in that was
+// not begun is a fault.
+TEST_F(AtlasTest, WhileALockStandsInForTheFrameLockDrawsDoNotTakeIt) {
   auto src = Filled(2, 2, [](int, int) { return kRed; });
   auto mine = New(4, 4);
-  auto theirs = New(4, 4);
-  ASSERT_TRUE(HoldFrameLock());
-  EXPECT_FALSE(HoldFrameLock()) << "a second hold of the same thread is none";
+  StandInForFrameLock();
+  // The gate closed by another hand: a draw that took it would wait.
+  CurrentState().FrameLock.Lock();
   Draw(*mine, *src, 0, 0, 0, 0, 2, 2);
-  std::thread background([&] { Draw(*theirs, *src, 2, 2, 0, 0, 2, 2); });
-  AwaitFrameLockWaiters(1);
-  EXPECT_EQ(theirs->Texture(), nullptr) << "the other thread's draw waits";
+  CurrentState().FrameLock.Unlock();
   EXPECT_EQ(PanicMessage([&] { (void)EndFrame(driver()); }),
-            "atlas: the frame cannot end while this thread holds the frame lock");
-  ReleaseFrameLock();
-  background.join();
+            "atlas: the frame cannot end while its lock is stood in for");
+  EndFrameLockStandIn();
   EXPECT_EQ(PixelsOf(*mine), Expected(4, 4, [](int x, int y) { return x < 2 && y < 2 ? kRed : kZero; }));
-  EXPECT_EQ(PixelsOf(*theirs), Expected(4, 4, [](int x, int y) { return x >= 2 && y >= 2 ? kRed : kZero; }));
-  EXPECT_EQ(PanicMessage([] { ReleaseFrameLock(); }), "atlas: the frame lock is released without a hold");
+  EXPECT_EQ(PanicMessage([] { EndFrameLockStandIn(); }), "atlas: the frame lock's stand-in ends without one");
 }
 
 }  // namespace

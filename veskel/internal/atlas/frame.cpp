@@ -13,26 +13,14 @@ class OpenFrameLockAtEnd {
   OpenFrameLockAtEnd& operator=(const OpenFrameLockAtEnd&) = delete;
 };
 
-// The frame lock the calling thread holds through a FrameLockHold.
-thread_local FrameGate* heldFrameLock = nullptr;
-
 }  // namespace
 
-FrameGate* HeldFrameLock() { return heldFrameLock; }
+void StandInForFrameLock() { CurrentState().FrameLockStoodIn.store(true, std::memory_order_relaxed); }
 
-bool HoldFrameLock() {
-  FrameGate& gate = CurrentState().FrameLock;
-  if (heldFrameLock == &gate) return false;
-  gate.Lock();
-  heldFrameLock = &gate;
-  return true;
-}
-
-void ReleaseFrameLock() {
-  if (heldFrameLock == nullptr) base::Fatal("atlas: the frame lock is released without a hold");
-  FrameGate* gate = heldFrameLock;
-  heldFrameLock = nullptr;
-  gate->Unlock();
+void EndFrameLockStandIn() {
+  if (!CurrentState().FrameLockStoodIn.exchange(false, std::memory_order_relaxed)) {
+    base::Fatal("atlas: the frame lock's stand-in ends without one");
+  }
 }
 
 base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
@@ -59,7 +47,9 @@ base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
 
 base::Result<> EndFrame(graphicsdriver::Graphics& graphics) {
   State& s = CurrentState();
-  if (heldFrameLock == &s.FrameLock) base::Fatal("atlas: the frame cannot end while this thread holds the frame lock");
+  if (s.FrameLockStoodIn.load(std::memory_order_relaxed)) {
+    base::Fatal("atlas: the frame cannot end while its lock is stood in for");
+  }
   s.FrameLock.Lock();
   s.TemporaryBuffer.ResetAtFrameEnd();
   if (base::Result<> r = restorable::ResolveStaleImages(graphics); !r) return r;

@@ -15,13 +15,13 @@ using graphicsdriver::DrawState;
 using graphicsdriver::VertexFloatNum;
 
 // Takes the frame lock for one operation and releases it on every way out;
-// nothing while this thread holds it (HoldFrameLock).
+// nothing while another lock stands in for it (StandInForFrameLock).
 class FrameLockScope {
  public:
-  FrameLockScope() : gate_(&CurrentState().FrameLock) {
-    if (HeldFrameLock() == gate_) {
-      gate_ = nullptr;
-    } else {
+  FrameLockScope() {
+    State& s = CurrentState();
+    if (!s.FrameLockStoodIn.load(std::memory_order_relaxed)) {
+      gate_ = &s.FrameLock;
       gate_->Lock();
     }
   }
@@ -32,7 +32,7 @@ class FrameLockScope {
   FrameLockScope& operator=(const FrameLockScope&) = delete;
 
  private:
-  FrameGate* gate_;
+  FrameGate* gate_ = nullptr;
 };
 
 // The node's corner, (0, 0) without a node.

@@ -2,6 +2,7 @@
 // that run under the frame lock (internal to the package).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,9 @@ struct State {
   std::vector<std::function<void()>> Deferred;
   // Closed from start-up until the first BeginFrame.
   FrameGate FrameLock{false};
+  // Set while another lock stands in for the frame lock (StandInForFrameLock):
+  // written by the frame's own thread, read by the holders of that lock.
+  std::atomic<bool> FrameLockStoodIn{false};
   TemporaryBytes TemporaryBuffer;
 };
 
@@ -55,8 +59,6 @@ State* CreateState();
 void DestroyState(State* state);
 // Makes state current; null makes the process default current again.
 void SetCurrentState(State* state);
-// The frame lock the calling thread holds (HoldFrameLock), if any.
-FrameGate* HeldFrameLock();
 
 // Queues an action for the next BeginFrame.
 void Defer(std::function<void()> action);

@@ -124,12 +124,10 @@ std::shared_ptr<Image> NewImage(int width, int height);
 std::shared_ptr<Image> NewScreenFramebufferImage(int width, int height);
 std::shared_ptr<Shader> NewShader(std::shared_ptr<const shaderir::Program> program);
 
-// The atlas's frame lock held for a run of draws of the calling thread
-// (atlas::HoldFrameLock) once the first frame has run the queued
-// operations; before, operations are queued and nothing is held. True when
-// a hold was taken, to be given back by ReleaseFrameLock.
-bool HoldFrameLock();
-void ReleaseFrameLock();
+// Another lock standing in for the atlas's frame lock while a frame is open
+// (atlas::StandInForFrameLock).
+void StandInForFrameLock();
+void EndFrameLockStandIn();
 
 // The atlas's BeginFrame, then (the first time) the queued operations.
 base::Result<> BeginFrame(graphicsdriver::Graphics& graphics);

@@ -243,9 +243,9 @@ base::Result<> Image::DumpScreenshot(graphicsdriver::Graphics& graphics, const s
   return img_->DumpScreenshot(graphics, path, blackbg);
 }
 
-bool HoldFrameLock() { return CurrentState().Commands.Flushed() && atlas::HoldFrameLock(); }
+void StandInForFrameLock() { atlas::StandInForFrameLock(); }
 
-void ReleaseFrameLock() { atlas::ReleaseFrameLock(); }
+void EndFrameLockStandIn() { atlas::EndFrameLockStandIn(); }
 
 base::Result<> BeginFrame(graphicsdriver::Graphics& graphics) {
   if (base::Result<> r = atlas::BeginFrame(graphics); !r) return r;

@@ -268,12 +268,12 @@ std::shared_ptr<buffered::Image> Mipmap::level(int level) {
 }
 
 size_t Mipmap::RecordBytes() const {
-  const LayerLock lock;
+  const LayerLock lock(LayerAccess::Anytime);
   return redraw_ ? redraw_->current.Bytes() + redraw_->last.Bytes() : 0;
 }
 
 buffered::Image* Mipmap::BuiltLevel(int level) const {
-  const LayerLock lock;
+  const LayerLock lock(LayerAccess::Anytime);
   auto it = imgs_.find(level);
   return it == imgs_.end() ? nullptr : it->second.get();
 }
@@ -324,30 +324,30 @@ void Mipmap::SetIndependent(bool independent) {
 }
 
 uint64_t Mipmap::Writes() const {
-  const LayerLock lock;
+  const LayerLock lock(LayerAccess::Anytime);
   return writes_;
 }
 
 bool Mipmap::KnownOpaque() const {
-  const LayerLock lock;
+  const LayerLock lock(LayerAccess::Anytime);
   return opaque_;
 }
 
 bool Mipmap::DrawsAtFullSize(const Mipmap& src, const graphicsdriver::Quad& quad, graphicsdriver::Filter filter,
                              bool canSkipMipmap) {
   if (canSkipMipmap) return true;
-  const LayerLock lock;
+  const LayerLock lock(LayerAccess::Anytime);
   return src.volatile_ || QuadLevel(quad, filter) == 0;
 }
 
 Mipmap::~Mipmap() {
-  const LayerLock lock;
+  const LayerLock lock(LayerAccess::Anytime);
   beforeWrite();
   if (redraw_ && (redraw_->holding || redraw_->firstDeferred)) RemoveHolder(this);
 }
 
 void Mipmap::MarkDisposed() {
-  const LayerLock lock;
+  const LayerLock lock(LayerAccess::Anytime);
   // Held draws into it are let go with it; those from it go down first.
   beforeWrite();
   if (redraw_ && (redraw_->holding || redraw_->firstDeferred)) RemoveHolder(this);

@@ -15,17 +15,9 @@
 // pixels) is read and changed across images (a write to a source sends down
 // the draws other images hold back that read it, a read of an image
 // replays what it holds and may build its sources' levels), so all of it,
-// every image's and the holders' list, is under one lock, the layer's
-// (LayerLock). Each operation holds it from its start to its end, so the
-// operations of all threads run one after another, each whole, in the order
-// they take it. The layer's lock comes before the atlas's frame lock: an
-// operation that waits for the next frame holds it while it waits, and
-// nothing that holds the frame lock takes it (HoldFrameLock takes both, the
-// layer's first). A frame ends under it, from its held draws to the reset of
-// the frame's vertex pool, so an operation of another thread uses the
-// vertex storage it takes within the frame it took it from. Between frames,
-// the frame loop's own image operations would wait for the frame lock; no
-// operation may then be made on the thread that ended the frame.
+// every image's and the holders' list, is under the layer's one lock
+// (LayerLock, layer_lock.h), which each operation holds from its start to
+// its end and which keeps the layers below to one thread at a time too.
 //
 //   auto m = mipmap::New(256, 256);
 //   dst->DrawTriangles({.Sources = {m.get()}}, v, QuadIndices, colorM, state, /*canSkipMipmap=*/false);
@@ -36,7 +28,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +38,7 @@
 #include "veskel/internal/graphicsdriver/draw_state.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
+#include "veskel/internal/mipmap/layer_lock.h"
 #include "veskel/internal/mipmap/redraw.h"
 
 namespace veskel::hooks {
@@ -263,30 +255,6 @@ std::span<float> VertexFloats(int n);
 // The 32 floats of one quad (graphicsdriver::QuadVertices) in that storage.
 std::span<float> QuadVertices(const graphicsdriver::Quad& q);
 
-// Holds the layer's lock (see the top of this file) for the calling thread
-// while it lives; nothing when the thread holds it already. Every operation
-// of the layer takes one.
-class LayerLock {
- public:
-  LayerLock();
-  ~LayerLock();
-  LayerLock(const LayerLock&) = delete;
-  LayerLock& operator=(const LayerLock&) = delete;
-
- private:
-  bool taken_;
-};
-
-// The layer's lock and the frame lock (buffered::HoldFrameLock) held for a
-// run of operations of the calling thread, until ReleaseFrameLock with what
-// was taken (nothing of what the thread held already).
-struct FrameLockHold {
-  bool Layer = false;
-  bool Frame = false;
-};
-FrameLockHold HoldFrameLock();
-void ReleaseFrameLock(FrameLockHold hold);
-
 // Paints the rectangle (x, y, width, height) of `dst` with the straight
 // colour (r, g, b, a), alpha included.
 void Fill(Mipmap& dst, float r, float g, float b, float a, int x, int y, int width, int height);
@@ -304,7 +272,7 @@ struct State {
   std::atomic<hooks::FatalError*> RunFatalError{nullptr};
   std::unique_ptr<hooks::FatalError> OwnFatalError;
   // The layer's lock (LayerLock): every image's state and the fields below.
-  std::mutex M;
+  LayerLockState Layer;
   // The images holding draws back (redraw.h).
   std::vector<Mipmap*> Holders;
   // One bit (SourceBit) for each image that a draw recorded since the

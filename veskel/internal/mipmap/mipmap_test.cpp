@@ -55,15 +55,13 @@ class MipmapTest : public testing::Test {
     Begin();
     End();
   }
+  // The frame's beginning and end as the run loop makes them.
   static void Begin() {
-    base::Result<> r = buffered::BeginFrame(Driver());
+    base::Result<> r = BeginFrame(Driver());
     ASSERT_TRUE(r) << r.error().Message();
   }
-  // The frame's end as the run loop makes it.
   static void End() {
-    const LayerLock lock;
-    EndHeldRedraws();
-    base::Result<> r = graphicsdriver::LockAndResetVertices([] { return buffered::EndFrame(Driver()); });
+    base::Result<> r = EndFrame(Driver());
     ASSERT_TRUE(r) << r.error().Message();
   }
   std::shared_ptr<Mipmap> Make(int w, int h) {
@@ -328,6 +326,24 @@ TEST_F(MipmapTest, AFreshStateHasNeitherTheDriverNorTheFatalErrorSetBefore) {
   DestroyState(other);
   EXPECT_EQ(&TheFatalError(), &fatal) << "the other state changed nothing of this one";
   EXPECT_EQ(ReadPixel(*image, 1, 1), (RGBA{1, 2, 3, 4}));
+}
+
+// Between frames an operation of another thread waits for the next frame
+// holding nothing: a disposal and a look at what the layer keeps go through
+// meanwhile, and the operation runs once the frame begins.
+TEST_F(MipmapTest, AnOperationWaitingBetweenFramesHoldsNothing) {
+  const auto red = [](int, int) { return RGBA{255, 0, 0, 255}; };
+  auto waiting = Make(2, 2);
+  auto disposed = Filled(2, 2, red);
+  End();
+  std::thread other([&] { waiting->ReplacePixels(Bytes(2, 2, red), 0, 0, 2, 2); });
+  AwaitFrameWaiters(1);
+  EXPECT_EQ(waiting->Writes(), 0u) << "the write has not run";
+  disposed->MarkDisposed();
+  Begin();
+  other.join();
+  EXPECT_EQ(waiting->Writes(), 1u);
+  EXPECT_EQ(ReadPixel(*waiting, 1, 1), (RGBA{255, 0, 0, 255}));
 }
 
 

@@ -223,7 +223,7 @@ void ReleaseReadersOf(const Mipmap& source, const buffered::Image* sourceImage) 
 }
 
 void EndHeldRedraws() {
-  const LayerLock lock;
+  const LayerLock lock(LayerAccess::Anytime);
   State& s = CurrentState();
   if (s.Holders.empty()) return;
   const std::vector<Mipmap*> holders = s.Holders;

@@ -22,7 +22,7 @@
 //
 // Threads: a record, the holders' list and the state of the images they
 // name are read and changed only under the mipmap layer's one lock
-// (LayerLock, mipmap.h), which every operation of the layer holds for its
+// (LayerLock, layer_lock.h), which every operation of the layer holds for its
 // whole length: a write on one thread to a source that another thread's
 // images hold draws of sends those draws down, in order, before the write,
 // and a read on any thread replays what the image holds. The functions

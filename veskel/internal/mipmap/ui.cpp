@@ -5,16 +5,10 @@
 #include "veskel/internal/hooks/fatal_error.h"
 #include "veskel/internal/mipmap/mipmap.h"
 
-#include <utility>
-
 namespace veskel::mipmap {
 namespace {
 
 base::Current<State, base::AtExit::Keep> current;
-
-// The layer's lock the calling thread holds (LayerLock, HoldFrameLock), if
-// any.
-thread_local std::mutex* heldLayerLock = nullptr;
 
 // The source of every fill: 3 x 3 opaque white pixels, of which the centre
 // one is sampled. It lives to the end of the process and is never released
@@ -29,35 +23,7 @@ Mipmap& EmptyImage() {
   return **empty;
 }
 
-// Takes the layer's lock unless the calling thread holds it; whether it
-// took it.
-bool TakeLayerLock() {
-  if (heldLayerLock) return false;
-  std::mutex& m = CurrentState().M;
-  m.lock();
-  heldLayerLock = &m;
-  return true;
-}
-
-void GiveLayerLockBack() { std::exchange(heldLayerLock, nullptr)->unlock(); }
-
 }  // namespace
-
-LayerLock::LayerLock() : taken_(TakeLayerLock()) {}
-
-LayerLock::~LayerLock() {
-  if (taken_) GiveLayerLockBack();
-}
-
-FrameLockHold HoldFrameLock() {
-  const bool layer = TakeLayerLock();
-  return {.Layer = layer, .Frame = buffered::HoldFrameLock()};
-}
-
-void ReleaseFrameLock(FrameLockHold hold) {
-  if (hold.Frame) buffered::ReleaseFrameLock();
-  if (hold.Layer) GiveLayerLockBack();
-}
 
 void Fill(Mipmap& dst, float r, float g, float b, float a, int x, int y, int width, int height) {
   const LayerLock lock;

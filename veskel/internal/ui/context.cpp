@@ -5,7 +5,6 @@
 
 #include "base/fatal.h"
 #include "veskel/internal/affine/colorm.h"
-#include "veskel/internal/buffered/buffered.h"
 #include "veskel/internal/graphicsdriver/graphicsdriver.h"
 #include "veskel/internal/graphicsdriver/vertices.h"
 #include "veskel/internal/hooks/fatal_error.h"
@@ -41,7 +40,7 @@ base::Result<> Context::UpdateFrameImpl(graphicsdriver::Graphics& graphics, int6
                                         double outsideWidth, double outsideHeight, double deviceScale) {
   if (std::optional<base::Error> err = fatal_.Error()) return std::unexpected(*err);
   if (outsideWidth == 0 || outsideHeight == 0) return {};
-  if (base::Result<> r = buffered::BeginFrame(graphics); !r) return r;
+  if (base::Result<> r = mipmap::BeginFrame(graphics); !r) return r;
 
   base::Result<> result;
   try {
@@ -63,14 +62,8 @@ base::Result<> Context::UpdateFrameImpl(graphicsdriver::Graphics& graphics, int6
   } catch (...) {
     // The frame still ends, so the image layers' frame lock is held again
     // for whoever handles the fault, with the draws held back for a redraw
-    // (a later operation on them would wait for the lock); a second fault
-    // there gives way to the first.
-    const mipmap::LayerLock lock;
-    try {
-      mipmap::EndHeldRedraws();
-    } catch (...) {
-    }
-    (void)graphicsdriver::LockAndResetVertices([&] { return buffered::EndFrame(graphics); });
+    // (a later operation on them would wait for the lock).
+    mipmap::EndFrameAfterFault(graphics);
     throw;
   }
   base::Result<> ended = endFrame(graphics, result.has_value());
@@ -79,15 +72,8 @@ base::Result<> Context::UpdateFrameImpl(graphicsdriver::Graphics& graphics, int6
 }
 
 base::Result<> Context::endFrame(graphicsdriver::Graphics& graphics, bool succeeded) {
-  // Under the image layer's lock to the end: an operation of another thread
-  // takes its vertex storage from the frame's pool, which the frame's end
-  // resets, so none may come between the held draws and the end.
-  const mipmap::LayerLock lock;
-  // Draws held back for a redraw belong to this frame.
-  mipmap::EndHeldRedraws();
   // A frame that failed ends with its error, shown by nothing.
-  if (beforeFrameEnd_ && succeeded) beforeFrameEnd_();
-  return graphicsdriver::LockAndResetVertices([&] { return buffered::EndFrame(graphics); });
+  return mipmap::EndFrame(graphics, succeeded ? beforeFrameEnd_ : nullptr);
 }
 
 std::pair<int64_t, int64_t> Context::layoutGame(double outsideWidth, double outsideHeight, double deviceScale) {

@@ -101,6 +101,40 @@ void IconsChild() {
 
 TEST(RunGameTest, IconsApplyAfterTheirTickAndOneLeftAtTheEndIsDropped) { EXPECT_CHILD_RUN(IconsChild); }
 
+// Another thread writes an image's pixels over and over, so that at the
+// run's end one of its writes waits for a frame that does not come. The
+// main thread then lets go of the icon still waiting and of the screen,
+// which the write must not keep waiting: it holds nothing while it waits.
+// Bounded: a run that hangs there is stopped and fails.
+void EndWhileAWriteWaitsChild() {
+  PlayerWindow();
+  ScriptGame game(960, 540);
+  game.onUpdate = [&](int64_t tick) -> base::Result<> {
+    if (tick == 2) {
+      // Left waiting at the end; the process ends with it.
+      std::thread([written = NewImage(2, 2)] {
+        const std::vector<uint8_t> white(16, 255);
+        for (;;) {
+          written->ReplacePixels(white);
+          std::this_thread::yield();
+        }
+      }).detach();
+    }
+    if (tick == 4) {
+      SetWindowIcon({NewImage(16, 16)});
+      return base::Fail("game: over");
+    }
+    return {};
+  };
+  ui::CurrentState().UI.SetTickCounter([](int64_t) { return 1; });
+  base::Result<> r = RunGame(game);
+  Check(!r, "RunGame ends with the update's error");
+}
+
+TEST(RunGameTest, TheRunEndsWhileAnotherThreadsWriteWaitsForAFrame) {
+  base::ExpectChildRun([] { (EndWhileAWriteWaitsChild(), Finish()); }, __FILE__, __LINE__, std::chrono::seconds(30));
+}
+
 // Frames with the scripted update counts; the run stops at the last.
 void UpdateCountChild(std::vector<int64_t> counts, int64_t wantUpdates) {
   PlayerWindow();
