@@ -15,6 +15,7 @@
 
 #include "base/error.h"
 #include "internal/data/command.h"
+#include "internal/data/value_types.h"
 
 namespace gamestate {
 
