@@ -99,7 +99,7 @@ void Screen::DrawTessivoSprites(veskel::Image& dst, VeskelAssetInterface& images
   // The nodes of the sprites a little ahead are fetched into the cache
   // meanwhile: a sorted list visits nodes of many animations out of order.
   constexpr size_t kAhead = 8;
-  // The engine's frame lock is taken once for a run of draws, not once a
+  // The engine's image lock is taken once for a run of draws, not once a
   // draw; the host is asked for images outside it.
   std::optional<veskel::DrawBatch> batch;
   // The draws of one source go to the engine a few dozen at a time, which
