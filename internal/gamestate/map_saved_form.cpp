@@ -18,10 +18,9 @@
 
 #include "internal/character/character.h"
 #include "internal/easymsgpack/codec.h"
+#include "internal/gamestate/command_check.h"
 #include "internal/gamestate/map.h"
 #include "internal/interpreter/variables.h"
-#include "internal/variables/variables.h"
-#include "internal/world/rules.h"
 #include "internal/world/saved_references.h"
 
 namespace gamestate {
@@ -53,16 +52,6 @@ base::Result<int64_t> ReadLength(easymsgpack::Reader& reader, bool map, uint64_t
 std::shared_ptr<MapCharacter> NewCharacter(MapHost& host) {
   return std::make_shared<MapCharacter>(character::Character(host.Assets(), {}));
 }
-
-// The places a return stores into, checked as the stores check them but
-// left as they are.
-class ReturnPlaces final : public world::Targets {
- public:
-  base::Result<> SetVariableValue(int64_t id, int64_t) override { return variables::CheckVariableID(id); }
-  base::Result<> SetLocalNumberVariableValue(int64_t, int64_t index, int64_t) override {
-    return interpreter::CheckVariableIndex(index);
-  }
-};
 
 }  // namespace
 
@@ -329,15 +318,12 @@ base::Result<> Map::CheckInterpreterIDs(InterpreterID lastID) {
 }
 
 base::Result<> Map::CheckSubReturns() {
-  ReturnPlaces places;
   auto chain = [&](InterpreterInterface* caller) -> base::Result<> {
     for (; caller != nullptr && caller->Sub() != nullptr; caller = caller->Sub()) {
       const InterpreterInterface& sub = *caller->Sub();
       const std::vector<interpreter::ReturnVariable>& returns = sub.ReturnVariables();
       for (size_t k = 0; k < returns.size(); ++k) {
-        base::Result<> stored =
-            world::SetValueByReturnVariableType(places, caller->ID(), returns[k].IDType, returns[k].ID, 0);
-        if (!stored) {
+        if (base::Result<> stored = check::ReturnPlace(returns[k].IDType, returns[k].ID); !stored) {
           return base::Fail("the sub %d of interpreter %d: return variable %d: %w", sub.ID(), caller->ID(),
                             static_cast<int64_t>(k), stored.error());
         }
