@@ -457,21 +457,33 @@ RawValue RawMap(std::initializer_list<std::pair<std::string_view, std::string>> 
   return {writer.Take()};
 }
 
+// An integer in its shortest form, as raw bytes.
+std::string RawInt(int64_t value) {
+  easymsgpack::Writer writer;
+  writer.WriteInt(value);
+  return writer.Take();
+}
+
+// A saved command iterator standing on its one command, a wait of `ticks`.
+std::string WaitingIterator(int64_t ticks) {
+  const std::string wait =
+      RawMap({{"name", RawText("wait")},
+              {"args", RawMap({{"time", RawInt(ticks)}, {"timeValueType", RawText("constant")}}).bytes},
+              {"branches", "\x90"},
+              {"isFolded", "\xc2"}})
+          .bytes;
+  return RawMap({{"indices", std::string("\x91\x00", 2)},
+                 {"commands", "\x91" + wait},
+                 {"terminating", "\xc2"},
+                 {"loopRangeStates", "\x80"}})
+      .bytes;
+}
+
 // Edits that give the sample's map a parallel interpreter 1 calling a sub 2,
 // which waits 200 ticks (past the trial) and then stores its return values
 // where `returnVariables` (the raw list) says.
 std::vector<SavedEdit> SubReturningInto(std::string returnVariables) {
-  const std::string wait =
-      RawMap({{"name", RawText("wait")},
-              {"args", RawMap({{"time", "\xcc\xc8"}, {"timeValueType", RawText("constant")}}).bytes},
-              {"branches", "\x90"},
-              {"isFolded", "\xc2"}})
-          .bytes;
-  const std::string iterator = RawMap({{"indices", std::string("\x91\x00", 2)},
-                                       {"commands", "\x91" + wait},
-                                       {"terminating", "\xc2"},
-                                       {"loopRangeStates", "\x80"}})
-                                   .bytes;
+  const std::string iterator = WaitingIterator(200);
   const std::string sub = RawMap({{"id", "\x02"},
                                   {"isSub", "\xc3"},
                                   {"commandIterator", iterator},
@@ -481,12 +493,7 @@ std::vector<SavedEdit> SubReturningInto(std::string returnVariables) {
   return {{{"lastInterpreterId"}, int64_t{2}}, {{"currentMap", "parallelInterpreters"}, RawValue{"\x81\x01" + caller}}};
 }
 
-// An integer in its shortest form, and a float 64, as raw bytes.
-std::string RawInt(int64_t value) {
-  easymsgpack::Writer writer;
-  writer.WriteInt(value);
-  return writer.Take();
-}
+// A float 64 as raw bytes.
 RawValue RawFloat(double value) {
   easymsgpack::Writer writer;
   writer.WriteFloat64(value);
@@ -499,17 +506,7 @@ RawValue RawFloat(double value) {
 // to go, beside the game's lastInterpreterId `last`.
 std::vector<SavedEdit> RunningInterpreter(int64_t id, int64_t last, int64_t ticks = 200, int64_t count = 0,
                                           std::string set = "parallelInterpreters") {
-  const std::string wait =
-      RawMap({{"name", RawText("wait")},
-              {"args", RawMap({{"time", RawInt(ticks)}, {"timeValueType", RawText("constant")}}).bytes},
-              {"branches", "\x90"},
-              {"isFolded", "\xc2"}})
-          .bytes;
-  const std::string iterator = RawMap({{"indices", std::string("\x91\x00", 2)},
-                                       {"commands", "\x91" + wait},
-                                       {"terminating", "\xc2"},
-                                       {"loopRangeStates", "\x80"}})
-                                   .bytes;
+  const std::string iterator = WaitingIterator(ticks);
   const std::string running =
       RawMap({{"id", RawInt(id)}, {"commandIterator", iterator}, {"waitingCount", RawInt(count)}}).bytes;
   return {{{"lastInterpreterId"}, last}, {{"currentMap", std::move(set)}, RawValue{"\x81" + RawInt(id) + running}}};
